@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs everything Velamor needs on a fresh Debian 12 machine, then configures and builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+
+$SUDO apt-get update
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+    build-essential cmake ninja-build pkg-config ccache \
+    juce-modules-source \
+    libflac-dev libogg-dev libvorbis-dev libcurl4-gnutls-dev libx11-dev \
+    libgtest-dev libgmock-dev libbenchmark-dev \
+    xvfb xauth
+
+export CCACHE_SLOPPINESS=time_macros
+export CCACHE_BASEDIR="$PWD"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build

@@ -1,0 +1,67 @@
+#include "TestSupport.h"
+
+namespace juce
+{
+// Defined by JUCE's Linux message loop; not in a public header.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace testing_support
+{
+void pumpMessages (int milliseconds)
+{
+    pumpUntil ([] { return false; }, milliseconds);
+}
+
+bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMilliseconds;
+
+    for (;;)
+    {
+        if (predicate())
+            return true;
+
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return predicate();
+
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+}
+
+ScratchFolder::ScratchFolder()
+{
+    folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                 .getChildFile ("velamor-tests")
+                 .getNonexistentChildFile ("scratch", {}, false);
+    folder.createDirectory();
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    folder.deleteRecursively();
+}
+
+juce::File screenshotFolder()
+{
+    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("VELAMOR_SCREENSHOT_DIR", {});
+    auto dir = fromEnvironment.isNotEmpty() ? juce::File (fromEnvironment)
+                                            : juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                                  .getChildFile ("velamor-screenshots");
+    dir.createDirectory();
+    return dir;
+}
+
+juce::Image saveScreenshot (juce::Component& component, const juce::String& name)
+{
+    auto image = component.createComponentSnapshot (component.getLocalBounds());
+    auto file = screenshotFolder().getChildFile (name + ".png");
+    file.deleteFile();
+
+    if (auto stream = file.createOutputStream())
+        juce::PNGImageFormat().writeImageToStream (image, *stream);
+
+    return image;
+}
+}

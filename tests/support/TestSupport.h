@@ -1,0 +1,32 @@
+#pragma once
+
+#include <JuceHeader.h>
+#include <functional>
+
+namespace testing_support
+{
+// Runs queued messages of the message thread (the test's main thread) for the given time.
+void pumpMessages (int milliseconds);
+
+// Runs queued messages until the predicate holds or the time is up; returns the predicate's last value.
+bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds = 5000);
+
+// A fresh, empty folder under the build's test home, removed by the destructor.
+class ScratchFolder
+{
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    const juce::File& get() const { return folder; }
+    juce::File operator/ (const juce::String& name) const { return folder.getChildFile (name); }
+
+private:
+    juce::File folder;
+};
+
+// Where the GUI tests leave their screenshots (VELAMOR_SCREENSHOT_DIR, else the temp folder).
+juce::File screenshotFolder();
+
+// Writes a snapshot of the component as a PNG into the screenshot folder and returns the image.
+juce::Image saveScreenshot (juce::Component& component, const juce::String& name);
+}
