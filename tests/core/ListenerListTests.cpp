@@ -1,0 +1,195 @@
+#include "engine/tables/KrListenerList.h"
+#include "support/TestSupport.h"
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace
+{
+struct Probe
+{
+    virtual ~Probe() = default;
+    virtual void changed (int value) = 0;
+};
+
+struct Recorder : Probe
+{
+    Recorder (std::vector<std::pair<int, int>>& target, int identity) : log (target), id (identity) {}
+    void changed (int value) override
+    {
+        log.emplace_back (id, value);
+        if (onChanged)
+            onChanged();
+    }
+
+    std::vector<std::pair<int, int>>& log;
+    int id;
+    std::function<void()> onChanged;
+};
+
+using Log = std::vector<std::pair<int, int>>;
+
+void callFromWorker (KrListenerList<Probe>& list, int firstValue, int count)
+{
+    std::thread worker ([&]
+    {
+        for (int i = 0; i < count; ++i)
+            list.call ([value = firstValue + i] (Probe& p) { p.changed (value); });
+    });
+    worker.join();
+}
+} // namespace
+
+TEST (ListenerList, CallsListenersInTheOrderTheyWereAddedAndIgnoresDuplicatesAndNull)
+{
+    Log log;
+    Recorder a (log, 1), b (log, 2), c (log, 3);
+    KrListenerList<Probe> list;
+    list.add (&b);
+    list.add (&a);
+    list.add (&c);
+    list.add (&a);
+    list.add (nullptr);
+    EXPECT_EQ (list.size(), 3);
+
+    list.call ([] (Probe& p) { p.changed (7); });
+    EXPECT_EQ (log, (Log { { 2, 7 }, { 1, 7 }, { 3, 7 } }));
+
+    list.remove (&a);
+    list.remove (&a);
+    log.clear();
+    list.call ([] (Probe& p) { p.changed (8); });
+    EXPECT_EQ (log, (Log { { 2, 8 }, { 3, 8 } }));
+}
+
+TEST (ListenerList, RemovalAndAdditionDuringAPassKeepThePassConsistent)
+{
+    Log log;
+    Recorder a (log, 1), b (log, 2), c (log, 3), d (log, 4), late (log, 5);
+    KrListenerList<Probe> list;
+    for (auto* r : { &a, &b, &c, &d })
+        list.add (r);
+
+    // b removes itself and the not-yet-called d, and adds a listener that this pass must skip.
+    b.onChanged = [&] { list.remove (&b); list.remove (&d); list.add (&late); };
+    list.call ([] (Probe& p) { p.changed (1); });
+    EXPECT_EQ (log, (Log { { 1, 1 }, { 2, 1 }, { 3, 1 } }));
+
+    log.clear();
+    list.call ([] (Probe& p) { p.changed (2); });
+    EXPECT_EQ (log, (Log { { 1, 2 }, { 3, 2 }, { 5, 2 } }));
+}
+
+TEST (ListenerList, CallOnTheMessageThreadIsImmediateAndFromAWorkerArrivesLaterInOrder)
+{
+    Log log;
+    Recorder a (log, 1);
+    KrListenerList<Probe> list;
+    list.add (&a);
+
+    list.call ([] (Probe& p) { p.changed (0); });
+    EXPECT_EQ (log.size(), 1u);
+
+    callFromWorker (list, 1, 100);
+    EXPECT_EQ (log.size(), 1u) << "posted calls must wait for the message thread";
+
+    // A call on the message thread overtakes calls still queued.
+    list.call ([] (Probe& p) { p.changed (-1); });
+    EXPECT_EQ (log.back().second, -1);
+
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return log.size() == 102u; }));
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ (log[(size_t) i + 2].second, i + 1);
+}
+
+TEST (ListenerList, CallsBeyondTheQueueCapacityAreAllDeliveredInOrder)
+{
+    Log log;
+    Recorder a (log, 1);
+    KrListenerList<Probe> list (8);
+    list.add (&a);
+
+    callFromWorker (list, 0, 1000);
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return log.size() == 1000u; }));
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ (log[(size_t) i].second, i);
+
+    callFromWorker (list, 1000, 5);
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return log.size() == 1005u; }));
+    EXPECT_EQ (log.back().second, 1004);
+}
+
+TEST (ListenerList, EveryProducerThreadKeepsItsOwnOrder)
+{
+    std::vector<std::pair<int, int>> log;
+    struct ThreadProbe : Probe
+    {
+        explicit ThreadProbe (std::vector<std::pair<int, int>>& l) : log (l) {}
+        void changed (int value) override { log.emplace_back (value / 10000, value % 10000); }
+        std::vector<std::pair<int, int>>& log;
+    } probe (log);
+
+    KrListenerList<Probe> list (64);
+    list.add (&probe);
+
+    std::vector<std::thread> producers;
+    for (int t = 0; t < 4; ++t)
+        producers.emplace_back ([&list, t]
+        {
+            for (int i = 0; i < 2000; ++i)
+                list.call ([value = t * 10000 + i] (Probe& p) { p.changed (value); });
+        });
+
+    for (auto& p : producers)
+        p.join();
+
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return log.size() == 8000u; }));
+    std::array<int, 4> next {};
+    for (auto [thread, index] : log)
+        ASSERT_EQ (index, next[(size_t) thread]++);
+}
+
+TEST (ListenerList, QueuedCallsOfADestroyedListAreDropped)
+{
+    Log log;
+    Recorder a (log, 1);
+    auto list = std::make_unique<KrListenerList<Probe>>();
+    list->add (&a);
+
+    callFromWorker (*list, 0, 50);
+    list.reset();
+    testing_support::pumpMessages (50);
+    EXPECT_TRUE (log.empty());
+}
+
+TEST (ListenerList, AListenerMayDestroyTheListDuringAPass)
+{
+    Log log;
+    Recorder a (log, 1), b (log, 2);
+    auto list = std::make_unique<KrListenerList<Probe>>();
+    list->add (&a);
+    list->add (&b);
+    a.onChanged = [&] { list.reset(); };
+
+    callFromWorker (*list, 0, 3);
+    testing_support::pumpMessages (50);
+    EXPECT_EQ (log, (Log { { 1, 0 } }));
+}
+
+TEST (ListenerList, CapturedValuesAreCopiesAndOwnersAreReadAtDelivery)
+{
+    Log log;
+    Recorder a (log, 1);
+    KrListenerList<Probe> list;
+    list.add (&a);
+
+    int ownerValue = 1;
+    std::thread worker ([&]
+    {
+        list.call ([copied = ownerValue, &ownerValue] (Probe& p) { p.changed (copied * 100 + ownerValue); });
+    });
+    worker.join();
+    ownerValue = 2;
+
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return ! log.empty(); }));
+    EXPECT_EQ (log.front().second, 102);
+}
