@@ -3,17 +3,31 @@
 KrProcessor::KrProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      manager (*this, &playhead),
+      playhead (getCallbackLock())
 {
 }
 
 KrProcessor::~KrProcessor() = default;
 
-void KrProcessor::prepareToPlay (double, int) {}
+void KrProcessor::prepareToPlay (double sampleRate, int)
+{
+    if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
+        return;
+
+    playhead.sampleRate = sampleRate;
+    playhead.updateNoteLengths();
+}
 
 bool KrProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+    const auto& output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
 }
 
 void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer&)

@@ -1,9 +1,11 @@
 #pragma once
 
-#include <JuceHeader.h>
+#include "app/KrManager.h"
+#include "engine/chords/KrPlayhead.h"
+#include <atomic>
 
-// The program's audio processor. For now it passes MIDI through unchanged and keeps its
-// audio output silent.
+// The program's audio processor and the root of one program instance: it owns the manager
+// (every model) and the transport clock.
 class KrProcessor : public juce::AudioProcessor
 {
 public:
@@ -35,6 +37,15 @@ public:
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
 
+    KrManager& getManager() noexcept { return manager; }
+    KrPlayhead& getPlayhead() noexcept { return playhead; }
+
+    // A pending request to silence every note on every channel; served by the next block.
+    std::atomic<bool> allNotesOffRequested { false };
+
 private:
+    KrManager manager;
+    KrPlayhead playhead;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrProcessor)
 };

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/tables/KrPostedCalls.h"
+
+class KrProcessor;
+class KrPlayhead;
+class KrExposedParameter;
+
+// The state hub of one program instance: owns every model and service of the instance and the
+// editor's settings, and pushes model values to the host's parameters. Every user-interface
+// component reaches the models through it.
+class KrManager
+{
+public:
+    // The playhead's address is only stored here: it is built after the manager.
+    KrManager (KrProcessor& owner, KrPlayhead* playheadToUse);
+    ~KrManager();
+
+    KrProcessor& getProcessor() noexcept { return processor; }
+    KrPlayhead* getPlayhead() noexcept { return playhead; }
+    const juce::File& getAppDataFolder() const noexcept { return appDataFolder; }
+    const juce::File& getDefaultPresetsFolder() const noexcept { return defaultPresetsFolder; }
+
+    // Sends a model value to the host as one gesture. Nothing in the standalone program or for
+    // a null parameter. From another thread the push is queued to the message thread, where it
+    // sends the model's value at that time (never reverting a newer change).
+    void setExposedParameterValue (KrExposedParameter* parameter, float value);
+
+    // True in the standalone program (an application object exists), false in a host.
+    static bool isStandalone();
+
+private:
+    juce::File appDataFolder;
+    juce::File defaultPresetsFolder;
+    KrProcessor& processor;
+    KrPlayhead* playhead;
+
+    KrPostedCalls<KrManager> messageThreadCalls { *this };
+
+    JUCE_DECLARE_NON_COPYABLE (KrManager)
+};
