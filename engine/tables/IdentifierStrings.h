@@ -366,6 +366,12 @@ inline const juce::StringArray resetIds { Scale, Scale_Root };
 inline const juce::StringArray copyPasteIds { background_Color_Selector, main_Colour_Selector };
 inline const juce::StringArray keepOnPresetSwitchIds { Scale, Scale_Root };
 
+// The same groups under the names the editor's code uses for them.
+inline const juce::StringArray& contextMenuExcludedIds = noPopupIds;
+inline const juce::StringArray& midiLearnExcludedIds = noMidiLearnIds;
+inline const juce::StringArray& globalRandomisationIds = globalRandomIds;
+inline const juce::StringArray& resettableIds = resetIds;
+
 // Root tag of the host state, the defaults file, the settings file and the default-look file.
 inline const juce::String bundleIdentifier { "quillonhaus.velamor" };
 inline const juce::String stateIdentifier { bundleIdentifier + "_State" };

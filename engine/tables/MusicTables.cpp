@@ -1,5 +1,6 @@
 #include "engine/tables/MusicTables.h"
 #include "engine/tables/EmbeddedResources.h"
+#include <stdexcept>
 
 const std::vector<FactorySound>& getFactorySounds()
 {
@@ -21,4 +22,14 @@ int pitchClassFromNoteName (const juce::String& name)
 
     const auto position = noteNames.indexOf (name);
     return position < 0 ? -1 : position % 12;
+}
+
+const ChordTypeEntry& getScaleForIndex (int index)
+{
+    const auto found = scaleTable.find (index);
+
+    if (found == scaleTable.end())
+        throw std::out_of_range ("invalid map<K, T> key");
+
+    return found->second;
 }

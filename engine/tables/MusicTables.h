@@ -159,6 +159,9 @@ inline const ChordTypeMap scaleTable {
 // The index of the user-editable custom scale in scaleTable.
 inline constexpr int customScaleIndex = 57;
 
+// The scale at index; throws std::out_of_range for an index outside scaleTable.
+const ChordTypeEntry& getScaleForIndex (int index);
+
 // Factory samples: (bytes, size) of each embedded sample; the position is the stored index.
 using FactorySound = std::pair<const char*, int>;
 const std::vector<FactorySound>& getFactorySounds();
