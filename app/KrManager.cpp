@@ -2,6 +2,8 @@
 #include "app/KrProcessor.h"
 #include "engine/chords/KrExposedParameter.h"
 #include "engine/tables/ApplicationFolders.h"
+#include "library/KrLibraryManager.h"
+#include "library/KrLookManager.h"
 
 KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
     : appDataFolder (getApplicationFolders().appDataFolder),
@@ -9,9 +11,16 @@ KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
       processor (owner),
       playhead (playheadToUse)
 {
+    lookManager = std::make_unique<KrLookManager> (*this);
+    libraryManager = std::make_unique<KrLibraryManager> (*this);
 }
 
-KrManager::~KrManager() = default;
+KrManager::~KrManager()
+{
+    // Models go in reverse order of creation.
+    libraryManager.reset();
+    lookManager.reset();
+}
 
 bool KrManager::isStandalone()
 {

@@ -5,6 +5,8 @@
 class KrProcessor;
 class KrPlayhead;
 class KrExposedParameter;
+class KrLookManager;
+class KrLibraryManager;
 
 // The state hub of one program instance: owns every model and service of the instance and the
 // editor's settings, and pushes model values to the host's parameters. Every user-interface
@@ -21,6 +23,9 @@ public:
     const juce::File& getAppDataFolder() const noexcept { return appDataFolder; }
     const juce::File& getDefaultPresetsFolder() const noexcept { return defaultPresetsFolder; }
 
+    KrLookManager& getLookManager() noexcept { return *lookManager; }
+    KrLibraryManager& getLibraryManager() noexcept { return *libraryManager; }
+
     // Sends a model value to the host as one gesture. Nothing in the standalone program or for
     // a null parameter. From another thread the push is queued to the message thread, where it
     // sends the model's value at that time (never reverting a newer change).
@@ -34,6 +39,9 @@ private:
     juce::File defaultPresetsFolder;
     KrProcessor& processor;
     KrPlayhead* playhead;
+
+    std::unique_ptr<KrLookManager> lookManager;
+    std::unique_ptr<KrLibraryManager> libraryManager;
 
     KrPostedCalls<KrManager> messageThreadCalls { *this };
 

@@ -1,0 +1,6 @@
+#include "library/KrLookManager.h"
+
+KrLookManager::KrLookManager (KrManager& owner) : manager (owner)
+{
+    juce::ignoreUnused (manager);
+}
