@@ -1,0 +1,31 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+// Loads the built Velamor VST3 bundle the way a host does and runs MIDI blocks through it.
+class HostedPlugin
+{
+public:
+    explicit HostedPlugin (double sampleRate = 44100.0, int blockSize = 512);
+    ~HostedPlugin();
+
+    juce::AudioPluginInstance& get() { return *instance; }
+    const juce::PluginDescription& description() const { return desc; }
+
+    // Runs one block; returns the MIDI the plug-in produced.
+    juce::MidiBuffer process (const juce::MidiBuffer& input);
+    juce::MidiBuffer process (std::initializer_list<std::pair<juce::MidiMessage, int>> events);
+
+    juce::AudioBuffer<float>& lastAudio() { return audio; }
+
+    static juce::String bundlePath();
+
+private:
+    juce::PluginDescription desc;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::AudioBuffer<float> audio;
+    int blockSize;
+};
+
+// Every event of a MIDI buffer as (sample position, message), in buffer order.
+std::vector<std::pair<int, juce::MidiMessage>> eventsOf (const juce::MidiBuffer& buffer);
