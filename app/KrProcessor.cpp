@@ -1,4 +1,5 @@
 #include "app/KrProcessor.h"
+#include "engine/tables/KrIconCache.h"
 
 KrProcessor::KrProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -9,7 +10,10 @@ KrProcessor::KrProcessor()
 {
 }
 
-KrProcessor::~KrProcessor() = default;
+KrProcessor::~KrProcessor()
+{
+    KrIconCache::deleteInstance();
+}
 
 void KrProcessor::prepareToPlay (double sampleRate, int)
 {
