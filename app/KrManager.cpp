@@ -40,3 +40,57 @@ void KrManager::setExposedParameterValue (KrExposedParameter* parameter, float v
 
     messageThreadCalls.post ([parameter] (KrManager&) { parameter->setValueAndNotifyHost (parameter->getValue()); });
 }
+
+template <typename Value, typename Notify>
+void KrManager::storeFlag (Value& flag, bool value, Notify notify)
+{
+    if (flag == value)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    flag = value;
+    listeners.call (notify);
+}
+
+void KrManager::setBypassActive (bool active)
+{
+    storeFlag (bypassActive, active, [this] (Listener& l) { l.bypassActiveChanged (bypassActive); });
+}
+
+void KrManager::setShowToolTips (bool show)
+{
+    storeFlag (showToolTips, show, [this] (Listener& l) { l.showToolTipsChanged (showToolTips); });
+}
+
+void KrManager::setShowLibraryPanel (bool show)
+{
+    storeFlag (showLibraryPanel, show, [this] (Listener& l) { l.showLibraryPanelChanged (showLibraryPanel); });
+}
+
+void KrManager::setShowSavePresetPanel (bool show)
+{
+    storeFlag (showSavePresetPanel, show, [this] (Listener& l) { l.showSavePresetPanelChanged (showSavePresetPanel); });
+}
+
+void KrManager::setShowColoursBar (bool show)
+{
+    storeFlag (showColoursBar, show, [this] (Listener& l) { l.showColoursBarChanged (showColoursBar); });
+}
+
+void KrManager::setExtraPanel (KrExtraPanel panel)
+{
+    if (extraPanel == panel)
+        return;
+
+    extraPanel = panel;
+    listeners.call ([this] (Listener& l) { l.extraPanelChanged (extraPanel); });
+}
+
+void KrManager::setEditorSize (int width, int height, bool notify)
+{
+    editorWidth = width;
+    editorHeight = height;
+
+    if (notify)
+        listeners.call ([this] (Listener& l) { l.editorSizeChanged ({ editorWidth, editorHeight }); });
+}

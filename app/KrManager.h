@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/KrExtraPanel.h"
+#include "engine/tables/KrListenerList.h"
 #include "engine/tables/KrPostedCalls.h"
+#include <atomic>
 
 class KrProcessor;
 class KrPlayhead;
@@ -14,6 +17,21 @@ class KrLibraryManager;
 class KrManager
 {
 public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void editorSizeChanged (std::pair<int, int>) {}
+        virtual void extraPanelChanged (KrExtraPanel) {}
+        virtual void showToolTipsChanged (bool) {}
+        virtual void showLibraryPanelChanged (bool) {}
+        virtual void showSavePresetPanelChanged (bool) {}
+        virtual void showColoursBarChanged (bool) {}
+        virtual void bypassActiveChanged (bool) {}
+        virtual void versionStateChanged() {}
+        virtual void updateAlertActiveChanged() {}
+    };
+
     // The playhead's address is only stored here: it is built after the manager.
     KrManager (KrProcessor& owner, KrPlayhead* playheadToUse);
     ~KrManager();
@@ -31,6 +49,31 @@ public:
     // sends the model's value at that time (never reverting a newer change).
     void setExposedParameterValue (KrExposedParameter* parameter, float value);
 
+    void addListener (Listener* l) { listeners.add (l); }
+    void removeListener (Listener* l) { listeners.remove (l); }
+
+    // Editor settings. Listeners receive the value current when they run.
+    void setBypassActive (bool active);
+    void setShowToolTips (bool show);
+    void setShowLibraryPanel (bool show);
+    void setShowSavePresetPanel (bool show);
+    void setShowColoursBar (bool show);
+    void setExtraPanel (KrExtraPanel panel);
+    void setEditorSize (int width, int height, bool notify);
+
+    // The editor writes its size here directly after each resize.
+    int editorWidth = 900;
+    int editorHeight = 810;
+    std::atomic<KrExtraPanel> extraPanel { KrExtraPanel::none };
+    bool isOnLatestVersion = false;
+    bool updateAlertActive = true;
+    bool showToolTips = true;
+    bool showLibraryPanel = false;
+    bool showSavePresetPanel = false;
+    bool showColoursBar = false;
+    // Read by the audio thread every block.
+    std::atomic<bool> bypassActive { false };
+
     // True in the standalone program (an application object exists), false in a host.
     static bool isStandalone();
 
@@ -43,7 +86,12 @@ private:
     std::unique_ptr<KrLookManager> lookManager;
     std::unique_ptr<KrLibraryManager> libraryManager;
 
+    KrListenerList<Listener> listeners;
+    juce::CriticalSection lock;
     KrPostedCalls<KrManager> messageThreadCalls { *this };
+
+    template <typename Value, typename Notify>
+    void storeFlag (Value& flag, bool value, Notify notify);
 
     JUCE_DECLARE_NON_COPYABLE (KrManager)
 };
