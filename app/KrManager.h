@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/KrMidiManager.h"
 #include "engine/tables/KrPostedCalls.h"
 
 class KrProcessor;
@@ -23,6 +24,7 @@ public:
     const juce::File& getAppDataFolder() const noexcept { return appDataFolder; }
     const juce::File& getDefaultPresetsFolder() const noexcept { return defaultPresetsFolder; }
 
+    KrMidiManager& getMidiManager() noexcept { return midiManager; }
     KrLookManager& getLookManager() noexcept { return *lookManager; }
     KrLibraryManager& getLibraryManager() noexcept { return *libraryManager; }
 
@@ -39,6 +41,7 @@ private:
     juce::File defaultPresetsFolder;
     KrProcessor& processor;
     KrPlayhead* playhead;
+    KrMidiManager midiManager { *this };
 
     std::unique_ptr<KrLookManager> lookManager;
     std::unique_ptr<KrLibraryManager> libraryManager;
