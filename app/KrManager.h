@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/KrExtraPanel.h"
+#include "app/KrMidiManager.h"
 #include "engine/tables/KrListenerList.h"
 #include "engine/tables/KrPostedCalls.h"
 #include <atomic>
@@ -41,6 +42,7 @@ public:
     const juce::File& getAppDataFolder() const noexcept { return appDataFolder; }
     const juce::File& getDefaultPresetsFolder() const noexcept { return defaultPresetsFolder; }
 
+    KrMidiManager& getMidiManager() noexcept { return midiManager; }
     KrLookManager& getLookManager() noexcept { return *lookManager; }
     KrLibraryManager& getLibraryManager() noexcept { return *libraryManager; }
 
@@ -82,6 +84,7 @@ private:
     juce::File defaultPresetsFolder;
     KrProcessor& processor;
     KrPlayhead* playhead;
+    KrMidiManager midiManager { *this };
 
     std::unique_ptr<KrLookManager> lookManager;
     std::unique_ptr<KrLibraryManager> libraryManager;

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "engine/tables/KrListenerList.h"
+#include <atomic>
+#include <functional>
+
+class KrManager;
+
+// The MIDI device side of one program instance: the cached input and output device lists, the
+// output device the standalone program sends to, the stored input and output channels, and the
+// key state the on-screen keyboard plays into. Everything that touches real devices (the poll,
+// the output, sending, the "Outputs" settings) happens only in the standalone program.
+class KrMidiManager : public juce::Timer
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void midiInputsChanged() {}
+        virtual void midiSettingsLoaded() {}
+        virtual void outputDeviceChanged() {}      // no output is open any more
+        virtual void outputDeviceListChanged() {}  // an output is open
+        virtual void outputChannelChanged (int /*channel*/) {}
+    };
+
+    // An open output device. The program's own wraps a juce::MidiOutput.
+    class Output
+    {
+    public:
+        virtual ~Output() = default;
+        virtual void startBackgroundThread() = 0;
+        virtual void stopBackgroundThread() = 0;
+        virtual void sendBlockOfMessagesNow (const juce::MidiBuffer& block) = 0;
+    };
+
+    // Where device lists and outputs come from: the system's ALSA sequencer devices, or a
+    // stand-in (tests).
+    struct DeviceAccess
+    {
+        std::function<juce::Array<juce::MidiDeviceInfo>()> listInputs;
+        std::function<juce::Array<juce::MidiDeviceInfo>()> listOutputs;
+        std::function<std::unique_ptr<Output> (const juce::String& identifier)> openOutput;
+
+        static DeviceAccess system();
+    };
+
+    static constexpr int pollIntervalMs = 2000;
+    static constexpr int defaultOutputChannel = 1;
+
+    // System devices; whether this is the standalone program is decided at run time.
+    explicit KrMidiManager (KrManager& owner);
+    KrMidiManager (KrManager& owner, DeviceAccess devices, bool runsStandalone);
+    ~KrMidiManager() override;
+
+    // The input poll (message thread).
+    void timerCallback() override;
+
+    // 1-based position in the output list; anything else closes the output. Standalone only.
+    void setOutputConnectionDevice (int deviceNumber);
+    // 1 to 16; any other value stores channel 1.
+    void setOutputConnectionChannel (int channel);
+
+    void saveToXml (juce::XmlElement* e) const;
+    void loadFromXml (const juce::XmlElement* e, bool fromPreset);
+
+    // Audio thread, inside the processor's callback lock.
+    void processKeyboardState (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    void sendToOutputConnection (const juce::MidiBuffer& midi);
+
+    juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+    const juce::Array<juce::MidiDeviceInfo>& getMidiInputs() const noexcept { return midiInputs; }
+    const juce::Array<juce::MidiDeviceInfo>& getMidiOutputs() const noexcept { return midiOutputs; }
+    juce::MidiDeviceInfo getOutputConnectionDevice() const noexcept { return outputConnectionDevice; }
+    int getOutputConnectionChannel() const noexcept { return outputConnectionChannel; }
+    int getMidiInputChannel() const noexcept { return midiInputChannel; }
+    bool isOutputOpen() const noexcept { return midiOutput != nullptr; }
+
+    void addListener (Listener* l) { listeners.add (l); }
+    void removeListener (Listener* l) { listeners.remove (l); }
+
+private:
+    void openOutput (const juce::MidiDeviceInfo& device);
+    void closeOutput();
+    void replaceOutput (std::unique_ptr<Output> newOutput, const juce::MidiDeviceInfo& device);
+    const juce::CriticalSection& getCallbackLock();
+
+    KrManager& manager;
+    const DeviceAccess devices;
+    const bool standalone;
+
+    std::atomic<int> midiInputChannel { 0 };
+    juce::MidiKeyboardState keyboardState;
+    juce::Array<juce::MidiDeviceInfo> midiInputs;
+    juce::Array<juce::MidiDeviceInfo> midiOutputs;
+    juce::CriticalSection lock; // only around the send and the swap of the output
+    KrListenerList<Listener> listeners;
+    juce::MidiDeviceInfo outputConnectionDevice;
+    std::atomic<int> outputConnectionChannel { defaultOutputChannel };
+    std::unique_ptr<Output> midiOutput;
+
+    JUCE_DECLARE_NON_COPYABLE (KrMidiManager)
+};
