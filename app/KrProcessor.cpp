@@ -1,5 +1,6 @@
 #include "app/KrProcessor.h"
 #include "engine/tables/KrIconCache.h"
+#include "ui/shell/KrEditor.h"
 
 KrProcessor::KrProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -38,4 +39,9 @@ void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffe
 {
     juce::ScopedNoDenormals noDenormals;
     audio.clear();
+}
+
+juce::AudioProcessorEditor* KrProcessor::createEditor()
+{
+    return new KrEditor (*this);
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+class KrManager;
+class KrEditor;
+
+// Owns the standalone program's processor, its editor, the audio device manager and the player
+// that runs the processor in the device callback; keeps the settings file "state.krx".
+class KrStandaloneHolder : public juce::AudioIODeviceCallback
+{
+public:
+    KrStandaloneHolder();
+    ~KrStandaloneHolder() override;
+
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
+                                           int numOutputs, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext& context) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    void audioDeviceStopped() override;
+
+    void loadSettings();
+    bool saveSettings();
+
+    void setMidiInputEnabled (const juce::String& identifier, bool enabled);
+    bool isMidiInputEnabled (const juce::String& identifier) const;
+
+    juce::AudioProcessor& getProcessor() { return *processor; }
+    KrEditor* getEditor() { return editor.get(); }
+    KrManager& getManager() { return *manager; }
+    juce::AudioDeviceManager& getDeviceManager() { return deviceManager; }
+    const juce::File& getSettingsFile() const { return settingsFile; }
+
+private:
+    void openAudioDevice (const juce::String& preferredDeviceName);
+
+    std::unique_ptr<juce::AudioProcessor> processor;
+    std::unique_ptr<KrEditor> editor;
+    KrManager* manager = nullptr;
+    juce::AudioDeviceManager deviceManager;
+    juce::AudioProcessorPlayer player;
+    juce::File settingsFile;
+
+    JUCE_DECLARE_NON_COPYABLE (KrStandaloneHolder)
+};

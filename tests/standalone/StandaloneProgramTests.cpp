@@ -1,0 +1,79 @@
+#include "X11Probe.h"
+#include "engine/tables/IdentifierStrings.h"
+#include "support/TestSupport.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::File settingsFileIn (const juce::File& home)
+{
+    return home.getChildFile (".config/Quillon/Velamor/state.krx");
+}
+
+juce::Image toImage (const x11probe::Capture& capture)
+{
+    juce::Image image (juce::Image::RGB, capture.width, capture.height, false);
+    for (int y = 0; y < capture.height; ++y)
+        for (int x = 0; x < capture.width; ++x)
+            image.setPixelAt (x, y, juce::Colour (0xff000000 | capture.pixels[(size_t) (y * capture.width + x)]));
+    return image;
+}
+
+void saveScreenshot (const juce::Image& image, const juce::String& name)
+{
+    auto file = testing_support::screenshotFolder().getChildFile (name + ".png");
+    file.deleteFile();
+    if (auto stream = file.createOutputStream())
+        juce::PNGImageFormat().writeImageToStream (image, *stream);
+}
+}
+
+TEST (StandaloneProgram, StartsWithoutASoundCardShowsItsWindowAndWritesItsSettingsOnQuit)
+{
+    testing_support::ScratchFolder home;
+    juce::XmlElement settings (KrIds::stateIdentifier);
+    settings.setAttribute ("e-width", 1000);
+    settings.setAttribute ("e-height", 900);
+    ASSERT_TRUE (settingsFileIn (home.get()).getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings.writeTo (settingsFileIn (home.get())));
+
+    x11probe::prepareCloseProtocol();
+    juce::ChildProcess app;
+    ASSERT_TRUE (app.start (juce::StringArray { "/usr/bin/env", "HOME=" + home.get().getFullPathName(),
+                                                VELAMOR_STANDALONE_PATH }, 0));
+
+    unsigned long window = 0;
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return (window = x11probe::findWindow ("Velamor")) != 0; }, 30000))
+        << "the standalone window never appeared";
+
+    // Wait until the editor has painted its background over the window. The window is found
+    // again each time: the program replaces its first one when it switches title bars.
+    x11probe::Capture shot;
+    const auto background = 0x060909u;
+    ASSERT_TRUE (testing_support::pumpUntil ([&]
+    {
+        window = x11probe::findWindow ("Velamor");
+        shot = x11probe::capture (window);
+        return ! shot.pixels.empty() && shot.pixels[shot.pixels.size() / 2] == background;
+    }, 10000));
+    saveScreenshot (toImage (shot), "standalone-window");
+
+    EXPECT_EQ (shot.width, 1000);
+    EXPECT_EQ (shot.height, 900);
+    const auto blackPixels = std::count (shot.pixels.begin(), shot.pixels.end(), 0u);
+    EXPECT_LT (blackPixels, (long) shot.pixels.size() / 10) << "the window is blank";
+
+    settingsFileIn (home.get()).deleteFile();
+    ASSERT_TRUE (x11probe::requestClose (window));
+    ASSERT_TRUE (app.waitForProcessToFinish (20000)) << "the program did not quit";
+    EXPECT_EQ (app.getExitCode(), 0u);
+
+    const auto written = juce::parseXML (settingsFileIn (home.get()));
+    ASSERT_NE (written, nullptr) << "no settings file written on quit";
+    EXPECT_TRUE (written->hasTagName (KrIds::stateIdentifier));
+    EXPECT_EQ (written->getIntAttribute ("e-width"), 1000);
+    EXPECT_EQ (written->getIntAttribute ("e-height"), 900);
+    ASSERT_NE (written->getChildByName ("Settings"), nullptr);
+    EXPECT_NE (written->getChildByName ("Settings")->getChildByName ("Midi"), nullptr);
+    EXPECT_NE (written->getChildByName ("state"), nullptr);
+}

@@ -1,0 +1,118 @@
+#include "X11Probe.h"
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cstring>
+
+namespace x11probe
+{
+namespace
+{
+struct DisplayHandle
+{
+    DisplayHandle() : display (XOpenDisplay (nullptr)) {}
+    ~DisplayHandle() { if (display != nullptr) XCloseDisplay (display); }
+    Display* display;
+};
+
+bool hasName (Display* d, Window w, const std::string& name)
+{
+    XTextProperty property {};
+    bool matches = false;
+
+    // The name may be a UTF8_STRING, which XFetchName does not return.
+    if (XGetWMName (d, w, &property) != 0 && property.value != nullptr)
+    {
+        matches = name == std::string (reinterpret_cast<const char*> (property.value), property.nitems);
+        XFree (property.value);
+    }
+
+    return matches;
+}
+
+Window search (Display* d, Window w, const std::string& name)
+{
+    if (hasName (d, w, name))
+        return w;
+
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+
+    if (XQueryTree (d, w, &root, &parent, &children, &count) == 0)
+        return 0;
+
+    Window found = 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i)
+        found = search (d, children[i], name);
+
+    if (children != nullptr)
+        XFree (children);
+
+    return found;
+}
+}
+
+void prepareCloseProtocol()
+{
+    // Kept open for the whole test: an X server with no client left resets and forgets atoms.
+    static Display* keeper = XOpenDisplay (nullptr);
+    if (keeper == nullptr)
+        return;
+
+    XInternAtom (keeper, "WM_PROTOCOLS", False);
+    XInternAtom (keeper, "WM_DELETE_WINDOW", False);
+    XFlush (keeper);
+}
+
+unsigned long findWindow (const std::string& name)
+{
+    DisplayHandle h;
+    return h.display == nullptr ? 0 : search (h.display, DefaultRootWindow (h.display), name);
+}
+
+Capture capture (unsigned long window)
+{
+    DisplayHandle h;
+    Capture result;
+    XWindowAttributes attributes;
+
+    if (h.display == nullptr || XGetWindowAttributes (h.display, window, &attributes) == 0)
+        return result;
+
+    auto* image = XGetImage (h.display, window, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height,
+                             AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return result;
+
+    result.width = attributes.width;
+    result.height = attributes.height;
+    result.pixels.reserve ((size_t) (result.width * result.height));
+
+    for (int y = 0; y < result.height; ++y)
+        for (int x = 0; x < result.width; ++x)
+            result.pixels.push_back ((std::uint32_t) XGetPixel (image, x, y) & 0xffffffu);
+
+    XDestroyImage (image);
+    return result;
+}
+
+bool requestClose (unsigned long window)
+{
+    DisplayHandle h;
+    if (h.display == nullptr)
+        return false;
+
+    XEvent event;
+    std::memset (&event, 0, sizeof (event));
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (h.display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) XInternAtom (h.display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent (h.display, window, False, NoEventMask, &event);
+    XFlush (h.display);
+    return true;
+}
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A few things a test needs to do with another program's window on the X display.
+namespace x11probe
+{
+struct Capture
+{
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels; // 0x00RRGGBB, row by row
+};
+
+// Makes sure the atoms of the close protocol exist on the display. Programs only look them up
+// (they do not create them), and with no window manager running nobody else creates them:
+// call this before starting the program. It keeps a connection to the display open.
+void prepareCloseProtocol();
+
+// The first top-level window whose name is `name`, or 0 when there is none (yet).
+unsigned long findWindow (const std::string& name);
+
+Capture capture (unsigned long window);
+
+// Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
+bool requestClose (unsigned long window);
+}

@@ -1,0 +1,101 @@
+#include "ui/shell/KrEditor.h"
+#include "app/KrProcessor.h"
+
+KrEditor::KrEditor (KrProcessor& p)
+    : juce::AudioProcessorEditor (p), processor (p), manager (p.getManager())
+{
+    setInterceptsMouseClicks (false, true);
+    setResizable (true, ! KrManager::isStandalone());
+
+    monitorArea = getParentMonitorArea();
+    applyLimits();
+
+    // A stored size (host chunk, settings file) may come from a larger display.
+    const auto size = limits.limit (manager.editorWidth, manager.editorHeight);
+    setSize (size.x, size.y);
+    startTimer (1000);
+
+    coloursChanged();
+    addComponentListener (this);
+    manager.addListener (this);
+    manager.getLookManager().addListener (this);
+}
+
+KrEditor::~KrEditor()
+{
+    manager.getLookManager().removeListener (this);
+    manager.removeListener (this);
+    removeComponentListener (this);
+    stopTimer();
+}
+
+juce::Rectangle<int> KrEditor::getParentMonitorArea() const
+{
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
+        return display->userArea;
+
+    return monitorArea;
+}
+
+void KrEditor::applyLimits()
+{
+    limits = KrEditorSizeLimits::forDisplayHeight (monitorArea.getHeight());
+
+    if (auto* boundsConstrainer = getConstrainer())
+        limits.applyTo (*boundsConstrainer);
+}
+
+void KrEditor::checkDisplay()
+{
+    const auto area = getParentMonitorArea();
+
+    if (area == monitorArea)
+        return;
+
+    monitorArea = area;
+    applyLimits();
+    setBounds (getX(), getY(), juce::jmin (manager.editorWidth, limits.maxWidth),
+               juce::jmin (manager.editorHeight, limits.maxHeight));
+    manager.editorWidth = getWidth();
+    manager.editorHeight = getHeight();
+}
+
+void KrEditor::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
+{
+    if (&component == this && wasResized)
+    {
+        manager.editorWidth = getWidth();
+        manager.editorHeight = getHeight();
+    }
+}
+
+void KrEditor::editorSizeChanged (std::pair<int, int>)
+{
+    const auto size = limits.limit (manager.editorWidth, manager.editorHeight);
+    setSize (size.x, size.y);
+}
+
+void KrEditor::coloursChanged()
+{
+    repaint();
+}
+
+void KrEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (backgroundColour);
+}
+
+void KrEditor::paintOverChildren (juce::Graphics& g)
+{
+    if (! manager.bypassActive)
+        return;
+
+    const auto w = getWidth(), h = getHeight();
+    const auto headerHeight = juce::roundToInt ((float) h * 0.07f);
+    const juce::Rectangle<int> band (0, headerHeight, w, juce::jmax (0, h - headerHeight));
+    g.setColour (backgroundColour.withAlpha ((juce::uint8) 0x33));
+    g.fillRect (band);
+    g.setColour (mainColour.withAlpha ((juce::uint8) 0x59));
+    g.setFont (juce::Font ((float) h * 0.05f, juce::Font::bold).withExtraKerningFactor (0.1f));
+    g.drawText ("BYPASS ACTIVE", getLocalBounds(), juce::Justification::centred, false);
+}
