@@ -38,6 +38,9 @@ public:
 
     T getUnchecked (int index) const noexcept { return items[(size_t) index]; }
 
+    // Unchecked, for the owner that holds the lock (for example to mark a queued entry).
+    T& getReference (int index) noexcept { return items[(size_t) index]; }
+
     // False when the store was refused (negative index, or the list is at its capacity).
     bool set (int index, T value) noexcept
     {
