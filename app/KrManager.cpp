@@ -1,5 +1,6 @@
 #include "app/KrManager.h"
 #include "app/KrProcessor.h"
+#include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrExposedParameter.h"
 #include "engine/tables/ApplicationFolders.h"
 #include "library/KrLibraryManager.h"
@@ -13,11 +14,13 @@ KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
 {
     lookManager = std::make_unique<KrLookManager> (*this);
     libraryManager = std::make_unique<KrLibraryManager> (*this);
+    chordsModel = std::make_unique<KrChordsModel> (playhead, *this);
 }
 
 KrManager::~KrManager()
 {
     // Models go in reverse order of creation.
+    chordsModel.reset();
     libraryManager.reset();
     lookManager.reset();
 }

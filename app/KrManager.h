@@ -11,6 +11,7 @@ class KrPlayhead;
 class KrExposedParameter;
 class KrLookManager;
 class KrLibraryManager;
+class KrChordsModel;
 
 // The state hub of one program instance: owns every model and service of the instance and the
 // editor's settings, and pushes model values to the host's parameters. Every user-interface
@@ -45,6 +46,7 @@ public:
     KrMidiManager& getMidiManager() noexcept { return midiManager; }
     KrLookManager& getLookManager() noexcept { return *lookManager; }
     KrLibraryManager& getLibraryManager() noexcept { return *libraryManager; }
+    KrChordsModel& getChordsModel() noexcept { return *chordsModel; }
 
     // Sends a model value to the host as one gesture. Nothing in the standalone program or for
     // a null parameter. From another thread the push is queued to the message thread, where it
@@ -88,6 +90,7 @@ private:
 
     std::unique_ptr<KrLookManager> lookManager;
     std::unique_ptr<KrLibraryManager> libraryManager;
+    std::unique_ptr<KrChordsModel> chordsModel;
 
     KrListenerList<Listener> listeners;
     juce::CriticalSection lock;

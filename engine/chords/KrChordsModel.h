@@ -1,0 +1,409 @@
+#pragma once
+
+#include "engine/chords/KrChord.h"
+#include "engine/chords/KrScale.h"
+#include "engine/tables/KrListenerList.h"
+#include <atomic>
+#include <bitset>
+#include <vector>
+
+class KrManager;
+class KrPlayhead;
+class KrExposedParameter;
+
+// The pad and chord model of one instance: twelve pads, the selection and the current pad, the
+// scale, the global octave, the play options, the lists that steer random scale and root changes,
+// the global-randomisation and keep-on-preset-switch lists, a display-only keyboard state with
+// the current pad's chord, and the working state of chord building.
+//
+// Setters lock the model, store on the model, the current pad or every selected pad, notify the
+// listeners while still holding the lock and, for five host-visible switches, push the value to
+// the host unless the change came from the host. Chord building reads the model on the audio
+// thread under the same lock. Lock order: the processor's callback lock, then modelLock, then the
+// scale's lock or the keyboard state's lock; no model operation takes the callback lock.
+//
+// The operations that chord building calls on the audio thread (setPadIsPressed, the per-family
+// randomisers with a given pad, randomBassTransposeNoteForPad, randomScale, randomScaleRoot,
+// updateKeyboardNotes, setSelectedPads) allocate nothing.
+class KrChordsModel : public juce::MidiKeyboardState::Listener
+{
+public:
+    // Every callback runs on the message thread. Arguments are copies taken when the change was
+    // made, except where noted: those are read from the model when the callback runs.
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void selectedPadsChanged() {}
+        virtual void chordTypeChanged() {}
+        virtual void voiceActiveChanged() {}
+        virtual void voiceLockActiveChanged() {}
+        virtual void voiceOctChanged() {}
+        virtual void voiceDelayChanged() {}
+        virtual void voiceVelocityChanged() {}
+        virtual void retriggerOctActiveChanged() {}
+        virtual void retriggerDelayActiveChanged() {}
+        virtual void retriggerVelocityActiveChanged() {}
+        virtual void retriggerChordTypeActiveChanged() {}
+        virtual void retriggerScaleTypeActiveChanged() {}
+        virtual void retriggerRootScaleActiveChanged() {}
+        virtual void linkOctActiveChanged() {}
+        virtual void linkDelayActiveChanged() {}
+        virtual void linkVelocityActiveChanged() {}
+        virtual void singleChordModeActiveChanged() {}
+        virtual void scaleIndexChanged (int /*scaleIndex, read at delivery*/) {}
+        virtual void scaleRootNoteChanged (int /*rootNote, read at delivery*/) {}
+        virtual void rootNoteChanged() {}
+        virtual void mappedNoteChanged() {}
+        virtual void showScaleKeyboardChanged() {}
+        virtual void velocityRandomRangeChanged() {}
+        virtual void delayRandomRangeChanged() {}
+        virtual void keyboardNotesChanged() {}
+        virtual void showKeyboardChordNotesChanged() {}
+        // The current pad's index, read at delivery, when a root or trigger note edit fires it.
+        virtual void padChanged (int /*padIndex*/) {}
+        virtual void delayGridActiveChanged() {}
+        virtual void retriggerPadActiveChanged() {}
+        virtual void globalOctaveChanged() {}
+        virtual void transposeBassNoteChanged() {}
+        virtual void retriggerTransposeBassNoteChanged() {}
+        virtual void allPadsChanged() {}
+        virtual void lockOctActiveChanged() {}
+        virtual void lockDelayActiveChanged() {}
+        virtual void lockVelocityActiveChanged() {}
+        virtual void globalRandomised() {}
+        virtual void selectPadFromMidiActiveChanged() {}
+        virtual void playPadWhenSelectedActiveChanged() {}
+        virtual void gospelActiveChanged() {}
+        virtual void repeaterVoiceGridSpeedChanged() {}
+        virtual void repeaterVoiceFreeSpeedChanged() {}
+        virtual void repeaterVoiceGridActiveChanged() {}
+        virtual void repeaterActiveChanged() {}
+        virtual void repeaterVoiceActiveChanged() {}
+        virtual void repeaterRetriggerActiveChanged() {}
+        virtual void repeaterLinkActiveChanged() {}
+        virtual void repeatsReset() {}
+        virtual void repeaterRandomised() {}
+        virtual void repeaterLockActiveChanged() {}
+        virtual void strumChanged() {}
+        virtual void repeaterFreeSpeedRangeChanged() {}
+        virtual void randomStrumActiveChanged() {}
+    };
+
+    static constexpr int numPads = KrTableSizes::numPads;
+    static constexpr int numVoices = KrTableSizes::numVoices;
+
+    // The model's listener list has room for this many calls posted from other threads before
+    // it falls back to a locked overflow list; a note-on posts several.
+    static constexpr size_t postedNotificationCapacity = 2048;
+
+    KrChordsModel (KrPlayhead* playhead, KrManager& manager);
+    ~KrChordsModel() override;
+
+    // Message thread only.
+    void addListener (Listener* listener) { listeners.add (listener); }
+    void removeListener (Listener* listener) { listeners.remove (listener); }
+
+    void setSampleRate (double newSampleRate) noexcept { sampleRate = newSampleRate; }
+
+    //==========================================================================================
+    // Model-wide switches. Those with fromHost push the new value to their host parameter
+    // unless the change came from the host.
+    void setSingleChordModeActive (bool active, bool fromHost);
+    void setSelectPadFromMidiActive (bool active, bool fromHost);
+    void setPlayPadWhenSelectedActive (bool active, bool fromHost);
+    void setRetriggerScaleTypeActive (bool active, bool fromHost);
+    void setRetriggeRootScaleActive (bool active, bool fromHost);
+    void setShowScaleKeyaboard (bool active, bool ignored);
+    void setShowKeyboardChordNotes (bool active);
+    void setRetriggerPadActive (bool active);
+    void setGlobalOctave (KrOctaveOptions octave);
+
+    // An index outside the scale table is refused.
+    void setScaleIndex (int index);
+    void setScaleRootNote (int note);
+
+    // The current pad only, despite the names. Both limit the note to 0..127.
+    void setRootNoteForPads (int note);
+    void setMappedNoteForPads (int note);
+
+    // When exactly one pad is selected every call selects (the last selected pad cannot be
+    // deselected); a selection makes the pad current; exclusive or single-chord mode first
+    // deselects all pads. A pad index outside 0..11 is ignored.
+    void setSelectedPads (int padIndex, bool select, bool exclusive);
+
+    //==========================================================================================
+    // Every selected pad (they notify on every call, also when nothing changed).
+    void setChordTypeForSelectedPad (int chordType);
+    void setTransposeBassNoteForPads (int semitones);
+    void setStrumForPads (double strum);
+    void setVelocityRandomRangeForPads (const juce::Range<int>& range);
+    void setDelayRandomRangeForPads (const juce::Range<double>& range);
+    void setRetriggerOctActiveForPads (bool active);
+    void setRetriggerVelocityActiveForPads (bool active);
+    void setRetriggerDelayActiveForPads (bool active);
+    void setRetriggerChorTypeActiveForPads (bool active);
+    void setRetriggerTransposeBassNoteForPads (bool active);
+    void setRepeaterRetriggerActiveForPads (bool active);
+    void setLinkOctActiveForPads (bool active);
+    void setLinkDelayActiveForPads (bool active);
+    void setLinkVelocityActiveForPads (bool active);
+    void setRepeaterLinkActiveForPads (bool active);
+    void setLokOctActiveForPads (bool active);
+    void setLokDelayActiveForPads (bool active);
+    void setLokVelocityActiveForPads (bool active);
+    void setRepeaterLockActiveForPads (bool active);
+    void setDelayGridActiveForPads (bool active);
+    void setGospelActiveForPads (bool active);
+    void setRandomStrumActiveForPad (bool active);
+    void setRepeaterActiveForPad (bool active);
+
+    void setVoiceActiveForPads (int voice, bool active);
+    void setVoiceLockActiveForPads (int voice, bool locked);
+    void setVoiceOctForPads (int voice, KrOctaveOptions octave);
+    void setVoiceVelocityForPads (int voice, int velocity);
+    void setVoiceDelayNormalizedForPads (int voice, double delay);
+    void setRepeaterVoiceActiveForPads (int voice, bool active);
+    void setRepeaterVoiceGridActiveForPads (int voice, bool active);
+    void setRepeaterVoiceGridSpeedForPad (int voice, KrLoopLength length);
+    void setVoiceRepeaterFreeSpeedHzForPads (int voice, double hz);
+    void setRepeaterFreeSepeedRangeForVoiceAndSelectedPad (int voice, juce::Range<double> hz);
+    void setRepeaterGridSpeedIncludedForPads (int voice, int division, bool included);
+
+    //==========================================================================================
+    // Lists, without notification. A store at an index past a list's table is ignored.
+    void setScaleIncludedInRetrigger (int scaleIndex, bool included);
+    void setRootIncludedInRetrigger (int root, bool included);
+    void setChordIncludedInRetriggerForSelectedPad (int chordType, bool included);
+    void setScaleRetriggerOptions (const juce::Array<bool>& options);
+    void setRootRetriggerOptions (const juce::Array<bool>& options);
+    void setIncludedInGlobalRandom (const juce::String& id, bool include);
+    void setKeepOnPresetSwitch (const juce::String& id, bool keep);
+    void setLassoPadIndices (const std::vector<int>& padIndices);
+
+    //==========================================================================================
+    // Compound operations.
+    void requestAllNotesOff();
+    void updateKeyboardNotes();                      // chord building and the setters above
+    void setPadIsPressed (int note, bool pressed);   // chord building only, under modelLock
+    bool isPadPressed (int padIndex) const noexcept;
+    void setPadPlayPressed (int padIndex, bool down);
+    void addPad (int padIndex);
+    void copyPadFromPadToPad (int fromPad, int toPad);
+    void removePad();
+    void setAutoGeneratePads();
+
+    // With onlyGivenPad and a pad, that pad alone; otherwise every selected pad.
+    void randomOctForPads (bool onlyGivenPad, KrChord* pad);
+    void randomVelocityForPad (bool onlyGivenPad, KrChord* pad);
+    void randomDelayForPad (bool onlyGivenPad, KrChord* pad);
+    void randomChordSelectedForPad (bool onlyGivenPad, KrChord* pad);
+    void randomRepeaterForPads (bool onlyGivenPad, KrChord* pad);
+    void randomBassTransposeNoteForPad (bool onlyGivenPad, KrChord* pad);
+    void randomRepeaterForVoice (int voice);
+    void randomScale();
+    void randomScaleRoot();
+    void randomGlobal();
+
+    void resetAll();
+    void resetOctsForPads();
+    void resetDelaysForPads();
+    void resetVelocitiesForPads();
+    void resetRepeatsForPads (bool switchOff);
+    void resetParameter (const juce::String& id);
+
+    void stepChordTypeForSelectedPad (bool next);
+    void stepScale (bool next);
+    void stepScaleRootNote (bool next);
+    void stepRepeaterSpeedForVoice (int voice, bool faster);
+
+    void setCustomScaleIntervals (int interval, bool active);
+
+    // Tells the listeners that the whole model may have changed.
+    void notifyUI();
+
+    //==========================================================================================
+    // Getters; no lock unless noted. "ForSelectedPad" reads the current pad.
+    int getCurrentPadIndex() const noexcept { return juce::jlimit (0, numPads - 1, lastSelectedPadIndex); }
+    KrChord& getCurrentPad() noexcept { return pads[(size_t) getCurrentPadIndex()]; }
+    const KrChord& getCurrentPad() const noexcept { return pads[(size_t) getCurrentPadIndex()]; }
+    KrChord& getPad (int padIndex) noexcept { return pads[(size_t) juce::jlimit (0, numPads - 1, padIndex)]; }
+    KrScale& getScale() noexcept { return scale; }
+    juce::CriticalSection& getLock() const noexcept { return modelLock; }
+
+    bool getRandomStrumActiveForSelectedPad() const noexcept { return getCurrentPad().randomStrumActive; }
+    bool getRepeaterActiveForSelectedPad() const noexcept { return getCurrentPad().repeaterActive; }
+    bool getRepeaterLockActiveForSelectedPad() const noexcept { return getCurrentPad().lockRepeaterActive; }
+    bool getRepeaterLinkActiveForSelectedPad() const noexcept { return getCurrentPad().linkRepeaterActive; }
+    bool getRepeaterRetriggerActiveForSelectedPad() const noexcept { return getCurrentPad().retriggerRepeaterActive; }
+    bool getGospelActiveForSelectedPad() const noexcept { return getCurrentPad().gospelActive; }
+    bool getRetriggerTransposeBassNoteForSelectedPad() const noexcept { return getCurrentPad().retriggerTransposeBassNoteActive; }
+
+    bool getVoiceActiveForSelectedPad (int voice) const noexcept { return currentVoice (voice).active; }
+    bool getVoiceRepeaterActiveForSelectedPad (int voice) const noexcept { return currentVoice (voice).repeaterActive; }
+    bool getVoiceRepeaterGridActiveForSelectedPad (int voice) const noexcept { return currentVoice (voice).repeaterGridActive; }
+    KrLoopLength getVoiceRepeaterLoopLengthForSelectedPad (int voice) const noexcept { return currentVoice (voice).repeaterLoopLength; }
+    double getVoiceRepeaterFreeSpeedHzForSelectedPad (int voice) const noexcept { return currentVoice (voice).repeaterFreeSpeedHz; }
+    float getVoiceRepeaterProgressForSelectedPad (int voice) const noexcept { return currentVoice (voice).repeaterCycleProgress; }
+    juce::Range<double> getVoiceRepeaterFreeSpeedRangeForSelectedPad (int voice) const; // under modelLock
+    bool isVoiceInChordForSelectedPad (int voice) const noexcept { return voice < getCurrentPad().getNumNotes(); }
+
+    int getNumSelectedPads() const noexcept;
+    int getPadIndexForNote (int note) const noexcept;
+
+    struct NoteOwner
+    {
+        int pad = -1;
+        int voice = -1;
+    };
+
+    NoteOwner getGeneratedNoteOwner (int note) const noexcept;
+
+    bool isScaleIncludedInRetrigger (int index) const noexcept { return scaleRetriggerOptions[index]; }
+    bool isRootIncludedInRetrigger (int root) const noexcept { return rootRetriggerOptions[root]; }
+    bool isIncludedInGlobalRandom (const juce::String& id) const;
+    juce::MidiKeyboardState* getKeyboardState() noexcept { return &keyboardState; }
+
+    //==========================================================================================
+    // The host parameters of six switches. Each call makes a new parameter, which the caller
+    // owns, and remembers it for the pushes of later changes.
+    KrExposedParameter* getRetriggerScaleActiveParameter();
+    KrExposedParameter* getRetriggerRootScaleActiveParameter();
+    KrExposedParameter* getSingleChordModeActiveParameter();
+    KrExposedParameter* getSelectPadFromMidiParamter();
+    KrExposedParameter* getShowScaleKeyaboardParameter();
+    KrExposedParameter* getPlayPadWhenSelectedParameter();
+
+    //==========================================================================================
+    // The display-only keyboard state does nothing with its own notes.
+    void handleNoteOn (juce::MidiKeyboardState*, int, int, float) override {}
+    void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override {}
+
+private:
+    // Declared first: the lock outlives everything that is used under it.
+    mutable juce::CriticalSection modelLock;
+    KrPlayhead* playhead;
+    KrManager& manager;
+    juce::Random random;
+
+public:
+    //==========================================================================================
+    // Fields read directly by the editor and by chord building.
+    double sampleRate = 44100.0;
+    int lastSelectedPadIndex = 0;
+    std::array<KrChord, numPads> pads;
+    KrScale scale;
+    KrOctaveOptions globalOctave = KrOctaveOptions::none;
+    juce::MidiKeyboardState keyboardState;
+
+    // Which scales and roots a random change may pick while the matching retrigger switch is
+    // on. The control panel writes them under modelLock (through the second names too).
+    KrFixedList<bool, KrTableSizes::numScales> scaleRetriggerOptions;
+    KrFixedList<bool, KrTableSizes::numRoots> rootRetriggerOptions;
+    KrFixedList<bool, KrTableSizes::numScales>& scaleItems = scaleRetriggerOptions;
+    KrFixedList<bool, KrTableSizes::numRoots>& rootScaleItems = rootRetriggerOptions;
+
+    // The pads under the work area's rubber-band selection; the model never reads it.
+    std::vector<int> lassoPadIndices;
+    std::vector<int>& lassoSelectedPads = lassoPadIndices;
+
+    juce::StringArray globalRandomList;
+    juce::StringArray keepOnPresetSwitchList;
+
+    // The switches; read without the lock by the editor, chord building and the host.
+    std::atomic<bool> showScaleKeyaboard { false };
+    std::atomic<bool> selectPadFromMidi { true };
+    std::atomic<bool> playPadWhenSelected { true };
+    std::atomic<bool> singleChordModeActive { true };
+    std::atomic<bool> showKeyboardChordNotes { false };
+    std::atomic<bool> retriggerPadActive { false };
+    std::atomic<bool> retriggerScaleActive { false };
+    std::atomic<bool> retriggerRootScaleActive { false };
+
+    // Whether the last pad played from the screen is still held (one flag for all pads).
+    bool uiPlayPressed = false;
+
+    //==========================================================================================
+    // Working state of chord building, all under modelLock and sized up front so the audio
+    // thread never allocates: tables indexed by note number, fixed-capacity lists.
+    struct DelayedNote
+    {
+        juce::MidiMessage message;
+        juce::int64 due = 0;
+        KrChord* pad = nullptr;
+        int voice = 0;
+        int note = 0;
+    };
+
+    static constexpr int maxNotesPerChord = 2 * numVoices; // each voice and its gospel double
+    static constexpr int delayedNoteCapacity = 64;         // emptied at every note-on
+
+    juce::int64 sampleCounter = 0;
+    KrFixedList<DelayedNote, delayedNoteCapacity> delayedNotes;
+    std::array<KrFixedList<int, maxNotesPerChord>, 128> generatedNotes; // by trigger note; empty: no entry
+    std::array<NoteOwner, 128> noteOwners;                              // by generated note
+    std::array<KrChord*, 128> triggerPads {};                           // by trigger note
+    std::bitset<128> heldNotes;
+    juce::MidiBuffer uiPadNotes;                                        // screen presses, at sample 0
+    bool stopAllRequested = false;
+    std::array<bool, numPads> padPressedFlags {};
+    int lastTriggerNote = -1;
+
+    // Host parameter slots (not owned; empty in the standalone program).
+    KrExposedParameter* singleChordModeParameter = nullptr;
+    KrExposedParameter* retriggerScaleParameter = nullptr;
+    KrExposedParameter* retriggerRootScaleParameter = nullptr;
+    KrExposedParameter* selectPadFromMidiParameter = nullptr;
+    KrExposedParameter* playPadWhenSelectedParameter = nullptr;
+    KrExposedParameter* showScaleKeyboardParameter = nullptr;
+
+private:
+    using Callback = void (Listener::*)();
+
+    const KrChordVoice& currentVoice (int voice) const noexcept
+    {
+        return getCurrentPad().voices[(size_t) juce::jlimit (0, numVoices - 1, voice)];
+    }
+
+    template <typename Fn>
+    void forSelectedPads (Fn&& fn)
+    {
+        for (auto& pad : pads)
+            if (pad.selected)
+                fn (pad);
+    }
+
+    template <typename Fn>
+    void forGivenOrSelectedPads (bool onlyGivenPad, KrChord* pad, Fn&& fn)
+    {
+        if (onlyGivenPad && pad != nullptr)
+            fn (*pad);
+        else
+            forSelectedPads (fn);
+    }
+
+    void notify (Callback callback);
+    void notifyPadChanged (int padIndex);
+    void notifyCurrentPadChanged();
+    void notifyScaleIndexChanged();
+    void notifyScaleRootNoteChanged();
+
+    // Stores a flag on every selected pad, then notifies.
+    void setFlagForSelectedPads (bool KrChord::*flag, bool value, Callback callback);
+
+    // Stores a model switch on change, notifies and (unless fromHost) pushes.
+    void setSwitch (std::atomic<bool>& field, bool value, Callback callback,
+                    KrExposedParameter* parameter, bool fromHost);
+    void pushToHost (KrExposedParameter* parameter, bool value);
+
+    KrExposedParameter* makeSwitchParameter (KrExposedParameter*& slot, const juce::String& identifier,
+                                             bool defaultOn, std::atomic<bool>& field,
+                                             std::function<void (bool)> setFromHost);
+
+    juce::MidiBuffer keyboardScratch;
+
+    // Last member: destroyed first, which drops calls still queued for the message thread.
+    KrListenerList<Listener> listeners { postedNotificationCapacity };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrChordsModel)
+};

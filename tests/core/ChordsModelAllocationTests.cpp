@@ -1,0 +1,106 @@
+#include "app/KrProcessor.h"
+#include "engine/chords/KrChordsModel.h"
+#include "support/TestSupport.h"
+#include <gtest/gtest.h>
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+// Counts heap allocations made by a thread that asks for it. The C allocation functions are
+// replaced for the whole test program (JUCE's containers use malloc and realloc directly, and
+// operator new ends in malloc too), so counting is off unless a thread switches it on.
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+void __libc_free (void*);
+}
+
+namespace
+{
+thread_local bool countAllocations = false;
+std::atomic<int> allocationCount { 0 };
+
+void noteAllocation() noexcept
+{
+    if (countAllocations)
+        allocationCount.fetch_add (1, std::memory_order_relaxed);
+}
+} // namespace
+
+extern "C"
+{
+void* malloc (std::size_t size)
+{
+    noteAllocation();
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size)
+{
+    noteAllocation();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, std::size_t size)
+{
+    noteAllocation();
+    return __libc_realloc (p, size);
+}
+
+void free (void* p)
+{
+    __libc_free (p);
+}
+}
+
+TEST (ChordsModelAudioThread, OperationsThatChordBuildingCallsAllocateNothing)
+{
+    KrProcessor processor;
+    auto& model = processor.getManager().getChordsModel();
+    auto& pad = model.pads[3];
+
+    // Every retrigger path on: included-list picks, strums, repeater draws, scale changes.
+    pad.lockDelayActive = false;
+    pad.lockRepeaterActive = false;
+    pad.repeaterActive = true;
+    pad.retriggerChordTypeActive = true;
+    pad.voices[2].repeaterGridActive = false;
+    model.retriggerScaleActive = true;
+    model.scale.setCustomSteps ({ 0, 4, 7, 2 });
+
+    int allocations = -1;
+    std::thread audio ([&]
+    {
+        const juce::ScopedLock sl (model.getLock());
+
+        // The first notification wakes the message thread; after that the wake-up is pending
+        // and every further notification only goes into the listener list's ring.
+        model.setPadIsPressed (60, true);
+
+        countAllocations = true;
+        for (int i = 0; i < 40; ++i)
+        {
+            model.setPadIsPressed (60 + i % 12, i % 2 == 0);
+            model.setSelectedPads (3, true, true);
+            model.randomOctForPads (true, &pad);
+            model.randomVelocityForPad (true, &pad);
+            model.randomDelayForPad (true, &pad);
+            model.randomBassTransposeNoteForPad (true, &pad);
+            model.randomChordSelectedForPad (true, &pad);
+            model.randomRepeaterForPads (true, &pad);
+            model.randomScale();
+            model.randomScaleRoot();
+            model.updateKeyboardNotes();
+            model.scale.snapToScale (i * 3);
+            KrChord::pickRandomIncluded (pad.availableChordIndexForRetrigger);
+        }
+        countAllocations = false;
+        allocations = allocationCount.exchange (0);
+    });
+    audio.join();
+
+    EXPECT_EQ (allocations, 0);
+    testing_support::pumpMessages (20); // deliver what was posted while the model is alive
+}
