@@ -68,7 +68,7 @@ KrChord& KrChord::operator= (const KrChord& other)
         to.octSelected = from.octSelected;
         to.velocity = from.velocity;
         to.delayNormalized = from.delayNormalized;
-        to.repeaterCycleProgress = from.repeaterCycleProgress;
+        to.repeaterProgress = from.repeaterProgress;
         to.repeaterActive = from.repeaterActive;
         to.repeaterLoopLength = from.repeaterLoopLength;
         to.repeaterFreeSpeedHz = from.repeaterFreeSpeedHz;
@@ -76,9 +76,12 @@ KrChord& KrChord::operator= (const KrChord& other)
     }
 
     intervals = other.intervals;
-    octRandomRange = other.octRandomRange;
-    velocityRandomRange = other.velocityRandomRange;
-    delayRandomRange = other.delayRandomRange;
+    octRandomRangeStart = other.octRandomRangeStart;
+    octRandomRangeEnd = other.octRandomRangeEnd;
+    velocityRandomRangeStart = other.velocityRandomRangeStart;
+    velocityRandomRangeEnd = other.velocityRandomRangeEnd;
+    delayRandomRangeStart = other.delayRandomRangeStart;
+    delayRandomRangeEnd = other.delayRandomRangeEnd;
     availableChordIndexForRetrigger = other.availableChordIndexForRetrigger;
     strum = other.strum;
     lockOctActive = other.lockOctActive;
@@ -301,9 +304,9 @@ void KrChord::clearSounding() noexcept
 }
 
 //==============================================================================================
-int KrChord::drawInRange (juce::Range<int> range)
+int KrChord::drawInRange (int start, int end)
 {
-    return range.getLength() > 0 ? range.getStart() + random.nextInt (range.getLength()) : range.getStart();
+    return end > start ? start + random.nextInt (end - start) : start;
 }
 
 double KrChord::drawBetween (double minimum, double maximum)
@@ -332,7 +335,7 @@ void KrChord::randomOct()
         return;
 
     // A loaded range may reach past the three choices; the stored choice stays one of them.
-    auto draw = [this] { return octaveOptionFromIndex (drawInRange (octRandomRange)); };
+    auto draw = [this] { return octaveOptionFromIndex (drawInRange (octRandomRangeStart, octRandomRangeEnd)); };
 
     if (linkOctActive)
     {
@@ -357,14 +360,14 @@ void KrChord::randomVelocity()
 
     if (linkVelocityActive)
     {
-        const auto velocity = drawInRange (velocityRandomRange);
+        const auto velocity = drawInRange (velocityRandomRangeStart, velocityRandomRangeEnd);
         applyByLinkRule (0, true, [velocity] (KrChordVoice& v) { v.velocity = velocity; });
         return;
     }
 
     for (auto& v : voices)
     {
-        const auto velocity = drawInRange (velocityRandomRange);
+        const auto velocity = drawInRange (velocityRandomRangeStart, velocityRandomRangeEnd);
 
         if (! v.lock)
             v.velocity = velocity;
@@ -378,12 +381,12 @@ void KrChord::randomDelay()
 
     if (randomStrumActive)
     {
-        const auto spread = delayRandomRange.getEnd();
+        const auto spread = delayRandomRangeEnd;
         setStrum ((0.5 - spread / 2.0) + random.nextDouble() * spread);
         return;
     }
 
-    auto draw = [this] { return drawBetween (delayRandomRange.getStart(), delayRandomRange.getEnd()); };
+    auto draw = [this] { return drawBetween (delayRandomRangeStart, delayRandomRangeEnd); };
 
     if (linkDelayActive)
     {
@@ -512,8 +515,10 @@ void KrChord::reset()
     tranposeBassNote = 0;
     retriggerTransposeBassNoteActive = false;
 
-    velocityRandomRange = { 0, 127 };
-    delayRandomRange = { 0.0, 1.0 };
+    velocityRandomRangeStart = 0;
+    velocityRandomRangeEnd = 127;
+    delayRandomRangeStart = 0.0;
+    delayRandomRangeEnd = 1.0;
 
     setted = true;
     setChordSelectedIndex (defaultChordType);

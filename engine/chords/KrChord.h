@@ -112,9 +112,9 @@ public:
     KrFixedList<int, numVoices> intervals;
 
     // Random ranges: integers drawn in [start, end), the delay in [start, end].
-    juce::Range<int> octRandomRange { 0, 3 };
-    juce::Range<int> velocityRandomRange { 0, 127 };
-    juce::Range<double> delayRandomRange { 0.0, 1.0 };
+    int octRandomRangeStart = 0, octRandomRangeEnd = 3;
+    int velocityRandomRangeStart = 0, velocityRandomRangeEnd = 127;
+    double delayRandomRangeStart = 0.0, delayRandomRangeEnd = 1.0;
 
     // Chord types randomChordType may pick while retriggerChordTypeActive is on.
     KrFixedList<bool, KrTableSizes::numChordTypes> availableChordIndexForRetrigger;
@@ -160,5 +160,5 @@ private:
 
     void resetIncludedDivisions (KrChordVoice& voice) noexcept;
     double drawBetween (double minimum, double maximum);
-    int drawInRange (juce::Range<int> range);
+    int drawInRange (int start, int end);
 };

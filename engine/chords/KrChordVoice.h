@@ -23,7 +23,7 @@ struct KrChordVoice
 
     // Fraction 0..1 of the current repeat period already elapsed; written by the repeater on the
     // audio thread for the display.
-    float repeaterCycleProgress = 0.0f;
+    float repeaterProgress = 0.0f;
 
     bool repeaterActive = true;
     KrLoopLength repeaterLoopLength = defaultLoopLength;

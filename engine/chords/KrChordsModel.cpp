@@ -188,7 +188,7 @@ void KrChordsModel::setRootNoteForPads (int note)
         return;
 
     const juce::ScopedLock sl (modelLock);
-    getCurrentPad().setPadRoot (juce::jlimit (0, 127, note));
+    getCurrentPad().setPadRoot (note);
     notifyCurrentPadChanged();
     notify (&Listener::rootNoteChanged);
 }
@@ -263,14 +263,22 @@ void KrChordsModel::setStrumForPads (double strum)
 void KrChordsModel::setVelocityRandomRangeForPads (const juce::Range<int>& range)
 {
     const juce::ScopedLock sl (modelLock);
-    forSelectedPads ([range] (KrChord& pad) { pad.velocityRandomRange = range; });
+    forSelectedPads ([range] (KrChord& pad)
+    {
+        pad.velocityRandomRangeStart = range.getStart();
+        pad.velocityRandomRangeEnd = range.getEnd();
+    });
     notify (&Listener::velocityRandomRangeChanged);
 }
 
 void KrChordsModel::setDelayRandomRangeForPads (const juce::Range<double>& range)
 {
     const juce::ScopedLock sl (modelLock);
-    forSelectedPads ([range] (KrChord& pad) { pad.delayRandomRange = range; });
+    forSelectedPads ([range] (KrChord& pad)
+    {
+        pad.delayRandomRangeStart = range.getStart();
+        pad.delayRandomRangeEnd = range.getEnd();
+    });
     notify (&Listener::delayRandomRangeChanged);
 }
 

@@ -244,7 +244,7 @@ public:
     bool getVoiceRepeaterGridActiveForSelectedPad (int voice) const noexcept { return currentVoice (voice).repeaterGridActive; }
     KrLoopLength getVoiceRepeaterLoopLengthForSelectedPad (int voice) const noexcept { return currentVoice (voice).repeaterLoopLength; }
     double getVoiceRepeaterFreeSpeedHzForSelectedPad (int voice) const noexcept { return currentVoice (voice).repeaterFreeSpeedHz; }
-    float getVoiceRepeaterProgressForSelectedPad (int voice) const noexcept { return currentVoice (voice).repeaterCycleProgress; }
+    float getVoiceRepeaterProgressForSelectedPad (int voice) const noexcept { return currentVoice (voice).repeaterProgress; }
     juce::Range<double> getVoiceRepeaterFreeSpeedRangeForSelectedPad (int voice) const; // under modelLock
     bool isVoiceInChordForSelectedPad (int voice) const noexcept { return voice < getCurrentPad().getNumNotes(); }
 
@@ -297,15 +297,12 @@ public:
     juce::MidiKeyboardState keyboardState;
 
     // Which scales and roots a random change may pick while the matching retrigger switch is
-    // on. The control panel writes them under modelLock (through the second names too).
+    // on. The control panel writes them under modelLock.
     KrFixedList<bool, KrTableSizes::numScales> scaleRetriggerOptions;
     KrFixedList<bool, KrTableSizes::numRoots> rootRetriggerOptions;
-    KrFixedList<bool, KrTableSizes::numScales>& scaleItems = scaleRetriggerOptions;
-    KrFixedList<bool, KrTableSizes::numRoots>& rootScaleItems = rootRetriggerOptions;
 
     // The pads under the work area's rubber-band selection; the model never reads it.
     std::vector<int> lassoPadIndices;
-    std::vector<int>& lassoSelectedPads = lassoPadIndices;
 
     juce::StringArray globalRandomList;
     juce::StringArray keepOnPresetSwitchList;

@@ -181,7 +181,8 @@ TEST (Chord, RandomDrawsStayInsideTheirRanges)
     KrChord pad (0);
     pad.lockDelayActive = false;
     pad.randomStrumActive = false;
-    pad.delayRandomRange = { 0.25, 0.5 };
+    pad.delayRandomRangeStart = 0.25;
+    pad.delayRandomRangeEnd = 0.5;
 
     bool sawTopOctave = false;
     for (int i = 0; i < 2000; ++i)
@@ -202,8 +203,10 @@ TEST (Chord, RandomDrawsStayInsideTheirRanges)
     EXPECT_TRUE (sawTopOctave);
 
     // An empty range always draws its start; a range past the three octave choices stays inside them.
-    pad.velocityRandomRange = { 64, 64 };
-    pad.octRandomRange = { 2, 9 };
+    pad.velocityRandomRangeStart = 64;
+    pad.velocityRandomRangeEnd = 64;
+    pad.octRandomRangeStart = 2;
+    pad.octRandomRangeEnd = 9;
     pad.randomVelocity();
     pad.randomOct();
     for (const auto& v : pad.voices)
@@ -214,7 +217,8 @@ TEST (Chord, RandomDrawsStayInsideTheirRanges)
 
     // Random strum: the start of the range plays no part.
     pad.randomStrumActive = true;
-    pad.delayRandomRange = { 0.15, 0.2 };
+    pad.delayRandomRangeStart = 0.15;
+    pad.delayRandomRangeEnd = 0.2;
     for (int i = 0; i < 200; ++i)
     {
         pad.randomDelay();
@@ -298,7 +302,8 @@ TEST (Chord, ResetRestoresDefaultsAndKeepsWhatItMustNotTouch)
     pad.mappedNote = 30;
     pad.chordRoot = 44;
     pad.playVelocity = 77;
-    pad.octRandomRange = { 1, 2 };
+    pad.octRandomRangeStart = 1;
+    pad.octRandomRangeEnd = 2;
     pad.retriggerChordTypeActive = true;
     pad.setChordTypeIncluded (3, false);
     pad.setChordSelectedIndex (0);
@@ -325,7 +330,8 @@ TEST (Chord, ResetRestoresDefaultsAndKeepsWhatItMustNotTouch)
 
     EXPECT_EQ (pad.chordRoot, 44);
     EXPECT_EQ (pad.playVelocity, 77);
-    EXPECT_EQ (pad.octRandomRange, juce::Range<int> (1, 2));
+    EXPECT_EQ (pad.octRandomRangeStart, 1);
+    EXPECT_EQ (pad.octRandomRangeEnd, 2);
     EXPECT_TRUE (pad.retriggerChordTypeActive);
     EXPECT_FALSE (pad.isChordTypeIncluded (3));
 }

@@ -58,7 +58,6 @@ TEST_F (ChordsModelFixture, NewModelStartsWithItsDefaults)
     EXPECT_TRUE (model.isScaleIncludedInRetrigger (57) && model.isRootIncludedInRetrigger (11));
     EXPECT_FALSE (model.isScaleIncludedInRetrigger (58));
     EXPECT_TRUE (model.globalRandomList.isEmpty() && model.keepOnPresetSwitchList.isEmpty());
-    EXPECT_EQ (&model.scaleItems, &model.scaleRetriggerOptions);
     EXPECT_EQ (model.getGeneratedNoteOwner (60).pad, -1);
     EXPECT_EQ (model.sampleRate, 44100.0);
     EXPECT_EQ (model.lastTriggerNote, -1);
@@ -328,7 +327,10 @@ TEST_F (ChordsModelFixture, RandomScaleAndRootUseTheIncludedListsWhileRetriggeri
 TEST_F (ChordsModelFixture, FamilyRandomisersWithAGivenPadChangeOnlyThatPad)
 {
     for (auto& pad : model.pads)
-        pad.octRandomRange = { 2, 3 };
+    {
+        pad.octRandomRangeStart = 2;
+        pad.octRandomRangeEnd = 3;
+    }
 
     model.randomOctForPads (true, &model.pads[7]);
     EXPECT_EQ (model.pads[7].voices[1].octSelected, KrOctaveOptions::up);
