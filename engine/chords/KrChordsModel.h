@@ -123,7 +123,8 @@ public:
     void setScaleIndex (int index);
     void setScaleRootNote (int note);
 
-    // The current pad only, despite the names. Both limit the note to 0..127.
+    // The current pad only, despite the names. The trigger note is limited to 0..127; the
+    // root is stored as given (voice notes are limited when they are computed).
     void setRootNoteForPads (int note);
     void setMappedNoteForPads (int note);
 
