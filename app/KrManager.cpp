@@ -97,3 +97,40 @@ void KrManager::setEditorSize (int width, int height, bool notify)
     if (notify)
         listeners.call ([this] (Listener& l) { l.editorSizeChanged ({ editorWidth, editorHeight }); });
 }
+
+void KrManager::saveState (juce::XmlElement* root, bool asPreset)
+{
+    if (root == nullptr)
+        return;
+
+    root->setAttribute ("pv", "1.0.0");
+
+    if (! asPreset)
+    {
+        root->setAttribute ("editor-width", editorWidth);
+        root->setAttribute ("editor-height", editorHeight);
+        root->setAttribute ("bypassActive", bypassActive ? 1 : 0);
+        root->setAttribute ("showToolTips", showToolTips ? 1 : 0);
+    }
+
+    midiManager.saveToXml (root);
+}
+
+void KrManager::loadState (const juce::XmlElement* root, bool fromPreset)
+{
+    if (root == nullptr)
+        return;
+
+    const juce::ScopedLock sl (processor.getCallbackLock());
+
+    if (! fromPreset)
+    {
+        editorHeight = root->getIntAttribute ("editor-height", 810);
+        editorWidth = root->getIntAttribute ("editor-width", 900);
+        setBypassActive (root->getBoolAttribute ("bypassActive", false));
+        setShowToolTips (root->getBoolAttribute ("showToolTips", true));
+    }
+
+    if (isStandalone())
+        midiManager.loadFromXml (root, fromPreset);
+}

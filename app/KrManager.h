@@ -78,6 +78,12 @@ public:
     // Read by the audio thread every block.
     std::atomic<bool> bypassActive { false };
 
+    // The instance's state element: settings, models and mappings; presets carry only the
+    // chord content. Model writers and readers take their own locks; loadState runs under the
+    // processor's callback lock.
+    void saveState (juce::XmlElement* root, bool asPreset);
+    void loadState (const juce::XmlElement* root, bool fromPreset);
+
     // True in the standalone program (an application object exists), false in a host.
     static bool isStandalone();
 

@@ -1,4 +1,5 @@
 #include "app/KrProcessor.h"
+#include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/KrIconCache.h"
 #include "ui/shell/KrEditor.h"
 
@@ -44,4 +45,25 @@ void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffe
 juce::AudioProcessorEditor* KrProcessor::createEditor()
 {
     return new KrEditor (*this);
+}
+
+void KrProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    juce::XmlElement root (KrIds::stateIdentifier);
+    manager.saveState (&root, false);
+    destination.reset();
+    copyXmlToBinary (root, destination);
+}
+
+void KrProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // A chunk that is too short, has another magic number, does not parse or has another root
+    // leaves the state as it is.
+    if (data == nullptr || sizeInBytes < 9)
+        return;
+
+    const auto root = getXmlFromBinary (data, sizeInBytes);
+
+    if (root != nullptr && root->hasTagName (KrIds::stateIdentifier))
+        manager.loadState (root.get(), false);
 }

@@ -34,8 +34,9 @@ public:
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
 
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    // The host state chunk: the manager's state element in the framework's XML block.
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
 
     KrManager& getManager() noexcept { return manager; }
     KrPlayhead& getPlayhead() noexcept { return playhead; }

@@ -1,0 +1,100 @@
+#include "app/KrProcessor.h"
+#include "engine/tables/IdentifierStrings.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MemoryBlock stateOf (KrProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+juce::MemoryBlock chunkWithXml (const juce::String& xml)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) xml.getNumBytesAsUTF8());
+    out << xml;
+    out.writeByte (0);
+    return block;
+}
+}
+
+TEST (HostState, TheChunkIsTheFrameworksXmlBlockWithTheStateRoot)
+{
+    KrProcessor processor;
+    const auto block = stateOf (processor);
+    ASSERT_GT (block.getSize(), 9u);
+
+    juce::MemoryInputStream in (block, false);
+    EXPECT_EQ ((juce::uint32) in.readInt(), 0x21324356u);
+    const auto length = (size_t) in.readInt();
+    EXPECT_EQ (length, block.getSize() - 9);
+    EXPECT_EQ (static_cast<const char*> (block.getData())[block.getSize() - 1], 0);
+
+    const juce::String text (juce::CharPointer_UTF8 (static_cast<const char*> (block.getData()) + 8), length);
+    EXPECT_TRUE (text.startsWith ("<?xml"));
+    EXPECT_FALSE (text.containsChar ('\n'));
+    const auto root = juce::parseXML (text);
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getTagName(), KrIds::stateIdentifier);
+    EXPECT_EQ (root->getStringAttribute ("pv"), "1.0.0");
+}
+
+TEST (HostState, SettingsTravelToASecondInstance)
+{
+    KrProcessor first;
+    auto& m = first.getManager();
+    m.setEditorSize (1000, 900, false);
+    m.setBypassActive (true);
+    m.setShowToolTips (false);
+
+    KrProcessor second;
+    const auto block = stateOf (first);
+    second.setStateInformation (block.getData(), (int) block.getSize());
+    auto& restored = second.getManager();
+    EXPECT_EQ (restored.editorWidth, 1000);
+    EXPECT_EQ (restored.editorHeight, 900);
+    EXPECT_TRUE (restored.bypassActive);
+    EXPECT_FALSE (restored.showToolTips);
+}
+
+TEST (HostState, MissingSizeGivesTheDefaultSize)
+{
+    KrProcessor processor;
+    processor.getManager().setEditorSize (1200, 1080, false);
+    const auto block = chunkWithXml ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <quillonhaus.velamor_State pv=\"1.0.0\"/>");
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (processor.getManager().editorWidth, 900);
+    EXPECT_EQ (processor.getManager().editorHeight, 810);
+}
+
+TEST (HostState, BadChunksLeaveTheStateUnchanged)
+{
+    KrProcessor processor;
+    auto& m = processor.getManager();
+    m.setEditorSize (1000, 900, false);
+
+    const auto good = chunkWithXml ("<quillonhaus.velamor_State editor-width=\"400\" editor-height=\"360\"/>");
+    auto badMagic = good;
+    static_cast<char*> (badMagic.getData())[0] = 'X';
+
+    struct Case { const char* name; juce::MemoryBlock block; };
+    const Case cases[] = {
+        { "wrong root", chunkWithXml ("<SomethingElse editor-width=\"400\" editor-height=\"360\"/>") },
+        { "bad magic", badMagic },
+        { "too short", juce::MemoryBlock (good.getData(), 8) },
+        { "not xml", chunkWithXml ("this is not xml <<<") },
+        { "empty", juce::MemoryBlock() },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor.setStateInformation (c.block.getData(), (int) c.block.getSize());
+        EXPECT_EQ (m.editorWidth, 1000) << c.name;
+        EXPECT_EQ (m.editorHeight, 900) << c.name;
+    }
+}
