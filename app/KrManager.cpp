@@ -6,7 +6,8 @@
 #include "library/KrLookManager.h"
 
 KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
-    : appDataFolder (getApplicationFolders().appDataFolder),
+    : pool (KrThreadPool::getShared()),
+      appDataFolder (getApplicationFolders().appDataFolder),
       defaultPresetsFolder (getApplicationFolders().presetsFolder),
       processor (owner),
       playhead (playheadToUse)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/KrThreadPool.h"
 #include "engine/tables/KrPostedCalls.h"
 
 class KrProcessor;
@@ -23,6 +24,7 @@ public:
     const juce::File& getAppDataFolder() const noexcept { return appDataFolder; }
     const juce::File& getDefaultPresetsFolder() const noexcept { return defaultPresetsFolder; }
 
+    KrThreadPool& getThreadPool() noexcept { return *pool; }
     KrLookManager& getLookManager() noexcept { return *lookManager; }
     KrLibraryManager& getLibraryManager() noexcept { return *libraryManager; }
 
@@ -35,6 +37,7 @@ public:
     static bool isStandalone();
 
 private:
+    std::shared_ptr<KrThreadPool> pool; // keeps the process's pool alive while this instance lives
     juce::File appDataFolder;
     juce::File defaultPresetsFolder;
     KrProcessor& processor;
