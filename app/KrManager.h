@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/KrAlertPresenter.h"
 #include "app/KrThreadPool.h"
 #include "engine/tables/KrPostedCalls.h"
 
@@ -25,6 +26,7 @@ public:
     const juce::File& getDefaultPresetsFolder() const noexcept { return defaultPresetsFolder; }
 
     KrThreadPool& getThreadPool() noexcept { return *pool; }
+    KrAlertPresenter& getAlertPresenter() noexcept { return alertPresenter; }
     KrLookManager& getLookManager() noexcept { return *lookManager; }
     KrLibraryManager& getLibraryManager() noexcept { return *libraryManager; }
 
@@ -43,6 +45,7 @@ private:
     KrProcessor& processor;
     KrPlayhead* playhead;
 
+    KrAlertPresenter alertPresenter;
     std::unique_ptr<KrLookManager> lookManager;
     std::unique_ptr<KrLibraryManager> libraryManager;
 
