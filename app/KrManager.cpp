@@ -18,9 +18,22 @@ KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
 
 KrManager::~KrManager()
 {
+    stopBackgroundJobs();
+
     // Models go in reverse order of creation.
     libraryManager.reset();
     lookManager.reset();
+}
+
+void KrManager::stopBackgroundJobs()
+{
+    if (libraryManager != nullptr)
+        libraryManager->stopLoadJobs();
+}
+
+void KrManager::loadPresetState (const juce::XmlElement& root)
+{
+    juce::ignoreUnused (root);
 }
 
 bool KrManager::isStandalone()

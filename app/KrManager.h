@@ -35,6 +35,16 @@ public:
     // sends the model's value at that time (never reverting a newer change).
     void setExposedParameterValue (KrExposedParameter* parameter, float value);
 
+    // Applies a preset's content: the chords model as a preset switch and, in the standalone
+    // program, the MIDI input channel. Called by the preset library's load job on a pool
+    // thread, under the processor's callback lock, with a root already checked to be a preset.
+    // Not wired yet: the chords model and the MIDI manager come later.
+    void loadPresetState (const juce::XmlElement& root);
+
+    // Ends this instance's pool jobs: queued ones are removed, a running one is waited for.
+    // The processor calls it before anything of the instance goes; never under its lock.
+    void stopBackgroundJobs();
+
     // True in the standalone program (an application object exists), false in a host.
     static bool isStandalone();
 

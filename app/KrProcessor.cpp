@@ -9,7 +9,11 @@ KrProcessor::KrProcessor()
 {
 }
 
-KrProcessor::~KrProcessor() = default;
+KrProcessor::~KrProcessor()
+{
+    // Pool jobs of this instance must not outlive the playhead or the models.
+    manager.stopBackgroundJobs();
+}
 
 void KrProcessor::prepareToPlay (double sampleRate, int)
 {
