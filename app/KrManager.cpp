@@ -7,7 +7,8 @@
 #include "library/KrLookManager.h"
 
 KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
-    : appDataFolder (getApplicationFolders().appDataFolder),
+    : pool (KrThreadPool::getShared()),
+      appDataFolder (getApplicationFolders().appDataFolder),
       defaultPresetsFolder (getApplicationFolders().presetsFolder),
       processor (owner),
       playhead (playheadToUse)
@@ -19,10 +20,23 @@ KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
 
 KrManager::~KrManager()
 {
+    stopBackgroundJobs();
+
     // Models go in reverse order of creation.
     chordsModel.reset();
     libraryManager.reset();
     lookManager.reset();
+}
+
+void KrManager::stopBackgroundJobs()
+{
+    if (libraryManager != nullptr)
+        libraryManager->stopLoadJobs();
+}
+
+void KrManager::loadPresetState (const juce::XmlElement& root)
+{
+    juce::ignoreUnused (root);
 }
 
 bool KrManager::isStandalone()

@@ -3,6 +3,8 @@
 #include "app/KrExtraPanel.h"
 #include "app/KrMidiManager.h"
 #include "engine/tables/KrListenerList.h"
+#include "app/KrAlertPresenter.h"
+#include "app/KrThreadPool.h"
 #include "engine/tables/KrPostedCalls.h"
 #include <atomic>
 
@@ -44,6 +46,8 @@ public:
     const juce::File& getDefaultPresetsFolder() const noexcept { return defaultPresetsFolder; }
 
     KrMidiManager& getMidiManager() noexcept { return midiManager; }
+    KrThreadPool& getThreadPool() noexcept { return *pool; }
+    KrAlertPresenter& getAlertPresenter() noexcept { return alertPresenter; }
     KrLookManager& getLookManager() noexcept { return *lookManager; }
     KrLibraryManager& getLibraryManager() noexcept { return *libraryManager; }
     KrChordsModel& getChordsModel() noexcept { return *chordsModel; }
@@ -83,17 +87,28 @@ public:
     // processor's callback lock.
     void saveState (juce::XmlElement* root, bool asPreset);
     void loadState (const juce::XmlElement* root, bool fromPreset);
+    // Applies a preset's content: the chords model as a preset switch and, in the standalone
+    // program, the MIDI input channel. Called by the preset library's load job on a pool
+    // thread, under the processor's callback lock, with a root already checked to be a preset.
+    // Not wired yet: the chords model and the MIDI manager come later.
+    void loadPresetState (const juce::XmlElement& root);
+
+    // Ends this instance's pool jobs: queued ones are removed, a running one is waited for.
+    // The processor calls it before anything of the instance goes; never under its lock.
+    void stopBackgroundJobs();
 
     // True in the standalone program (an application object exists), false in a host.
     static bool isStandalone();
 
 private:
+    std::shared_ptr<KrThreadPool> pool; // keeps the process's pool alive while this instance lives
     juce::File appDataFolder;
     juce::File defaultPresetsFolder;
     KrProcessor& processor;
     KrPlayhead* playhead;
     KrMidiManager midiManager { *this };
 
+    KrAlertPresenter alertPresenter;
     std::unique_ptr<KrLookManager> lookManager;
     std::unique_ptr<KrLibraryManager> libraryManager;
     std::unique_ptr<KrChordsModel> chordsModel;

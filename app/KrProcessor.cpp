@@ -14,6 +14,8 @@ KrProcessor::KrProcessor()
 
 KrProcessor::~KrProcessor()
 {
+    // Pool jobs of this instance must not outlive the playhead or the models.
+    manager.stopBackgroundJobs();
     KrIconCache::deleteInstance();
 }
 

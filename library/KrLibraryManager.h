@@ -1,13 +1,33 @@
 #pragma once
 
 #include "engine/tables/KrListenerList.h"
+#include "engine/tables/KrPostedCalls.h"
+#include <atomic>
+#include <vector>
 
 class KrManager;
 
-// The preset library of one instance.
+// The chosen sort order of the preset list. It is stored, saved, restored and reported; the
+// list itself is always ordered by author, then by name.
+enum KrSortPresetsByTypes : juce::uint8
+{
+    sortByAuthorThenName = 0
+};
+
+// The preset library of one instance: the library folder (presets in any depth of subfolders),
+// every preset found there, the filtered list the browser shows, the authors, the current
+// (last loaded or saved) and the selected preset. Presets load on the shared worker pool.
 class KrLibraryManager
 {
 public:
+    struct KrPresetItemWithOptions
+    {
+        juce::String name;        // the file's "name" attribute, not its file name
+        juce::String author;
+        juce::String description;
+        bool favorite = false;
+    };
+
     class Listener
     {
     public:
@@ -26,22 +46,113 @@ public:
         virtual void libraryPathChanged() {}
     };
 
+    static inline const juce::String allAuthors { "ALL" };
+    static inline const juce::String loadJobName { "LoadProjectJob" };
+
+    // Empty lists and no library folder: nothing is scanned until the manager sets the folder.
     explicit KrLibraryManager (KrManager& owner);
+    ~KrLibraryManager();
 
     void addListener (Listener* l) { listeners.add (l); }
     void removeListener (Listener* l) { listeners.remove (l); }
 
-    // Forgets the loaded and the selected preset.
+    // Library folder ------------------------------------------------------------------------
+    juce::File getLibraryPath() const;
+    // Taken as given (it may not exist); no scan, no notification.
+    void setLibraryPath (const juce::File& folder);
+    static juce::File getFactoryPresetsFolder();
+
+    // Rebuilds the lists from the library folder and tells the listeners.
+    void rescanPresets();
+    // Back to the default folder with fresh factory presets: an existing "Factory" subfolder
+    // goes to the trash first. Does not write the defaults file.
+    void initPresetsDefault();
+    // Writes every embedded factory preset into the folder; returns how many were written.
+    int installFactoryPresets (const juce::File& folder);
+
+    // Lists (message thread) --------------------------------------------------------------
+    const std::vector<KrPresetItemWithOptions>& getAllPresets() const noexcept { return allPresets; }
+    const std::vector<KrPresetItemWithOptions>& getDisplayedPresets() const noexcept { return displayedPresets; }
+    const juce::StringArray& getAuthorList() const noexcept { return authorList; }
+    const juce::String& getSelectedAuthor() const noexcept { return selectedAuthor; }
+    const juce::String& getSearchFilterText() const noexcept { return searchFilterText; }
+    bool getShowOnlyFavoritePresets() const noexcept { return showOnlyFavoritePresets; }
+    KrSortPresetsByTypes getSortPresetsByType() const noexcept { return sortPresetsByType; }
+
+    void updateAuthorList();
+    void filterPresetList();
+    void sortAndFilterPresets();
+    // Searches preset names, ignoring case; rescans the folder.
+    void setSearchFilterText (const juce::String& text);
+    // An index outside the author list selects the empty author.
+    void setSelectedAuthor (int index);
+    void setShowOnlyFavoritePresets (bool show);
+    void setSortPresetsByType (const KrSortPresetsByTypes& sortType);
+    void setSelectPreset (const juce::String& name);
+
+    bool containsPresetWithName (const juce::String& name) const;
+    int indexOfPresetWithName (const juce::String& name) const;
+    KrPresetItemWithOptions* findPresetWithName (const juce::String& name);
+    void removePresetWithName (const juce::String& name);
+    // The first preset file under the library folder whose file name (without extension)
+    // equals the name exactly; empty when there is none.
+    juce::String getPresetFilePath (const juce::String& name) const;
+
+    // Current and selected preset (any thread) --------------------------------------------
+    juce::String getCurrentPresetName() const;
+    juce::String getSelectedPresetName() const;
+    // Forgets the loaded and the selected preset. Takes no library lock: the chords model calls
+    // it under its own lock.
     void reset();
 
-    const juce::String& getCurrentPresetName() const noexcept { return currentPresetName; }
-    const juce::String& getSelectedPresetName() const noexcept { return selectedPresetName; }
+    // Loading -------------------------------------------------------------------------------
+    // The entry after / before the current one in the displayed list (wrapping), or a random
+    // one. From another thread (MIDI learn on the audio thread) the request is passed to the
+    // message thread.
+    void loadNextPreset();
+    void loadPreviousPreset();
+    void loadRandomPreset();
+    // Queues a load of the named preset on the shared pool and returns. A newer request
+    // replaces an older one of this instance that has not been applied yet; other instances'
+    // loads are never touched.
+    void loadPresetWithName (const juce::String& name);
+    // Removes this instance's queued loads and waits for a running one; later requests are
+    // ignored. Called before the instance's models go; never under the processor's lock.
+    void stopLoadJobs();
+
+    // The "libraryManager" element of the host state; presets never carry it.
+    void saveStateToXml (juce::XmlElement* root, bool asPreset);
+    void loadStateFromXml (const juce::XmlElement* root, bool asPreset);
+
+    class LoadProjectJob;
 
 private:
-    KrManager& manager;
-    juce::String currentPresetName;
+    void updatePresetList();
+    void loadAtOffset (int offset);
+    void applyLoadedPreset (const juce::String& name);
+    bool isLatestLoad (juce::uint32 generation) const noexcept { return loadGeneration.load() == generation; }
+    void notifyCurrentPresetChanged();
+
     juce::String selectedPresetName;
+    juce::String selectedAuthor { allAuthors };
+    KrManager& manager;
+    juce::File libraryPath;
+    std::vector<KrPresetItemWithOptions> allPresets;
+    std::vector<KrPresetItemWithOptions> displayedPresets;
+    KrSortPresetsByTypes sortPresetsByType = sortByAuthorThenName;
+    juce::String currentPresetName;
+    juce::String searchFilterText;
+    juce::CriticalSection lock;
     KrListenerList<Listener> listeners;
+    juce::StringArray authorList;
+    bool showOnlyFavoritePresets = false;
+
+    // Guards only the current and selected names (read by the UI while a load completes or a
+    // host restores state); never held while anything else is called.
+    mutable juce::SpinLock namesLock;
+    std::atomic<juce::uint32> loadGeneration { 0 };
+    std::atomic<bool> loadsStopped { false };
+    KrPostedCalls<KrLibraryManager> messageThreadCalls { *this };
 
     JUCE_DECLARE_NON_COPYABLE (KrLibraryManager)
 };

@@ -1,6 +1,260 @@
 #include "library/KrLookManager.h"
+#include "app/KrManager.h"
+#include "engine/tables/IdentifierStrings.h"
+#include "library/LibraryFiles.h"
+#include <cmath>
 
-KrLookManager::KrLookManager (KrManager& owner) : manager (owner)
+namespace
 {
-    juce::ignoreUnused (manager);
+const juce::String lookManagerTag { "lookManager" };
+const juce::String randomisableTag { "coloursCanBeRandomized" };
+const juce::String lookDefaultTag { "lookDefault" };
+const juce::String lookTag { "look" };
+const juce::String backgroundAttribute { "backgroundColour" };
+const juce::String mainAttribute { "mainColour" };
+
+juce::String colourToText (juce::Colour colour)
+{
+    return juce::String::toHexString ((juce::uint32) colour.getARGB());
+}
+
+juce::Colour colourFromAttribute (const juce::XmlElement& element, const juce::String& name, juce::Colour fallback)
+{
+    if (! element.hasAttribute (name))
+        return fallback;
+
+    return juce::Colour ((juce::uint32) element.getStringAttribute (name).getHexValue32());
+}
+
+juce::String randomisableAttribute (int index)
+{
+    return "colourType" + juce::String (index);
+}
+
+bool isLookFileExtension (const juce::File& file)
+{
+    const auto extension = file.getFileExtension();
+    return extension.equalsIgnoreCase ("." + KrIds::lookExtension) || extension.equalsIgnoreCase ("." + KrIds::tzLookExtension);
+}
+
+juce::Colour withHueSaturationBrightness (float hue, float saturation, float brightness, juce::uint8 alpha)
+{
+    return juce::Colour (hue - std::floor (hue), saturation, brightness, alpha);
+}
+} // namespace
+
+juce::Colour makeContrastingColour (juce::Colour source, float hueShift)
+{
+    auto result = withHueSaturationBrightness (source.getHue() + 0.5f, source.getSaturation(), source.getBrightness(),
+                                               source.getAlpha());
+
+    if (result.getSaturation() < 0.5f)
+        result = withHueSaturationBrightness (result.getHue(), 1.0f, result.getBrightness(), result.getAlpha());
+
+    const auto r = source.getFloatRed(), g = source.getFloatGreen(), b = source.getFloatBlue();
+    const auto perceivedBrightness = std::sqrt (0.241f * r * r + 0.691f * g * g + 0.068f * b * b);
+
+    const auto adjust = [light = perceivedBrightness > 0.5f] (juce::uint8 channel)
+    {
+        return (juce::uint8) (light ? (int) (channel * 0.5f) : (int) (255.0f - (255 - channel) * 0.5f));
+    };
+
+    result = juce::Colour (adjust (result.getRed()), adjust (result.getGreen()), adjust (result.getBlue()), result.getAlpha());
+
+    return withHueSaturationBrightness (result.getHue() + hueShift, result.getSaturation(), result.getBrightness(),
+                                        result.getAlpha());
+}
+
+juce::Colour KrLookManager::factoryColourFor (KrDestinationsColours destination)
+{
+    return juce::Colour (destination == KrDestinationsColours::background ? factoryBackgroundArgb : factoryMainArgb);
+}
+
+KrLookManager::KrLookManager (KrManager& owner)
+    : manager (owner),
+      defaultLookFile (owner.getAppDataFolder().getChildFile ("lookDefault." + KrIds::lookExtension))
+{
+    juce::ignoreUnused (manager); // the look dialogs' start folder comes from it
+    if (! defaultLookFile.existsAsFile())
+        return;
+
+    if (auto root = juce::parseXML (defaultLookFile); root != nullptr && root->hasTagName (KrIds::stateIdentifier))
+        if (auto* look = root->getChildByName (lookDefaultTag))
+            applyColoursFrom (*look);
+}
+
+std::atomic<juce::uint32>& KrLookManager::colourSlot (KrDestinationsColours destination)
+{
+    return destination == KrDestinationsColours::background ? backgroundColour : mainColour;
+}
+
+const std::atomic<juce::uint32>& KrLookManager::colourSlot (KrDestinationsColours destination) const
+{
+    return destination == KrDestinationsColours::background ? backgroundColour : mainColour;
+}
+
+juce::Colour KrLookManager::getStoredColour (KrDestinationsColours destination) const
+{
+    return juce::Colour (colourSlot (destination).load());
+}
+
+juce::Colour KrLookManager::getColourForDestination (KrDestinationsColours destination) const
+{
+    return getStoredColour (destination).withAlpha ((juce::uint8) 0xff);
+}
+
+void KrLookManager::setColouForDestination (KrDestinationsColours destination, juce::Colour colour)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (destination == KrDestinationsColours::background || destination == KrDestinationsColours::main)
+        colourSlot (destination).store (colour.getARGB());
+
+    listeners.call ([] (Listener& l) { l.coloursChanged(); });
+}
+
+void KrLookManager::resetToFactoryColors()
+{
+    backgroundColour.store (factoryBackgroundArgb);
+    mainColour.store (factoryMainArgb);
+    listeners.call ([] (Listener& l) { l.coloursChanged(); });
+}
+
+void KrLookManager::randomColours()
+{
+    // One freshly seeded generator per channel.
+    juce::Random red, green, blue;
+    const juce::Colour drawn ((juce::uint8) red.nextInt (256), (juce::uint8) green.nextInt (256),
+                              (juce::uint8) blue.nextInt (256), (juce::uint8) 255);
+
+    if (canBeRandomized (KrDestinationsColours::background))
+        backgroundColour.store (drawn.getARGB());
+
+    // Derived from the drawn colour, also when the background keeps its own.
+    if (canBeRandomized (KrDestinationsColours::main))
+        mainColour.store (makeContrastingColour (drawn, 0.0f).getARGB());
+
+    listeners.call ([] (Listener& l) { l.coloursChanged(); });
+}
+
+bool KrLookManager::canBeRandomized (KrDestinationsColours destination) const
+{
+    return coloursCanBeRandomized[destination == KrDestinationsColours::background ? 0 : 1].load();
+}
+
+void KrLookManager::copyColour (const juce::String& componentId)
+{
+    copiedColour = getColourForDestination (componentId == KrIds::main_Colour_Selector ? KrDestinationsColours::main
+                                                                                        : KrDestinationsColours::background);
+}
+
+void KrLookManager::pasteColour (const juce::String& componentId)
+{
+    if (! copiedColour.has_value())
+        return;
+
+    setColouForDestination (componentId == KrIds::main_Colour_Selector ? KrDestinationsColours::main
+                                                                       : KrDestinationsColours::background,
+                            *copiedColour);
+}
+
+juce::Colour KrLookManager::getDefaultColourForDestination (KrDestinationsColours destination) const
+{
+    const auto factory = factoryColourFor (destination);
+
+    if (! defaultLookFile.existsAsFile())
+        return factory;
+
+    const auto root = juce::parseXML (defaultLookFile);
+
+    if (root == nullptr || ! root->hasTagName (KrIds::stateIdentifier))
+        return factory;
+
+    if (auto* look = root->getChildByName (lookDefaultTag))
+        return colourFromAttribute (*look, destination == KrDestinationsColours::background ? backgroundAttribute : mainAttribute,
+                                    factory);
+
+    return factory;
+}
+
+bool KrLookManager::saveDefaultLook()
+{
+    if (defaultLookFile == juce::File())
+        return false;
+
+    juce::XmlElement root (KrIds::stateIdentifier);
+    auto* look = root.createNewChildElement (lookDefaultTag);
+    look->setAttribute (backgroundAttribute, colourToText (getStoredColour (KrDestinationsColours::background)));
+    look->setAttribute (mainAttribute, colourToText (getStoredColour (KrDestinationsColours::main)));
+    return writeXmlToFile (defaultLookFile, root);
+}
+
+bool KrLookManager::exportLookFile (const juce::File& file)
+{
+    if (file == juce::File() || file.getFileName().isEmpty())
+        return false;
+
+    juce::XmlElement root (KrIds::lookTag);
+    auto* look = root.createNewChildElement (lookTag);
+    look->setAttribute ("name", file.getFileNameWithoutExtension());
+    look->setAttribute (backgroundAttribute, colourToText (getStoredColour (KrDestinationsColours::background)));
+    look->setAttribute (mainAttribute, colourToText (getStoredColour (KrDestinationsColours::main)));
+    return writeXmlToFile (file, root);
+}
+
+void KrLookManager::loadLookFile (const juce::File& file)
+{
+    if (! isLookFileExtension (file) || ! file.existsAsFile())
+        return;
+
+    const auto root = juce::parseXML (file);
+
+    if (root == nullptr || ! (root->hasTagName (KrIds::lookTag) || root->hasTagName (KrIds::tzLookTag)))
+        return;
+
+    if (auto* look = root->getChildByName (lookTag))
+        applyColoursFrom (*look);
+}
+
+void KrLookManager::applyColoursFrom (const juce::XmlElement& element)
+{
+    // A missing colour means the factory colour, not the current one.
+    setColouForDestination (KrDestinationsColours::background,
+                            colourFromAttribute (element, backgroundAttribute, juce::Colour (factoryBackgroundArgb)));
+    setColouForDestination (KrDestinationsColours::main,
+                            colourFromAttribute (element, mainAttribute, juce::Colour (factoryMainArgb)));
+}
+
+void KrLookManager::saveStateToXml (juce::XmlElement* root, bool isPreset)
+{
+    if (root == nullptr || isPreset)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    auto* element = root->createNewChildElement (lookManagerTag);
+    element->setAttribute (backgroundAttribute, colourToText (getStoredColour (KrDestinationsColours::background)));
+    element->setAttribute (mainAttribute, colourToText (getStoredColour (KrDestinationsColours::main)));
+
+    auto* randomisable = element->createNewChildElement (randomisableTag);
+
+    for (int i = 0; i < 2; ++i)
+        randomisable->setAttribute (randomisableAttribute (i), coloursCanBeRandomized[i].load() ? 1 : 0);
+}
+
+void KrLookManager::loadStateFromXml (const juce::XmlElement* root, bool isPreset)
+{
+    if (root == nullptr || isPreset)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    auto* element = root->getChildByName (lookManagerTag);
+
+    if (element == nullptr)
+        return;
+
+    applyColoursFrom (*element);
+
+    if (auto* randomisable = element->getChildByName (randomisableTag))
+        for (int i = 0; i < 2; ++i)
+            coloursCanBeRandomized[i].store (randomisable->getBoolAttribute (randomisableAttribute (i), false));
 }

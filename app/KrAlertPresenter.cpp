@@ -1,0 +1,120 @@
+#include "app/KrAlertPresenter.h"
+
+namespace
+{
+const juce::String twoLineBreaks { "\r\n\r\n" };
+}
+
+std::optional<KrAlertPresenter::Content> KrAlertPresenter::contentFor (int kind, const juce::String& subject)
+{
+    const juce::StringArray yesNo { "YES", "NO" };
+    const juce::StringArray ok { "OK" };
+
+    switch (kind)
+    {
+        case confirmMoveToTrash:
+            return Content { "WARNING", "This file will be moved to the trash:" + twoLineBreaks + subject, yesNo };
+        case presetNameExists:
+            return Content { "INFO", "Preset with the following name already exists:" + twoLineBreaks + subject, ok };
+        case confirmReplacePresets:
+            return Content { "WARNING", "Are you sure you want to replace this Presets:" + twoLineBreaks + subject, yesNo };
+        case confirmSetDefaultLook:
+            return Content { "WARNING",
+                             "Are you sure you want to set the current colors as default? " + twoLineBreaks
+                                 + "The default state that was there will be overwritten.",
+                             yesNo };
+        case newVersionAvailable:
+            return Content { "INFO", "A new version of Velamor is available to download.", { "DOWNLOAD", "IGNORE" } };
+        case confirmOverwritePreset:
+            return Content { "WARNING", "Are you sure you want to Overwrite this Preset ?" + twoLineBreaks + subject,
+                             { "OK", "CANCEL" } };
+        case confirmResetPresetsFolder:
+            return Content { "WARNING",
+                             "Are you sure you want to reset to the default folder for your presets? This action "
+                             "will regenerate the factory presets in the default location.",
+                             yesNo };
+        case savePresetFailed:
+            return Content { "ERROR", "Failed to save preset with name:" + twoLineBreaks + subject, ok };
+        case removePresetFailed:
+            return Content { "ERROR", "Failed to remove preset with name:" + twoLineBreaks + subject, ok };
+        case importPresetFailed:
+            return Content { "ERROR", "Failed Importing preset." + twoLineBreaks + subject, ok };
+        case importFactoryPresetsFailed:
+            return Content { "ERROR", "Failed Importing Factory preset." + twoLineBreaks + subject, ok };
+        default:
+            return std::nullopt;
+    }
+}
+
+KrAlertPresenter::KrAlertPresenter() = default;
+
+KrAlertPresenter::~KrAlertPresenter()
+{
+    // Open alerts may answer into objects that go with this presenter: close them unanswered.
+    *alive = false;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        for (auto& alert : openAlerts)
+            alert.deleteAndZero();
+}
+
+void KrAlertPresenter::setParentComponent (juce::Component* component)
+{
+    parentComponent = component;
+}
+
+void KrAlertPresenter::showAlert (int kind, juce::String subject, std::function<void (int)> onResult)
+{
+    messageThreadCalls.callOnMessageThread (
+        [kind, subject = std::move (subject), onResult = std::move (onResult)] (KrAlertPresenter& presenter) mutable
+        {
+            presenter.showOnMessageThread (kind, subject, std::move (onResult));
+        });
+}
+
+void KrAlertPresenter::showOnMessageThread (int kind, const juce::String& subject, std::function<void (int)> onResult)
+{
+    auto* parent = parentComponent.getComponent();
+    const auto content = contentFor (kind, subject);
+
+    if (parent == nullptr || ! content.has_value() || ! parent->isShowing())
+        return;
+
+    openAlerts.removeIf ([] (auto& alert) { return alert == nullptr; });
+
+    std::unique_ptr<juce::AlertWindow> alert (parent->getLookAndFeel().createAlertWindow (
+        content->title, content->message, content->buttons[0], content->buttons[1], {},
+        juce::MessageBoxIconType::NoIcon, content->buttons.size(), nullptr));
+
+    if (alert == nullptr)
+        return;
+
+    // Adding it to the parent takes it off the desktop: it lives inside the editor.
+    alert->setVisible (false);
+    parent->addChildComponent (*alert);
+    alert->setCentrePosition (parent->getLocalBounds().getCentre());
+
+    // The answer counts only while the editor that showed the alert and this presenter are
+    // still there: an alert closed by its parent going away is not an answer. Such an alert is
+    // left to its parent by the modal manager, which never deletes it: delete it here.
+    auto onClosed = [weakAlive = std::weak_ptr<bool> (alive),
+                     parentWhenShown = juce::Component::SafePointer<juce::Component> (parent),
+                     orphan = juce::Component::SafePointer<juce::Component> (alert.get()),
+                     onResult = std::move (onResult)] (int result) mutable
+    {
+        if (parentWhenShown == nullptr)
+        {
+            orphan.deleteAndZero();
+            return;
+        }
+
+        const auto presenterAlive = weakAlive.lock();
+
+        if (presenterAlive != nullptr && *presenterAlive && onResult)
+            onResult (result);
+    };
+
+    openAlerts.add (alert.get());
+    alert->enterModalState (true, juce::ModalCallbackFunction::create (std::move (onClosed)), true);
+    alert.release();
+}

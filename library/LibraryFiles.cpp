@@ -1,0 +1,92 @@
+#include "library/LibraryFiles.h"
+
+bool writeXmlToFile (const juce::File& file, const juce::XmlElement& xml)
+{
+    if (file == juce::File() || file.isDirectory())
+        return false;
+
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
+    return xml.writeTo (file, {});
+}
+
+juce::File userTrashFolder()
+{
+    const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+
+    const auto base = juce::File::isAbsolutePath (dataHome)
+                          ? juce::File (dataHome)
+                          : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+
+    return base.getChildFile ("Trash");
+}
+
+namespace
+{
+// The percent-encoding of a path for a trash info file ('/' stays).
+juce::String encodeTrashPath (const juce::String& path)
+{
+    juce::String encoded;
+    const auto* utf8 = path.toRawUTF8();
+
+    for (auto* c = reinterpret_cast<const unsigned char*> (utf8); *c != 0; ++c)
+    {
+        const auto ch = (char) *c;
+
+        if (juce::CharacterFunctions::isLetterOrDigit (ch) || juce::String ("/-_.~").containsChar (ch))
+            encoded << ch;
+        else
+            encoded << '%' << juce::String::toHexString ((int) *c).paddedLeft ('0', 2).toUpperCase();
+    }
+
+    return encoded;
+}
+} // namespace
+
+bool moveToTrash (const juce::File& item)
+{
+    if (! item.exists())
+        return true;
+
+    const auto trash = userTrashFolder();
+    const auto filesFolder = trash.getChildFile ("files");
+    const auto infoFolder = trash.getChildFile ("info");
+
+    if (! filesFolder.createDirectory() || ! infoFolder.createDirectory())
+        return false;
+
+    // A name free both among the trashed items and their info files.
+    const auto stem = item.getFileNameWithoutExtension();
+    const auto extension = item.getFileExtension();
+    juce::String name = item.getFileName();
+
+    for (int n = 2; filesFolder.getChildFile (name).exists()
+                    || infoFolder.getChildFile (name + ".trashinfo").exists();
+         ++n)
+        name = stem + " (" + juce::String (n) + ")" + extension;
+
+    const auto info = infoFolder.getChildFile (name + ".trashinfo");
+    const auto infoText = juce::String ("[Trash Info]\nPath=") + encodeTrashPath (item.getFullPathName())
+                          + "\nDeletionDate=" + juce::Time::getCurrentTime().formatted ("%Y-%m-%dT%H:%M:%S") + "\n";
+
+    if (! info.replaceWithText (infoText, false, false, "\n"))
+        return false;
+
+    if (item.moveFileTo (filesFolder.getChildFile (name)))
+        return true;
+
+    info.deleteFile();
+    return false;
+}
+
+juce::File safeChildFile (const juce::File& folder, const juce::String& name)
+{
+    auto fileName = name.replaceCharacters ("/\\", "__").trim();
+
+    if (fileName.isEmpty() || fileName == "." || fileName == ".." || folder == juce::File())
+        return {};
+
+    const auto child = folder.getChildFile (fileName);
+    return child.getParentDirectory() == folder ? child : juce::File();
+}

@@ -1,0 +1,130 @@
+#include "library/LibraryFiles.h"
+#include "support/TestSupport.h"
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace
+{
+// Points the trash at a scratch folder for the test's lifetime.
+class PrivateTrash
+{
+public:
+    explicit PrivateTrash (const juce::File& dataHome)
+    {
+        if (const auto* previous = std::getenv ("XDG_DATA_HOME"))
+            previousValue = juce::String (previous);
+
+        setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~PrivateTrash()
+    {
+        if (previousValue.has_value())
+            setenv ("XDG_DATA_HOME", previousValue->toRawUTF8(), 1);
+        else
+            unsetenv ("XDG_DATA_HOME");
+    }
+
+private:
+    std::optional<juce::String> previousValue;
+};
+} // namespace
+
+TEST (LibraryFiles, XmlIsWrittenInTheDefaultTextFormatAndReplacesTheOldFile)
+{
+    testing_support::ScratchFolder scratch;
+    const auto file = scratch / "new/folder/doc.xml";
+    juce::XmlElement root ("Root");
+    root.setAttribute ("flag", 1);
+
+    ASSERT_TRUE (writeXmlToFile (file, root));
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+    EXPECT_TRUE (text.contains ("<Root flag=\"1\"/>\r\n"));
+
+    root.setAttribute ("flag", 0);
+    ASSERT_TRUE (writeXmlToFile (file, root));
+    EXPECT_TRUE (file.loadFileAsString().contains ("flag=\"0\""));
+    EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1)
+        << "no temporary file is left behind";
+}
+
+TEST (LibraryFiles, AFailedWriteKeepsTheExistingFile)
+{
+    testing_support::ScratchFolder scratch;
+    juce::XmlElement root ("Root");
+
+    EXPECT_FALSE (writeXmlToFile (scratch.get(), root)) << "a folder is never replaced";
+    EXPECT_FALSE (writeXmlToFile ({}, root));
+
+    const auto blockedParent = scratch / "file-not-folder";
+    blockedParent.replaceWithText ("keep me");
+    EXPECT_FALSE (writeXmlToFile (blockedParent.getChildFile ("doc.xml"), root));
+    EXPECT_EQ (blockedParent.loadFileAsString(), "keep me");
+}
+
+TEST (LibraryFiles, TrashIsCreatedWhenMissingAndRecordsWhereEachItemCameFrom)
+{
+    testing_support::ScratchFolder scratch;
+    const PrivateTrash privateTrash (scratch / "data");
+    EXPECT_EQ (userTrashFolder(), scratch / "data/Trash");
+
+    const auto item = scratch / ("my folder/" + juce::String::fromUTF8 ("Caf\xc3\xa9 Pad.krvl"));
+    ASSERT_TRUE (item.create().wasOk());
+    ASSERT_TRUE (moveToTrash (item));
+
+    EXPECT_FALSE (item.exists());
+    EXPECT_TRUE ((scratch / "data/Trash/files").getChildFile (item.getFileName()).existsAsFile());
+    const auto info = (scratch / "data/Trash/info").getChildFile (item.getFileName() + ".trashinfo").loadFileAsString();
+    EXPECT_TRUE (info.startsWith ("[Trash Info]\n")) << info;
+    EXPECT_TRUE (info.contains ("\nPath=" + scratch.get().getFullPathName() + "/my%20folder/Caf%C3%A9%20Pad.krvl\n")) << info;
+    EXPECT_TRUE (info.contains ("\nDeletionDate=20"));
+}
+
+TEST (LibraryFiles, ASecondItemOfTheSameNameGetsAFreeName)
+{
+    testing_support::ScratchFolder scratch;
+    const PrivateTrash privateTrash (scratch / "data");
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto folder = scratch / "Factory";
+        ASSERT_TRUE (folder.getChildFile ("p" + juce::String (i) + ".krvl").create().wasOk());
+        ASSERT_TRUE (moveToTrash (folder));
+    }
+
+    const auto files = scratch / "data/Trash/files";
+    EXPECT_TRUE (files.getChildFile ("Factory/p0.krvl").existsAsFile());
+    EXPECT_TRUE (files.getChildFile ("Factory (2)/p1.krvl").existsAsFile());
+    EXPECT_TRUE (files.getChildFile ("Factory (3)/p2.krvl").existsAsFile());
+    EXPECT_TRUE ((scratch / "data/Trash/info/Factory (3).trashinfo").existsAsFile());
+    EXPECT_TRUE (moveToTrash (scratch / "never existed"));
+}
+
+TEST (LibraryFiles, ANameFromOutsideStaysInsideItsFolder)
+{
+    const juce::File folder ("/presets/Factory");
+
+    struct Case
+    {
+        const char* name;
+        const char* expected; // empty: refused
+    };
+
+    const Case cases[] = {
+        { "Arp Jazz in C Minor.krvl", "/presets/Factory/Arp Jazz in C Minor.krvl" },
+        { "../Escape.krvl", "/presets/Factory/.._Escape.krvl" },
+        { "sub/dir.krvl", "/presets/Factory/sub_dir.krvl" },
+        { "/etc/passwd", "/presets/Factory/_etc_passwd" },
+        { "..", "" },
+        { ".", "" },
+        { "   ", "" },
+        { "~root", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto expected = juce::String (c.expected).isEmpty() ? juce::File() : juce::File (c.expected);
+        EXPECT_EQ (safeChildFile (folder, c.name), expected) << c.name;
+    }
+}

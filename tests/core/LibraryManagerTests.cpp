@@ -1,0 +1,598 @@
+#include "app/KrProcessor.h"
+#include "engine/tables/IdentifierStrings.h"
+#include "library/KrLibraryManager.h"
+#include "library/LibraryFiles.h"
+#include "support/TestSupport.h"
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+using Library = KrLibraryManager;
+
+struct EventLog : Library::Listener
+{
+    void presetListChanged() override { events.add ("presetList"); }
+    void currentPresetChanged (const juce::String& name) override { events.add ("current:" + name); }
+    void selectedPresetChanged() override { events.add ("selected"); }
+    void showOnlyFavoritePresetsChanged() override { events.add ("favouritesOnly"); }
+    void selectedAuthorChanged() override { events.add ("author"); }
+    void authorListChanged() override { events.add ("authorList"); }
+    void searchFilterTextChanged (juce::String text) override { events.add ("search:" + text); }
+    void libraryPathChanged() override { events.add ("path"); }
+
+    juce::StringArray events;
+};
+
+void writePreset (const juce::File& file, const juce::String& name, const juce::String& author = {},
+                  bool favourite = false, const juce::String& description = {},
+                  const juce::String& tag = KrIds::presetTag)
+{
+    juce::XmlElement root (tag);
+    root.setAttribute ("plugin-version", "1.0.0");
+    root.setAttribute ("name", name);
+    root.setAttribute ("author", author);
+    root.setAttribute ("favorite", favourite ? 1 : 0);
+    root.createNewChildElement ("description")->addTextElement (description);
+    root.createNewChildElement ("chordsModel");
+    ASSERT_TRUE (writeXmlToFile (file, root));
+}
+
+juce::StringArray namesOf (const std::vector<Library::KrPresetItemWithOptions>& presets)
+{
+    juce::StringArray names;
+
+    for (const auto& p : presets)
+        names.add (p.name);
+
+    return names;
+}
+
+class LibraryFixture : public ::testing::Test
+{
+protected:
+    LibraryFixture()
+    {
+        library.addListener (&log);
+        library.setLibraryPath (scratch.get());
+    }
+
+    ~LibraryFixture() override
+    {
+        library.removeListener (&log);
+    }
+
+    // Five presets, displayed in this order: Amber, Bloom, Cedar, Dune, Ember (all by "A").
+    void writeFiveByOneAuthor()
+    {
+        for (auto name : { "Cedar", "Amber", "Ember", "Bloom", "Dune" })
+            writePreset (scratch / (juce::String (name) + ".krvl"), name, "A");
+
+        library.rescanPresets();
+        ASSERT_EQ (namesOf (library.getDisplayedPresets()), juce::StringArray ({ "Amber", "Bloom", "Cedar", "Dune", "Ember" }));
+    }
+
+    void setCurrentWithoutLoading (const juce::String& name)
+    {
+        juce::XmlElement state ("state");
+        state.createNewChildElement ("libraryManager")->setAttribute ("loadedPreset", name);
+        library.loadStateFromXml (&state, false);
+    }
+
+    bool waitForLoads()
+    {
+        auto& pool = processor.getManager().getThreadPool();
+        const auto idle = testing_support::pumpUntil ([&] { return pool.getNumJobs() == 0; }, 10000);
+        testing_support::pumpMessages (20); // completions already posted
+        return idle;
+    }
+
+    testing_support::ScratchFolder scratch;
+    KrProcessor processor;
+    Library& library = processor.getManager().getLibraryManager();
+    EventLog log;
+};
+
+// Occupies every thread of a pool until destroyed, so jobs added meanwhile stay queued. The
+// blockers share their state, so they may outlive this object while they wind down.
+struct SaturatedPool
+{
+    struct Gate
+    {
+        juce::WaitableEvent release { true };
+        std::atomic<int> started { 0 };
+    };
+
+    explicit SaturatedPool (juce::ThreadPool& pool)
+    {
+        for (int i = 0; i < pool.getNumThreads(); ++i)
+            pool.addJob ([gate = gate]
+            {
+                ++gate->started;
+                gate->release.wait();
+            });
+
+        while (gate->started.load() < pool.getNumThreads())
+            juce::Thread::yield();
+    }
+
+    ~SaturatedPool() { gate->release.signal(); }
+
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+};
+} // namespace
+
+//==============================================================================================
+TEST_F (LibraryFixture, StartsEmptyWithNoFolderUntilTheManagerSetsOne)
+{
+    KrProcessor fresh;
+    auto& empty = fresh.getManager().getLibraryManager();
+    EXPECT_EQ (empty.getLibraryPath(), juce::File());
+    EXPECT_TRUE (empty.getAllPresets().empty());
+    EXPECT_EQ (empty.getSelectedAuthor(), "ALL");
+    EXPECT_TRUE (empty.getCurrentPresetName().isEmpty());
+    EXPECT_TRUE (empty.getAuthorList().isEmpty());
+}
+
+TEST_F (LibraryFixture, ScanListsEveryPresetFileBelowTheFolderSortedByAuthorThenName)
+{
+    writePreset (scratch / "Warm Keys.krvl", "Warm Keys", "Orvane", true, "soft pad");
+    writePreset (scratch / "deep/er/Dark Pad.krvl", "Dark Pad", "b");
+    writePreset (scratch / "PADS.krvl", "PADS", "A");
+    writePreset (scratch / "lower.krvl", "lower", "a");
+    writePreset (scratch / "Foreign.krvl", "Foreign", "A", false, {}, "SomethingElse");
+    writePreset (scratch / "NotAPreset.xml", "Not listed", "A");
+    (scratch / "broken.krvl").replaceWithText ("<KrPresetTag name=\"cut");
+    (scratch / "broken too.krvl").replaceWithText ("not xml at all");
+    (scratch / "folder.krvl").createDirectory();
+
+    library.rescanPresets();
+
+    // The unreadable files give one entry with empty fields, which sorts first.
+    EXPECT_EQ (namesOf (library.getAllPresets()),
+               juce::StringArray ({ "", "Foreign", "PADS", "Warm Keys", "lower", "Dark Pad" }));
+    EXPECT_EQ (namesOf (library.getDisplayedPresets()), namesOf (library.getAllPresets()));
+
+    const auto* warm = library.findPresetWithName ("Warm Keys");
+    ASSERT_NE (warm, nullptr);
+    EXPECT_EQ (warm->author, "Orvane");
+    EXPECT_EQ (warm->description, "soft pad");
+    EXPECT_TRUE (warm->favorite);
+    EXPECT_FALSE (library.findPresetWithName ("PADS")->favorite);
+
+    const auto& authors = library.getAuthorList();
+    EXPECT_EQ (authors.size(), 5);
+    EXPECT_EQ (authors[0], "ALL");
+    for (auto author : { "Orvane", "b", "A", "a" })
+        EXPECT_TRUE (authors.contains (author)) << author;
+
+    EXPECT_EQ (log.events, juce::StringArray ({ "authorList", "presetList", "presetList" }));
+}
+
+TEST_F (LibraryFixture, TwoFilesWithOneNameGiveOneEntry)
+{
+    writePreset (scratch / "One.krvl", "Same", "A");
+    writePreset (scratch / "Two.krvl", "Same", "B");
+    library.rescanPresets();
+    ASSERT_EQ (library.getAllPresets().size(), 1u);
+    EXPECT_EQ (library.getAllPresets()[0].name, "Same");
+}
+
+TEST_F (LibraryFixture, AMissingOrEmptyFolderGivesEmptyListsAndOnlyTheAllAuthor)
+{
+    for (const auto& folder : { scratch / "missing", scratch.get() })
+    {
+        library.setLibraryPath (folder);
+        library.rescanPresets();
+        EXPECT_TRUE (library.getAllPresets().empty());
+        EXPECT_TRUE (library.getDisplayedPresets().empty());
+        EXPECT_EQ (library.getAuthorList(), juce::StringArray ({ "ALL" }));
+    }
+}
+
+TEST_F (LibraryFixture, SearchFavouritesAndAuthorFilterTheDisplayedList)
+{
+    writePreset (scratch / "Dark Pad.krvl", "Dark Pad", "Orvane", true);
+    writePreset (scratch / "PADS.krvl", "PADS", "orvane", true);
+    writePreset (scratch / "Warm Keys.krvl", "Warm Keys", "Orvane", false, "a pad sound");
+    writePreset (scratch / "Nobody.krvl", "Nobody", "");
+    library.rescanPresets();
+
+    library.setSearchFilterText ("pad");
+    EXPECT_EQ (namesOf (library.getDisplayedPresets()), juce::StringArray ({ "Dark Pad", "PADS" }));
+    EXPECT_TRUE (log.events.contains ("search:pad"));
+    library.setSearchFilterText ({});
+
+    library.setShowOnlyFavoritePresets (true);
+    library.setSelectedAuthor (library.getAuthorList().indexOf ("Orvane"));
+    EXPECT_EQ (library.getSelectedAuthor(), "Orvane");
+    EXPECT_EQ (namesOf (library.getDisplayedPresets()), juce::StringArray ({ "Dark Pad" }));
+
+    library.setShowOnlyFavoritePresets (false);
+    library.setSelectedAuthor (-1);
+    EXPECT_EQ (library.getSelectedAuthor(), "");
+    EXPECT_EQ (namesOf (library.getDisplayedPresets()), juce::StringArray ({ "Nobody" }));
+
+    library.setSelectedAuthor (0);
+    EXPECT_EQ (library.getSelectedAuthor(), "ALL");
+    EXPECT_EQ (library.getDisplayedPresets().size(), 4u);
+}
+
+TEST_F (LibraryFixture, FavouritesSwitchNotifiesOnlyOnChange)
+{
+    library.setShowOnlyFavoritePresets (true);
+    library.setShowOnlyFavoritePresets (true);
+    EXPECT_EQ (log.events, juce::StringArray ({ "presetList", "favouritesOnly" }));
+}
+
+TEST_F (LibraryFixture, PresetFileIsFoundByExactFileNameInAnySubfolder)
+{
+    writePreset (scratch / "sub/Blues Roots.krvl", "Blues Roots");
+    writePreset (scratch / "warm keys.krvl", "Warm Keys");
+    EXPECT_EQ (library.getPresetFilePath ("Blues Roots"), (scratch / "sub/Blues Roots.krvl").getFullPathName());
+    EXPECT_TRUE (library.getPresetFilePath ("blues roots").isEmpty());
+    EXPECT_TRUE (library.getPresetFilePath ("Warm Keys").isEmpty());
+    EXPECT_TRUE (library.getPresetFilePath ("../sub/Blues Roots").isEmpty());
+}
+
+//==============================================================================================
+TEST_F (LibraryFixture, StateElementCarriesTheCurrentPresetOnlyWhenThereIsOne)
+{
+    juce::XmlElement empty ("state");
+    library.saveStateToXml (&empty, false);
+    ASSERT_NE (empty.getChildByName ("libraryManager"), nullptr);
+    EXPECT_EQ (empty.getChildByName ("libraryManager")->getNumAttributes(), 0);
+
+    juce::XmlElement asPreset ("state");
+    library.saveStateToXml (&asPreset, true);
+    EXPECT_EQ (asPreset.getNumChildElements(), 0);
+
+    setCurrentWithoutLoading ("Warm Keys");
+    library.setShowOnlyFavoritePresets (true);
+    juce::XmlElement state ("state");
+    library.saveStateToXml (&state, false);
+    const auto* element = state.getChildByName ("libraryManager");
+    ASSERT_NE (element, nullptr);
+    ASSERT_EQ (element->getNumAttributes(), 3);
+    EXPECT_EQ (element->getAttributeName (0), "loadedPreset");
+    EXPECT_EQ (element->getAttributeValue (0), "Warm Keys");
+    EXPECT_EQ (element->getAttributeName (1), "showOnlyFavoritePresets");
+    EXPECT_EQ (element->getAttributeValue (1), "1");
+    EXPECT_EQ (element->getAttributeName (2), "sortPresetsByType");
+    EXPECT_EQ (element->getAttributeValue (2), "0");
+
+    KrProcessor other;
+    auto& restored = other.getManager().getLibraryManager();
+    EventLog otherLog;
+    restored.addListener (&otherLog);
+    restored.loadStateFromXml (&state, false);
+    EXPECT_EQ (restored.getCurrentPresetName(), "Warm Keys");
+    EXPECT_TRUE (restored.getShowOnlyFavoritePresets());
+    EXPECT_EQ (otherLog.events, juce::StringArray ({ "current:Warm Keys" }));
+    restored.removeListener (&otherLog);
+}
+
+TEST_F (LibraryFixture, LoadingStateKeepsMissingValuesAndIgnoresPresetsAndBadSortTypes)
+{
+    setCurrentWithoutLoading ("Kept");
+    log.events.clear();
+
+    juce::XmlElement bare ("state");
+    bare.createNewChildElement ("libraryManager")->setAttribute ("sortPresetsByType", 999);
+    library.loadStateFromXml (&bare, false);
+    EXPECT_EQ (library.getCurrentPresetName(), "Kept");
+    EXPECT_FALSE (library.getShowOnlyFavoritePresets());
+    EXPECT_EQ (library.getSortPresetsByType(), sortByAuthorThenName);
+    EXPECT_EQ (log.events, juce::StringArray ({ "current:Kept" }));
+
+    juce::XmlElement other ("state");
+    other.createNewChildElement ("libraryManager")->setAttribute ("loadedPreset", "Other");
+    library.loadStateFromXml (&other, true);
+    library.loadStateFromXml (nullptr, false);
+    juce::XmlElement none ("state");
+    library.loadStateFromXml (&none, false);
+    EXPECT_EQ (library.getCurrentPresetName(), "Kept");
+    EXPECT_EQ (log.events.size(), 1);
+}
+
+TEST_F (LibraryFixture, ResetForgetsBothNamesAndNotifiesSelectedThenCurrent)
+{
+    setCurrentWithoutLoading ("Warm Keys");
+    library.setSelectPreset ("Warm Keys");
+    log.events.clear();
+
+    library.reset();
+    EXPECT_TRUE (library.getCurrentPresetName().isEmpty());
+    EXPECT_TRUE (library.getSelectedPresetName().isEmpty());
+    EXPECT_EQ (log.events, juce::StringArray ({ "selected", "current:" }));
+
+    // From another thread the same notifications arrive later, in order.
+    log.events.clear();
+    std::thread worker ([this] { library.reset(); });
+    worker.join();
+    EXPECT_TRUE (log.events.isEmpty());
+    ASSERT_TRUE (testing_support::pumpUntil ([this] { return log.events.size() == 2; }));
+    EXPECT_EQ (log.events, juce::StringArray ({ "selected", "current:" }));
+}
+
+//==============================================================================================
+TEST_F (LibraryFixture, LoadJobAppliesAPresetAndReportsSelectionThenCurrent)
+{
+    writePreset (scratch / "Warm Keys.krvl", "Warm Keys");
+    library.rescanPresets();
+    log.events.clear();
+
+    library.loadPresetWithName ("Warm Keys");
+    ASSERT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Warm Keys"; }));
+    EXPECT_EQ (library.getSelectedPresetName(), "Warm Keys");
+    EXPECT_EQ (log.events, juce::StringArray ({ "selected", "current:Warm Keys" }));
+}
+
+TEST_F (LibraryFixture, LoadOfAMissingBrokenOrForeignFileChangesNothing)
+{
+    writePreset (scratch / "Look.krvl", "Look", {}, false, {}, KrIds::lookTag);
+    (scratch / "Broken.krvl").replaceWithText ("<KrPresetTag name=\"cut");
+    writePreset (scratch / "Lower.krvl", "Lower", {}, false, {}, "krpresettag"); // tag compared ignoring case
+    setCurrentWithoutLoading ("Before");
+    log.events.clear();
+
+    for (auto name : { "Missing", "Look", "Broken" })
+    {
+        library.loadPresetWithName (name);
+        ASSERT_TRUE (waitForLoads());
+        EXPECT_EQ (library.getCurrentPresetName(), "Before") << name;
+    }
+
+    EXPECT_TRUE (log.events.isEmpty());
+
+    library.loadPresetWithName ("Lower");
+    ASSERT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Lower"; }));
+}
+
+TEST_F (LibraryFixture, NextPreviousAndRandomWrapAroundTheDisplayedList)
+{
+    writeFiveByOneAuthor();
+    const auto names = namesOf (library.getDisplayedPresets());
+
+    struct Case
+    {
+        juce::String current; // not displayed when empty
+        bool next;
+        int expectedIndex;
+    };
+
+    const Case cases[] = {
+        { "Amber", false, 4 }, { "Amber", true, 1 }, { "Ember", true, 0 },
+        { "Dune", false, 2 },  { "", true, 0 },      { "", false, 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        setCurrentWithoutLoading (c.current.isEmpty() ? juce::String ("Not Displayed") : c.current);
+
+        if (c.next)
+            library.loadNextPreset();
+        else
+            library.loadPreviousPreset();
+
+        const auto expected = names[c.expectedIndex];
+        EXPECT_TRUE (testing_support::pumpUntil ([&] { return library.getCurrentPresetName() == expected; }))
+            << "from '" << c.current << "' " << (c.next ? "next" : "previous") << " gave '"
+            << library.getCurrentPresetName() << "'";
+    }
+
+    setCurrentWithoutLoading ("Not Displayed");
+    library.loadRandomPreset();
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return names.contains (library.getCurrentPresetName()); }));
+}
+
+TEST_F (LibraryFixture, PreviousFromNoPresetWithOneOrTwoEntriesGivesTheFirst)
+{
+    for (auto name : { "Alpha", "Beta" })
+    {
+        writePreset (scratch / (juce::String (name) + ".krvl"), name);
+        library.rescanPresets();
+        setCurrentWithoutLoading ({});
+        library.loadPreviousPreset();
+        EXPECT_TRUE (testing_support::pumpUntil ([&] { return library.getCurrentPresetName() == "Alpha"; })) << name;
+    }
+}
+
+TEST_F (LibraryFixture, NextPreviousAndRandomDoNothingOnAnEmptyLibrary)
+{
+    library.rescanPresets();
+    setCurrentWithoutLoading ("Before");
+    library.loadNextPreset();
+    library.loadPreviousPreset();
+    library.loadRandomPreset();
+    EXPECT_EQ (processor.getManager().getThreadPool().getNumJobs(), 0);
+    ASSERT_TRUE (waitForLoads());
+    EXPECT_EQ (library.getCurrentPresetName(), "Before");
+}
+
+TEST_F (LibraryFixture, RequestsFromAnotherThreadAreServedOnTheMessageThread)
+{
+    writeFiveByOneAuthor();
+    setCurrentWithoutLoading ("Amber");
+
+    std::thread audioLike ([this]
+    {
+        const juce::ScopedLock callbackLock (processor.getCallbackLock());
+        library.loadNextPreset();
+    });
+    audioLike.join();
+
+    EXPECT_EQ (processor.getManager().getThreadPool().getNumJobs(), 0) << "nothing queued off the message thread";
+    EXPECT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Bloom"; }));
+}
+
+TEST_F (LibraryFixture, ANewerLoadRemovesAQueuedOneThatThenNeverReports)
+{
+    writePreset (scratch / "First.krvl", "First");
+    writePreset (scratch / "Second.krvl", "Second");
+    auto& pool = processor.getManager().getThreadPool();
+
+    {
+        SaturatedPool saturated (pool);
+        library.loadPresetWithName ("First");
+        library.loadPresetWithName ("Second");
+        EXPECT_EQ (pool.getNumJobs(), pool.getNumThreads() + 1);
+    }
+
+    ASSERT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Second"; }));
+    ASSERT_TRUE (waitForLoads());
+    EXPECT_FALSE (log.events.contains ("current:First"));
+}
+
+TEST_F (LibraryFixture, ANewerLoadWinsOverOneAlreadyWaitingForTheCallbackLock)
+{
+    writePreset (scratch / "First.krvl", "First");
+    writePreset (scratch / "Second.krvl", "Second");
+    auto& pool = processor.getManager().getThreadPool();
+
+    {
+        const juce::ScopedLock block (processor.getCallbackLock());
+        library.loadPresetWithName ("First");
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return pool.getNamesOfAllJobs (true).contains ("LoadProjectJob"); }));
+        library.loadPresetWithName ("Second");
+    }
+
+    ASSERT_TRUE (waitForLoads());
+    EXPECT_EQ (library.getCurrentPresetName(), "Second");
+    EXPECT_FALSE (log.events.contains ("current:First"));
+}
+
+TEST_F (LibraryFixture, LoadsOfOneInstanceNeverCancelAnothersOnTheSharedPool)
+{
+    writePreset (scratch / "Mine.krvl", "Mine");
+    writePreset (scratch / "Theirs.krvl", "Theirs");
+    KrProcessor otherProcessor;
+    auto& other = otherProcessor.getManager().getLibraryManager();
+    other.setLibraryPath (scratch.get());
+    auto& pool = processor.getManager().getThreadPool();
+    ASSERT_EQ (&pool, &otherProcessor.getManager().getThreadPool());
+
+    {
+        SaturatedPool saturated (pool);
+        library.loadPresetWithName ("Mine");
+        other.loadPresetWithName ("Theirs");
+        EXPECT_EQ (pool.getNumJobs(), pool.getNumThreads() + 2);
+    }
+
+    EXPECT_TRUE (testing_support::pumpUntil ([&]
+    {
+        return library.getCurrentPresetName() == "Mine" && other.getCurrentPresetName() == "Theirs";
+    }));
+}
+
+TEST_F (LibraryFixture, AnInstanceDestroyedFirstTakesItsQueuedLoadWithIt)
+{
+    writePreset (scratch / "Mine.krvl", "Mine");
+    auto& pool = processor.getManager().getThreadPool();
+    auto doomed = std::make_unique<KrProcessor>();
+    doomed->getManager().getLibraryManager().setLibraryPath (scratch.get());
+
+    {
+        SaturatedPool saturated (pool);
+        library.loadPresetWithName ("Mine");
+        doomed->getManager().getLibraryManager().loadPresetWithName ("Mine");
+        EXPECT_EQ (pool.getNumJobs(), pool.getNumThreads() + 2);
+
+        doomed.reset();
+        EXPECT_EQ (pool.getNumJobs(), pool.getNumThreads() + 1) << "only the survivor's load is left";
+    }
+
+    EXPECT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Mine"; }));
+}
+
+TEST_F (LibraryFixture, AnInstanceDestroyedFirstWaitsForItsRunningLoad)
+{
+    writePreset (scratch / "Mine.krvl", "Mine");
+    auto& pool = processor.getManager().getThreadPool();
+    auto doomed = std::make_unique<KrProcessor>();
+    doomed->getManager().getLibraryManager().setLibraryPath (scratch.get());
+
+    // Another thread holds the doomed instance's callback lock, so its load is running but
+    // stuck when the instance starts going away.
+    juce::WaitableEvent locked, release;
+    std::thread holder ([&, &lockToHold = doomed->getCallbackLock()]
+    {
+        const juce::ScopedLock sl (lockToHold);
+        locked.signal();
+        release.wait (200);
+    });
+    ASSERT_TRUE (locked.wait (5000));
+
+    doomed->getManager().getLibraryManager().loadPresetWithName ("Mine");
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return pool.getNamesOfAllJobs (true).contains ("LoadProjectJob"); }));
+
+    doomed.reset(); // returns once the load has given up
+    EXPECT_EQ (pool.getNumJobs(), 0);
+    holder.join();
+}
+
+//==============================================================================================
+// The default presets folder is shared by every test process; the trash is made private to
+// this test through XDG_DATA_HOME. Only uniquely named files are added and removed.
+class DefaultFolderFixture : public LibraryFixture
+{
+protected:
+    DefaultFolderFixture()
+    {
+        previousDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+        hadDataHome = std::getenv ("XDG_DATA_HOME") != nullptr;
+        setenv ("XDG_DATA_HOME", (scratch / "data").getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~DefaultFolderFixture() override
+    {
+        if (hadDataHome)
+            setenv ("XDG_DATA_HOME", previousDataHome.toRawUTF8(), 1);
+        else
+            unsetenv ("XDG_DATA_HOME");
+
+        for (const auto& file : added)
+            file.deleteFile();
+    }
+
+    juce::File addPreset (const juce::File& folder, const juce::String& stem)
+    {
+        const auto name = stem + " " + juce::Uuid().toString();
+        const auto file = folder.getChildFile (name + ".krvl");
+        writePreset (file, name);
+        added.add (file);
+        return file;
+    }
+
+    juce::File presetsFolder = processor.getManager().getDefaultPresetsFolder();
+    juce::File factoryFolder = presetsFolder.getChildFile ("Factory");
+    juce::Array<juce::File> added;
+    juce::String previousDataHome;
+    bool hadDataHome = false;
+};
+
+TEST_F (DefaultFolderFixture, ResetGoesBackToTheDefaultFolderAndTrashesTheOldFactoryPresets)
+{
+    const auto edited = addPreset (factoryFolder, "Edited");
+    const auto mine = addPreset (presetsFolder, "Mine");
+    library.setLibraryPath (scratch.get());
+
+    library.initPresetsDefault();
+
+    EXPECT_EQ (library.getLibraryPath(), presetsFolder);
+    EXPECT_EQ (Library::getFactoryPresetsFolder(), factoryFolder);
+    EXPECT_TRUE (factoryFolder.isDirectory());
+    EXPECT_FALSE (edited.exists());
+
+    const auto trash = scratch / "data/Trash";
+    EXPECT_TRUE (trash.getChildFile ("files/Factory").getChildFile (edited.getFileName()).existsAsFile());
+    EXPECT_TRUE (trash.getChildFile ("info/Factory.trashinfo").loadFileAsString().contains ("\nPath=" + factoryFolder.getFullPathName() + "\n"));
+
+    EXPECT_TRUE (library.containsPresetWithName (mine.getFileNameWithoutExtension()));
+    EXPECT_FALSE (library.containsPresetWithName (edited.getFileNameWithoutExtension()));
+    ASSERT_GE (log.events.size(), 3);
+    EXPECT_EQ (log.events[0], "path");
+    EXPECT_EQ (log.events[1], "authorList");
+    EXPECT_EQ (log.events[2], "presetList");
+}
