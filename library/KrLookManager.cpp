@@ -2,6 +2,7 @@
 #include "app/KrManager.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "library/LibraryFiles.h"
+#include "engine/tables/KrXmlFiles.h"
 #include <cmath>
 
 namespace
@@ -186,7 +187,7 @@ bool KrLookManager::saveDefaultLook()
     auto* look = root.createNewChildElement (lookDefaultTag);
     look->setAttribute (backgroundAttribute, colourToText (getStoredColour (KrDestinationsColours::background)));
     look->setAttribute (mainAttribute, colourToText (getStoredColour (KrDestinationsColours::main)));
-    return writeXmlToFile (defaultLookFile, root);
+    return writeXmlFile (root, defaultLookFile);
 }
 
 bool KrLookManager::exportLookFile (const juce::File& file)
@@ -199,7 +200,7 @@ bool KrLookManager::exportLookFile (const juce::File& file)
     look->setAttribute ("name", file.getFileNameWithoutExtension());
     look->setAttribute (backgroundAttribute, colourToText (getStoredColour (KrDestinationsColours::background)));
     look->setAttribute (mainAttribute, colourToText (getStoredColour (KrDestinationsColours::main)));
-    return writeXmlToFile (file, root);
+    return writeXmlFile (root, file);
 }
 
 void KrLookManager::loadLookFile (const juce::File& file)

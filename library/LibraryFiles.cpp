@@ -1,16 +1,5 @@
 #include "library/LibraryFiles.h"
 
-bool writeXmlToFile (const juce::File& file, const juce::XmlElement& xml)
-{
-    if (file == juce::File() || file.isDirectory())
-        return false;
-
-    if (! file.getParentDirectory().createDirectory())
-        return false;
-
-    return xml.writeTo (file, {});
-}
-
 juce::File userTrashFolder()
 {
     const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});

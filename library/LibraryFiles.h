@@ -4,12 +4,6 @@
 
 // File helpers shared by the preset library and the look manager.
 
-// Writes the document in the default XML text format (UTF-8 declaration, CR LF, 60-column
-// wrap), creating missing parent folders. The bytes go to a temporary file that then replaces
-// the target, so a failed write keeps the old file. False on failure or when the target is a
-// folder.
-bool writeXmlToFile (const juce::File& file, const juce::XmlElement& xml);
-
 // The user's trash (freedesktop layout: $XDG_DATA_HOME/Trash, by default
 // ~/.local/share/Trash, with its "files" and "info" folders).
 juce::File userTrashFolder();

@@ -2,15 +2,11 @@
 
 bool writeXmlFile (const juce::XmlElement& document, const juce::File& target)
 {
-    if (target.isDirectory() || ! target.getParentDirectory().createDirectory())
+    if (target == juce::File() || target.isDirectory() || ! target.getParentDirectory().createDirectory())
         return false;
 
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-
-    if (! document.writeTo (temporary.getFile()))
-        return false;
-
-    return temporary.overwriteTargetFileWithTemporary();
+    // The framework writes to a temporary file beside the target and then replaces it.
+    return document.writeTo (target, {});
 }
 
 std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)

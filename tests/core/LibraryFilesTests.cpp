@@ -1,4 +1,5 @@
 #include "library/LibraryFiles.h"
+#include "engine/tables/KrXmlFiles.h"
 #include "support/TestSupport.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -37,13 +38,13 @@ TEST (LibraryFiles, XmlIsWrittenInTheDefaultTextFormatAndReplacesTheOldFile)
     juce::XmlElement root ("Root");
     root.setAttribute ("flag", 1);
 
-    ASSERT_TRUE (writeXmlToFile (file, root));
+    ASSERT_TRUE (writeXmlFile (root, file));
     const auto text = file.loadFileAsString();
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
     EXPECT_TRUE (text.contains ("<Root flag=\"1\"/>\r\n"));
 
     root.setAttribute ("flag", 0);
-    ASSERT_TRUE (writeXmlToFile (file, root));
+    ASSERT_TRUE (writeXmlFile (root, file));
     EXPECT_TRUE (file.loadFileAsString().contains ("flag=\"0\""));
     EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1)
         << "no temporary file is left behind";
@@ -54,12 +55,12 @@ TEST (LibraryFiles, AFailedWriteKeepsTheExistingFile)
     testing_support::ScratchFolder scratch;
     juce::XmlElement root ("Root");
 
-    EXPECT_FALSE (writeXmlToFile (scratch.get(), root)) << "a folder is never replaced";
-    EXPECT_FALSE (writeXmlToFile ({}, root));
+    EXPECT_FALSE (writeXmlFile (root, scratch.get())) << "a folder is never replaced";
+    EXPECT_FALSE (writeXmlFile (root, {}));
 
     const auto blockedParent = scratch / "file-not-folder";
     blockedParent.replaceWithText ("keep me");
-    EXPECT_FALSE (writeXmlToFile (blockedParent.getChildFile ("doc.xml"), root));
+    EXPECT_FALSE (writeXmlFile (root, blockedParent.getChildFile ("doc.xml")));
     EXPECT_EQ (blockedParent.loadFileAsString(), "keep me");
 }
 

@@ -2,6 +2,7 @@
 #include "engine/tables/IdentifierStrings.h"
 #include "library/KrLibraryManager.h"
 #include "library/LibraryFiles.h"
+#include "engine/tables/KrXmlFiles.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -36,7 +37,7 @@ void writePreset (const juce::File& file, const juce::String& name, const juce::
     root.setAttribute ("favorite", favourite ? 1 : 0);
     root.createNewChildElement ("description")->addTextElement (description);
     root.createNewChildElement ("chordsModel");
-    ASSERT_TRUE (writeXmlToFile (file, root));
+    ASSERT_TRUE (writeXmlFile (root, file));
 }
 
 juce::StringArray namesOf (const std::vector<Library::KrPresetItemWithOptions>& presets)
