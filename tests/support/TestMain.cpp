@@ -1,9 +1,25 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 namespace testing_support
 {
 void installForgivingXErrorHandler();
+}
+
+namespace
+{
+// Every test process gets a home folder of its own: the program keeps its defaults file,
+// presets and looks under the user's folders, and CTest runs many test processes at once.
+juce::File isolateHomeFolder()
+{
+    const auto base = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    auto home = base.getChildFile ("run-" + juce::String (juce::Time::getHighResolutionTicks()) + "-"
+                                   + juce::String (juce::Random::getSystemRandom().nextInt (1000000)));
+    home.createDirectory();
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    return home;
+}
 }
 
 // One main for every test program: the test thread is JUCE's message thread.
@@ -11,6 +27,14 @@ int main (int argc, char** argv)
 {
     testing_support::installForgivingXErrorHandler();
     ::testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    const auto home = isolateHomeFolder();
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+
+    home.deleteRecursively();
+    return result;
 }

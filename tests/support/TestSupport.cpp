@@ -32,9 +32,10 @@ bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)
 
 ScratchFolder::ScratchFolder()
 {
+    // Test processes run in parallel: a unique name, not the first free one.
     folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                  .getChildFile ("velamor-tests")
-                 .getNonexistentChildFile ("scratch", {}, false);
+                 .getChildFile ("scratch-" + juce::Uuid().toString());
     folder.createDirectory();
 }
 
