@@ -3,6 +3,8 @@
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrExposedParameter.h"
 #include "engine/tables/ApplicationFolders.h"
+#include "engine/tables/IdentifierStrings.h"
+#include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
 #include "library/KrLookManager.h"
 
@@ -16,6 +18,79 @@ KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
     lookManager = std::make_unique<KrLookManager> (*this);
     libraryManager = std::make_unique<KrLibraryManager> (*this);
     chordsModel = std::make_unique<KrChordsModel> (playhead, *this);
+
+    defaultsFile = appDataFolder.getChildFile ("pluginDefault.krx");
+    readDefaults();
+
+    if (updateAlertActive)
+        checkIfNewVersionAvailable();
+}
+
+void KrManager::readDefaults()
+{
+    if (! defaultsFile.exists())
+    {
+        libraryManager->initPresetsDefault();
+        saveDefaults();
+        return;
+    }
+
+    const auto root = readXmlFile (defaultsFile);
+    const auto* settings = root != nullptr && root->hasTagName (KrIds::stateIdentifier)
+                               ? root->getChildByName ("pluginDefaultStateXML")
+                               : nullptr;
+
+    // An unreadable file keeps update alerts on and falls back to the default presets folder
+    // (without reinstalling the factory presets), so the library is never left without a folder.
+    if (settings != nullptr)
+        updateAlertActive = settings->getBoolAttribute ("updateAlertActive", true);
+
+    const auto storedPath = settings != nullptr ? settings->getStringAttribute ("presetPath") : juce::String();
+    libraryManager->setLibraryPath (juce::File::isAbsolutePath (storedPath) ? juce::File (storedPath)
+                                                                            : defaultPresetsFolder);
+    libraryManager->rescanPresets();
+}
+
+bool KrManager::saveDefaults()
+{
+    juce::XmlElement root (KrIds::stateIdentifier);
+    root.setAttribute ("pv", "1.0.0");
+    auto* settings = root.createNewChildElement ("pluginDefaultStateXML");
+    settings->setAttribute ("updateAlertActive", updateAlertActive ? 1 : 0);
+    settings->setAttribute ("presetPath", libraryManager->getLibraryPath().getFullPathName());
+    return writeXmlFile (root, defaultsFile);
+}
+
+void KrManager::setUpdateAlertActive (bool active)
+{
+    if (updateAlertActive == active)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    updateAlertActive = active;
+    listeners.call ([] (Listener& l) { l.updateAlertActiveChanged(); });
+    saveDefaults();
+}
+
+void KrManager::checkIfNewVersionAvailable()
+{
+    updateChecker.setResultCallbacks (
+        [this] (juce::String downloadUrl)
+        {
+            isOnLatestVersion = false;
+            listeners.call ([] (Listener& l) { l.versionStateChanged(); });
+            alertPresenter.showAlert (4, {}, [downloadUrl] (int result)
+            {
+                if (result == 1 && VersionChecker::isSafeWebAddress (downloadUrl))
+                    juce::URL (downloadUrl).launchInDefaultBrowser();
+            });
+        },
+        [this]
+        {
+            isOnLatestVersion = true;
+            listeners.call ([] (Listener& l) { l.versionStateChanged(); });
+        });
+    updateChecker.startCheck();
 }
 
 KrManager::~KrManager()
@@ -36,7 +111,8 @@ void KrManager::stopBackgroundJobs()
 
 void KrManager::loadPresetState (const juce::XmlElement& root)
 {
-    juce::ignoreUnused (root);
+    if (isStandalone())
+        midiManager.loadFromXml (&root, true);
 }
 
 bool KrManager::isStandalone()
@@ -127,6 +203,8 @@ void KrManager::saveState (juce::XmlElement* root, bool asPreset)
         root->setAttribute ("showToolTips", showToolTips ? 1 : 0);
     }
 
+    libraryManager->saveStateToXml (root, asPreset);
+    lookManager->saveStateToXml (root, asPreset);
     midiManager.saveToXml (root);
 }
 
@@ -143,7 +221,10 @@ void KrManager::loadState (const juce::XmlElement* root, bool fromPreset)
         editorWidth = root->getIntAttribute ("editor-width", 900);
         setBypassActive (root->getBoolAttribute ("bypassActive", false));
         setShowToolTips (root->getBoolAttribute ("showToolTips", true));
+        libraryManager->loadStateFromXml (root, fromPreset);
     }
+
+    lookManager->loadStateFromXml (root, fromPreset);
 
     if (isStandalone())
         midiManager.loadFromXml (root, fromPreset);

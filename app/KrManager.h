@@ -5,6 +5,7 @@
 #include "engine/tables/KrListenerList.h"
 #include "app/KrAlertPresenter.h"
 #include "app/KrThreadPool.h"
+#include "app/VersionChecker.h"
 #include "engine/tables/KrPostedCalls.h"
 #include <atomic>
 
@@ -87,6 +88,18 @@ public:
     // processor's callback lock.
     void saveState (juce::XmlElement* root, bool asPreset);
     void loadState (const juce::XmlElement* root, bool fromPreset);
+
+    // The per-user defaults file "pluginDefault.krx": update alerts and the library folder.
+    // False when it could not be written (the old file is kept).
+    bool saveDefaults();
+    const juce::File& getDefaultsFile() const noexcept { return defaultsFile; }
+
+    // Switching update alerts rewrites the defaults file.
+    void setUpdateAlertActive (bool active);
+
+    // Starts the update check; a newer version shows the download alert.
+    void checkIfNewVersionAvailable();
+    VersionChecker& getVersionChecker() noexcept { return updateChecker; }
     // Applies a preset's content: the chords model as a preset switch and, in the standalone
     // program, the MIDI input channel. Called by the preset library's load job on a pool
     // thread, under the processor's callback lock, with a root already checked to be a preset.
@@ -113,12 +126,16 @@ private:
     std::unique_ptr<KrLibraryManager> libraryManager;
     std::unique_ptr<KrChordsModel> chordsModel;
 
+    VersionChecker updateChecker;
+    juce::File defaultsFile;
     KrListenerList<Listener> listeners;
     juce::CriticalSection lock;
     KrPostedCalls<KrManager> messageThreadCalls { *this };
 
     template <typename Value, typename Notify>
     void storeFlag (Value& flag, bool value, Notify notify);
+
+    void readDefaults();
 
     JUCE_DECLARE_NON_COPYABLE (KrManager)
 };

@@ -128,7 +128,7 @@ struct SaturatedPool
 TEST_F (LibraryFixture, StartsEmptyWithNoFolderUntilTheManagerSetsOne)
 {
     KrProcessor fresh;
-    auto& empty = fresh.getManager().getLibraryManager();
+    KrLibraryManager empty (fresh.getManager());
     EXPECT_EQ (empty.getLibraryPath(), juce::File());
     EXPECT_TRUE (empty.getAllPresets().empty());
     EXPECT_EQ (empty.getSelectedAuthor(), "ALL");

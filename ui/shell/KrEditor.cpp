@@ -5,6 +5,7 @@ KrEditor::KrEditor (KrProcessor& p)
     : juce::AudioProcessorEditor (p), processor (p), manager (p.getManager())
 {
     setInterceptsMouseClicks (false, true);
+    manager.getAlertPresenter().setParentComponent (getTopLevelComponent());
     setResizable (true, ! KrManager::isStandalone());
 
     monitorArea = getParentMonitorArea();
@@ -77,6 +78,9 @@ void KrEditor::editorSizeChanged (std::pair<int, int>)
 
 void KrEditor::coloursChanged()
 {
+    auto& look = manager.getLookManager();
+    backgroundColour = look.getColourForDestination (KrDestinationsColours::background).withAlpha (1.0f);
+    mainColour = look.getColourForDestination (KrDestinationsColours::main).withAlpha (1.0f);
     repaint();
 }
 
