@@ -42,6 +42,45 @@ void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffe
 {
     juce::ScopedNoDenormals noDenormals;
     audio.clear();
+    updateTransport (audio.getNumSamples());
+}
+
+juce::int64 KrProcessor::positionForQuarterNotes (double ppqPosition, double samplesPerQuarter)
+{
+    const auto samples = std::floor (ppqPosition * samplesPerQuarter);
+    return std::isfinite (samples) ? (juce::int64) samples : 0;
+}
+
+void KrProcessor::updateTransport (int numSamples)
+{
+    if (KrManager::isStandalone())
+    {
+        juce::ignoreUnused (numSamples);
+        return;
+    }
+
+    auto* hostPlayHead = getPlayHead();
+    if (hostPlayHead == nullptr)
+        return;
+
+    const auto position = hostPlayHead->getPosition();
+    if (! position.hasValue())
+        return;
+
+    playhead.setPlaying (position->getIsPlaying());
+
+    // setTempo ignores a tempo that is missing, not finite or not above zero.
+    if (const auto bpm = position->getBpm())
+        playhead.setTempo (*bpm);
+
+    const auto timeInSamples = position->getTimeInSamples().orFallback (0);
+
+    if (timeInSamples != 0)
+        playhead.position = timeInSamples;
+    else if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && *ppq != 0.0)
+        playhead.position = positionForQuarterNotes (*ppq, playhead.samplesPerQuarter);
+    else
+        playhead.position = 0;
 }
 
 juce::AudioProcessorEditor* KrProcessor::createEditor()

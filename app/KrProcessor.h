@@ -38,6 +38,13 @@ public:
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // Brings the playhead in step with the host's transport (in a host) or advances the
+    // program's own clock while MIDI capture runs (standalone). Called first in every block.
+    void updateTransport (int numSamples);
+
+    // The playhead's sample position for a host position given in quarter notes.
+    static juce::int64 positionForQuarterNotes (double ppqPosition, double samplesPerQuarter);
+
     KrManager& getManager() noexcept { return manager; }
     KrPlayhead& getPlayhead() noexcept { return playhead; }
 
