@@ -5,6 +5,7 @@
 #include "engine/tables/ApplicationFolders.h"
 #include "library/KrLibraryManager.h"
 #include "library/KrLookManager.h"
+#include "sampler/KrSampler.h"
 
 KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
     : appDataFolder (getApplicationFolders().appDataFolder),
@@ -15,11 +16,13 @@ KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
     lookManager = std::make_unique<KrLookManager> (*this);
     libraryManager = std::make_unique<KrLibraryManager> (*this);
     chordsModel = std::make_unique<KrChordsModel> (playhead, *this);
+    sampler = std::make_unique<KrSampler> (*this);
 }
 
 KrManager::~KrManager()
 {
     // Models go in reverse order of creation.
+    sampler.reset();
     chordsModel.reset();
     libraryManager.reset();
     lookManager.reset();
