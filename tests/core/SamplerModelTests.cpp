@@ -217,6 +217,22 @@ TEST_F (SamplerModel, LoadsAFileOfEveryBasicFormat)
     }
 }
 
+TEST_F (SamplerModel, ASourceOfManyChannelsKeepsItsFirstTwo)
+{
+    juce::WavAudioFormat wav;
+    const auto file = folder / "quad.wav";
+    ASSERT_TRUE (writeSoundFile (file, wav, 4, 44100.0, 100, [] (int c, int) { return 0.125f * (float) (c + 1); }));
+    ASSERT_TRUE (sampler.loadFile (file));
+
+    auto sound = sampler.getCurrentSound();
+    ASSERT_EQ (sound->getNumChannels(), 2);
+    EXPECT_EQ (sound->getData()->getSample (0, 50), 0.125f);
+    EXPECT_EQ (sound->getData()->getSample (1, 50), 0.25f);
+    // Four frames of silence after the end keep interpolation inside the data.
+    EXPECT_EQ (sound->getData()->getNumSamples(), 104);
+    EXPECT_EQ (sound->getData()->getSample (0, 103), 0.0f);
+}
+
 TEST_F (SamplerModel, RefusesWhatItCannotDecodeAndKeepsTheSound)
 {
     const auto good = writeLevelWav (folder / "good.wav", 0.5f, 1000);

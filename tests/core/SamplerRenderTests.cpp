@@ -294,3 +294,25 @@ TEST_F (SamplerRender, ALongBlockRendersInPiecesWithEveryEventInPlace)
     EXPECT_TRUE (allSamplesAre (out, 1, 1.0f, 7000, 9000));
     EXPECT_EQ (activeVoices(), 2);
 }
+
+TEST_F (SamplerRender, ANoteBeyondTheVoicesStealsTheOldestUnprotectedOne)
+{
+    loadLevel (0.5f, 44100);
+    juce::MidiBuffer midi;
+
+    for (int note = 40; note <= 72; ++note)
+        midi.addEvent (on (note), note - 40);
+
+    render (midi, 256);
+
+    juce::Array<int> notes;
+
+    for (int i = 0; i < sampler.synth.getNumVoices(); ++i)
+        notes.add (sampler.synth.getVoice (i)->getCurrentlyPlayingNote());
+
+    // The lowest held note is protected, so the second oldest gave its voice.
+    EXPECT_EQ (activeVoices(), 32);
+    EXPECT_TRUE (notes.contains (40));
+    EXPECT_FALSE (notes.contains (41));
+    EXPECT_TRUE (notes.contains (72));
+}
