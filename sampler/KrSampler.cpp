@@ -576,8 +576,11 @@ void KrSampler::loadStateFromXml (const juce::XmlElement* root)
 
     if (index < 0)
     {
-        if (e->hasAttribute ("lastPath"))
-            lastPath = absoluteFileOrNone (e->getStringAttribute ("lastPath"));
+        // An empty path is kept as saved; a relative one is not a folder of this machine.
+        const auto path = e->getStringAttribute ("lastPath", lastPath.getFullPathName());
+
+        if (path.isEmpty() || juce::File::isAbsolutePath (path))
+            lastPath = absoluteFileOrNone (path);
 
         installFile (namedFile, sound);
     }

@@ -351,12 +351,12 @@ TEST_F (SamplerModel, HostileStateValuesAreLimitedOrIgnored)
     expectPoints (sampler, 0.0f, 1.0f, 0.0f, 0.01f);
     EXPECT_EQ (sampler.getTranspose(), 48);
 
-    // A file index with a relative path names no file: the sound stays.
-    auto relative = juce::parseXML (R"(<s><sampler soundFile="x.wav" lastPath="y" loadedFactorySampleIndex="-1"/></s>)");
+    // Relative paths name no file: the sound and the folder of last use stay.
+    auto relative = juce::parseXML (R"(<s><sampler soundFile="x.wav" lastPath="../y" loadedFactorySampleIndex="-1"/></s>)");
     const auto playing = sampler.getCurrentSound();
     sampler.loadStateFromXml (relative.get());
     EXPECT_EQ (sampler.getCurrentSound(), playing);
-    EXPECT_EQ (sampler.getLastPath(), juce::File());
+    EXPECT_EQ (sampler.getLastPath(), before);
 }
 
 TEST_F (SamplerModel, AStateWithoutItsFileOrWithoutSamplerKeepsTheSound)
