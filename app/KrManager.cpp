@@ -7,6 +7,7 @@
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
 #include "library/KrLookManager.h"
+#include "sampler/KrSampler.h"
 
 KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
     : pool (KrThreadPool::getShared()),
@@ -18,6 +19,7 @@ KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
     lookManager = std::make_unique<KrLookManager> (*this);
     libraryManager = std::make_unique<KrLibraryManager> (*this);
     chordsModel = std::make_unique<KrChordsModel> (playhead, *this);
+    sampler = std::make_unique<KrSampler> (*this);
 
     defaultsFile = appDataFolder.getChildFile ("pluginDefault.krx");
     readDefaults();
@@ -98,6 +100,7 @@ KrManager::~KrManager()
     stopBackgroundJobs();
 
     // Models go in reverse order of creation.
+    sampler.reset();
     chordsModel.reset();
     libraryManager.reset();
     lookManager.reset();

@@ -15,6 +15,7 @@ class KrExposedParameter;
 class KrLookManager;
 class KrLibraryManager;
 class KrChordsModel;
+class KrSampler;
 
 // The state hub of one program instance: owns every model and service of the instance and the
 // editor's settings, and pushes model values to the host's parameters. Every user-interface
@@ -52,6 +53,7 @@ public:
     KrLookManager& getLookManager() noexcept { return *lookManager; }
     KrLibraryManager& getLibraryManager() noexcept { return *libraryManager; }
     KrChordsModel& getChordsModel() noexcept { return *chordsModel; }
+    KrSampler& getSampler() noexcept { return *sampler; }
 
     // Sends a model value to the host as one gesture. Nothing in the standalone program or for
     // a null parameter. From another thread the push is queued to the message thread, where it
@@ -125,6 +127,7 @@ private:
     std::unique_ptr<KrLookManager> lookManager;
     std::unique_ptr<KrLibraryManager> libraryManager;
     std::unique_ptr<KrChordsModel> chordsModel;
+    std::unique_ptr<KrSampler> sampler;
 
     VersionChecker updateChecker;
     juce::File defaultsFile;

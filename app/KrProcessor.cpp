@@ -1,6 +1,7 @@
 #include "app/KrProcessor.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/KrIconCache.h"
+#include "sampler/KrSampler.h"
 #include "ui/shell/KrEditor.h"
 
 KrProcessor::KrProcessor()
@@ -26,6 +27,7 @@ void KrProcessor::prepareToPlay (double sampleRate, int)
 
     playhead.sampleRate = sampleRate;
     playhead.updateNoteLengths();
+    manager.getSampler().synth.setCurrentPlaybackSampleRate (sampleRate);
 }
 
 bool KrProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
