@@ -204,6 +204,7 @@ void KrManager::saveState (juce::XmlElement* root, bool asPreset)
         root->setAttribute ("editor-height", editorHeight);
         root->setAttribute ("bypassActive", bypassActive ? 1 : 0);
         root->setAttribute ("showToolTips", showToolTips ? 1 : 0);
+        sampler->saveStateToXml (root);
     }
 
     libraryManager->saveStateToXml (root, asPreset);
@@ -224,6 +225,7 @@ void KrManager::loadState (const juce::XmlElement* root, bool fromPreset)
         editorWidth = root->getIntAttribute ("editor-width", 900);
         setBypassActive (root->getBoolAttribute ("bypassActive", false));
         setShowToolTips (root->getBoolAttribute ("showToolTips", true));
+        sampler->loadStateFromXml (root);
         libraryManager->loadStateFromXml (root, fromPreset);
     }
 

@@ -107,6 +107,10 @@ void KrProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto root = getXmlFromBinary (data, sizeInBytes);
 
-    if (root != nullptr && root->hasTagName (KrIds::stateIdentifier))
-        manager.loadState (root.get(), false);
+    if (root == nullptr || ! root->hasTagName (KrIds::stateIdentifier))
+        return;
+
+    // A sound file named in the state is decoded before the audio thread has to wait for it.
+    manager.getSampler().prepareStateFromXml (root.get());
+    manager.loadState (root.get(), false);
 }

@@ -16,7 +16,9 @@ constexpr int channels = 2;
 constexpr int bitsPerSample = 16;
 constexpr int frames = 22380;
 constexpr double pi = 3.14159265358979323846;
-constexpr double c3Hertz = 130.8127826502993;
+// MIDI note 60, which keyboard makers name C3: the sampler plays the sample at its own pitch
+// on note 60.
+constexpr double c3Hertz = 261.6255653005986;
 
 struct Partial
 {

@@ -242,13 +242,13 @@ TEST_F (FactorySample, IsAnAudibleUnclippedNoteThatFadesToSilence)
 
 TEST_F (FactorySample, SoundsAtThePitchOfC3)
 {
-    // The strongest repeat of the waveform between 200 and 500 samples is its period.
+    // The strongest repeat of the waveform between 100 and 250 samples is its period.
     const auto* left = buffer.getReadPointer (0);
     const int start = 2000, span = 8000;
     int bestLag = 0;
     double bestScore = -1.0;
 
-    for (int lag = 200; lag <= 500; ++lag)
+    for (int lag = 100; lag <= 250; ++lag)
     {
         double score = 0.0;
 
@@ -262,7 +262,8 @@ TEST_F (FactorySample, SoundsAtThePitchOfC3)
         }
     }
 
-    const double c3Period = 44100.0 / 130.8128;
+    // C3 as keyboard makers name it: MIDI note 60, the sampler's root note.
+    const double c3Period = 44100.0 / 261.6256;
     EXPECT_NEAR (bestLag, c3Period, 2.0);
 }
 
