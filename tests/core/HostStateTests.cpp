@@ -98,3 +98,26 @@ TEST (HostState, BadChunksLeaveTheStateUnchanged)
         EXPECT_EQ (m.editorHeight, 900) << c.name;
     }
 }
+
+TEST (HostState, PresetsCarryOnlyTheChordContent)
+{
+    KrProcessor processor;
+    juce::XmlElement full ("full"), preset ("KrPresetTag");
+    processor.getManager().saveState (&full, false);
+    processor.getManager().saveState (&preset, true);
+
+    for (auto child : { "sampler", "libraryManager", "lookManager" })
+    {
+        EXPECT_NE (full.getChildByName (child), nullptr) << child;
+        EXPECT_EQ (preset.getChildByName (child), nullptr) << child;
+    }
+
+    for (auto attribute : { "editor-width", "editor-height", "bypassActive", "showToolTips" })
+    {
+        EXPECT_TRUE (full.hasAttribute (attribute)) << attribute;
+        EXPECT_FALSE (preset.hasAttribute (attribute)) << attribute;
+    }
+
+    EXPECT_EQ (preset.getStringAttribute ("pv"), "1.0.0");
+    EXPECT_TRUE (preset.hasAttribute ("input-channel"));
+}
