@@ -2,6 +2,7 @@
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrExposedParameter.h"
+#include "engine/chords/KrMidiRepeater.h"
 #include "engine/tables/ApplicationFolders.h"
 #include "library/KrLibraryManager.h"
 #include "library/KrLookManager.h"
@@ -15,11 +16,13 @@ KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
     lookManager = std::make_unique<KrLookManager> (*this);
     libraryManager = std::make_unique<KrLibraryManager> (*this);
     chordsModel = std::make_unique<KrChordsModel> (playhead, *this);
+    midiRepeater = std::make_unique<KrMidiRepeater> (playhead, *this);
 }
 
 KrManager::~KrManager()
 {
     // Models go in reverse order of creation.
+    midiRepeater.reset();
     chordsModel.reset();
     libraryManager.reset();
     lookManager.reset();

@@ -12,6 +12,7 @@ class KrExposedParameter;
 class KrLookManager;
 class KrLibraryManager;
 class KrChordsModel;
+class KrMidiRepeater;
 
 // The state hub of one program instance: owns every model and service of the instance and the
 // editor's settings, and pushes model values to the host's parameters. Every user-interface
@@ -47,6 +48,7 @@ public:
     KrLookManager& getLookManager() noexcept { return *lookManager; }
     KrLibraryManager& getLibraryManager() noexcept { return *libraryManager; }
     KrChordsModel& getChordsModel() noexcept { return *chordsModel; }
+    KrMidiRepeater& getMidiRepeater() noexcept { return *midiRepeater; }
 
     // Sends a model value to the host as one gesture. Nothing in the standalone program or for
     // a null parameter. From another thread the push is queued to the message thread, where it
@@ -91,6 +93,7 @@ private:
     std::unique_ptr<KrLookManager> lookManager;
     std::unique_ptr<KrLibraryManager> libraryManager;
     std::unique_ptr<KrChordsModel> chordsModel;
+    std::unique_ptr<KrMidiRepeater> midiRepeater;
 
     KrListenerList<Listener> listeners;
     juce::CriticalSection lock;

@@ -1,4 +1,7 @@
 #include "app/KrProcessor.h"
+#include "engine/chords/KrChordsModel.h"
+#include "engine/chords/KrExposedParameter.h"
+#include "engine/chords/KrMidiRepeater.h"
 #include "engine/tables/KrIconCache.h"
 #include "ui/shell/KrEditor.h"
 
@@ -9,6 +12,20 @@ KrProcessor::KrProcessor()
       manager (*this, &playhead),
       playhead (getCallbackLock())
 {
+    if (! KrManager::isStandalone())
+        addHostParameters();
+}
+
+void KrProcessor::addHostParameters()
+{
+    // Hosts know these by index: the order is part of saved automation.
+    auto& model = manager.getChordsModel();
+    addParameter (model.getRetriggerScaleActiveParameter());
+    addParameter (model.getRetriggerRootScaleActiveParameter());
+    addParameter (model.getSingleChordModeActiveParameter());
+    addParameter (model.getSelectPadFromMidiParamter());
+    addParameter (model.getShowScaleKeyaboardParameter());
+    addParameter (model.getPlayPadWhenSelectedParameter());
 }
 
 KrProcessor::~KrProcessor()
@@ -23,6 +40,12 @@ void KrProcessor::prepareToPlay (double sampleRate, int)
 
     playhead.sampleRate = sampleRate;
     playhead.updateNoteLengths();
+    manager.getChordsModel().setSampleRate (sampleRate);
+
+    // The block buffers trade places with the host's every block; give them room before the
+    // audio thread needs it.
+    manager.getChordsModel().reserveBlockBuffers();
+    manager.getMidiRepeater().reserveBlockBuffers();
 }
 
 bool KrProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -35,10 +58,48 @@ bool KrProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     return layouts.getMainInputChannelSet() == output;
 }
 
-void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer&)
+void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
     audio.clear();
+
+    // Transport update (host play head, or the standalone clock) goes here.
+    // MIDI-learn scan of the incoming controller messages goes here.
+    // Bypass goes here: when on, the block ends with its MIDI unchanged.
+    // The on-screen keyboard's events are merged into the block here.
+
+    manager.getChordsModel().processBlock (audio, midi);
+
+    // Read once; a pending silence request ends the running repeat cycles before they add
+    // repeats that would follow the note-offs.
+    const auto silenceRequested = allNotesOffRequested.load();
+    auto& repeater = manager.getMidiRepeater();
+
+    if (silenceRequested)
+        repeater.endAllCycles();
+
+    repeater.processBlock (audio, midi);
+
+    if (silenceRequested)
+    {
+        addAllNotesOff (midi);
+        allNotesOffRequested.exchange (false);
+    }
+
+    // MIDI capture of the finished block goes here.
+    // Standalone only: the sampler renders the block, then the block goes to the MIDI output.
+}
+
+void KrProcessor::addAllNotesOff (juce::MidiBuffer& midi)
+{
+    for (int channel = 0; channel < 16; ++channel)
+    {
+        for (int note = 0; note < 128; ++note)
+        {
+            const juce::uint8 noteOff[] = { (juce::uint8) (0x80 + channel), (juce::uint8) note, 0 };
+            midi.addEvent (noteOff, 3, 0);
+        }
+    }
 }
 
 juce::AudioProcessorEditor* KrProcessor::createEditor()

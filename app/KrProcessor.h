@@ -47,5 +47,8 @@ private:
     KrManager manager;
     KrPlayhead playhead;
 
+    void addHostParameters();
+    static void addAllNotesOff (juce::MidiBuffer& midi);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrProcessor)
 };
