@@ -12,6 +12,8 @@ KrProcessor::KrProcessor()
       manager (*this, &playhead),
       playhead (getCallbackLock())
 {
+    allNotesOffBlock.ensureSize (allNotesOffBlockBytes);
+
     if (! KrManager::isStandalone())
         addHostParameters();
 }
@@ -46,6 +48,7 @@ void KrProcessor::prepareToPlay (double sampleRate, int)
     // audio thread needs it.
     manager.getChordsModel().reserveBlockBuffers();
     manager.getMidiRepeater().reserveBlockBuffers();
+    allNotesOffBlock.ensureSize (allNotesOffBlockBytes);
 }
 
 bool KrProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -92,14 +95,28 @@ void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffe
 
 void KrProcessor::addAllNotesOff (juce::MidiBuffer& midi)
 {
+    allNotesOffBlock.clear();
+    allNotesOffBlock.ensureSize (allNotesOffBlockBytes); // after a swap this may be the host's buffer
+    allNotesOffWriter.begin (allNotesOffBlock);
+
+    auto event = midi.cbegin();
+
+    for (; event != midi.cend() && (*event).samplePosition <= 0; ++event)
+        allNotesOffWriter.add ((*event).data, (*event).numBytes, (*event).samplePosition);
+
     for (int channel = 0; channel < 16; ++channel)
     {
         for (int note = 0; note < 128; ++note)
         {
             const juce::uint8 noteOff[] = { (juce::uint8) (0x80 + channel), (juce::uint8) note, 0 };
-            midi.addEvent (noteOff, 3, 0);
+            allNotesOffWriter.add (noteOff, 3, 0);
         }
     }
+
+    for (; event != midi.cend(); ++event)
+        allNotesOffWriter.add ((*event).data, (*event).numBytes, (*event).samplePosition);
+
+    midi.swapWith (allNotesOffBlock);
 }
 
 juce::AudioProcessorEditor* KrProcessor::createEditor()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/KrManager.h"
+#include "engine/chords/KrMidiBlockWriter.h"
 #include "engine/chords/KrPlayhead.h"
 #include <atomic>
 
@@ -47,8 +48,14 @@ private:
     KrManager manager;
     KrPlayhead playhead;
 
+    // The block with 2048 note-offs at sample 0 after its own events there, built in time
+    // order in a reserved buffer.
+    static constexpr size_t allNotesOffBlockBytes = 64 * 1024;
+    juce::MidiBuffer allNotesOffBlock;
+    KrMidiBlockWriter allNotesOffWriter;
+
     void addHostParameters();
-    static void addAllNotesOff (juce::MidiBuffer& midi);
+    void addAllNotesOff (juce::MidiBuffer& midi);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrProcessor)
 };

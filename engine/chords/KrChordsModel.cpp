@@ -657,6 +657,7 @@ void KrChordsModel::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     // After a swap this buffer may be the caller's; it only grows while warming up.
     blockOutput.clear();
     blockOutput.ensureSize (blockBufferBytes);
+    blockWriter.begin (blockOutput);
 
     const auto numSamples = juce::jmax (0, buffer.getNumSamples());
     const auto blockStart = sampleCounter;
@@ -682,7 +683,7 @@ void KrChordsModel::handleBlockEvent (const juce::MidiMessageMetadata& event, in
 
     if (kind != 0x80 && kind != 0x90)
     {
-        blockOutput.addEvent (data, event.numBytes, position);
+        blockWriter.add (data, event.numBytes, position);
         return;
     }
 
@@ -710,7 +711,7 @@ bool KrChordsModel::endSoundingChord (int position)
             continue;
 
         for (auto note : notes)
-            blockOutput.addEvent (juce::MidiMessage (0x80, note, 0), position);
+            blockWriter.add (juce::MidiMessage (0x80, note, 0), position);
 
         notes.clear();
         ended = true;
@@ -810,7 +811,7 @@ void KrChordsModel::sendOrQueue (const juce::MidiMessage& message, KrChord& pad,
 
     if (delay <= 0)
     {
-        blockOutput.addEvent (message, position);
+        blockWriter.add (message, position);
         pad.markVoiceSounding (voice);
         return;
     }
@@ -847,7 +848,7 @@ void KrChordsModel::handleNoteOff (int note, int position)
     if (! notes.isEmpty())
     {
         for (auto generated : notes)
-            blockOutput.addEvent (juce::MidiMessage (0x80, generated, 0), position);
+            blockWriter.add (juce::MidiMessage (0x80, generated, 0), position);
 
         notes.clear();
         delayedNotes.clear(); // never sent: their chord is released
@@ -891,7 +892,7 @@ void KrChordsModel::flushDelayedNotes (int numSamples)
                 continue;
             }
 
-            blockOutput.addEvent (entry.message, position);
+            blockWriter.add (entry.message, position);
 
             if (entry.pad != nullptr)
                 entry.pad->markVoiceSounding (entry.voice);
@@ -922,9 +923,10 @@ void KrChordsModel::serveStopRequest (juce::MidiBuffer& midi)
 
     // After every note this block sent, so a note-on later in the block cannot outlive the stop.
     const auto position = midi.getLastEventTime();
+    blockWriter.begin (midi);
 
     for (int channel = 1; channel <= 16; ++channel)
-        midi.addEvent (juce::MidiMessage::controllerEvent (channel, 123, 0), position);
+        blockWriter.add (juce::MidiMessage::controllerEvent (channel, 123, 0), position);
 
     stopAllRequested = false;
     ++servedStopRequests;

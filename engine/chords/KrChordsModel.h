@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/chords/KrChord.h"
+#include "engine/chords/KrMidiBlockWriter.h"
 #include "engine/chords/KrScale.h"
 #include "engine/tables/KrListenerList.h"
 #include <atomic>
@@ -433,6 +434,7 @@ private:
     void clearAllSounding() noexcept;
 
     juce::MidiBuffer blockOutput;
+    KrMidiBlockWriter blockWriter;
 
     // Last member: destroyed first, which drops calls still queued for the message thread.
     KrListenerList<Listener> listeners { postedNotificationCapacity };

@@ -31,19 +31,11 @@ bool KrMidiRepeater::isCycleRunning (int note) const noexcept
 void KrMidiRepeater::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedLock sl (lock);
-
-    // After a swap this buffer may be the caller's; it only grows while warming up.
-    output.clear();
-    output.ensureSize (blockBufferBytes);
-
     const auto numSamples = juce::jmax (0, buffer.getNumSamples());
     const auto blockStart = position;
 
     for (const auto event : midi)
-    {
         startOrEndCycles (event, blockStart);
-        output.addEvent (event.data, event.numBytes, event.samplePosition);
-    }
 
     // A stop that chord building served in this block forgot every sounding note, including
     // those this block started, so no note-off will come to end their cycles.
@@ -55,11 +47,24 @@ void KrMidiRepeater::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         endAllCycles();
     }
 
-    for (size_t note = 0; note < repeats.size(); ++note)
-        if (repeats[note].running)
-            addRepeats ((int) note, repeats[note], blockStart, numSamples);
+    numRepeatingNotes = 0;
 
-    midi.swapWith (output);
+    for (size_t note = 0; note < repeats.size(); ++note)
+        if (repeats[note].running && prepareCycle (repeats[note], blockStart))
+            repeatingNotes[(size_t) numRepeatingNotes++] = (int) note;
+
+    int firstSample = 0;
+
+    if (findNextRepeat (blockStart, numSamples, firstSample) >= 0)
+        mergeRepeats (midi, blockStart, numSamples);
+
+    for (int i = 0; i < numRepeatingNotes; ++i)
+    {
+        const auto& entry = repeats[(size_t) repeatingNotes[(size_t) i]];
+        const auto progress = 1.0 - (entry.nextTime - blockStart) / entry.period;
+        showProgress (*findVoice (entry.padIndex, entry.voiceIndex), (float) juce::jlimit (0.0, 1.0, progress));
+    }
+
     position = blockStart + numSamples;
 }
 
@@ -97,12 +102,12 @@ void KrMidiRepeater::startOrEndCycles (const juce::MidiMessageMetadata& event, d
         endCycle (entry);
 }
 
-void KrMidiRepeater::addRepeats (int note, RepeatEntry& entry, double blockStart, int numSamples)
+bool KrMidiRepeater::prepareCycle (RepeatEntry& entry, double blockStart)
 {
     auto* voice = findVoice (entry.padIndex, entry.voiceIndex);
 
     if (voice == nullptr)
-        return;
+        return false;
 
     const auto period = voiceRepeats (entry.padIndex, entry.voiceIndex) ? getVoicePeriod (*voice) : 0.0;
 
@@ -110,7 +115,7 @@ void KrMidiRepeater::addRepeats (int note, RepeatEntry& entry, double blockStart
     if (! isUsablePeriod (period))
     {
         showProgress (*voice, 0.0f);
-        return;
+        return false;
     }
 
     // Back after a pause: resume at the next whole period of the cycle.
@@ -129,22 +134,67 @@ void KrMidiRepeater::addRepeats (int note, RepeatEntry& entry, double blockStart
         entry.period = period;
     }
 
-    const auto blockEnd = blockStart + numSamples;
-    const auto lastSample = numSamples - 1;
-    const auto velocity = juce::jmin (127, (int) voice->lastVelocity);
+    return true;
+}
 
-    while (entry.nextTime >= blockStart && entry.nextTime < blockEnd)
+int KrMidiRepeater::findNextRepeat (double blockStart, int numSamples, int& sample) const noexcept
+{
+    const auto blockEnd = blockStart + numSamples;
+    int found = -1;
+
+    for (int i = 0; i < numRepeatingNotes; ++i)
     {
-        // Rounded to the nearest sample, but a repeat due in the block's last half sample stays
-        // inside the block.
-        const auto sample = juce::jmin (lastSample, (int) std::floor (entry.nextTime - blockStart + 0.5));
-        output.addEvent (juce::MidiMessage (0x80, note, 0), sample);
-        output.addEvent (juce::MidiMessage (0x90, note, velocity), sample);
+        const auto note = repeatingNotes[(size_t) i];
+        const auto& entry = repeats[(size_t) note];
+
+        if (entry.nextTime >= blockEnd)
+            continue;
+
+        // Rounded to the nearest sample, but a repeat due in the block's last half sample
+        // stays inside the block.
+        const auto s = juce::jmin (numSamples - 1, (int) std::floor (entry.nextTime - blockStart + 0.5));
+
+        if (found < 0 || s < sample) // notes ascend, so a tie keeps the lower note
+        {
+            found = note;
+            sample = s;
+        }
+    }
+
+    return found;
+}
+
+void KrMidiRepeater::mergeRepeats (juce::MidiBuffer& midi, double blockStart, int numSamples)
+{
+    // The block's events and the repeats in time order; at one sample the block's own events
+    // come first, then the repeats in ascending note order.
+    output.clear();
+    output.ensureSize (blockBufferBytes); // after a swap this may be the caller's buffer
+    writer.begin (output);
+
+    auto event = midi.cbegin();
+    const auto end = midi.cend();
+    int sample = 0;
+
+    for (auto note = findNextRepeat (blockStart, numSamples, sample); note >= 0;
+         note = findNextRepeat (blockStart, numSamples, sample))
+    {
+        for (; event != end && (*event).samplePosition <= sample; ++event)
+            writer.add ((*event).data, (*event).numBytes, (*event).samplePosition);
+
+        auto& entry = repeats[(size_t) note];
+        const auto velocity = (juce::uint8) juce::jmin (127, (int) findVoice (entry.padIndex, entry.voiceIndex)->lastVelocity);
+        const juce::uint8 noteOff[] = { 0x80, (juce::uint8) note, 0 };
+        const juce::uint8 noteOn[] = { 0x90, (juce::uint8) note, velocity };
+        writer.add (noteOff, 3, sample);
+        writer.add (noteOn, 3, sample);
         entry.nextTime += entry.period;
     }
 
-    const auto progress = 1.0 - (entry.nextTime - blockStart) / entry.period;
-    showProgress (*voice, (float) juce::jlimit (0.0, 1.0, progress));
+    for (; event != end; ++event)
+        writer.add ((*event).data, (*event).numBytes, (*event).samplePosition);
+
+    midi.swapWith (output);
 }
 
 void KrMidiRepeater::endAllCycles()

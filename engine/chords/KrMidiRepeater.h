@@ -1,6 +1,6 @@
 #pragma once
 
-#include <JuceHeader.h>
+#include "engine/chords/KrMidiBlockWriter.h"
 #include <array>
 
 class KrManager;
@@ -57,7 +57,9 @@ private:
     static bool isUsablePeriod (double period) noexcept;
 
     void startOrEndCycles (const juce::MidiMessageMetadata& event, double blockStart);
-    void addRepeats (int note, RepeatEntry& entry, double blockStart, int numSamples);
+    bool prepareCycle (RepeatEntry& entry, double blockStart);
+    int findNextRepeat (double blockStart, int numSamples, int& sample) const noexcept;
+    void mergeRepeats (juce::MidiBuffer& midi, double blockStart, int numSamples);
     void endCycle (RepeatEntry& entry) noexcept;
     static void showProgress (KrChordVoice& voice, float progress) noexcept;
 
@@ -67,7 +69,13 @@ private:
     std::array<RepeatEntry, 128> repeats;
     double position = 0.0;
     juce::uint32 stopRequestsSeen = 0;
+
+    // The notes whose cycles repeat in the current block, in ascending order.
+    std::array<int, 128> repeatingNotes {};
+    int numRepeatingNotes = 0;
+
     juce::MidiBuffer output;
+    KrMidiBlockWriter writer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrMidiRepeater)
 };

@@ -201,3 +201,20 @@ TEST_F (MidiRepeater, TheProcessorsAllNotesOffRequestEndsEveryCycleToo)
     EXPECT_EQ (voice().repeaterProgress, 0.0f);
     EXPECT_EQ (runBlocksUntil (40, true), Events {});
 }
+
+TEST_F (MidiRepeater, TheAllNotesOffBurstFollowsTheBlocksOwnEventsAtSampleZero)
+{
+    processor.allNotesOffRequested = true;
+    auto midi = makeInput ({ { on (62), 0 }, { juce::MidiMessage::controllerEvent (1, 1, 9), 100 } });
+    processor.processBlock (audio, midi);
+    const auto out = describeBlock (midi);
+
+    ASSERT_EQ (out.size(), 4u + 2048u + 1u);
+    EXPECT_EQ (out[3], "0 on 69 100");
+    EXPECT_EQ (out[4], "0 off 0");
+    EXPECT_EQ (out[4 + 127], "0 off 127");
+    EXPECT_EQ (out[4 + 128], "0 off 0 ch2") << "channel by channel, note by note";
+    EXPECT_EQ (out[4 + 2047], "0 off 127 ch16");
+    EXPECT_EQ (out.back(), "100 cc 1 9");
+    EXPECT_TRUE (repeater.isCycleRunning (62)) << "a cycle the block itself starts keeps running";
+}
