@@ -83,35 +83,51 @@ void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffe
 
     repeater.processBlock (audio, midi);
 
-    if (silenceRequested)
+    if (silenceRequested || pendingNoteOffs > 0)
     {
-        addAllNotesOff (midi);
-        allNotesOffRequested.exchange (false);
+        addAllNotesOff (midi, silenceRequested);
+
+        if (silenceRequested)
+            allNotesOffRequested.exchange (false);
     }
 
     // MIDI capture of the finished block goes here.
     // Standalone only: the sampler renders the block, then the block goes to the MIDI output.
 }
 
-void KrProcessor::addAllNotesOff (juce::MidiBuffer& midi)
+void KrProcessor::addAllNotesOff (juce::MidiBuffer& midi, bool newRequest)
 {
+    if (newRequest)
+        pendingNoteOffs = numAllNotesOffEvents;
+
+    // A VST3 host takes at most 2048 events per block and drops the rest: what does not fit
+    // goes out at the start of the next block, ahead of that block's own events.
+    const auto room = juce::jmax (0, maxEventsPerBlock - midi.getNumEvents());
+    const auto count = juce::jmin (pendingNoteOffs, room);
+
+    if (count == 0)
+        return;
+
     allNotesOffBlock.clear();
     allNotesOffBlock.ensureSize (allNotesOffBlockBytes); // after a swap this may be the host's buffer
     allNotesOffWriter.begin (allNotesOffBlock);
 
     auto event = midi.cbegin();
 
-    for (; event != midi.cend() && (*event).samplePosition <= 0; ++event)
+    // A new burst follows the block's own events at sample 0.
+    for (; newRequest && event != midi.cend() && (*event).samplePosition <= 0; ++event)
         allNotesOffWriter.add ((*event).data, (*event).numBytes, (*event).samplePosition);
 
-    for (int channel = 0; channel < 16; ++channel)
+    // Channel by channel, note by note, from where the burst stands.
+    const auto first = numAllNotesOffEvents - pendingNoteOffs;
+
+    for (int index = first; index < first + count; ++index)
     {
-        for (int note = 0; note < 128; ++note)
-        {
-            const juce::uint8 noteOff[] = { (juce::uint8) (0x80 + channel), (juce::uint8) note, 0 };
-            allNotesOffWriter.add (noteOff, 3, 0);
-        }
+        const juce::uint8 noteOff[] = { (juce::uint8) (0x80 + index / 128), (juce::uint8) (index % 128), 0 };
+        allNotesOffWriter.add (noteOff, 3, 0);
     }
+
+    pendingNoteOffs -= count;
 
     for (; event != midi.cend(); ++event)
         allNotesOffWriter.add ((*event).data, (*event).numBytes, (*event).samplePosition);

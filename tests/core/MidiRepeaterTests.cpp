@@ -207,14 +207,34 @@ TEST_F (MidiRepeater, TheAllNotesOffBurstFollowsTheBlocksOwnEventsAtSampleZero)
     processor.allNotesOffRequested = true;
     auto midi = makeInput ({ { on (62), 0 }, { juce::MidiMessage::controllerEvent (1, 1, 9), 100 } });
     processor.processBlock (audio, midi);
-    const auto out = describeBlock (midi);
+    auto out = describeBlock (midi);
 
-    ASSERT_EQ (out.size(), 4u + 2048u + 1u);
+    // A block carries at most 2048 events, so the last five note-offs open the next block.
+    ASSERT_EQ (out.size(), 2048u);
     EXPECT_EQ (out[3], "0 on 69 100");
     EXPECT_EQ (out[4], "0 off 0");
     EXPECT_EQ (out[4 + 127], "0 off 127");
     EXPECT_EQ (out[4 + 128], "0 off 0 ch2") << "channel by channel, note by note";
-    EXPECT_EQ (out[4 + 2047], "0 off 127 ch16");
+    EXPECT_EQ (out[2046], "0 off 122 ch16");
     EXPECT_EQ (out.back(), "100 cc 1 9");
     EXPECT_TRUE (repeater.isCycleRunning (62)) << "a cycle the block itself starts keeps running";
+
+    midi = makeInput ({ { juce::MidiMessage::controllerEvent (1, 1, 10), 0 } });
+    processor.processBlock (audio, midi);
+    out = describeBlock (midi);
+    EXPECT_EQ (out, (Events { "0 off 123 ch16", "0 off 124 ch16", "0 off 125 ch16", "0 off 126 ch16", "0 off 127 ch16", "0 cc 1 10" }));
+
+    midi = makeInput ({});
+    processor.processBlock (audio, midi);
+    EXPECT_TRUE (midi.isEmpty()) << "sent once";
+}
+
+TEST_F (MidiRepeater, AnAllNotesOffBurstAloneIsExactly2048NoteOffsAtSampleZero)
+{
+    processor.allNotesOffRequested = true;
+    juce::MidiBuffer midi;
+    processor.processBlock (audio, midi);
+    EXPECT_EQ (midi.getNumEvents(), 2048);
+    EXPECT_EQ (midi.getLastEventTime(), 0);
+    EXPECT_FALSE (processor.allNotesOffRequested);
 }
