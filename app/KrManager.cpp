@@ -2,6 +2,7 @@
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrExposedParameter.h"
+#include "engine/chords/KrMidiRepeater.h"
 #include "engine/tables/ApplicationFolders.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/KrXmlFiles.h"
@@ -19,6 +20,7 @@ KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
     lookManager = std::make_unique<KrLookManager> (*this);
     libraryManager = std::make_unique<KrLibraryManager> (*this);
     chordsModel = std::make_unique<KrChordsModel> (playhead, *this);
+    midiRepeater = std::make_unique<KrMidiRepeater> (playhead, *this);
     sampler = std::make_unique<KrSampler> (*this);
 
     defaultsFile = appDataFolder.getChildFile ("pluginDefault.krx");
@@ -100,6 +102,7 @@ KrManager::~KrManager()
     stopBackgroundJobs();
 
     // Models go in reverse order of creation.
+    midiRepeater.reset();
     sampler.reset();
     chordsModel.reset();
     libraryManager.reset();

@@ -16,6 +16,7 @@ class KrLookManager;
 class KrLibraryManager;
 class KrChordsModel;
 class KrSampler;
+class KrMidiRepeater;
 
 // The state hub of one program instance: owns every model and service of the instance and the
 // editor's settings, and pushes model values to the host's parameters. Every user-interface
@@ -54,6 +55,7 @@ public:
     KrLibraryManager& getLibraryManager() noexcept { return *libraryManager; }
     KrChordsModel& getChordsModel() noexcept { return *chordsModel; }
     KrSampler& getSampler() noexcept { return *sampler; }
+    KrMidiRepeater& getMidiRepeater() noexcept { return *midiRepeater; }
 
     // Sends a model value to the host as one gesture. Nothing in the standalone program or for
     // a null parameter. From another thread the push is queued to the message thread, where it
@@ -128,6 +130,7 @@ private:
     std::unique_ptr<KrLibraryManager> libraryManager;
     std::unique_ptr<KrChordsModel> chordsModel;
     std::unique_ptr<KrSampler> sampler;
+    std::unique_ptr<KrMidiRepeater> midiRepeater;
 
     VersionChecker updateChecker;
     juce::File defaultsFile;

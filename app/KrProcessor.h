@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/KrManager.h"
+#include "engine/chords/KrMidiBlockWriter.h"
 #include "engine/chords/KrPlayhead.h"
 #include <atomic>
 
@@ -54,6 +55,19 @@ public:
 private:
     KrManager manager;
     KrPlayhead playhead;
+
+    // The all-notes-off burst: a note-off for every note of every channel at sample 0, built
+    // into the block in time order in a reserved buffer; the part still to send, if a block
+    // had no room for all of it.
+    static constexpr int numAllNotesOffEvents = 16 * 128;
+    static constexpr int maxEventsPerBlock = 2048;
+    static constexpr size_t allNotesOffBlockBytes = 64 * 1024;
+    int pendingNoteOffs = 0;
+    juce::MidiBuffer allNotesOffBlock;
+    KrMidiBlockWriter allNotesOffWriter;
+
+    void addHostParameters();
+    void addAllNotesOff (juce::MidiBuffer& midi, bool newRequest);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrProcessor)
 };

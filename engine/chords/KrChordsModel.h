@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/chords/KrChord.h"
+#include "engine/chords/KrMidiBlockWriter.h"
 #include "engine/chords/KrScale.h"
 #include "engine/tables/KrListenerList.h"
 #include <atomic>
@@ -224,6 +225,15 @@ public:
     void notifyUI();
 
     //==========================================================================================
+    // Chord building, on the audio thread once per block: the block's notes become chords, and
+    // the generated block replaces the incoming MIDI. Holds modelLock for the whole block and
+    // allocates nothing once its buffers are warm.
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    // Gives the block buffer room for a full block of events (prepare step; takes modelLock).
+    void reserveBlockBuffers();
+
+    //==========================================================================================
     // Getters; no lock unless noted. "ForSelectedPad" reads the current pad.
     int getCurrentPadIndex() const noexcept { return juce::jlimit (0, numPads - 1, lastSelectedPadIndex); }
     KrChord& getCurrentPad() noexcept { return pads[(size_t) getCurrentPadIndex()]; }
@@ -347,6 +357,14 @@ public:
     std::array<bool, numPads> padPressedFlags {};
     int lastTriggerNote = -1;
 
+    // Counts the stop requests chord building has served; the repeater ends its cycles when it
+    // sees the count move, since the stop forgets the notes whose note-offs would end them.
+    std::atomic<juce::uint32> servedStopRequests { 0 };
+
+    // Room kept in each block buffer: a full block of chords, the stop messages and the
+    // processor's all-notes-off burst fit without growing on the audio thread.
+    static constexpr size_t blockBufferBytes = 64 * 1024;
+
     // Host parameter slots (not owned; empty in the standalone program).
     KrExposedParameter* singleChordModeParameter = nullptr;
     KrExposedParameter* retriggerScaleParameter = nullptr;
@@ -399,6 +417,25 @@ private:
                                              std::function<void (bool)> setFromHost);
 
     juce::MidiBuffer keyboardScratch;
+
+    //==========================================================================================
+    // Chord building, all under modelLock.
+    using NoteList = KrFixedList<int, maxNotesPerChord>;
+
+    void handleBlockEvent (const juce::MidiMessageMetadata& event, int position, juce::int64 blockStart);
+    void handleNoteOn (int note, int velocity, int position, juce::int64 blockStart);
+    void handleNoteOff (int note, int position);
+    bool endSoundingChord (int position);
+    void generateVoices (KrChord& pad, int velocity, int position, juce::int64 blockStart, NoteList& notes);
+    void sendOrQueue (const juce::MidiMessage& message, KrChord& pad, int voice, int note,
+                      juce::int64 delay, int position, juce::int64 blockStart);
+    juce::int64 getVoiceDelayInSamples (const KrChord& pad, const KrChordVoice& voice) const noexcept;
+    void flushDelayedNotes (int numSamples);
+    void serveStopRequest (juce::MidiBuffer& midi);
+    void clearAllSounding() noexcept;
+
+    juce::MidiBuffer blockOutput;
+    KrMidiBlockWriter blockWriter;
 
     // Last member: destroyed first, which drops calls still queued for the message thread.
     KrListenerList<Listener> listeners { postedNotificationCapacity };

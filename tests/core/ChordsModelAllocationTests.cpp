@@ -1,59 +1,9 @@
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
 #include "support/TestSupport.h"
+#include "AllocationCounter.h"
 #include <gtest/gtest.h>
-#include <atomic>
-#include <cstdlib>
 #include <thread>
-
-// Counts heap allocations made by a thread that asks for it. The C allocation functions are
-// replaced for the whole test program (JUCE's containers use malloc and realloc directly, and
-// operator new ends in malloc too), so counting is off unless a thread switches it on.
-extern "C"
-{
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-void __libc_free (void*);
-}
-
-namespace
-{
-thread_local bool countAllocations = false;
-std::atomic<int> allocationCount { 0 };
-
-void noteAllocation() noexcept
-{
-    if (countAllocations)
-        allocationCount.fetch_add (1, std::memory_order_relaxed);
-}
-} // namespace
-
-extern "C"
-{
-void* malloc (std::size_t size)
-{
-    noteAllocation();
-    return __libc_malloc (size);
-}
-
-void* calloc (std::size_t count, std::size_t size)
-{
-    noteAllocation();
-    return __libc_calloc (count, size);
-}
-
-void* realloc (void* p, std::size_t size)
-{
-    noteAllocation();
-    return __libc_realloc (p, size);
-}
-
-void free (void* p)
-{
-    __libc_free (p);
-}
-}
 
 TEST (ChordsModelAudioThread, OperationsThatChordBuildingCallsAllocateNothing)
 {
@@ -79,7 +29,7 @@ TEST (ChordsModelAudioThread, OperationsThatChordBuildingCallsAllocateNothing)
         // and every further notification only goes into the listener list's ring.
         model.setPadIsPressed (60, true);
 
-        countAllocations = true;
+        allocation_counter::start();
         for (int i = 0; i < 40; ++i)
         {
             model.setPadIsPressed (60 + i % 12, i % 2 == 0);
@@ -96,8 +46,7 @@ TEST (ChordsModelAudioThread, OperationsThatChordBuildingCallsAllocateNothing)
             model.scale.snapToScale (i * 3);
             KrChord::pickRandomIncluded (pad.availableChordIndexForRetrigger);
         }
-        countAllocations = false;
-        allocations = allocationCount.exchange (0);
+        allocations = allocation_counter::stop();
     });
     audio.join();
 

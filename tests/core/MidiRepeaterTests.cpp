@@ -1,0 +1,240 @@
+#include "ChordBlockRig.h"
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using Events = ChordBlockRig::Events;
+
+// Pad 0 plays a major chord; only voice 1 (note 62 for the trigger 62) repeats.
+struct RepeaterRig : ChordBlockRig
+{
+    RepeaterRig()
+    {
+        useMajorChord();
+        pad.repeaterActive = true;
+        for (auto& v : pad.voices)
+            v.repeaterActive = false;
+        voice().repeaterActive = true;
+    }
+
+    KrChordVoice& voice() { return pad.voices[1]; }
+
+    void useFreeSpeed (double hz)
+    {
+        voice().repeaterGridActive = false;
+        voice().repeaterFreeSpeedHz = hz;
+    }
+
+    static Events repeatsAt (std::initializer_list<int> samples)
+    {
+        Events events;
+        for (auto s : samples)
+        {
+            events.push_back (std::to_string (s) + " off 62");
+            events.push_back (std::to_string (s) + " on 62 100");
+        }
+        return events;
+    }
+};
+
+struct MidiRepeater : ::testing::Test, RepeaterRig
+{
+};
+} // namespace
+
+TEST_F (MidiRepeater, FreeSpeedRepeatsOnePeriodAfterTheNoteOnAndEveryPeriodAfter)
+{
+    useFreeSpeed (10.0); // 4410 samples
+    EXPECT_EQ (chordsAndRepeats ({ { on (62), 100 } }), (Events { "100 on 50 100", "100 on 62 100", "100 on 66 100", "100 on 69 100" }));
+    EXPECT_EQ (runBlocksUntil (8, true), Events {});
+    EXPECT_EQ (runBlocksUntil (9, true), repeatsAt ({ 4096 + 414 }));
+    EXPECT_EQ (runBlocksUntil (30, true), repeatsAt ({ 8920, 13330 }));
+    EXPECT_NEAR (voice().repeaterProgress, 1.0 - (17740.0 - 29 * 512) / 4410.0, 1e-6) << "as of the last block's start";
+    EXPECT_EQ (pad.voices[2].repeaterProgress, 0.0f) << "a voice without repeater shows nothing";
+}
+
+TEST_F (MidiRepeater, GridSpeedFollowsTheTempoAndKeepsTheFractionAlreadyRun)
+{
+    voice().repeaterLoopLength = 9; // a quarter: 22050 samples at 120 bpm
+    chordsAndRepeats ({ { on (62), 0 } });
+    EXPECT_EQ (runBlocksUntil (20, true), Events {});
+
+    // At sample 10240, 11810 samples remain; at 60 bpm they become 23620.
+    playhead.setTempo (60.0);
+    EXPECT_EQ (runBlocksUntil (160, true), repeatsAt ({ 33860, 33860 + 44100 }));
+}
+
+TEST_F (MidiRepeater, TheReleaseEndsTheCycleAndOnlyRepeatingVoicesStartOne)
+{
+    useFreeSpeed (10.0);
+    chordsAndRepeats ({ { on (62), 0 } });
+    EXPECT_TRUE (repeater.isCycleRunning (62));
+    EXPECT_FALSE (repeater.isCycleRunning (50));
+    EXPECT_FALSE (repeater.isCycleRunning (66));
+
+    runBlocksUntil (10, true);
+    chordsAndRepeats ({ { off (62), 0 } });
+    EXPECT_FALSE (repeater.isCycleRunning (62));
+    EXPECT_EQ (voice().repeaterProgress, 0.0f);
+    EXPECT_EQ (runBlocksUntil (40, true), Events {});
+}
+
+TEST_F (MidiRepeater, SwitchedOffAndOnWhileHeldItResumesAtTheNextWholePeriod)
+{
+    useFreeSpeed (10.0);
+    chordsAndRepeats ({ { on (62), 100 } });
+    EXPECT_EQ (runBlocksUntil (10, true), repeatsAt ({ 4510 }));
+
+    voice().repeaterActive = false;
+    EXPECT_EQ (runBlocksUntil (30, true), Events {});
+    EXPECT_EQ (voice().repeaterProgress, 0.0f);
+
+    voice().repeaterActive = true;
+    EXPECT_EQ (runBlocksUntil (50, true), repeatsAt ({ 17740, 22150 })) << "on the cycle's own grid";
+
+    // The pad's switch pauses it the same way.
+    pad.repeaterActive = false;
+    EXPECT_EQ (runBlocksUntil (60, true), Events {});
+    pad.repeaterActive = true;
+    EXPECT_EQ (runBlocksUntil (70, true), repeatsAt ({ 30970, 35380 }));
+}
+
+TEST_F (MidiRepeater, PeriodsBelowOneSampleOrNotFiniteStartNoCycle)
+{
+    struct Case { const char* name; double hz; };
+    const Case cases[] = {
+        { "0 Hz", 0.0 },
+        { "above the sample rate", 1.0e9 },
+        { "negative", -5.0 },
+        { "not a number", std::numeric_limits<double>::quiet_NaN() },
+        { "infinite", std::numeric_limits<double>::infinity() },
+    };
+
+    for (const auto& c : cases)
+    {
+        RepeaterRig t;
+        t.useFreeSpeed (c.hz);
+        t.chordsAndRepeats ({ { on (62), 0 } });
+        EXPECT_FALSE (t.repeater.isCycleRunning (62)) << c.name;
+        EXPECT_EQ (t.runBlocksUntil (3, true), Events {}) << c.name;
+    }
+}
+
+TEST_F (MidiRepeater, ASpeedThatBecomesUnusableWhileHeldPausesTheCycle)
+{
+    useFreeSpeed (10.0);
+    chordsAndRepeats ({ { on (62), 100 } });
+    runBlocksUntil (10, true);
+
+    voice().repeaterFreeSpeedHz = 0.0;
+    EXPECT_EQ (runBlocksUntil (30, true), Events {});
+    EXPECT_EQ (voice().repeaterProgress, 0.0f);
+
+    voice().repeaterFreeSpeedHz = 10.0;
+    EXPECT_EQ (runBlocksUntil (40, true), repeatsAt ({ 17740 }));
+}
+
+TEST_F (MidiRepeater, ALoopLengthPastTheTableUsesItsLastLength)
+{
+    voice().repeaterLoopLength = 200;
+    chordsAndRepeats ({ { on (62), 0 } });
+    EXPECT_TRUE (repeater.isCycleRunning (62));
+    EXPECT_EQ (runBlocksUntil (2757, true), repeatsAt ({ 1411200 })) << "16 bars";
+}
+
+TEST_F (MidiRepeater, ARepeatDueInTheLastHalfSampleStaysInsideTheBlock)
+{
+    useFreeSpeed (44100.0 / 411.6);
+    EXPECT_EQ (chordsAndRepeats ({ { on (62), 100 } }),
+               (Events { "100 on 50 100", "100 on 62 100", "100 on 66 100", "100 on 69 100", "511 off 62", "511 on 62 100" }));
+    EXPECT_EQ (runBlocksUntil (2, true), repeatsAt ({ 512 + 411 }));
+}
+
+TEST_F (MidiRepeater, RepeatsFollowTheBlocksOwnEventsAtTheSameSampleInNoteOrder)
+{
+    useFreeSpeed (44100.0 / 400.0);
+    pad.voices[3].repeaterActive = true;
+    pad.voices[3].repeaterGridActive = false;
+    pad.voices[3].repeaterFreeSpeedHz = 44100.0 / 400.0;
+
+    EXPECT_EQ (chordsAndRepeats ({ { on (62), 0 }, { juce::MidiMessage::controllerEvent (1, 1, 5), 400 } }),
+               (Events { "0 on 50 100", "0 on 62 100", "0 on 66 100", "0 on 69 100", "400 cc 1 5",
+                         "400 off 62", "400 on 62 100", "400 off 69", "400 on 69 100" }));
+}
+
+TEST_F (MidiRepeater, AStopRequestEndsEveryCycleAndResetsItsProgress)
+{
+    useFreeSpeed (10.0);
+    chordsAndRepeats ({ { on (62), 0 } });
+    runBlocksUntil (12, true);
+    ASSERT_GT (voice().repeaterProgress, 0.0f);
+
+    model.requestAllNotesOff();
+    const auto stopBlock = chordsAndRepeats();
+    EXPECT_EQ (stopBlock.size(), 16u) << "the controller messages and no repeat";
+    EXPECT_FALSE (repeater.isCycleRunning (62));
+    EXPECT_EQ (voice().repeaterProgress, 0.0f);
+    EXPECT_EQ (runBlocksUntil (60, true), Events {}) << "nothing keeps sounding";
+}
+
+TEST_F (MidiRepeater, TheProcessorsAllNotesOffRequestEndsEveryCycleToo)
+{
+    useFreeSpeed (10.0);
+    chordsAndRepeats ({ { on (62), 0 } });
+    runBlocksUntil (8, true);
+    ASSERT_TRUE (repeater.isCycleRunning (62));
+
+    processor.allNotesOffRequested = true;
+    juce::MidiBuffer midi;
+    processor.processBlock (audio, midi); // the block where the next repeat (4410) is due
+    ++blocksRun;
+
+    int noteOffsAtZero = 0, others = 0;
+    for (const auto event : midi)
+        (event.getMessage().isNoteOff (false) && event.samplePosition == 0 ? noteOffsAtZero : others)++;
+
+    EXPECT_EQ (noteOffsAtZero, 2048);
+    EXPECT_EQ (others, 0) << "no repeat after the note-offs";
+    EXPECT_FALSE (processor.allNotesOffRequested);
+    EXPECT_FALSE (repeater.isCycleRunning (62));
+    EXPECT_EQ (voice().repeaterProgress, 0.0f);
+    EXPECT_EQ (runBlocksUntil (40, true), Events {});
+}
+
+TEST_F (MidiRepeater, TheAllNotesOffBurstFollowsTheBlocksOwnEventsAtSampleZero)
+{
+    processor.allNotesOffRequested = true;
+    auto midi = makeInput ({ { on (62), 0 }, { juce::MidiMessage::controllerEvent (1, 1, 9), 100 } });
+    processor.processBlock (audio, midi);
+    auto out = describeBlock (midi);
+
+    // A block carries at most 2048 events, so the last five note-offs open the next block.
+    ASSERT_EQ (out.size(), 2048u);
+    EXPECT_EQ (out[3], "0 on 69 100");
+    EXPECT_EQ (out[4], "0 off 0");
+    EXPECT_EQ (out[4 + 127], "0 off 127");
+    EXPECT_EQ (out[4 + 128], "0 off 0 ch2") << "channel by channel, note by note";
+    EXPECT_EQ (out[2046], "0 off 122 ch16");
+    EXPECT_EQ (out.back(), "100 cc 1 9");
+    EXPECT_TRUE (repeater.isCycleRunning (62)) << "a cycle the block itself starts keeps running";
+
+    midi = makeInput ({ { juce::MidiMessage::controllerEvent (1, 1, 10), 0 } });
+    processor.processBlock (audio, midi);
+    out = describeBlock (midi);
+    EXPECT_EQ (out, (Events { "0 off 123 ch16", "0 off 124 ch16", "0 off 125 ch16", "0 off 126 ch16", "0 off 127 ch16", "0 cc 1 10" }));
+
+    midi = makeInput ({});
+    processor.processBlock (audio, midi);
+    EXPECT_TRUE (midi.isEmpty()) << "sent once";
+}
+
+TEST_F (MidiRepeater, AnAllNotesOffBurstAloneIsExactly2048NoteOffsAtSampleZero)
+{
+    processor.allNotesOffRequested = true;
+    juce::MidiBuffer midi;
+    processor.processBlock (audio, midi);
+    EXPECT_EQ (midi.getNumEvents(), 2048);
+    EXPECT_EQ (midi.getLastEventTime(), 0);
+    EXPECT_FALSE (processor.allNotesOffRequested);
+}

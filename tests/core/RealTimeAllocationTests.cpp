@@ -1,0 +1,134 @@
+#include "AllocationCounter.h"
+#include "app/KrProcessor.h"
+#include "engine/chords/KrChordsModel.h"
+#include "support/TestSupport.h"
+#include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+
+namespace
+{
+// Pad 0 fully voiced (six voices), gospel, a strum, every voice repeating at its own speed,
+// and the retriggers that redraw values on every note.
+void makeBusyPad (KrChordsModel& model)
+{
+    auto& pad = model.pads[0];
+    pad.lockDelayActive = false;
+    pad.lockRepeaterActive = false;
+    pad.setChordSelectedIndex (4); // Major9: bass and five chord voices
+    pad.gospelActive = true;
+    pad.setStrum (0.52);
+    pad.repeaterActive = true;
+    pad.retriggerOctActive = true;
+    pad.retriggerVelocityActive = true;
+    pad.retriggerChordTypeActive = true;
+    pad.retriggerRepeaterActive = true;
+
+    for (int v = 0; v < KrChordsModel::numVoices; ++v)
+    {
+        auto& voice = pad.voices[(size_t) v];
+        voice.repeaterActive = true;
+        voice.repeaterGridActive = v % 2 == 0;
+        voice.repeaterLoopLength = (KrLoopLength) (v + 1);
+        voice.repeaterFreeSpeedHz = 5.0 + v * 3.0;
+    }
+
+    model.retriggerScaleActive = true;
+}
+
+// One block of host traffic: a few notes on random channels, controllers and pitch-bend, and
+// now and then a stop request or the processor's all-notes-off.
+void runBlock (KrProcessor& processor, juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi,
+               juce::Random& random, int blockIndex, bool withNote = false)
+{
+    auto& model = processor.getManager().getChordsModel();
+    midi.clear();
+
+    if (withNote)
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+
+    for (int e = random.nextInt (4); --e >= 0;)
+    {
+        const auto note = 55 + random.nextInt (20);
+        const auto channel = 1 + random.nextInt (16);
+        const auto position = random.nextInt (audio.getNumSamples());
+
+        switch (random.nextInt (4))
+        {
+            case 0: midi.addEvent (juce::MidiMessage::noteOff (channel, note), position); break;
+            case 1: midi.addEvent (juce::MidiMessage::controllerEvent (channel, 1, 64), position); break;
+            default: midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) 90), position); break;
+        }
+    }
+
+    if (blockIndex % 37 == 0)
+        model.requestAllNotesOff();
+
+    if (blockIndex % 53 == 0)
+        processor.allNotesOffRequested = true;
+
+    processor.processBlock (audio, midi);
+}
+} // namespace
+
+// The whole chain the processor runs per block (chord building with retriggers, delays and
+// gospel, the repeater, stop requests and the all-notes-off burst) allocates nothing once warm.
+//
+// The model's notifications go into its listener list's ring and wake the message thread once;
+// while that wake-up is pending, further notifications only fill the ring. So the blocks run in
+// bursts with the message thread paused, and it drains the ring between bursts.
+TEST (RealTimeAudioThread, ProcessedBlocksAllocateNothingOnceWarm)
+{
+    KrProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    makeBusyPad (processor.getManager().getChordsModel());
+
+    enum State { running, paused, finished };
+    std::atomic<int> state { running };
+    int allocations = 0;
+    int countedBlocks = 0;
+
+    std::thread audioThread ([&]
+    {
+        juce::AudioBuffer<float> audio (2, 512);
+        juce::MidiBuffer midi;
+        juce::Random random (42);
+        int block = 1;
+
+        for (; block <= 200; ++block) // warm-up
+            runBlock (processor, audio, midi, random, block);
+
+        for (int burst = 0; burst < 100; ++burst)
+        {
+            // A note notifies, which arms the wake-up for the burst.
+            runBlock (processor, audio, midi, random, block++, true);
+
+            allocation_counter::start();
+            for (int i = 0; i < 30; ++i, ++countedBlocks)
+                runBlock (processor, audio, midi, random, block++);
+            allocations += allocation_counter::stop();
+
+            state = paused;
+            while (state == paused)
+                std::this_thread::yield();
+        }
+
+        state = finished;
+    });
+
+    while (state != finished)
+    {
+        if (state == paused)
+        {
+            testing_support::pumpMessages (1);
+            state = running;
+        }
+        std::this_thread::yield();
+    }
+
+    audioThread.join();
+    testing_support::pumpMessages (10);
+
+    EXPECT_EQ (countedBlocks, 3000);
+    EXPECT_EQ (allocations, 0);
+}
