@@ -67,7 +67,7 @@ private:
     juce::CriticalSection streamLock;
     juce::WebInputStream* activeStream = nullptr;
 
-    KrPostedCalls<VersionChecker> results { *this, 4 };
+    KrPostedCalls<VersionChecker> results { *this };
 
     JUCE_DECLARE_NON_COPYABLE (VersionChecker)
 };

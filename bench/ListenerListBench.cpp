@@ -14,7 +14,7 @@ struct Probe
 void postFromAnotherThread (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    KrListenerList<Probe> list (4096);
+    KrListenerList<Probe> list;
     Probe probe;
     list.add (&probe);
 

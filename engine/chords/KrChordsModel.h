@@ -94,10 +94,6 @@ public:
     static constexpr int numPads = KrTableSizes::numPads;
     static constexpr int numVoices = KrTableSizes::numVoices;
 
-    // The model's listener list has room for this many calls posted from other threads before
-    // it falls back to a locked overflow list; a note-on posts several.
-    static constexpr size_t postedNotificationCapacity = 2048;
-
     KrChordsModel (KrPlayhead* playhead, KrManager& manager);
     ~KrChordsModel() override;
 
@@ -438,7 +434,7 @@ private:
     KrMidiBlockWriter blockWriter;
 
     // Last member: destroyed first, which drops calls still queued for the message thread.
-    KrListenerList<Listener> listeners { postedNotificationCapacity };
+    KrListenerList<Listener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrChordsModel)
 };

@@ -1,25 +1,26 @@
 #pragma once
 
-#include "engine/tables/KrPostedCallQueue.h"
+#include "engine/tables/KrMessageThreadPump.h"
 
 // The listener list every model notifies through. Listeners are user-interface objects and only
 // ever run on the message thread: `call` runs a pass at once when made on the message thread,
-// and from any other thread queues the call (no allocation while the queue has room) and wakes
-// the message thread, which delivers queued calls in the order they were made.
+// and from any other thread queues the call with the process's message-thread pump: no
+// allocation (while the queue has room), no lock and no message, so the audio thread may
+// notify. Queued calls run on the message thread in the order they were made.
 //
 // Listeners are called in the order they were added. A pass covers the listeners present when
 // it starts; one removed during the pass is not called if the pass has not reached it yet.
-// Queued calls live inside the list, so destroying the list (with its owner) drops them: a
-// posted call can never reach a destroyed list or owner.
+// Calls still queued when the list is destroyed (with its owner) are dropped: a posted call can
+// never reach a destroyed list or owner.
 template <typename ListenerType>
-class KrListenerList : private juce::AsyncUpdater
+class KrListenerList : private KrPostTarget
 {
 public:
-    explicit KrListenerList (size_t postedCallCapacity = 256) : posted (postedCallCapacity) {}
+    KrListenerList() = default;
 
     ~KrListenerList() override
     {
-        cancelPendingUpdate();
+        stopReceivingPosts();
 
         for (auto* pass = activePasses; pass != nullptr; pass = pass->outer)
             pass->listGone = true;
@@ -53,6 +54,7 @@ public:
     int size() const noexcept { return listeners.size(); }
     bool contains (ListenerType* listener) const noexcept { return listeners.contains (listener); }
 
+    // The callback is moved into the queued call when posted; its captures must fit a queue slot.
     template <typename Callback>
     void call (Callback&& callback)
     {
@@ -62,15 +64,14 @@ public:
             return;
         }
 
-        posted.push (std::forward<Callback> (callback));
-        triggerAsyncUpdate();
+        postToMessageThread ([c = std::forward<Callback> (callback)] (KrPostTarget& target) mutable
+        {
+            static_cast<KrListenerList&> (target).runPass (c);
+        });
     }
 
-    // Delivers every queued call now (message thread only).
-    void deliverPostedCalls()
-    {
-        handleAsyncUpdate();
-    }
+    // Delivers every queued call of the process now (message thread only).
+    void deliverPostedCalls() { getPump().drainAll(); }
 
 private:
     struct Pass
@@ -82,7 +83,7 @@ private:
     };
 
     template <typename Callback>
-    bool runPass (Callback& callback)
+    void runPass (Callback& callback)
     {
         Pass pass { 0, listeners.size(), activePasses };
         activePasses = &pass;
@@ -93,25 +94,14 @@ private:
             callback (*listener);
 
             if (pass.listGone)
-                return false;
+                return; // a listener destroyed this list's owner
         }
 
         activePasses = pass.outer;
-        return true;
-    }
-
-    void handleAsyncUpdate() override
-    {
-        typename KrPostedCallQueue<ListenerType>::Call call;
-
-        while (posted.pop (call))
-            if (! runPass (call))
-                return; // a listener destroyed this list's owner
     }
 
     juce::Array<ListenerType*> listeners;
     Pass* activePasses = nullptr;
-    KrPostedCallQueue<ListenerType> posted;
 
     JUCE_DECLARE_NON_COPYABLE (KrListenerList)
 };

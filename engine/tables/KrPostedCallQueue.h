@@ -96,11 +96,11 @@ private:
 // device threads) never block and never allocate while the ring has room. When it is full the
 // call goes to an overflow list under a mutex, and every later call follows it there until the
 // consumer has drained it, so calls from one thread keep their order.
-template <typename Arg>
+template <typename Arg, size_t StorageSize = 80>
 class KrPostedCallQueue
 {
 public:
-    using Call = KrInplaceCall<Arg>;
+    using Call = KrInplaceCall<Arg, StorageSize>;
 
     explicit KrPostedCallQueue (size_t capacityPowerOfTwo = 256)
         : slots ((size_t) juce::nextPowerOfTwo ((int) juce::jmax ((size_t) 2, capacityPowerOfTwo))),

@@ -1,17 +1,18 @@
 #pragma once
 
-#include "engine/tables/KrPostedCallQueue.h"
+#include "engine/tables/KrMessageThreadPump.h"
 
 // Calls on one target object that must run on the message thread. From the message thread a
-// call runs at once; from any other thread it is queued (no allocation while the queue has
-// room) and run in order by the message thread. The queue belongs to its owner: destroying the
-// owner drops calls that have not run yet, so none reaches a destroyed object.
+// call runs at once; from any other thread it is queued with the process's message-thread pump
+// (no allocation while the queue has room) and run in order by the message thread. The queue
+// entry belongs to its owner: destroying the owner drops calls that have not run yet, so none
+// reaches a destroyed object.
 template <typename Target>
-class KrPostedCalls : private juce::AsyncUpdater
+class KrPostedCalls : private KrPostTarget
 {
 public:
-    explicit KrPostedCalls (Target& t, size_t capacity = 64) : target (t), queue (capacity) {}
-    ~KrPostedCalls() override { cancelPendingUpdate(); }
+    explicit KrPostedCalls (Target& t) : target (t) {}
+    ~KrPostedCalls() override { stopReceivingPosts(); }
 
     template <typename Callable>
     void callOnMessageThread (Callable&& callable)
@@ -29,24 +30,17 @@ public:
     template <typename Callable>
     void post (Callable&& callable)
     {
-        queue.push (std::forward<Callable> (callable));
-        triggerAsyncUpdate();
+        postToMessageThread ([c = std::forward<Callable> (callable)] (KrPostTarget& self) mutable
+        {
+            c (static_cast<KrPostedCalls&> (self).target);
+        });
     }
 
-    // Runs every queued call now (message thread only).
-    void runPending() { handleAsyncUpdate(); }
+    // Runs every queued call of the process now (message thread only).
+    void runPending() { getPump().drainAll(); }
 
 private:
-    void handleAsyncUpdate() override
-    {
-        typename KrPostedCallQueue<Target>::Call call;
-
-        while (queue.pop (call))
-            call (target);
-    }
-
     Target& target;
-    KrPostedCallQueue<Target> queue;
 
     JUCE_DECLARE_NON_COPYABLE (KrPostedCalls)
 };

@@ -24,11 +24,6 @@ TEST (ChordsModelAudioThread, OperationsThatChordBuildingCallsAllocateNothing)
     std::thread audio ([&]
     {
         const juce::ScopedLock sl (model.getLock());
-
-        // The first notification wakes the message thread; after that the wake-up is pending
-        // and every further notification only goes into the listener list's ring.
-        model.setPadIsPressed (60, true);
-
         allocation_counter::start();
         for (int i = 0; i < 40; ++i)
         {

@@ -152,10 +152,11 @@ TEST_F (HostParameters, ChangesFromAnotherThreadArriveOnTheMessageThreadInOrder)
     model.lastSelectedPadIndex = 2;
     model.scale.setRootNote (9);
 
+    // Every queued call, notification or host push, runs in the order it was made.
     const Log expected = Log { "scaleIndexChanged 5", "scaleIndexChanged 5", "globalOctaveChanged", "strumChanged",
                                "voiceDelayChanged", "padChanged 2", "rootNoteChanged", "padChanged 3",
-                               "retriggerScaleTypeActiveChanged", "scaleRootNoteChanged 9" }
-                         + pushOn;
+                               "retriggerScaleTypeActiveChanged" }
+                         + pushOn + Log { "scaleRootNoteChanged 9" };
     EXPECT_TRUE (testing_support::pumpUntil ([&] { return recorder.size() >= expected.size(); }));
     testing_support::pumpMessages (20);
     EXPECT_EQ (recorder.take(), expected);

@@ -105,7 +105,7 @@ TEST (ListenerList, CallsBeyondTheQueueCapacityAreAllDeliveredInOrder)
 {
     Log log;
     Recorder a (log, 1);
-    KrListenerList<Probe> list (8);
+    KrListenerList<Probe> list;
     list.add (&a);
 
     callFromWorker (list, 0, 1000);
@@ -128,7 +128,7 @@ TEST (ListenerList, EveryProducerThreadKeepsItsOwnOrder)
         std::vector<std::pair<int, int>>& log;
     } probe (log);
 
-    KrListenerList<Probe> list (64);
+    KrListenerList<Probe> list;
     list.add (&probe);
 
     std::vector<std::thread> producers;
@@ -192,4 +192,23 @@ TEST (ListenerList, CapturedValuesAreCopiesAndOwnersAreReadAtDelivery)
 
     ASSERT_TRUE (testing_support::pumpUntil ([&] { return ! log.empty(); }));
     EXPECT_EQ (log.front().second, 102);
+}
+
+TEST (ListenerList, CallsPostedToDifferentListsArriveInTheOrderTheyWereMade)
+{
+    Log log;
+    Recorder a (log, 1), b (log, 2);
+    KrListenerList<Probe> first, second;
+    first.add (&a);
+    second.add (&b);
+
+    std::thread worker ([&]
+    {
+        for (int i = 0; i < 6; ++i)
+            (i % 3 == 0 ? first : second).call ([i] (Probe& p) { p.changed (i); });
+    });
+    worker.join();
+
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return log.size() == 6u; }));
+    EXPECT_EQ (log, (Log { { 1, 0 }, { 2, 1 }, { 2, 2 }, { 1, 3 }, { 2, 4 }, { 2, 5 } }));
 }

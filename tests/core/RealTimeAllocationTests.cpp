@@ -72,19 +72,15 @@ void runBlock (KrProcessor& processor, juce::AudioBuffer<float>& audio, juce::Mi
 } // namespace
 
 // The whole chain the processor runs per block (chord building with retriggers, delays and
-// gospel, the repeater, stop requests and the all-notes-off burst) allocates nothing once warm.
-//
-// The model's notifications go into its listener list's ring and wake the message thread once;
-// while that wake-up is pending, further notifications only fill the ring. So the blocks run in
-// bursts with the message thread paused, and it drains the ring between bursts.
+// gospel, the repeater, stop requests and the all-notes-off burst) allocates nothing once warm,
+// while the message thread delivers the notifications the blocks post.
 TEST (RealTimeAudioThread, ProcessedBlocksAllocateNothingOnceWarm)
 {
     KrProcessor processor;
     processor.prepareToPlay (44100.0, 512);
     makeBusyPad (processor.getManager().getChordsModel());
 
-    enum State { running, paused, finished };
-    std::atomic<int> state { running };
+    std::atomic<bool> finished { false };
     int allocations = 0;
     int countedBlocks = 0;
 
@@ -98,36 +94,21 @@ TEST (RealTimeAudioThread, ProcessedBlocksAllocateNothingOnceWarm)
         for (; block <= 200; ++block) // warm-up
             runBlock (processor, audio, midi, random, block);
 
-        for (int burst = 0; burst < 100; ++burst)
-        {
-            // A note notifies, which arms the wake-up for the burst.
-            runBlock (processor, audio, midi, random, block++, true);
+        allocation_counter::start();
+        for (; countedBlocks < 3000; ++countedBlocks)
+            runBlock (processor, audio, midi, random, block++, countedBlocks % 7 == 0);
+        allocations = allocation_counter::stop();
 
-            allocation_counter::start();
-            for (int i = 0; i < 30; ++i, ++countedBlocks)
-                runBlock (processor, audio, midi, random, block++);
-            allocations += allocation_counter::stop();
-
-            state = paused;
-            while (state == paused)
-                std::this_thread::yield();
-        }
-
-        state = finished;
+        finished = true;
     });
 
-    while (state != finished)
-    {
-        if (state == paused)
-        {
-            testing_support::pumpMessages (1);
-            state = running;
-        }
-        std::this_thread::yield();
-    }
+    // The blocks run much faster than real time here, so the message thread drains without
+    // pause to keep up as it does in a host.
+    while (! finished)
+        KrMessageThreadPump::getShared()->drainAll();
 
     audioThread.join();
-    testing_support::pumpMessages (10);
+    testing_support::pumpMessages (20);
 
     EXPECT_EQ (countedBlocks, 3000);
     EXPECT_EQ (allocations, 0);

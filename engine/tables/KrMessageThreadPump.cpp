@@ -1,0 +1,76 @@
+#include "engine/tables/KrMessageThreadPump.h"
+
+KrPostTarget::KrPostTarget() : pump (KrMessageThreadPump::getShared())
+{
+    id = pump->add (this);
+}
+
+KrPostTarget::~KrPostTarget()
+{
+    stopReceivingPosts();
+}
+
+void KrPostTarget::stopReceivingPosts()
+{
+    if (id != 0)
+        pump->remove (id);
+
+    id = 0;
+}
+
+//==============================================================================================
+std::shared_ptr<KrMessageThreadPump> KrMessageThreadPump::getShared()
+{
+    static juce::SpinLock instanceLock;
+    static std::weak_ptr<KrMessageThreadPump> instance;
+
+    const juce::SpinLock::ScopedLockType sl (instanceLock);
+
+    if (auto existing = instance.lock())
+        return existing;
+
+    std::shared_ptr<KrMessageThreadPump> created (new KrMessageThreadPump());
+    instance = created;
+    return created;
+}
+
+KrMessageThreadPump::~KrMessageThreadPump()
+{
+    stopTimer();
+}
+
+juce::uint64 KrMessageThreadPump::add (KrPostTarget* target)
+{
+    const juce::ScopedLock sl (lock);
+    const auto id = nextId++;
+    targets[id] = target;
+
+    if (! isTimerRunning())
+        startTimer (intervalMs);
+
+    return id;
+}
+
+void KrMessageThreadPump::remove (juce::uint64 id)
+{
+    // A drain holds the lock while it runs calls: a target going on another thread waits.
+    const juce::ScopedLock sl (lock);
+    targets.erase (id);
+}
+
+KrPostTarget* KrMessageThreadPump::findTarget (juce::uint64 id) const
+{
+    const auto found = targets.find (id);
+    return found != targets.end() ? found->second : nullptr;
+}
+
+void KrMessageThreadPump::drainAll()
+{
+    // A call may destroy the last target, and with it the last owner of the pump.
+    const auto keepAlive = shared_from_this();
+    const juce::ScopedLock sl (lock);
+    decltype (queue)::Call call;
+
+    while (queue.pop (call))
+        call (*this);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "engine/tables/KrPostedCallQueue.h"
+#include <memory>
+#include <unordered_map>
+
+class KrMessageThreadPump;
+
+// An object that other threads post calls to, to be run on the message thread. Registered with
+// the process's pump for its whole life; calls still queued when it goes are dropped.
+class KrPostTarget
+{
+public:
+    KrPostTarget();
+    virtual ~KrPostTarget();
+
+protected:
+    // Queues a call taking this target (any thread): no lock, no allocation and no message while
+    // the pump's queue has room, so the audio thread may post.
+    template <typename Callable>
+    void postToMessageThread (Callable&& callable);
+
+    // Every derived class calls this first in its destructor, so that no queued call reaches a
+    // half-destroyed target. Waits for calls running on the message thread at that moment.
+    void stopReceivingPosts();
+
+    KrMessageThreadPump& getPump() const noexcept { return *pump; }
+
+private:
+    std::shared_ptr<KrMessageThreadPump> pump;
+    juce::uint64 id = 0;
+};
+
+// One queue and one timer on the message thread for the whole process. Calls posted from any
+// thread to any target run in the order they were posted; a call whose target has gone is
+// dropped. Lives while any target does.
+class KrMessageThreadPump : private juce::Timer,
+                            public std::enable_shared_from_this<KrMessageThreadPump>
+{
+public:
+    static constexpr int intervalMs = 10;
+    // Room for a few hundred milliseconds of dense notes while the message thread is busy; beyond
+    // it calls go to a locked overflow list (which allocates) rather than being lost.
+    static constexpr size_t queueCapacity = 16384;
+
+    ~KrMessageThreadPump() override;
+
+    static std::shared_ptr<KrMessageThreadPump> getShared();
+
+    // Runs every queued call now (message thread only); the timer calls it.
+    void drainAll();
+
+    // Registry of targets (any thread but the audio thread).
+    juce::uint64 add (KrPostTarget* target);
+    void remove (juce::uint64 id);
+
+    template <typename Callable>
+    void post (juce::uint64 targetId, Callable&& callable)
+    {
+        queue.push ([targetId, c = std::forward<Callable> (callable)] (KrMessageThreadPump& pump) mutable
+        {
+            if (auto* target = pump.findTarget (targetId))
+                c (*target);
+        });
+    }
+
+private:
+    KrMessageThreadPump() = default;
+    void timerCallback() override { drainAll(); }
+    KrPostTarget* findTarget (juce::uint64 id) const;
+
+    juce::CriticalSection lock;
+    std::unordered_map<juce::uint64, KrPostTarget*> targets;
+    juce::uint64 nextId = 1;
+    KrPostedCallQueue<KrMessageThreadPump, 112> queue { queueCapacity };
+};
+
+template <typename Callable>
+void KrPostTarget::postToMessageThread (Callable&& callable)
+{
+    pump->post (id, std::forward<Callable> (callable));
+}
