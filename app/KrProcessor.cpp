@@ -74,8 +74,12 @@ void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffe
     updateTransport (audio.getNumSamples());
 
     // MIDI-learn scan of the incoming controller messages goes here.
-    // Bypass goes here: when on, the block ends with its MIDI unchanged.
-    // The on-screen keyboard's events are merged into the block here.
+
+    // Bypass: the incoming MIDI leaves unchanged and the audio stays silent.
+    if (manager.bypassActive)
+        return;
+
+    manager.getMidiManager().processKeyboardState (audio, midi);
 
     manager.getChordsModel().processBlock (audio, midi);
 
@@ -98,7 +102,12 @@ void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffe
     }
 
     // MIDI capture of the finished block goes here.
-    // Standalone only: the sampler renders the block, then the block goes to the MIDI output.
+
+    if (KrManager::isStandalone())
+    {
+        manager.getSampler().renderNextBlock (audio, midi);
+        manager.getMidiManager().sendToOutputConnection (midi);
+    }
 }
 
 void KrProcessor::addAllNotesOff (juce::MidiBuffer& midi, bool newRequest)
