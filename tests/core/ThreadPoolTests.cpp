@@ -1,5 +1,6 @@
 #include "app/KrProcessor.h"
 #include "app/KrThreadPool.h"
+#include "support/SaturatedPool.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
@@ -19,33 +20,7 @@ struct CountingJob : KrThreadPool::InstanceJob
     std::atomic<int>& runs;
 };
 
-// Occupies every thread of a pool until destroyed, so jobs added meanwhile stay queued. The
-// blockers share their state, so they may outlive this object while they wind down.
-struct SaturatedPool
-{
-    struct Gate
-    {
-        juce::WaitableEvent release { true };
-        std::atomic<int> started { 0 };
-    };
-
-    explicit SaturatedPool (juce::ThreadPool& pool)
-    {
-        for (int i = 0; i < pool.getNumThreads(); ++i)
-            pool.addJob ([gate = gate]
-            {
-                ++gate->started;
-                gate->release.wait();
-            });
-
-        while (gate->started.load() < pool.getNumThreads())
-            juce::Thread::yield();
-    }
-
-    ~SaturatedPool() { gate->release.signal(); }
-
-    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
-};
+using testing_support::SaturatedPool;
 
 bool waitForNoJobs (juce::ThreadPool& pool)
 {
