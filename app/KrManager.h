@@ -2,6 +2,7 @@
 
 #include "app/KrExtraPanel.h"
 #include "app/KrMidiManager.h"
+#include "engine/chords/KrActionManager.h"
 #include "engine/tables/KrListenerList.h"
 #include "engine/tables/KrPostedCalls.h"
 #include <atomic>
@@ -47,6 +48,7 @@ public:
     KrLookManager& getLookManager() noexcept { return *lookManager; }
     KrLibraryManager& getLibraryManager() noexcept { return *libraryManager; }
     KrChordsModel& getChordsModel() noexcept { return *chordsModel; }
+    KrActionManager& getActionManager() noexcept { return actionManager; }
 
     // Sends a model value to the host as one gesture. Nothing in the standalone program or for
     // a null parameter. From another thread the push is queued to the message thread, where it
@@ -87,6 +89,7 @@ private:
     KrProcessor& processor;
     KrPlayhead* playhead;
     KrMidiManager midiManager { *this };
+    KrActionManager actionManager { processor, *this };
 
     std::unique_ptr<KrLookManager> lookManager;
     std::unique_ptr<KrLibraryManager> libraryManager;
