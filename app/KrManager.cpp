@@ -2,6 +2,7 @@
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrExposedParameter.h"
+#include "engine/chords/KrMidiRecorder.h"
 #include "engine/tables/ApplicationFolders.h"
 #include "library/KrLibraryManager.h"
 #include "library/KrLookManager.h"
@@ -21,11 +22,13 @@ KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
     lookManager = std::make_unique<KrLookManager> (*this);
     libraryManager = std::make_unique<KrLibraryManager> (*this);
     chordsModel = std::make_unique<KrChordsModel> (playhead, *this);
+    midiRecorder = std::make_unique<KrMidiRecorder> (*this);
 }
 
 KrManager::~KrManager()
 {
     // Models go in reverse order of creation.
+    midiRecorder.reset();
     chordsModel.reset();
     libraryManager.reset();
     lookManager.reset();

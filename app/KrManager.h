@@ -13,6 +13,7 @@ class KrExposedParameter;
 class KrLookManager;
 class KrLibraryManager;
 class KrChordsModel;
+class KrMidiRecorder;
 
 // The state hub of one program instance: owns every model and service of the instance and the
 // editor's settings, and pushes model values to the host's parameters. Every user-interface
@@ -49,6 +50,7 @@ public:
     KrLibraryManager& getLibraryManager() noexcept { return *libraryManager; }
     KrChordsModel& getChordsModel() noexcept { return *chordsModel; }
     KrActionManager& getActionManager() noexcept { return actionManager; }
+    KrMidiRecorder& getMidiRecorder() noexcept { return *midiRecorder; }
 
     // Sends a model value to the host as one gesture. Nothing in the standalone program or for
     // a null parameter. From another thread the push is queued to the message thread, where it
@@ -94,6 +96,7 @@ private:
     std::unique_ptr<KrLookManager> lookManager;
     std::unique_ptr<KrLibraryManager> libraryManager;
     std::unique_ptr<KrChordsModel> chordsModel;
+    std::unique_ptr<KrMidiRecorder> midiRecorder;
 
     KrListenerList<Listener> listeners;
     juce::CriticalSection lock;

@@ -1,4 +1,5 @@
 #include "app/KrProcessor.h"
+#include "engine/chords/KrMidiRecorder.h"
 #include "engine/tables/KrIconCache.h"
 #include "ui/shell/KrEditor.h"
 
@@ -35,10 +36,19 @@ bool KrProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     return layouts.getMainInputChannelSet() == output;
 }
 
-void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer&)
+void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
     audio.clear();
+
+    // Transport, standalone program: its own clock runs only while MIDI capture is on.
+    if (KrManager::isStandalone() && manager.getMidiRecorder().isCaptureActive())
+        playhead.position += audio.getNumSamples();
+
+    //------------------------------------------------------------------------------------------
+    // MIDI capture, after the all-notes-off step: the block's final MIDI, unless bypassed.
+    if (! manager.bypassActive)
+        manager.getMidiRecorder().processBlock (midi);
 }
 
 juce::AudioProcessorEditor* KrProcessor::createEditor()
