@@ -105,6 +105,12 @@ struct Capture : ::testing::Test
         playhead.position += length;
     }
 
+    void block (const juce::MidiBuffer& midi, int length = 512)
+    {
+        recorder.processBlock (midi);
+        playhead.position += length;
+    }
+
     std::vector<Event> exported()
     {
         const auto file = scratch / "take.mid";
@@ -260,6 +266,51 @@ TEST_F (Capture, ExportingTwiceGivesTheSameFile)
     EXPECT_EQ (ReadBack (second).events().size(), 5u);
 
     EXPECT_FALSE (recorder.writeMidiFile (scratch.get()));
+}
+
+TEST_F (Capture, TheTakeGrowsOnTheMessageThreadAndDropsOnlyWhenFull)
+{
+    recorder.setCaptureMidiRecordActive (true, false);
+    playhead.isPlaying = true;
+
+    // Eight notes a block, each on and off more than a tick apart.
+    constexpr int perBlock = 16;
+    juce::MidiBuffer midi;
+    for (int i = 0; i < perBlock / 2; ++i)
+    {
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60 + i, (juce::uint8) 100), 64 * i);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 60 + i), 64 * i + 32);
+    }
+
+    // Without the message thread the reserved storage fills up; what does not fit is counted.
+    const auto blocks = 2 * KrMidiRecorder::initialEventCapacity / perBlock;
+    for (int b = 0; b < blocks; ++b)
+        block (midi);
+
+    EXPECT_GT (recorder.getNumDroppedEvents(), 0);
+    EXPECT_EQ (recorder.getNumEvents() + recorder.getNumDroppedEvents(), blocks * perBlock);
+
+    // With the message thread running between blocks the storage keeps ahead of the take.
+    playhead.isPlaying = false;
+    recorder.processBlock ({});
+    playhead.isPlaying = true;
+    const auto dropped = recorder.getNumDroppedEvents();
+
+    for (int b = 0; b < 4 * blocks; ++b)
+    {
+        block (midi);
+
+        if (b % 64 == 0)
+            testing_support::pumpMessages (1);
+    }
+
+    EXPECT_EQ (recorder.getNumDroppedEvents(), dropped);
+    EXPECT_EQ (recorder.getNumEvents(), 4 * blocks * perBlock);
+    const auto file = scratch / "long.mid";
+    ASSERT_TRUE (recorder.writeMidiFile (file));
+    ReadBack back (file);
+    EXPECT_EQ (back.events().size(), (size_t) (4 * blocks * perBlock + 2));
+    EXPECT_TRUE (back.everyNoteOnPaired());
 }
 
 TEST_F (Capture, AnEmptyTakeHoldsTheTempoAndTheEnd)
