@@ -32,9 +32,11 @@ bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)
 
 ScratchFolder::ScratchFolder()
 {
+    // A unique name: test programs run in parallel, and a name merely free at this moment
+    // could be taken by another process before the folder exists.
     folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                  .getChildFile ("velamor-tests")
-                 .getNonexistentChildFile ("scratch", {}, false);
+                 .getChildFile ("scratch-" + juce::Uuid().toString());
     folder.createDirectory();
 }
 
