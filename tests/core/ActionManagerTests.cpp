@@ -201,7 +201,9 @@ TEST_F (History, APresetLoadBetweenEditsIsNotAStep)
 }
 
 // The audio thread runs undo and redo for controller commands, inside a block (holding the
-// callback lock), while the message thread keeps making edits.
+// callback lock), while the message thread keeps making edits. Here each block also holds the
+// model lock around an undo and its redo, so an edit's setter cannot fall between the two: the
+// history alone decides what the model ends as.
 TEST_F (History, UndoOnTheAudioThreadNeverInterleavesWithEdits)
 {
     std::atomic<bool> stop { false };
@@ -212,27 +214,38 @@ TEST_F (History, UndoOnTheAudioThreadNeverInterleavesWithEdits)
         while (! stop)
         {
             const juce::ScopedLock block (processor.getCallbackLock());
+            const juce::ScopedLock modelLock (model.getLock());
             history.undo();
             history.redo();
             ++audioRounds;
         }
     });
 
-    int last = 0;
+    std::vector<int> edits;
 
-    for (int i = 0; i < 300 || audioRounds < 50; ++i)
+    for (int i = 0; i < 1000 || audioRounds < 200; ++i)
     {
-        last = i % 128;
-        edit (last);
+        edits.push_back (i % 128);
+        edit (edits.back());
     }
 
     stop = true;
     audio.join();
 
-    // Every undo was matched by its redo within one block: the newest edit is what remains.
-    EXPECT_EQ (velocity(), last);
+    // Every undo was matched by its redo within one block: the newest edit is what remains,
+    // and the ring holds every step in order.
+    EXPECT_EQ (velocity(), edits.back());
     EXPECT_EQ (history.getUndoneCount(), 0);
     EXPECT_FALSE (history.isActionPending());
+
+    for (size_t step = 1; step <= 39; ++step)
+    {
+        history.undo();
+        EXPECT_EQ (velocity(), edits[edits.size() - 1 - step]) << step;
+    }
+
+    redoTimes (39);
+    EXPECT_EQ (velocity(), edits.back());
 
     testing_support::pumpMessages (50);
     recorder.take();
