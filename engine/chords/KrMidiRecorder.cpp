@@ -126,6 +126,7 @@ void KrMidiRecorder::insert (double tick, const juce::uint8* data, int size, boo
     if ((size_t) count >= eventRoom || numBytes + (size_t) size > byteRoom)
     {
         ++numDroppedEvents;
+        requestGrowth();
         return;
     }
 
@@ -146,9 +147,14 @@ void KrMidiRecorder::insert (double tick, const juce::uint8* data, int size, boo
     take.events[(size_t) index] = event;
     numEvents = count + 1;
 
-    const auto filled = (size_t) count + 1 > take.events.size() / 2 || numBytes > take.bytes.size() / 2;
+    if ((size_t) count + 1 > take.events.size() / 2 || numBytes > take.bytes.size() / 2)
+        requestGrowth();
+}
 
-    if (filled && ! growthRequested.exchange (true))
+void KrMidiRecorder::requestGrowth() noexcept
+{
+    // One wake-up per growth; the message thread does the allocating.
+    if (! growthRequested.exchange (true))
         triggerAsyncUpdate();
 }
 

@@ -100,6 +100,7 @@ private:
     void clearTake() noexcept;
     void insert (double tick, const juce::uint8* data, int size, bool closesTake) noexcept;
     void finishRecording (double endTick) noexcept;
+    void requestGrowth() noexcept;
     void recordedStateWasUpdated();
     TakeCopy copyTake() const;
     void handleAsyncUpdate() override;
