@@ -3,6 +3,7 @@
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrExposedParameter.h"
 #include "engine/chords/KrMidiRepeater.h"
+#include "engine/chords/KrMidiRecorder.h"
 #include "engine/tables/ApplicationFolders.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/KrXmlFiles.h"
@@ -17,10 +18,17 @@ KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
       processor (owner),
       playhead (playheadToUse)
 {
+    // Under the processor's callback lock, before any block can run.
+    {
+        const juce::ScopedLock sl (processor.getCallbackLock());
+        actionManager.reset();
+    }
+
     lookManager = std::make_unique<KrLookManager> (*this);
     libraryManager = std::make_unique<KrLibraryManager> (*this);
     chordsModel = std::make_unique<KrChordsModel> (playhead, *this);
     midiRepeater = std::make_unique<KrMidiRepeater> (playhead, *this);
+    midiRecorder = std::make_unique<KrMidiRecorder> (*this);
     sampler = std::make_unique<KrSampler> (*this);
 
     defaultsFile = appDataFolder.getChildFile ("pluginDefault.krx");
@@ -101,9 +109,10 @@ KrManager::~KrManager()
 {
     stopBackgroundJobs();
 
-    // Models go in reverse order of creation.
+    // Models go in reverse order of creation (the repeater first).
     midiRepeater.reset();
     sampler.reset();
+    midiRecorder.reset();
     chordsModel.reset();
     libraryManager.reset();
     lookManager.reset();

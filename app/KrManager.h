@@ -2,6 +2,7 @@
 
 #include "app/KrExtraPanel.h"
 #include "app/KrMidiManager.h"
+#include "engine/chords/KrActionManager.h"
 #include "engine/tables/KrListenerList.h"
 #include "app/KrAlertPresenter.h"
 #include "app/KrThreadPool.h"
@@ -17,6 +18,7 @@ class KrLibraryManager;
 class KrChordsModel;
 class KrSampler;
 class KrMidiRepeater;
+class KrMidiRecorder;
 
 // The state hub of one program instance: owns every model and service of the instance and the
 // editor's settings, and pushes model values to the host's parameters. Every user-interface
@@ -56,6 +58,8 @@ public:
     KrChordsModel& getChordsModel() noexcept { return *chordsModel; }
     KrSampler& getSampler() noexcept { return *sampler; }
     KrMidiRepeater& getMidiRepeater() noexcept { return *midiRepeater; }
+    KrActionManager& getActionManager() noexcept { return actionManager; }
+    KrMidiRecorder& getMidiRecorder() noexcept { return *midiRecorder; }
 
     // Sends a model value to the host as one gesture. Nothing in the standalone program or for
     // a null parameter. From another thread the push is queued to the message thread, where it
@@ -124,6 +128,7 @@ private:
     KrProcessor& processor;
     KrPlayhead* playhead;
     KrMidiManager midiManager { *this };
+    KrActionManager actionManager { processor, *this };
 
     KrAlertPresenter alertPresenter;
     std::unique_ptr<KrLookManager> lookManager;
@@ -131,6 +136,7 @@ private:
     std::unique_ptr<KrChordsModel> chordsModel;
     std::unique_ptr<KrSampler> sampler;
     std::unique_ptr<KrMidiRepeater> midiRepeater;
+    std::unique_ptr<KrMidiRecorder> midiRecorder;
 
     VersionChecker updateChecker;
     juce::File defaultsFile;

@@ -3,6 +3,7 @@
 #include "engine/chords/KrExposedParameter.h"
 #include "engine/chords/KrMidiRepeater.h"
 #include "engine/tables/IdentifierStrings.h"
+#include "engine/chords/KrMidiRecorder.h"
 #include "engine/tables/KrIconCache.h"
 #include "sampler/KrSampler.h"
 #include "ui/shell/KrEditor.h"
@@ -101,7 +102,7 @@ void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffe
             allNotesOffRequested.exchange (false);
     }
 
-    // MIDI capture of the finished block goes here.
+    manager.getMidiRecorder().processBlock (midi);
 
     if (KrManager::isStandalone())
     {
@@ -158,9 +159,12 @@ juce::int64 KrProcessor::positionForQuarterNotes (double ppqPosition, double sam
 
 void KrProcessor::updateTransport (int numSamples)
 {
+    // The standalone program's own clock runs only while MIDI capture is on.
     if (KrManager::isStandalone())
     {
-        juce::ignoreUnused (numSamples);
+        if (manager.getMidiRecorder().isCaptureActive())
+            playhead.position += numSamples;
+
         return;
     }
 

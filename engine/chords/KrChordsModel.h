@@ -229,6 +229,21 @@ public:
     // Gives the block buffer room for a full block of events (prepare step; takes modelLock).
     void reserveBlockBuffers();
 
+    // Stored form: "chordsModel", "keepOnPresetSwitchList" (not in presets) and "RANDOMLIST",
+    // written into and read from the given parent. Reading expects the caller to hold the
+    // processor's callback lock; every value read is checked before use, so a broken document
+    // leaves the model valid, with defaults where the document could not be read. A preset
+    // switch keeps the scale ("Scale") and its root ("Scale_Root") when the keep list says so.
+    void saveStateToXml (juce::XmlElement* parent, bool asPreset);
+    void loadStateFromXml (const juce::XmlElement* parent, bool isPresetSwitch);
+
+    // Writes a pad's chord (0..11) as a MIDI file; false when the file could not be written. The
+    // notes are built under the model lock, the file is written after it is released.
+    bool exportPadToMidiFile (int padIndex, const juce::File& file);
+
+    // Where a dragged-out pad chord goes: the temporary export folder, named by the time.
+    static juce::File makePadExportFile();
+
     //==========================================================================================
     // Getters; no lock unless noted. "ForSelectedPad" reads the current pad.
     int getCurrentPadIndex() const noexcept { return juce::jlimit (0, numPads - 1, lastSelectedPadIndex); }

@@ -144,16 +144,25 @@ void KrScale::readCustomScale (const juce::XmlElement& scaleElement)
     if (custom == nullptr)
         return;
 
-    juce::Array<int> values;
+    KrFixedList<int, maxSteps> read;
     int k = 0;
 
     for (const auto* interval : custom->getChildWithTagNameIterator ("interval"))
     {
-        values.add (interval->getIntAttribute ("i" + juce::String (k), k));
+        // Twelve distinct pitch classes fill the scale: further children add nothing.
+        if (read.isFull())
+            break;
+
+        const auto value = interval->getIntAttribute ("i" + juce::String (k), k);
+
+        if (isPitchClass (value))
+            read.addIfNotAlreadyThere (value);
+
         ++k;
     }
 
-    setCustomSteps (values);
+    const juce::ScopedLock sl (lock);
+    steps = read;
 }
 
 void KrScale::writeCustomScale (juce::XmlElement& scaleElement) const

@@ -1,5 +1,6 @@
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
+#include "engine/chords/KrMidiRecorder.h"
 #include "support/TestSupport.h"
 #include "AllocationCounter.h"
 #include <gtest/gtest.h>
@@ -47,4 +48,62 @@ TEST (ChordsModelAudioThread, OperationsThatChordBuildingCallsAllocateNothing)
 
     EXPECT_EQ (allocations, 0);
     testing_support::pumpMessages (20); // deliver what was posted while the model is alive
+}
+
+// Capturing blocks, starting and closing takes, and undo and redo from a controller command all
+// run on the audio thread.
+TEST (ChordsModelAudioThread, CaptureUndoAndRedoAllocateNothing)
+{
+    KrProcessor processor;
+    auto& manager = processor.getManager();
+    auto& recorder = manager.getMidiRecorder();
+    auto& history = manager.getActionManager();
+    auto& model = manager.getChordsModel();
+    auto& playhead = processor.getPlayhead();
+
+    for (int i = 0; i < 3; ++i)
+    {
+        history.beginAction();
+        model.setVoiceVelocityForPads (1, 10 + i);
+        model.setScaleIndex (i + 1);
+        history.commitAction();
+    }
+
+    recorder.setCaptureMidiRecordActive (true, false);
+    playhead.isPlaying = true;
+
+    juce::MidiBuffer block;
+    for (int i = 0; i < 40; ++i)
+        block.addEvent (juce::MidiMessage::noteOn (1 + i % 16, i, (juce::uint8) 100), i * 10);
+
+    int allocations = -1;
+    std::thread audio ([&]
+    {
+        const juce::ScopedLock callback (processor.getCallbackLock());
+
+        // Warm-up.
+        recorder.processBlock (block);
+        history.undo();
+        history.redo();
+
+        allocation_counter::start();
+        for (int round = 0; round < 100; ++round)
+        {
+            playhead.isPlaying = round % 25 != 24; // a take closes and a new one starts
+            recorder.processBlock (block);
+            playhead.position += 512;
+
+            if (round % 10 == 0)
+            {
+                history.undo();
+                history.redo();
+            }
+        }
+        allocations = allocation_counter::stop();
+    });
+    audio.join();
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_GT (recorder.getNumEvents(), 0);
+    testing_support::pumpMessages (20);
 }

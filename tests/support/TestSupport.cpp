@@ -32,7 +32,8 @@ bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)
 
 ScratchFolder::ScratchFolder()
 {
-    // Test processes run in parallel: a unique name, not the first free one.
+    // A unique name: test programs run in parallel, and a name merely free at this moment
+    // could be taken by another process before the folder exists.
     folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                  .getChildFile ("velamor-tests")
                  .getChildFile ("scratch-" + juce::Uuid().toString());

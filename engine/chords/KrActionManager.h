@@ -1,0 +1,124 @@
+#pragma once
+
+#include "engine/chords/KrChordTypes.h"
+#include "engine/chords/KrFixedList.h"
+#include <array>
+#include <vector>
+
+class KrProcessor;
+class KrManager;
+class KrChordsModel;
+
+// The undo and redo history of the chords model: a ring of 40 whole snapshots (pads, voices,
+// scale and model-wide switches), of which at most 39 steps can be undone in a row.
+//
+// An edit is bracketed by beginAction (which snapshots the model) and commitAction; undo and
+// redo move the model between snapshots. Every operation takes the processor's callback lock
+// and then the model lock, so the history is never changed by two threads at once (undo and
+// redo also run on the audio thread, for a controller command inside a block) and a snapshot
+// never sees half of a preset load. Never call it while holding the model lock.
+//
+// Snapshots are fixed-size records allocated once, so taking, undoing and redoing allocate
+// nothing.
+class KrActionManager
+{
+public:
+    static constexpr int numSlots = 40;
+    static constexpr int maxUndoSteps = numSlots - 1;
+
+    struct VoiceSnapshot
+    {
+        int index = 0;
+        bool active = true;
+        KrOctaveOptions octSelected = KrOctaveOptions::none;
+        int velocity = 100;
+        double delayNormalized = 0.0;
+        bool repeaterActive = true;
+        KrLoopLength repeaterLoopLength = defaultLoopLength;
+        double repeaterFreeSpeedHz = 10.0;
+        bool repeaterGridActive = true;
+        KrFixedList<bool, KrTableSizes::numDivisions> availableRepeaterIndexForRetrigger;
+    };
+
+    struct PadSnapshot
+    {
+        bool setted = true;
+        int padRoot = 60;
+        int mappedNote = 60;
+        int chordSelectedIndex = 4;
+        int octRandomRangeStart = 0, octRandomRangeEnd = 3;
+        int velocityRandomRangeStart = 0, velocityRandomRangeEnd = 127;
+        double delayRandomRangeStart = 0.0, delayRandomRangeEnd = 1.0;
+        KrFixedList<bool, KrTableSizes::numChordTypes> availableChordIndexForRetrigger;
+        double strum = 0.5;
+        bool lock = false, lockOctActive = false, lockDelayActive = true, lockVelocityActive = false;
+        bool linkOctActive = false, linkDelayActive = false, linkVelocityActive = false;
+        bool retriggerOctActive = false, retriggerVelocityActive = false, retriggerDelayActive = false;
+        bool retriggerChordTypeActive = false, retriggerRepeaterActive = false;
+        bool linkRepeaterActive = false, lockRepeaterActive = true, repeaterActive = false;
+        bool delayGridActive = false, gospelActive = false, randomStrumActive = true;
+        std::array<VoiceSnapshot, KrTableSizes::numVoices> voices;
+    };
+
+    struct Snapshot
+    {
+        bool valid = false;
+        bool showScaleKeyboard = false;
+        bool singleChordMode = true;
+        bool selectPadFromMidi = true;
+        bool playPadWhenSelected = true;
+        int scaleIndex = 0;
+        int scaleRootNote = 0;
+        KrFixedList<int, 12> customScaleIntervals;
+        KrOctaveOptions globalOctave = KrOctaveOptions::none;
+        KrFixedList<bool, KrTableSizes::numScales> scalesForRandomRetrigger;
+        KrFixedList<bool, KrTableSizes::numRoots> rootsForRandomRetrigger;
+        bool retriggerScale = false;
+        bool retriggerScaleRoot = false;
+        std::array<PadSnapshot, KrTableSizes::numPads> pads;
+    };
+
+    KrActionManager (KrProcessor& processor, KrManager& manager);
+
+    // No action pending, nothing to undo or redo, every snapshot empty.
+    void reset();
+
+    // Before an edit: drops the redo steps and snapshots the model. A second call before the
+    // commit does nothing, so a drag is one step.
+    void beginAction();
+
+    // After the edit: the snapshot becomes an undo step. Nothing without a begun action.
+    void commitAction();
+
+    // Both commit a pending action first. Undo does nothing with 39 steps undone or no step
+    // behind; redo does nothing with nothing undone.
+    void undo();
+    void redo();
+
+    // Copies the live model into the slot at the current position.
+    void captureState();
+
+    // Applies slot 0..39 to the model, touching only what differs, then tells the listeners.
+    void restoreState (int slot);
+
+    int getPosition() const noexcept { return position; }
+    int getUndoneCount() const noexcept { return undoneCount; }
+    bool isActionPending() const noexcept { return actionPending; }
+    const Snapshot& getSnapshot (int slot) const noexcept { return snapshots[(size_t) wrap (slot)]; }
+
+private:
+    static int wrap (int slot) noexcept { return ((slot % numSlots) + numSlots) % numSlots; }
+
+    KrChordsModel& getModel() const;
+    void commitPending() noexcept;
+    void restorePad (const PadSnapshot& from, int padIndex);
+
+    KrProcessor& processor;
+    KrManager& manager;
+    std::vector<Snapshot> snapshots; // numSlots records, allocated once
+    juce::int8 position = 0;
+    juce::int8 undoneCount = 0;
+    bool actionPending = false;
+
+    JUCE_DECLARE_NON_COPYABLE (KrActionManager)
+};

@@ -1,0 +1,270 @@
+#include "engine/chords/KrMidiRecorder.h"
+#include "app/KrManager.h"
+#include "app/KrProcessor.h"
+#include "engine/chords/KrExposedParameter.h"
+#include "engine/chords/KrMidiFiles.h"
+#include "engine/chords/KrPlayhead.h"
+#include "engine/tables/IdentifierStrings.h"
+
+namespace
+{
+// Room kept free for the note-offs that close a take: one per note number.
+constexpr int closingEventReserve = 128;
+constexpr int closingByteReserve = 3 * closingEventReserve;
+} // namespace
+
+KrMidiRecorder::KrMidiRecorder (KrManager& owner)
+    : manager (owner),
+      callbackLock (owner.getProcessor().getCallbackLock())
+{
+    take.events.resize ((size_t) initialEventCapacity);
+    take.bytes.resize ((size_t) initialByteCapacity);
+}
+
+KrMidiRecorder::~KrMidiRecorder()
+{
+    cancelPendingUpdate();
+}
+
+//==============================================================================================
+void KrMidiRecorder::setCaptureMidiRecordActive (bool active, bool fromHost)
+{
+    {
+        // The callback lock first, as on the audio thread, where a controller command calls
+        // this inside a block: the record button and a command can never wait on each other,
+        // and the take is never emptied while a block writes into it.
+        const juce::ScopedLock callback (callbackLock);
+        const juce::ScopedLock sl (lock);
+
+        if (active == captureMidiRecordActive.load())
+            return;
+
+        captureMidiRecordActive = active;
+        auto* playhead = manager.getPlayhead();
+        const auto standalone = KrManager::isStandalone();
+
+        if (active)
+        {
+            clearTake();
+            recordStartSample = -1;
+
+            if (standalone)
+                playhead->position = 0;
+        }
+
+        // The standalone program's transport runs exactly while capture is on.
+        if (standalone)
+            playhead->setPlaying (active);
+
+        recordedStateWasUpdated();
+    }
+
+    if (! fromHost && captureParameter != nullptr)
+        manager.setExposedParameterValue (captureParameter, active ? 1.0f : 0.0f);
+}
+
+//==============================================================================================
+double KrMidiRecorder::tickOf (juce::int64 samples) const noexcept
+{
+    const auto* playhead = manager.getPlayhead();
+
+    if (! (playhead->sampleRate > 0.0) || ! KrPlayhead::isUsableTempo (playhead->tempo))
+        return 0.0;
+
+    return (double) samples / playhead->sampleRate / 60.0 * playhead->tempo * (double) KrMidiFiles::ticksPerQuarterNote;
+}
+
+void KrMidiRecorder::processBlock (const juce::MidiBuffer& midi)
+{
+    const auto* playhead = manager.getPlayhead();
+    const auto position = playhead->position;
+    const auto playing = playhead->isPlaying;
+
+    if (captureMidiRecordActive.load() && playing)
+    {
+        if (recordStartSample < 0 || ! isRecording)
+        {
+            clearTake();
+            recordStartSample = position;
+            isRecording = true;
+        }
+
+        for (const auto metadata : midi)
+            insert (tickOf (position - recordStartSample + metadata.samplePosition), metadata.data, metadata.numBytes, false);
+    }
+    else if (! playing && isRecording)
+    {
+        // A take left open by switching capture off is closed here too.
+        finishRecording (tickOf (position - recordStartSample));
+        isRecording = false;
+    }
+
+    if (isRecording != notifiedRecording)
+    {
+        notifiedRecording = isRecording;
+        recordedStateWasUpdated();
+    }
+}
+
+void KrMidiRecorder::clearTake() noexcept
+{
+    // The storage stays: a new take reuses it.
+    numEvents = 0;
+    numBytes = 0;
+}
+
+void KrMidiRecorder::insert (double tick, const juce::uint8* data, int size, bool closesTake) noexcept
+{
+    if (size <= 0)
+        return;
+
+    // Captured events leave room for the note-offs that close the take.
+    const auto count = numEvents.load();
+    const auto eventRoom = take.events.size() - (closesTake ? 0 : (size_t) closingEventReserve);
+    const auto byteRoom = take.bytes.size() - (closesTake ? 0 : (size_t) closingByteReserve);
+
+    if ((size_t) count >= eventRoom || numBytes + (size_t) size > byteRoom)
+    {
+        ++numDroppedEvents;
+        requestGrowth();
+        return;
+    }
+
+    std::memcpy (take.bytes.data() + numBytes, data, (size_t) size);
+    const Event event { tick, (juce::uint32) numBytes, (juce::uint32) size };
+    numBytes += (size_t) size;
+
+    // After every event with an equal or earlier tick; blocks arrive in order, so this search
+    // from the end usually stops at once.
+    auto index = count;
+
+    while (index > 0 && take.events[(size_t) index - 1].tick > tick)
+        --index;
+
+    if (index < count)
+        std::memmove (take.events.data() + index + 1, take.events.data() + index, (size_t) (count - index) * sizeof (Event));
+
+    take.events[(size_t) index] = event;
+    numEvents = count + 1;
+
+    if ((size_t) count + 1 > take.events.size() / 2 || numBytes > take.bytes.size() / 2)
+        requestGrowth();
+}
+
+void KrMidiRecorder::requestGrowth() noexcept
+{
+    // One wake-up per growth; the message thread does the allocating.
+    if (! growthRequested.exchange (true))
+        triggerAsyncUpdate();
+}
+
+void KrMidiRecorder::finishRecording (double endTick) noexcept
+{
+    // The channel of each note number's last note-on that no note-off followed.
+    std::array<int, 128> soundingChannel;
+    soundingChannel.fill (-1);
+
+    const auto count = numEvents.load();
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& event = take.events[(size_t) i];
+
+        if (event.size < 3)
+            continue;
+
+        const auto* data = take.bytes.data() + event.offset;
+        const auto status = data[0] & 0xf0;
+        const auto note = data[1] & 0x7f;
+
+        if (status == 0x90 && data[2] > 0)
+            soundingChannel[(size_t) note] = data[0] & 0x0f;
+        else if (status == 0x80 || status == 0x90)
+            soundingChannel[(size_t) note] = -1;
+    }
+
+    for (int note = 0; note < 128; ++note)
+    {
+        if (soundingChannel[(size_t) note] < 0)
+            continue;
+
+        const juce::uint8 noteOff[] { (juce::uint8) (0x80 | soundingChannel[(size_t) note]), (juce::uint8) note, 0 };
+        insert (endTick, noteOff, 3, true);
+    }
+}
+
+void KrMidiRecorder::recordedStateWasUpdated()
+{
+    recordState = captureMidiRecordActive.load() ? (isRecording ? recording : waiting) : off;
+    listeners.call ([this] (Listener& l) { l.recordStateChanged (recordState.load()); });
+}
+
+//==============================================================================================
+KrMidiRecorder::TakeCopy KrMidiRecorder::copyTake() const
+{
+    TakeCopy copy;
+    const juce::ScopedLock callback (callbackLock);
+    const auto count = (size_t) numEvents.load();
+    copy.storage.events.assign (take.events.begin(), take.events.begin() + (std::ptrdiff_t) count);
+    copy.storage.bytes.assign (take.bytes.begin(), take.bytes.begin() + (std::ptrdiff_t) numBytes);
+    copy.tempo = manager.getPlayhead()->tempo;
+    return copy;
+}
+
+juce::MidiMessageSequence KrMidiRecorder::createExportSequence() const
+{
+    const auto copy = copyTake();
+    juce::MidiMessageSequence sequence;
+
+    for (const auto& event : copy.storage.events)
+        sequence.addEvent (juce::MidiMessage (copy.storage.bytes.data() + event.offset, (int) event.size, event.tick));
+
+    sequence.updateMatchedPairs();
+
+    // Only the exported copy gets the tempo event, after the events already at tick 0.
+    sequence.addEvent (KrMidiFiles::makeTempoEvent (copy.tempo));
+    return sequence;
+}
+
+bool KrMidiRecorder::writeMidiFile (const juce::File& file)
+{
+    return KrMidiFiles::writeTrack (createExportSequence(), file);
+}
+
+juce::File KrMidiRecorder::makeExportFile()
+{
+    return KrMidiFiles::makeExportFile (KrMidiFiles::capturePrefix);
+}
+
+//==============================================================================================
+void KrMidiRecorder::handleAsyncUpdate()
+{
+    if (! growthRequested.load())
+        return;
+
+    // Only this thread changes the storage's size, so it can be read without the lock. The
+    // new store is allocated, and the old one freed, outside the lock.
+    Storage larger;
+    larger.events.resize (take.events.size() * 2);
+    larger.bytes.resize (take.bytes.size() * 2);
+
+    {
+        const juce::ScopedLock callback (callbackLock);
+        const auto count = (size_t) numEvents.load();
+        std::copy (take.events.begin(), take.events.begin() + (std::ptrdiff_t) count, larger.events.begin());
+        std::copy (take.bytes.begin(), take.bytes.begin() + (std::ptrdiff_t) numBytes, larger.bytes.begin());
+        std::swap (take, larger);
+        growthRequested = false;
+    }
+}
+
+KrExposedParameter* KrMidiRecorder::getCaptureMidiRecordActiveParameter()
+{
+    if (captureParameter == nullptr)
+        captureParameter = new KrExposedParameter (KrExposedParameter::makeSwitchSettings (
+            KrIds::capture_Midi, false,
+            [this] { return captureMidiRecordActive.load(); },
+            [this] (bool on) { setCaptureMidiRecordActive (on, true); }));
+
+    return captureParameter;
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "engine/tables/KrListenerList.h"
+#include <atomic>
+#include <vector>
+
+class KrManager;
+class KrExposedParameter;
+
+// MIDI capture: records the MIDI the processor sends out while the playhead plays (one take),
+// with every event's time in ticks (960 per quarter note) counted from the take's first block,
+// and writes the take as a Standard MIDI File.
+//
+// The take lives in storage reserved up front, so capturing on the audio thread allocates
+// nothing; when the take fills half of it, the message thread provides a larger store. Every
+// change of the take from another thread (clearing, growing, copying for an export) happens
+// under the processor's callback lock, which the audio thread holds for each whole block. Lock
+// order: callback lock, then the recorder's lock.
+class KrMidiRecorder : private juce::AsyncUpdater
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        // The record state (below), read when the call is delivered.
+        virtual void recordStateChanged (int /*state*/) {}
+    };
+
+    enum RecordState
+    {
+        waiting = 0,   // capture is on and no take is running
+        recording = 1, // capture is on and a take is running
+        off = 2        // capture is off
+    };
+
+    static constexpr int initialEventCapacity = 16384;
+    static constexpr int initialByteCapacity = 65536;
+
+    explicit KrMidiRecorder (KrManager& owner);
+    ~KrMidiRecorder() override;
+
+    // Message thread (record button) or audio thread (a controller command during a block).
+    // Switching on empties the take; in the standalone program it also starts the internal
+    // transport from 0, and switching off stops it.
+    void setCaptureMidiRecordActive (bool active, bool fromHost);
+
+    // Audio thread, once per block, under the processor's callback lock. Reads the block only.
+    void processBlock (const juce::MidiBuffer& midi);
+
+    // The take as a MIDI file with a tempo event at tick 0. The take is copied under the
+    // callback lock and the file written after the lock is released; the take itself is not
+    // changed, so exporting twice gives the same file. False when it could not be written.
+    bool writeMidiFile (const juce::File& file);
+
+    // The track that writeMidiFile writes.
+    juce::MidiMessageSequence createExportSequence() const;
+
+    // Where a dragged-out take goes: the temporary export folder, named by the time.
+    static juce::File makeExportFile();
+
+    // Made on the first request; the caller owns it, the recorder only pushes changes to it.
+    KrExposedParameter* getCaptureMidiRecordActiveParameter();
+
+    // Message thread only.
+    void addListener (Listener* l) { listeners.add (l); }
+    void removeListener (Listener* l) { listeners.remove (l); }
+
+    bool isCaptureActive() const noexcept { return captureMidiRecordActive.load(); }
+    int getRecordState() const noexcept { return recordState.load(); }
+
+    // The number of events in the take (the editor offers saving and dragging from one on).
+    int getNumEvents() const noexcept { return numEvents.load(); }
+
+    // Events that found no room in the take (a block larger than the free storage).
+    int getNumDroppedEvents() const noexcept { return numDroppedEvents.load(); }
+
+private:
+    struct Event
+    {
+        double tick;
+        juce::uint32 offset; // into the byte store
+        juce::uint32 size;
+    };
+
+    struct Storage
+    {
+        std::vector<Event> events;
+        std::vector<juce::uint8> bytes;
+    };
+
+    struct TakeCopy
+    {
+        Storage storage;
+        double tempo = 120.0;
+    };
+
+    double tickOf (juce::int64 samples) const noexcept;
+    void clearTake() noexcept;
+    void insert (double tick, const juce::uint8* data, int size, bool closesTake) noexcept;
+    void finishRecording (double endTick) noexcept;
+    void requestGrowth() noexcept;
+    void recordedStateWasUpdated();
+    TakeCopy copyTake() const;
+    void handleAsyncUpdate() override;
+
+    KrManager& manager;
+    const juce::CriticalSection& callbackLock;
+    std::atomic<bool> captureMidiRecordActive { false };
+
+    // The take: the used part of the storage, events sorted by tick (equal ticks in arrival
+    // order).
+    Storage take;
+    std::atomic<int> numEvents { 0 };
+    size_t numBytes = 0;
+    std::atomic<int> numDroppedEvents { 0 };
+    std::atomic<bool> growthRequested { false };
+
+    juce::int64 recordStartSample = 0;
+    bool isRecording = false;
+    bool notifiedRecording = false;
+    juce::CriticalSection lock;
+    std::atomic<int> recordState { off };
+    KrExposedParameter* captureParameter = nullptr;
+
+    // Last member: destroyed first, which drops calls still queued for the message thread.
+    KrListenerList<Listener> listeners;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrMidiRecorder)
+};

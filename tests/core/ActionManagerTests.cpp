@@ -1,0 +1,296 @@
+#include "ChordsModelRecorder.h"
+#include "support/TestSupport.h"
+#include <thread>
+
+namespace
+{
+using Log = ChordsModelRecorder::Log;
+
+struct History : ChordsModelFixture
+{
+    // One bracketed edit, as a control makes it: the velocity of voice 1 on the selected pad.
+    void edit (int newVelocity)
+    {
+        history.beginAction();
+        model.setVoiceVelocityForPads (1, newVelocity);
+        history.commitAction();
+    }
+
+    int velocity() const { return model.pads[0].voices[1].velocity; }
+
+    void undoTimes (int n)
+    {
+        for (int i = 0; i < n; ++i)
+            history.undo();
+    }
+
+    void redoTimes (int n)
+    {
+        for (int i = 0; i < n; ++i)
+            history.redo();
+    }
+
+    KrActionManager& history = processor.getManager().getActionManager();
+};
+
+juce::String stateText (KrChordsModel& model)
+{
+    juce::XmlElement parent ("state");
+    model.saveStateToXml (&parent, false);
+    return parent.toString();
+}
+
+bool contains (const Log& log, const std::string& entry)
+{
+    return std::find (log.begin(), log.end(), entry) != log.end();
+}
+} // namespace
+
+TEST_F (History, AFreshInstanceHasNothingToUndoOrRedo)
+{
+    const auto before = stateText (model);
+    history.undo();
+    history.redo();
+    EXPECT_EQ (stateText (model), before);
+    EXPECT_EQ (history.getPosition(), 0);
+    EXPECT_EQ (history.getUndoneCount(), 0);
+    EXPECT_EQ (recorder.take(), Log {});
+}
+
+TEST_F (History, UndoAndRedoOfOneEdit)
+{
+    edit (40);
+    history.undo();
+    EXPECT_EQ (velocity(), 100);
+    history.redo();
+    EXPECT_EQ (velocity(), 40);
+    history.redo();
+    EXPECT_EQ (velocity(), 40);
+
+    // The closing broadcast tells the panels to refresh.
+    history.undo();
+    const auto log = recorder.take();
+    EXPECT_TRUE (contains (log, "selectedPadsChanged") && contains (log, "retriggerChordTypeActiveChanged"));
+}
+
+TEST_F (History, ANewEditDropsTheRedoSteps)
+{
+    edit (10);
+    edit (20);
+    undoTimes (2);
+    EXPECT_EQ (velocity(), 100);
+
+    edit (30);
+    history.redo();
+    EXPECT_EQ (velocity(), 30);
+    history.undo();
+    EXPECT_EQ (velocity(), 100);
+    history.undo();
+    EXPECT_EQ (velocity(), 100); // the dropped steps are gone
+}
+
+TEST_F (History, UndoCommitsAPendingActionFirstAndADragIsOneStep)
+{
+    history.beginAction();
+    model.setVoiceVelocityForPads (1, 10);
+    history.beginAction(); // a second begin joins the same step
+    model.setVoiceVelocityForPads (1, 20);
+    model.setVoiceVelocityForPads (1, 30);
+    history.undo();
+    EXPECT_FALSE (history.isActionPending());
+    EXPECT_EQ (velocity(), 100);
+    history.redo();
+    EXPECT_EQ (velocity(), 30);
+    history.commitAction(); // nothing begun: nothing happens
+    EXPECT_EQ (history.getPosition(), 1);
+}
+
+TEST_F (History, AtMost39StepsCanBeUndoneInARow)
+{
+    for (int i = 1; i <= 45; ++i)
+        edit (i);
+
+    EXPECT_EQ (history.getPosition(), 5);
+
+    undoTimes (39);
+    EXPECT_EQ (velocity(), 6); // before the 39th most recent edit
+    history.undo();
+    EXPECT_EQ (velocity(), 6);
+    EXPECT_EQ (history.getUndoneCount(), 39);
+
+    redoTimes (39);
+    EXPECT_EQ (velocity(), 45);
+    history.redo();
+    EXPECT_EQ (velocity(), 45);
+}
+
+TEST_F (History, PositionWrapsBothWays)
+{
+    for (int i = 1; i <= 40; ++i)
+        edit (i);
+
+    EXPECT_EQ (history.getPosition(), 0);
+    history.undo();
+    history.beginAction(); // drops the redo step: back over 0 to 39
+    EXPECT_EQ (history.getPosition(), 39);
+    model.setVoiceVelocityForPads (1, 77);
+    history.commitAction();
+    EXPECT_EQ (history.getPosition(), 0);
+
+    history.undo();
+    EXPECT_EQ (velocity(), 39);
+}
+
+TEST_F (History, RestoresOnlyWhatSnapshotsHold)
+{
+    history.beginAction();
+    model.setTransposeBassNoteForPads (5);
+    model.setVoiceOctForPads (2, KrOctaveOptions::up);
+    model.setScaleIndex (9);
+    model.setGlobalOctave (KrOctaveOptions::down);
+    model.setCustomScaleIntervals (3, false);
+    history.commitAction();
+
+    history.undo();
+    EXPECT_EQ (model.pads[0].tranposeBassNote, 5); // not in a snapshot
+    EXPECT_EQ (model.pads[0].voices[2].octSelected, KrOctaveOptions::none);
+    EXPECT_EQ (model.scale.getScaleIndex(), 0);
+    EXPECT_EQ (model.globalOctave, KrOctaveOptions::none);
+    EXPECT_EQ (model.scale.getCustomSteps().size(), 12);
+}
+
+TEST_F (History, UndoPushesHostSwitchesBackButNotTheScaleKeyboard)
+{
+    std::unique_ptr<KrExposedParameter> singleChordMode (model.getSingleChordModeActiveParameter());
+    std::unique_ptr<KrExposedParameter> scaleKeyboard (model.getShowScaleKeyaboardParameter());
+    singleChordMode->addListener (&recorder);
+    scaleKeyboard->addListener (&recorder);
+
+    history.beginAction();
+    model.setSingleChordModeActive (false, false);
+    model.setShowScaleKeyaboard (true, false);
+    history.commitAction();
+    recorder.take();
+
+    history.undo();
+    const auto log = recorder.take();
+    EXPECT_TRUE (model.singleChordModeActive && ! model.showScaleKeyaboard);
+    EXPECT_EQ (std::count (log.begin(), log.end(), "host begin"), 1);
+    EXPECT_TRUE (contains (log, "host value 1"));
+
+    singleChordMode->removeListener (&recorder);
+    scaleKeyboard->removeListener (&recorder);
+}
+
+TEST_F (History, APresetLoadBetweenEditsIsNotAStep)
+{
+    edit (50);
+
+    KrProcessor other;
+    auto& otherModel = other.getManager().getChordsModel();
+    otherModel.pads[0].voices[1].velocity = 7;
+    juce::XmlElement preset ("preset");
+    otherModel.saveStateToXml (&preset, true);
+    model.loadStateFromXml (&preset, true);
+    EXPECT_EQ (velocity(), 7);
+
+    history.undo();
+    EXPECT_EQ (velocity(), 100);
+    history.redo();
+    EXPECT_EQ (velocity(), 7); // the redo step is the model as it was at the first undo
+}
+
+// The audio thread runs undo and redo for controller commands, inside a block (holding the
+// callback lock), while the message thread keeps making edits. Here each block also holds the
+// model lock around an undo and its redo, so an edit's setter cannot fall between the two: the
+// history alone decides what the model ends as.
+TEST_F (History, UndoOnTheAudioThreadNeverInterleavesWithEdits)
+{
+    std::atomic<bool> stop { false };
+    std::atomic<int> audioRounds { 0 };
+
+    std::thread audio ([&]
+    {
+        while (! stop)
+        {
+            const juce::ScopedLock block (processor.getCallbackLock());
+            const juce::ScopedLock modelLock (model.getLock());
+            history.undo();
+            history.redo();
+            ++audioRounds;
+        }
+    });
+
+    std::vector<int> edits;
+
+    for (int i = 0; i < 1000 || audioRounds < 200; ++i)
+    {
+        edits.push_back (i % 128);
+        edit (edits.back());
+    }
+
+    stop = true;
+    audio.join();
+
+    // Every undo was matched by its redo within one block: the newest edit is what remains,
+    // and the ring holds every step in order.
+    EXPECT_EQ (velocity(), edits.back());
+    EXPECT_EQ (history.getUndoneCount(), 0);
+    EXPECT_FALSE (history.isActionPending());
+
+    for (size_t step = 1; step <= 39; ++step)
+    {
+        history.undo();
+        EXPECT_EQ (velocity(), edits[edits.size() - 1 - step]) << step;
+    }
+
+    redoTimes (39);
+    EXPECT_EQ (velocity(), edits.back());
+
+    testing_support::pumpMessages (50);
+    recorder.take();
+
+    // The ring still works.
+    edit (11);
+    edit (12);
+    history.undo();
+    EXPECT_EQ (velocity(), 11);
+    history.redo();
+    EXPECT_EQ (velocity(), 12);
+
+    // An undo made on another thread reaches the listeners on the message thread.
+    recorder.take();
+    std::thread ([&] { history.undo(); }).join();
+    EXPECT_EQ (velocity(), 11);
+    EXPECT_EQ (recorder.size(), 0u);
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return recorder.size() > 0; }));
+}
+
+// A preset load holds the callback lock for its whole run: a snapshot taken meanwhile waits
+// and sees the loaded model, never half of it.
+TEST_F (History, ASnapshotWaitsForAPresetLoad)
+{
+    KrProcessor other;
+    auto& otherModel = other.getManager().getChordsModel();
+    for (auto& pad : otherModel.pads)
+        pad.voices[1].velocity = 9;
+    juce::XmlElement preset ("preset");
+    otherModel.saveStateToXml (&preset, true);
+
+    juce::WaitableEvent loading;
+    std::thread loader ([&]
+    {
+        const juce::ScopedLock job (processor.getCallbackLock());
+        loading.signal();
+        std::this_thread::sleep_for (std::chrono::milliseconds (20)); // let the edit start
+        model.loadStateFromXml (&preset, true);
+    });
+
+    loading.wait();
+    history.beginAction();
+    loader.join();
+    history.commitAction();
+
+    for (const auto& pad : history.getSnapshot (0).pads)
+        EXPECT_EQ (pad.voices[1].velocity, 9);
+}
