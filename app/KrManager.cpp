@@ -126,6 +126,8 @@ void KrManager::stopBackgroundJobs()
 
 void KrManager::loadPresetState (const juce::XmlElement& root)
 {
+    chordsModel->loadStateFromXml (&root, true);
+
     if (isStandalone())
         midiManager.loadFromXml (&root, true);
 }
@@ -220,6 +222,7 @@ void KrManager::saveState (juce::XmlElement* root, bool asPreset)
     }
 
     libraryManager->saveStateToXml (root, asPreset);
+    chordsModel->saveStateToXml (root, asPreset);
     lookManager->saveStateToXml (root, asPreset);
     midiManager.saveToXml (root);
 }
@@ -241,6 +244,7 @@ void KrManager::loadState (const juce::XmlElement* root, bool fromPreset)
         libraryManager->loadStateFromXml (root, fromPreset);
     }
 
+    chordsModel->loadStateFromXml (root, fromPreset);
     lookManager->loadStateFromXml (root, fromPreset);
 
     if (isStandalone())

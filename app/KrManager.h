@@ -108,10 +108,10 @@ public:
     // Starts the update check; a newer version shows the download alert.
     void checkIfNewVersionAvailable();
     VersionChecker& getVersionChecker() noexcept { return updateChecker; }
+
     // Applies a preset's content: the chords model as a preset switch and, in the standalone
     // program, the MIDI input channel. Called by the preset library's load job on a pool
     // thread, under the processor's callback lock, with a root already checked to be a preset.
-    // Not wired yet: the chords model and the MIDI manager come later.
     void loadPresetState (const juce::XmlElement& root);
 
     // Ends this instance's pool jobs: queued ones are removed, a running one is waited for.

@@ -1,4 +1,5 @@
 #include "app/KrProcessor.h"
+#include "engine/chords/KrChordsModel.h"
 #include "engine/tables/IdentifierStrings.h"
 #include <gtest/gtest.h>
 
@@ -120,4 +121,38 @@ TEST (HostState, PresetsCarryOnlyTheChordContent)
 
     EXPECT_EQ (preset.getStringAttribute ("pv"), "1.0.0");
     EXPECT_TRUE (preset.hasAttribute ("input-channel"));
+}
+
+TEST (HostState, TheChordsModelTravelsWithTheHostState)
+{
+    KrProcessor first;
+    auto& model = first.getManager().getChordsModel();
+    model.setSingleChordModeActive (false, false);
+    model.setScaleIndex (9);
+    model.setSelectedPads (4, true, true);
+    model.setChordTypeForSelectedPad (12);
+
+    juce::MemoryBlock block;
+    first.getStateInformation (block);
+    KrProcessor second;
+    second.setStateInformation (block.getData(), (int) block.getSize());
+
+    auto& restored = second.getManager().getChordsModel();
+    EXPECT_FALSE (restored.singleChordModeActive);
+    EXPECT_EQ (restored.scale.scaleIndex, 9);
+    EXPECT_EQ (restored.pads[4].chordSelectedIndex, 12);
+}
+
+TEST (HostState, APresetLoadAppliesTheChordContentOnly)
+{
+    KrProcessor source;
+    source.getManager().getChordsModel().setScaleIndex (21);
+    juce::XmlElement preset ("KrPresetTag");
+    source.getManager().saveState (&preset, true);
+
+    KrProcessor target;
+    target.getManager().setEditorSize (1000, 900, false);
+    target.getManager().loadPresetState (preset);
+    EXPECT_EQ (target.getManager().getChordsModel().scale.scaleIndex, 21);
+    EXPECT_EQ (target.getManager().editorWidth, 1000);
 }
