@@ -14,17 +14,24 @@ void KrStandaloneApp::shutdown()
     mainWindow.reset();
 }
 
+int KrStandaloneApp::dismissModalComponents()
+{
+    auto* modalManager = juce::ModalComponentManager::getInstance();
+    const auto modalCount = modalManager->getNumModalComponents();
+
+    // Index 0 is the topmost: the lowest goes first, the topmost last.
+    for (int i = modalCount; --i >= 0;)
+        if (auto* modal = modalManager->getModalComponent (i))
+            modal->exitModalState (0);
+
+    return modalCount;
+}
+
 void KrStandaloneApp::systemRequestedQuit()
 {
-    const auto modalCount = juce::ModalComponentManager::getInstance()->getNumModalComponents();
-
-    if (modalCount > 0)
+    // Dialogs close asynchronously: quit on a retry once none is left.
+    if (dismissModalComponents() > 0)
     {
-        // Lowest on the modal stack first, topmost last.
-        for (int i = modalCount; --i >= 0;)
-            if (auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (i))
-                modal->exitModalState (0);
-
         startTimer (100);
         return;
     }

@@ -16,6 +16,10 @@ public:
     // Closes open dialogs (as if cancelled) and quits once none is left.
     void systemRequestedQuit() override;
 
+    // Dismisses every modal component with result 0, the lowest on the stack first; returns how
+    // many there were.
+    static int dismissModalComponents();
+
 private:
     void timerCallback() override;
 
