@@ -53,7 +53,7 @@ enum Voicing { keep = -1, close, open, wide, airy, low, high };
 const std::map<int, VoiceValues> voicings {
     { close, { 1, 1, 1, 1, 1, 1 } },
     { open, { 1, 1, 2, 1, 1, 1 } },   // the third an octave up
-    { wide, { 0, 1, 2, 1, 2, 1 } },   // deep bass, third and seventh up
+    { wide, { 0, 1, 2, 1, 1, 1 } },   // deep bass, the third an octave up
     { airy, { 1, 1, 2, 1, 2, 2 } },
     { low, { 0, 1, 1, 1, 1, 1 } },
     { high, { 1, 2, 2, 2, 2, 2 } },
@@ -502,7 +502,7 @@ const std::vector<Preset>& presets()
           "D melodic minor colours moving as an eighth-note arpeggio.",
           melodicMinor, D, false,
           { { 0, mMaj7 }, { 0, mMaj9 }, { 3, augMaj7 }, { 5, dom9 }, { 7, dom7 }, { 9, m7b5 },
-            { 11, m7b5 }, { 2, min7 }, { 0, min6 }, { 5, dom7 }, { 3, aug }, { 7, sevenSus4 } },
+            { 11, m7b5 }, { 2, min7 }, { 0, min6 }, { 5, dom7 }, { 7, dom9 }, { 7, sevenSus4 } },
           { open, { 100, 96, 88, 90, 84, 72 } }, eighthArpeggio },
 
         { "Infinite Major",
@@ -520,7 +520,7 @@ const std::vector<Preset>& presets()
           { open, { 100, 90, 86, 84, 80, 76 }, 0.515 } },
 
         { "Komorebi Flow",
-          "Sunlight through leaves: suspended and minor chords from the A Japanese scale, with slow echoes on top.",
+          "Sunlight through leaves: suspended and minor chords from the A Japanese scale, with slow echoes inside.",
           japaneseB, A, false,
           { { 0, sus2 }, { 0, sus4 }, { 5, minor }, { 5, madd9 }, { 7, sus4 }, { 7, sevenSus4 },
             { 0, sus4, -4 }, { 5, minor, -5 }, { 7, sus4, -2 }, { 0, sus2, 5 }, { 5, madd9, 7 }, { 7, sevenSus4, -5 } },
@@ -528,8 +528,8 @@ const std::vector<Preset>& presets()
           [] (Builder& b)
           {
               b.repeaterOn();
-              b.repeatOnGrid (4, d1_4D);
-              b.repeatOnGrid (5, d1_2);
+              b.repeatOnGrid (2, d1_2);
+              b.repeatOnGrid (3, d1_4D);
               b.showScaleKeyboard();
           } },
 
@@ -582,7 +582,7 @@ const std::vector<Preset>& presets()
           { close, { 96, 92, 88, 86, 84, 80 }, 0.518 } },
 
         { "Midnight Garden",
-          "C-sharp minor night colours, with a soft bell on the top voice every half bar.",
+          "C-sharp minor night colours, with a soft bell ringing in the upper voices every half bar.",
           naturalMinor, Db, false,
           { { 0, min9 }, { 8, maj7s11 }, { 3, maj9 }, { 10, sixAdd9 }, { 5, min9 }, { 7, min7 },
             { 2, m7b5 }, { 0, m7add11 }, { 8, maj9 }, { 3, sixAdd9 }, { 10, add9 }, { 0, madd9 } },
@@ -590,7 +590,7 @@ const std::vector<Preset>& presets()
           [] (Builder& b)
           {
               b.repeaterOn();
-              b.repeatOnGrid (5, d1_2);
+              b.repeatOnGrid (4, d1_2);
           } },
 
         { "Nostalgic Blues",
@@ -662,7 +662,7 @@ const std::vector<Preset>& presets()
           "A major chords up high, falling as a slow eighth-note arpeggio like a music box.",
           major, A, false,
           { { 0, maj9 }, { 7, add9 }, { 9, min9 }, { 5, maj7 }, { 2, min7 }, { 4, min7 },
-            { 5, sixAdd9 }, { 7, sus4 }, { 0, add9 }, { 9, madd9 }, { 5, maj7s11 }, { 0, maj7 } },
+            { 5, sixAdd9 }, { 7, sevenSus4 }, { 0, add9 }, { 9, madd9 }, { 5, maj7s11 }, { 0, maj7 } },
           { high, { 80, 84, 78, 80, 76, 64 } }, eighthArpeggio },
 
         { "Song Writer (Cinematic Suite)",
@@ -743,7 +743,7 @@ const std::vector<Preset>& presets()
           { close, { 100, 98, 90, 92, 86, 72 } }, tripletArpeggio },
 
         { "Vibrant Prism",
-          "A Lydian chords up high with gospel doubling and a sparkling sixteenth-note top voice.",
+          "A Lydian chords up high with gospel doubling and a sparkling sixteenth-note fifth.",
           lydian, A, false,
           { { 0, maj7s11 }, { 2, dom9 }, { 0, maj9 }, { 7, maj7 }, { 4, min7 }, { 9, min9 },
             { 11, min7 }, { 2, add9 }, { 7, add9 }, { 0, sixAdd9 }, { 9, madd9 }, { 6, m7b5 } },
@@ -751,7 +751,7 @@ const std::vector<Preset>& presets()
           [] (Builder& b)
           {
               b.repeaterOn();
-              b.repeatOnGrid (5, d1_16);
+              b.repeatOnGrid (3, d1_16);
           } },
 
         { "Warm Ballad",
