@@ -106,16 +106,16 @@ juce::StringArray childTags (const juce::XmlElement& e)
 std::set<int> notesPlayedBy (ChordBlockRig& rig, int triggerNote)
 {
     std::set<int> notes;
+    auto collect = [&notes] (const ChordBlockRig::Events& events)
+    {
+        for (const auto& event : events)
+            if (const auto at = event.find (" on "); at != std::string::npos)
+                notes.insert (std::stoi (event.substr (at + 4)));
+    };
+
     rig.chords(); // serves the stop request of the preset switch first
-
-    for (const auto& event : rig.chords ({ { on (triggerNote, 127), 0 } }))
-        if (event.find (" on ") != std::string::npos)
-            notes.insert (std::stoi (event.substr (event.find (" on ") + 4)));
-
-    for (const auto& event : rig.runBlocksUntil (40, false))
-        if (event.find (" on ") != std::string::npos)
-            notes.insert (std::stoi (event.substr (event.find (" on ") + 4)));
-
+    collect (rig.chords ({ { on (triggerNote, 127), 0 } }));
+    collect (rig.runBlocksUntil (40, false));
     return notes;
 }
 
