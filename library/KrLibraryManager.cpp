@@ -5,9 +5,9 @@
 #include "app/KrThreadPool.h"
 #include "engine/tables/ApplicationFolders.h"
 #include "engine/tables/EmbeddedResources.h"
+#include "engine/tables/FactoryPresets.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "library/LibraryFiles.h"
-#include <BinaryData.h>
 #include <algorithm>
 
 namespace
@@ -50,20 +50,6 @@ juce::Array<juce::File> presetFilesUnder (const juce::File& folder)
         files.add (entry.getFile());
 
     return files;
-}
-
-// The embedded factory presets: (resource name, file name to write), in the store's order.
-std::vector<std::pair<juce::String, juce::String>> factoryPresetRows()
-{
-    std::vector<std::pair<juce::String, juce::String>> rows;
-    const auto suffix = "_" + KrIds::presetExtension;
-
-    for (const auto& name : embeddedResourceNames())
-        if (name.endsWith (suffix))
-            if (const auto* original = BinaryData::getNamedResourceOriginalFilename (name.toRawUTF8()))
-                rows.emplace_back (name, juce::String (original));
-
-    return rows;
 }
 
 bool writeBytesSafely (const juce::File& target, const char* data, int size)
@@ -354,11 +340,11 @@ int KrLibraryManager::installFactoryPresets (const juce::File& folder)
 {
     int written = 0;
 
-    for (const auto& [resourceName, fileName] : factoryPresetRows())
+    for (const auto& row : factoryPresetFiles)
     {
         int size = 0;
-        const auto* data = lookupEmbeddedResource (resourceName.toRawUTF8(), size);
-        const auto target = safeChildFile (folder, fileName);
+        const auto* data = lookupEmbeddedResource (row.resourceName, size);
+        const auto target = safeChildFile (folder, row.fileName);
 
         if (data != nullptr && size > 0 && target != juce::File() && writeBytesSafely (target, data, size))
             ++written;

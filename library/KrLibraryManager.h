@@ -67,7 +67,9 @@ public:
     // Back to the default folder with fresh factory presets: an existing "Factory" subfolder
     // goes to the trash first. Does not write the defaults file.
     void initPresetsDefault();
-    // Writes every embedded factory preset into the folder; returns how many were written.
+    // Writes the embedded factory presets into the folder, in the factory table's order, each
+    // under its own file name (an existing file is replaced). Rows without data are skipped.
+    // Returns how many were written.
     int installFactoryPresets (const juce::File& folder);
 
     // Lists (message thread) --------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "engine/tables/EmbeddedResources.h"
+#include "engine/tables/FactoryPresets.h"
 #include "engine/tables/KrIconCache.h"
 #include "engine/tables/MusicTables.h"
 #include <gtest/gtest.h>
@@ -87,8 +88,8 @@ TEST (EmbeddedResources, HoldsEachKindOfAssetInTheExpectedNumbers)
     EXPECT_EQ (namesEndingWith ("_png").size(), 2);
     EXPECT_EQ (namesEndingWith ("_ttf").size(), 8);
     EXPECT_EQ (namesEndingWith ("_wav").size(), 1);
-    EXPECT_EQ (namesEndingWith ("_krvl").size(), 0); // factory presets are not written yet
-    EXPECT_EQ (embeddedResourceNames().size(), 76);
+    EXPECT_EQ (namesEndingWith ("_krvl").size(), 58);
+    EXPECT_EQ (embeddedResourceNames().size(), 134);
 }
 
 TEST (EmbeddedResources, EveryExpectedNameIsStoredWithData)
@@ -96,6 +97,9 @@ TEST (EmbeddedResources, EveryExpectedNameIsStoredWithData)
     juce::StringArray expected (vectorIconNames);
     expected.addArray (fontNames);
     expected.addArray (juce::StringArray { "IconsBig_png", "IconsSmall_png", "key_1_C3_wav" });
+
+    for (const auto& row : factoryPresetFiles)
+        expected.add (row.resourceName);
 
     for (const auto& name : expected)
     {
