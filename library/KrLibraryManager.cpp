@@ -20,12 +20,32 @@ bool isMessageThread()
     return juce::MessageManager::getInstance()->isThisTheMessageThread();
 }
 
+// The root element of a preset file with the children that come before the chord set: a scan
+// needs the name, author, favourite flag and description, not the (large) chords model. Falls
+// back to the whole document when the cut does not parse.
+std::unique_ptr<juce::XmlElement> parsePresetHeader (const juce::File& file)
+{
+    const auto text = file.loadFileAsString();
+    const auto outer = juce::XmlDocument (text).getDocumentElement (true);
+
+    if (outer == nullptr)
+        return nullptr;
+
+    const auto chordSetStart = text.indexOf ("<chordsModel");
+
+    if (chordSetStart > 0)
+        if (auto header = juce::parseXML (text.substring (0, chordSetStart) + "</" + outer->getTagName() + ">"))
+            return header;
+
+    return juce::parseXML (text);
+}
+
 KrLibraryManager::KrPresetItemWithOptions readPresetEntry (const juce::File& file)
 {
     KrLibraryManager::KrPresetItemWithOptions item;
 
     // Any parseable file is listed with what it carries, whatever its root tag.
-    if (auto root = juce::parseXML (file))
+    if (auto root = parsePresetHeader (file))
     {
         item.name = root->getStringAttribute ("name");
         item.author = root->getStringAttribute ("author");
