@@ -1,4 +1,5 @@
 #include "app/KrManager.h"
+#include "app/KrMidiMappingsManager.h"
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrExposedParameter.h"
@@ -29,6 +30,7 @@ KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
     chordsModel = std::make_unique<KrChordsModel> (playhead, *this);
     midiRepeater = std::make_unique<KrMidiRepeater> (playhead, *this);
     midiRecorder = std::make_unique<KrMidiRecorder> (*this);
+    midiMappingsManager = std::make_unique<KrMidiMappingsManager> (*this);
     sampler = std::make_unique<KrSampler> (*this);
 
     defaultsFile = appDataFolder.getChildFile ("pluginDefault.krx");
@@ -112,6 +114,7 @@ KrManager::~KrManager()
     // Models go in reverse order of creation (the repeater first).
     midiRepeater.reset();
     sampler.reset();
+    midiMappingsManager.reset();
     midiRecorder.reset();
     chordsModel.reset();
     libraryManager.reset();
@@ -164,7 +167,13 @@ void KrManager::storeFlag (Value& flag, bool value, Notify notify)
 
 void KrManager::setBypassActive (bool active)
 {
-    storeFlag (bypassActive, active, [this] (Listener& l) { l.bypassActiveChanged (bypassActive); });
+    // No lock: MIDI learn switches bypass inside an audio block, which must never wait for the
+    // manager lock (held while the defaults file is written). Of two racing setters exactly one
+    // sees the change and notifies.
+    if (bypassActive.exchange (active) == active)
+        return;
+
+    listeners.call ([this] (Listener& l) { l.bypassActiveChanged (bypassActive); });
 }
 
 void KrManager::setShowToolTips (bool show)
@@ -223,6 +232,7 @@ void KrManager::saveState (juce::XmlElement* root, bool asPreset)
 
     libraryManager->saveStateToXml (root, asPreset);
     chordsModel->saveStateToXml (root, asPreset);
+    midiMappingsManager->saveToXml (root, asPreset);
     lookManager->saveStateToXml (root, asPreset);
     midiManager.saveToXml (root);
 }
@@ -245,6 +255,7 @@ void KrManager::loadState (const juce::XmlElement* root, bool fromPreset)
     }
 
     chordsModel->loadStateFromXml (root, fromPreset);
+    midiMappingsManager->loadFromXml (root, fromPreset);
     lookManager->loadStateFromXml (root, fromPreset);
 
     if (isStandalone())

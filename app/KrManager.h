@@ -19,6 +19,7 @@ class KrChordsModel;
 class KrSampler;
 class KrMidiRepeater;
 class KrMidiRecorder;
+class KrMidiMappingsManager;
 
 // The state hub of one program instance: owns every model and service of the instance and the
 // editor's settings, and pushes model values to the host's parameters. Every user-interface
@@ -60,6 +61,7 @@ public:
     KrMidiRepeater& getMidiRepeater() noexcept { return *midiRepeater; }
     KrActionManager& getActionManager() noexcept { return actionManager; }
     KrMidiRecorder& getMidiRecorder() noexcept { return *midiRecorder; }
+    KrMidiMappingsManager& getMidiMappingsManager() noexcept { return *midiMappingsManager; }
 
     // Sends a model value to the host as one gesture. Nothing in the standalone program or for
     // a null parameter. From another thread the push is queued to the message thread, where it
@@ -137,6 +139,7 @@ private:
     std::unique_ptr<KrSampler> sampler;
     std::unique_ptr<KrMidiRepeater> midiRepeater;
     std::unique_ptr<KrMidiRecorder> midiRecorder;
+    std::unique_ptr<KrMidiMappingsManager> midiMappingsManager;
 
     VersionChecker updateChecker;
     juce::File defaultsFile;

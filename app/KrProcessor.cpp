@@ -1,4 +1,5 @@
 #include "app/KrProcessor.h"
+#include "app/KrMidiMappingsManager.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrExposedParameter.h"
 #include "engine/chords/KrMidiRepeater.h"
@@ -74,7 +75,8 @@ void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffe
 
     updateTransport (audio.getNumSamples());
 
-    // MIDI-learn scan of the incoming controller messages goes here.
+    // MIDI learn sees every block, also while bypassed: a mapped bypass acts in this block.
+    manager.getMidiMappingsManager().processMidi (midi);
 
     // Bypass: the incoming MIDI leaves unchanged and the audio stays silent.
     if (manager.bypassActive)

@@ -1,4 +1,5 @@
 #include "app/standalone/KrStandaloneHolder.h"
+#include "app/KrMidiMappingsManager.h"
 #include "app/KrProcessor.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/KrXmlFiles.h"
@@ -96,6 +97,11 @@ void KrStandaloneHolder::loadSettings()
             for (auto* input : inputs->getChildIterator())
                 setMidiInputEnabled (input->getAllSubText(), true);
     }
+
+    // The mappings sit one level deeper than the writer's own element: "state" > "midiMappings"
+    // > "midiMappings" > "Map".
+    if (auto* state = root->getChildByName ("state"))
+        manager->getMidiMappingsManager().loadFromXml (state->getChildByName ("midiMappings"), false);
 }
 
 bool KrStandaloneHolder::saveSettings()
@@ -117,7 +123,8 @@ bool KrStandaloneHolder::saveSettings()
         if (deviceManager.isMidiInputDeviceEnabled (info.identifier))
             inputs->createNewChildElement ("I")->addTextElement (info.identifier);
 
-    root.createNewChildElement ("state")->createNewChildElement ("midiMappings");
+    auto* mappings = root.createNewChildElement ("state")->createNewChildElement ("midiMappings");
+    manager->getMidiMappingsManager().saveToXml (mappings, false);
 
     return writeXmlFile (root, settingsFile);
 }

@@ -49,6 +49,64 @@ juce::MidiBuffer HostedPlugin::process (std::initializer_list<std::pair<juce::Mi
     return process (input);
 }
 
+namespace
+{
+// The host's VST3 state: "VST3PluginState" with the component's stream in base64 under
+// "IComponent". That stream is the plug-in's chunk followed by the framework's private data.
+std::unique_ptr<juce::XmlElement> hostStateOf (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock block;
+    instance.getStateInformation (block);
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+juce::MemoryBlock componentStreamOf (const juce::XmlElement& hostState)
+{
+    juce::MemoryBlock stream;
+
+    if (auto* component = hostState.getChildByName ("IComponent"))
+        stream.fromBase64Encoding (component->getAllSubText());
+
+    return stream;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> HostedPlugin::getPluginState()
+{
+    const auto hostState = hostStateOf (*instance);
+
+    if (hostState == nullptr)
+        return {};
+
+    const auto stream = componentStreamOf (*hostState);
+    return juce::AudioProcessor::getXmlFromBinary (stream.getData(), (int) stream.getSize());
+}
+
+void HostedPlugin::setPluginState (const juce::XmlElement& state)
+{
+    auto hostState = hostStateOf (*instance);
+    if (hostState == nullptr)
+        throw std::runtime_error ("the host state could not be read");
+
+    const auto stream = componentStreamOf (*hostState);
+    if (stream.getSize() < 9)
+        throw std::runtime_error ("the plug-in wrote no state");
+
+    // Keep what follows the plug-in's chunk (its length is in the chunk's header).
+    const auto chunkSize = 9 + (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (stream.getData()) + 4);
+    juce::MemoryBlock rebuilt;
+    juce::AudioProcessor::copyXmlToBinary (state, rebuilt);
+    rebuilt.append (static_cast<const char*> (stream.getData()) + chunkSize, stream.getSize() - chunkSize);
+
+    auto* component = hostState->getChildByName ("IComponent");
+    component->deleteAllTextElements();
+    component->addTextElement (rebuilt.toBase64Encoding());
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*hostState, block);
+    instance->setStateInformation (block.getData(), (int) block.getSize());
+}
+
 std::vector<std::pair<int, juce::MidiMessage>> eventsOf (const juce::MidiBuffer& buffer)
 {
     std::vector<std::pair<int, juce::MidiMessage>> events;

@@ -18,6 +18,11 @@ public:
 
     juce::AudioBuffer<float>& lastAudio() { return audio; }
 
+    // The plug-in's own state document inside the host's VST3 state, read and written the way a
+    // host saves and restores a project.
+    std::unique_ptr<juce::XmlElement> getPluginState();
+    void setPluginState (const juce::XmlElement& state);
+
     static juce::String bundlePath();
 
 private:

@@ -77,3 +77,60 @@ TEST (StandaloneProgram, StartsWithoutASoundCardShowsItsWindowAndWritesItsSettin
     EXPECT_NE (written->getChildByName ("Settings")->getChildByName ("Midi"), nullptr);
     EXPECT_NE (written->getChildByName ("state"), nullptr);
 }
+
+// The settings file keeps the MIDI mappings one level deeper than the host state: "state" >
+// "midiMappings" > "midiMappings" > "Map" > "M". What the program reads there is outside input.
+TEST (StandaloneProgram, KeepsItsMidiMappingsInTheSettingsFile)
+{
+    testing_support::ScratchFolder home;
+    juce::XmlElement settings (KrIds::stateIdentifier);
+    auto* map = settings.createNewChildElement ("state")->createNewChildElement ("midiMappings")
+                    ->createNewChildElement ("midiMappings")->createNewChildElement ("Map");
+
+    for (auto [name, cc] : std::initializer_list<std::pair<const char*, const char*>> {
+             { "undo", "21" }, { "gospel", "5" }, { "Root", "200" }, { "NoSuchControl", "7" }, { "redo", "x" } })
+    {
+        auto* entry = map->createNewChildElement ("M");
+        entry->setAttribute ("name", name);
+        entry->setAttribute ("cc", cc);
+    }
+
+    ASSERT_TRUE (settingsFileIn (home.get()).getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings.writeTo (settingsFileIn (home.get())));
+
+    x11probe::prepareCloseProtocol();
+    juce::ChildProcess app;
+    ASSERT_TRUE (app.start (juce::StringArray { "/usr/bin/env", "HOME=" + home.get().getFullPathName(),
+                                                VELAMOR_STANDALONE_PATH }, 0));
+
+    // Closed once the editor shows (the program replaces its first window on the way).
+    unsigned long window = 0;
+    ASSERT_TRUE (testing_support::pumpUntil ([&]
+    {
+        window = x11probe::findWindow ("Velamor");
+        const auto shot = x11probe::capture (window);
+        return ! shot.pixels.empty() && shot.pixels[shot.pixels.size() / 2] == 0x060909u;
+    }, 30000)) << "the standalone window never showed its editor";
+
+    settingsFileIn (home.get()).deleteFile();
+    ASSERT_TRUE (x11probe::requestClose (window));
+    ASSERT_TRUE (app.waitForProcessToFinish (20000)) << "the program did not quit";
+
+    const auto written = juce::parseXML (settingsFileIn (home.get()));
+    ASSERT_NE (written, nullptr) << "no settings file written on quit";
+    const auto* state = written->getChildByName ("state");
+    ASSERT_NE (state, nullptr);
+    const auto* outer = state->getChildByName ("midiMappings");
+    ASSERT_NE (outer, nullptr);
+    const auto* inner = outer->getChildByName ("midiMappings");
+    ASSERT_NE (inner, nullptr);
+    ASSERT_EQ (inner->getNumChildElements(), 1);
+    const auto* writtenMap = inner->getChildByName ("Map");
+    ASSERT_NE (writtenMap, nullptr);
+
+    juce::StringArray entries;
+    for (auto* m : writtenMap->getChildIterator())
+        entries.add (m->getTagName() + ":" + m->getStringAttribute ("name") + "=" + m->getStringAttribute ("cc"));
+
+    EXPECT_EQ (entries, (juce::StringArray { "M:gospel=5", "M:undo=21" }));
+}
