@@ -26,36 +26,56 @@ void saveScreenshot (const juce::Image& image, const juce::String& name)
     if (auto stream = file.createOutputStream())
         juce::PNGImageFormat().writeImageToStream (image, *stream);
 }
-}
 
-TEST (StandaloneProgram, StartsWithoutASoundCardShowsItsWindowAndWritesItsSettingsOnQuit)
+constexpr auto editorBackground = 0x060909u;
+
+// The standalone program run with a home folder of its own and a given settings file.
+struct StandaloneRun : ::testing::Test
 {
     testing_support::ScratchFolder home;
+    juce::ChildProcess app;
+    unsigned long window = 0;
+    x11probe::Capture shot;
+
+    juce::File settingsFile() const { return settingsFileIn (home.get()); }
+
+    void start (const juce::XmlElement& settings)
+    {
+        ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE (settings.writeTo (settingsFile()));
+
+        x11probe::prepareCloseProtocol();
+        ASSERT_TRUE (app.start (juce::StringArray { "/usr/bin/env", "HOME=" + home.get().getFullPathName(),
+                                                    VELAMOR_STANDALONE_PATH }, 0));
+
+        // The window is found again each time: the program replaces its first one when it
+        // switches title bars. It is ready once the editor has painted its background.
+        ASSERT_TRUE (testing_support::pumpUntil ([&]
+        {
+            window = x11probe::findWindow ("Velamor");
+            shot = x11probe::capture (window);
+            return ! shot.pixels.empty() && shot.pixels[shot.pixels.size() / 2] == editorBackground;
+        }, 30000)) << "the standalone window never showed its editor";
+    }
+
+    // Closes the window as a window manager would and reads the settings written on quit.
+    std::unique_ptr<juce::XmlElement> quit()
+    {
+        settingsFile().deleteFile();
+        EXPECT_TRUE (x11probe::requestClose (window));
+        EXPECT_TRUE (app.waitForProcessToFinish (20000)) << "the program did not quit";
+        EXPECT_EQ (app.getExitCode(), 0u);
+        return juce::parseXML (settingsFile());
+    }
+};
+}
+
+TEST_F (StandaloneRun, StartsWithoutASoundCardShowsItsWindowAndWritesItsSettingsOnQuit)
+{
     juce::XmlElement settings (KrIds::stateIdentifier);
     settings.setAttribute ("e-width", 1000);
     settings.setAttribute ("e-height", 900);
-    ASSERT_TRUE (settingsFileIn (home.get()).getParentDirectory().createDirectory());
-    ASSERT_TRUE (settings.writeTo (settingsFileIn (home.get())));
-
-    x11probe::prepareCloseProtocol();
-    juce::ChildProcess app;
-    ASSERT_TRUE (app.start (juce::StringArray { "/usr/bin/env", "HOME=" + home.get().getFullPathName(),
-                                                VELAMOR_STANDALONE_PATH }, 0));
-
-    unsigned long window = 0;
-    ASSERT_TRUE (testing_support::pumpUntil ([&] { return (window = x11probe::findWindow ("Velamor")) != 0; }, 30000))
-        << "the standalone window never appeared";
-
-    // Wait until the editor has painted its background over the window. The window is found
-    // again each time: the program replaces its first one when it switches title bars.
-    x11probe::Capture shot;
-    const auto background = 0x060909u;
-    ASSERT_TRUE (testing_support::pumpUntil ([&]
-    {
-        window = x11probe::findWindow ("Velamor");
-        shot = x11probe::capture (window);
-        return ! shot.pixels.empty() && shot.pixels[shot.pixels.size() / 2] == background;
-    }, 10000));
+    start (settings);
     saveScreenshot (toImage (shot), "standalone-window");
 
     EXPECT_EQ (shot.width, 1000);
@@ -63,12 +83,7 @@ TEST (StandaloneProgram, StartsWithoutASoundCardShowsItsWindowAndWritesItsSettin
     const auto blackPixels = std::count (shot.pixels.begin(), shot.pixels.end(), 0u);
     EXPECT_LT (blackPixels, (long) shot.pixels.size() / 10) << "the window is blank";
 
-    settingsFileIn (home.get()).deleteFile();
-    ASSERT_TRUE (x11probe::requestClose (window));
-    ASSERT_TRUE (app.waitForProcessToFinish (20000)) << "the program did not quit";
-    EXPECT_EQ (app.getExitCode(), 0u);
-
-    const auto written = juce::parseXML (settingsFileIn (home.get()));
+    const auto written = quit();
     ASSERT_NE (written, nullptr) << "no settings file written on quit";
     EXPECT_TRUE (written->hasTagName (KrIds::stateIdentifier));
     EXPECT_EQ (written->getIntAttribute ("e-width"), 1000);
@@ -80,9 +95,8 @@ TEST (StandaloneProgram, StartsWithoutASoundCardShowsItsWindowAndWritesItsSettin
 
 // The settings file keeps the MIDI mappings one level deeper than the host state: "state" >
 // "midiMappings" > "midiMappings" > "Map" > "M". What the program reads there is outside input.
-TEST (StandaloneProgram, KeepsItsMidiMappingsInTheSettingsFile)
+TEST_F (StandaloneRun, KeepsItsMidiMappingsInTheSettingsFile)
 {
-    testing_support::ScratchFolder home;
     juce::XmlElement settings (KrIds::stateIdentifier);
     auto* map = settings.createNewChildElement ("state")->createNewChildElement ("midiMappings")
                     ->createNewChildElement ("midiMappings")->createNewChildElement ("Map");
@@ -95,28 +109,8 @@ TEST (StandaloneProgram, KeepsItsMidiMappingsInTheSettingsFile)
         entry->setAttribute ("cc", cc);
     }
 
-    ASSERT_TRUE (settingsFileIn (home.get()).getParentDirectory().createDirectory());
-    ASSERT_TRUE (settings.writeTo (settingsFileIn (home.get())));
-
-    x11probe::prepareCloseProtocol();
-    juce::ChildProcess app;
-    ASSERT_TRUE (app.start (juce::StringArray { "/usr/bin/env", "HOME=" + home.get().getFullPathName(),
-                                                VELAMOR_STANDALONE_PATH }, 0));
-
-    // Closed once the editor shows (the program replaces its first window on the way).
-    unsigned long window = 0;
-    ASSERT_TRUE (testing_support::pumpUntil ([&]
-    {
-        window = x11probe::findWindow ("Velamor");
-        const auto shot = x11probe::capture (window);
-        return ! shot.pixels.empty() && shot.pixels[shot.pixels.size() / 2] == 0x060909u;
-    }, 30000)) << "the standalone window never showed its editor";
-
-    settingsFileIn (home.get()).deleteFile();
-    ASSERT_TRUE (x11probe::requestClose (window));
-    ASSERT_TRUE (app.waitForProcessToFinish (20000)) << "the program did not quit";
-
-    const auto written = juce::parseXML (settingsFileIn (home.get()));
+    start (settings);
+    const auto written = quit();
     ASSERT_NE (written, nullptr) << "no settings file written on quit";
     const auto* state = written->getChildByName ("state");
     ASSERT_NE (state, nullptr);
