@@ -5,6 +5,22 @@
 
 namespace
 {
+// The voice fields a snapshot keeps; the same names on a voice and on its snapshot.
+template <typename From, typename To>
+void copyVoiceFields (const From& from, To& to)
+{
+    to.index = from.index;
+    to.active = from.active;
+    to.octSelected = from.octSelected;
+    to.velocity = from.velocity;
+    to.delayNormalized = from.delayNormalized;
+    to.repeaterActive = from.repeaterActive;
+    to.repeaterLoopLength = from.repeaterLoopLength;
+    to.repeaterFreeSpeedHz = from.repeaterFreeSpeedHz;
+    to.repeaterGridActive = from.repeaterGridActive;
+    to.availableRepeaterIndexForRetrigger = from.availableRepeaterIndexForRetrigger;
+}
+
 // Stores only a differing value, so an undo touches nothing that the step did not change.
 template <typename T>
 void assignIfDifferent (T& field, const T& value)
@@ -175,20 +191,7 @@ void KrActionManager::captureState()
         to.randomStrumActive = pad.randomStrumActive;
 
         for (size_t v = 0; v < to.voices.size(); ++v)
-        {
-            const auto& voice = pad.voices[v];
-            auto& voiceTo = to.voices[v];
-            voiceTo.index = voice.index;
-            voiceTo.active = voice.active;
-            voiceTo.octSelected = voice.octSelected;
-            voiceTo.velocity = voice.velocity;
-            voiceTo.delayNormalized = voice.delayNormalized;
-            voiceTo.repeaterActive = voice.repeaterActive;
-            voiceTo.repeaterLoopLength = voice.repeaterLoopLength;
-            voiceTo.repeaterFreeSpeedHz = voice.repeaterFreeSpeedHz;
-            voiceTo.repeaterGridActive = voice.repeaterGridActive;
-            voiceTo.availableRepeaterIndexForRetrigger = voice.availableRepeaterIndexForRetrigger;
-        }
+            copyVoiceFields (pad.voices[v], to.voices[v]);
     }
 }
 
@@ -234,20 +237,7 @@ void KrActionManager::restorePad (const PadSnapshot& from, int padIndex)
 
     // The voices as stored, whatever the strum above recomputed.
     for (size_t v = 0; v < from.voices.size(); ++v)
-    {
-        const auto& voiceFrom = from.voices[v];
-        auto& voice = pad.voices[v];
-        voice.index = voiceFrom.index;
-        voice.active = voiceFrom.active;
-        voice.octSelected = voiceFrom.octSelected;
-        voice.velocity = voiceFrom.velocity;
-        voice.delayNormalized = voiceFrom.delayNormalized;
-        voice.repeaterActive = voiceFrom.repeaterActive;
-        voice.repeaterLoopLength = voiceFrom.repeaterLoopLength;
-        voice.repeaterFreeSpeedHz = voiceFrom.repeaterFreeSpeedHz;
-        voice.repeaterGridActive = voiceFrom.repeaterGridActive;
-        voice.availableRepeaterIndexForRetrigger = voiceFrom.availableRepeaterIndexForRetrigger;
-    }
+        copyVoiceFields (from.voices[v], pad.voices[v]);
 }
 
 void KrActionManager::restoreState (int slot)
