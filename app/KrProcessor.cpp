@@ -2,9 +2,9 @@
 #include "app/KrMidiMappingsManager.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrExposedParameter.h"
+#include "engine/chords/KrMidiRecorder.h"
 #include "engine/chords/KrMidiRepeater.h"
 #include "engine/tables/IdentifierStrings.h"
-#include "engine/chords/KrMidiRecorder.h"
 #include "engine/tables/KrIconCache.h"
 #include "sampler/KrSampler.h"
 #include "ui/shell/KrEditor.h"
@@ -48,8 +48,8 @@ void KrProcessor::prepareToPlay (double sampleRate, int)
 
     playhead.sampleRate = sampleRate;
     playhead.updateNoteLengths();
-    manager.getSampler().synth.setCurrentPlaybackSampleRate (sampleRate);
     manager.getChordsModel().setSampleRate (sampleRate);
+    manager.getSampler().synth.setCurrentPlaybackSampleRate (sampleRate);
 
     // The block buffers trade places with the host's every block; give them room before the
     // audio thread needs it.
