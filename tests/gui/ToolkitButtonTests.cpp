@@ -1,5 +1,6 @@
 #include "engine/tables/KrIconCache.h"
 #include "support/GuiWindow.h"
+#include "support/ImageChecks.h"
 #include "support/TestSupport.h"
 #include "ui/widgets/KrButtonWithTwoIconCustomColour.h"
 #include "ui/widgets/KrIconWithCustomColour.h"
@@ -9,27 +10,8 @@
 
 namespace
 {
-juce::uint8 maxAlpha (const juce::Image& image)
-{
-    juce::uint8 most = 0;
-
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            most = juce::jmax (most, image.getPixelAt (x, y).getAlpha());
-
-    return most;
-}
-
-int countColour (const juce::Image& image, const std::function<bool (juce::Colour)>& matches)
-{
-    int count = 0;
-
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            count += matches (image.getPixelAt (x, y)) ? 1 : 0;
-
-    return count;
-}
+using testing_support::maxAlpha;
+using testing_support::countPixels;
 
 bool isRed (juce::Colour c) { return c.getAlpha() > 0x80 && c.getRed() > 0xC0 && c.getGreen() < 0x40; }
 bool isGreen (juce::Colour c) { return c.getAlpha() > 0x80 && c.getGreen() > 0xC0 && c.getRed() < 0x40; }
@@ -131,8 +113,8 @@ TEST (ToolkitButtons, AToggleFollowingItsStateSwitchesIconColourOnEveryClick)
         testing_support::pumpMessages (20);
         ASSERT_EQ (button.getToggleState(), expectOn);
         const auto image = render (button);
-        EXPECT_EQ (countColour (image, isRed) > 0, expectOn);
-        EXPECT_EQ (countColour (image, isGreen) > 0, ! expectOn);
+        EXPECT_EQ (countPixels (image, isRed) > 0, expectOn);
+        EXPECT_EQ (countPixels (image, isGreen) > 0, ! expectOn);
     }
 }
 
@@ -204,12 +186,12 @@ TEST (ToolkitButtons, RecolouringNeverChangesTheCachedIcon)
         button.setOnColour (colour);
         icon.setColour (colour);
         ASSERT_NE (icon.drawable, nullptr);
-        EXPECT_GT (countColour (render (button), colour == juce::Colours::red ? isRed : isGreen), 0);
+        EXPECT_GT (countPixels (render (button), colour == juce::Colours::red ? isRed : isGreen), 0);
     }
 
     EXPECT_EQ (KrIconCache::getInstance()->getDrawable ("dice_param"), cached);
     const auto after = drawCached();
-    EXPECT_EQ (countColour (after, [] (juce::Colour c) { return c.getAlpha() > 0 && (c.getRed() | c.getGreen() | c.getBlue()) != 0; }), 0)
+    EXPECT_EQ (countPixels (after, [] (juce::Colour c) { return c.getAlpha() > 0 && (c.getRed() | c.getGreen() | c.getBlue()) != 0; }), 0)
         << "the cached artwork stays black";
 
     for (int y = 0; y < 48; ++y)

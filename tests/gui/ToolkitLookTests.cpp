@@ -1,4 +1,5 @@
 #include "support/GuiWindow.h"
+#include "support/ImageChecks.h"
 #include "support/TestSupport.h"
 #include "ui/widgets/KrComboLAF.h"
 #include "ui/widgets/KrFonts.h"
@@ -11,26 +12,10 @@
 
 namespace
 {
-int countPixels (const juce::Image& image, const std::function<bool (juce::Colour)>& matches)
-{
-    int count = 0;
-
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            count += matches (image.getPixelAt (x, y)) ? 1 : 0;
-
-    return count;
-}
+using testing_support::countPixels;
+using testing_support::paintInto;
 
 bool isDrawn (juce::Colour c) { return c.getAlpha() > 0; }
-
-juce::Image paintInto (int width, int height, const std::function<void (juce::Graphics&)>& paint)
-{
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    juce::Graphics g (image);
-    paint (g);
-    return image;
-}
 } // namespace
 
 TEST (ToolkitFonts, FourMontserratFacesAtALimitedHeightWithTheAskedKerning)

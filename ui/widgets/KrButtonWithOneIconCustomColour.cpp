@@ -51,6 +51,21 @@ std::unique_ptr<KrButtonWithOneIconCustomColour> KrButtonWithOneIconCustomColour
     return arrow;
 }
 
+std::unique_ptr<KrButtonWithOneIconCustomColour> KrButtonWithOneIconCustomColour::createDiceButton()
+{
+    auto dice = std::make_unique<KrButtonWithOneIconCustomColour> ("dice_param");
+    dice->iconReductionPercent = 31.0f;
+    dice->setClickingTogglesState (false);
+    return dice;
+}
+
+void KrButtonWithOneIconCustomColour::layOutStepArrows (juce::Button& up, juce::Button& down, int w, int h, int arrowWidth)
+{
+    const auto half = juce::jmin ((int) (0.5f * (float) h), h);
+    up.setBounds (w - arrowWidth, 0, arrowWidth, half);
+    down.setBounds (w - arrowWidth, half, arrowWidth, h - half);
+}
+
 void KrButtonWithOneIconCustomColour::buttonClicked (juce::Button* button)
 {
     if (button == this && colourFollowsState)

@@ -39,6 +39,13 @@ public:
     // 100 ms while held; answers context clicks like left clicks.
     static std::unique_ptr<KrButtonWithOneIconCustomColour> createStepArrow (bool up);
 
+    // The steppers' and choosers' randomise button: "dice_param", not toggling.
+    static std::unique_ptr<KrButtonWithOneIconCustomColour> createDiceButton();
+
+    // The two step arrows stacked at the right end (width w) of a control h high: up in the
+    // top half, down below it.
+    static void layOutStepArrows (juce::Button& up, juce::Button& down, int w, int h, int arrowWidth);
+
     void buttonClicked (juce::Button*) override;
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
     void mouseDown (const juce::MouseEvent&) override;

@@ -23,33 +23,21 @@ float KrComboLAF::boxTextHeight (int boxHeight) const
 
 void KrComboLAF::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
-    g.fillAll (comboBackgroundColour);
-    g.setColour (comboMainColour);
-    g.drawRect (0, 0, width, height, 1);
+    KrMenuDrawing::drawBackground (g, width, height, comboBackgroundColour, comboMainColour);
 }
 
 void KrComboLAF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
                                     bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
                                     const juce::String&, const juce::Drawable*, const juce::Colour*)
 {
-    if (isSeparator)
-    {
-        KrMenuDrawing::drawSeparator (g, area, withAlphaByte (comboMainColour, 0x1A));
-        return;
-    }
-
-    juce::Graphics::ScopedSaveState state (g);
-    KrMenuDrawing::clipToRow (g, area);
-
-    if (isHighlighted && isActive)
-        g.fillAll (withAlphaByte (comboMainColour, 0x80));
-
-    g.setColour (isHighlighted || isTicked ? comboMainColour : withAlphaByte (comboMainColour, 0xE6));
-    g.setFont (KrFonts::getSemiBoldFont (itemTextHeightPercent * 0.01f * (float) area.getHeight(), 0.1f));
-    g.drawFittedText (text, area, juce::Justification::centred, 1);
-
-    if (hasSubMenu)
-        KrMenuDrawing::drawSubMenuArrow (g, area, subMenuArrow, comboMainColour);
+    const auto highlight = withAlphaByte (comboMainColour, 0x80);
+    KrMenuDrawing::drawRow (g, area, isSeparator, text, hasSubMenu, subMenuArrow,
+                            { withAlphaByte (comboMainColour, 0x1A),
+                              isHighlighted && isActive ? [highlight] (juce::Graphics& gr) { gr.fillAll (highlight); }
+                                                        : std::function<void (juce::Graphics&)>(),
+                              isHighlighted || isTicked ? comboMainColour : withAlphaByte (comboMainColour, 0xE6),
+                              KrFonts::getSemiBoldFont (itemTextHeightPercent * 0.01f * (float) area.getHeight(), 0.1f),
+                              comboMainColour });
 }
 
 void KrComboLAF::drawPopupMenuItemWithOptions (juce::Graphics& g, const juce::Rectangle<int>& area, bool isHighlighted,

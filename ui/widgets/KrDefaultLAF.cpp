@@ -86,33 +86,21 @@ juce::Font KrDefaultLAF::getAlertWindowFont()        { return KrFonts::getRegula
 
 void KrDefaultLAF::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
-    g.fillAll (backgroundColour);
-    g.setColour (mainColour);
-    g.drawRect (0, 0, width, height, 1);
+    KrMenuDrawing::drawBackground (g, width, height, backgroundColour, mainColour);
 }
 
 void KrDefaultLAF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
                                       bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
                                       const juce::String&, const juce::Drawable*, const juce::Colour*)
 {
-    if (isSeparator)
-    {
-        KrMenuDrawing::drawSeparator (g, area, withAlphaByte (mainColour, 0x26));
-        return;
-    }
-
-    juce::Graphics::ScopedSaveState state (g);
-    KrMenuDrawing::clipToRow (g, area);
-
-    if (isHighlighted && isActive)
-        g.fillAll (withAlphaByte (mainColour, 0x26));
-
-    g.setColour (isHighlighted || isTicked ? mainColour : withAlphaByte (mainColour, 0x80));
-    g.setFont (KrFonts::getMediumFont (0.43f * (float) area.getHeight(), 0.1f));
-    g.drawFittedText (text, area, juce::Justification::centred, 1);
-
-    if (hasSubMenu)
-        KrMenuDrawing::drawSubMenuArrow (g, area, subMenuArrow, mainColour);
+    const auto veil = withAlphaByte (mainColour, 0x26);
+    KrMenuDrawing::drawRow (g, area, isSeparator, text, hasSubMenu, subMenuArrow,
+                            { veil,
+                              isHighlighted && isActive ? [veil] (juce::Graphics& gr) { gr.fillAll (veil); }
+                                                        : std::function<void (juce::Graphics&)>(),
+                              isHighlighted || isTicked ? mainColour : withAlphaByte (mainColour, 0x80),
+                              KrFonts::getMediumFont (0.43f * (float) area.getHeight(), 0.1f),
+                              mainColour });
 }
 
 void KrDefaultLAF::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include <optional>
 
 // Colours and small drawing steps shared by the toolkit's looks and widgets.
 //
@@ -25,6 +26,11 @@ void reduceToRoundedClip (juce::Graphics& g, juce::Rectangle<float> area, float 
 // outline that thickens while the button has keyboard focus. Reduces the clip.
 void drawRoundedButtonFace (juce::Graphics& g, juce::Button& button, juce::Colour main, bool down);
 
+// The frame of a stepper or chooser: the clip becomes a rounded rectangle (radius 0.21 x the
+// height), filled when a fill is given and outlined (0.045 x the height) when an outline is.
+void drawControlFrame (juce::Graphics& g, juce::Rectangle<float> bounds, std::optional<juce::Colour> fill,
+                       std::optional<juce::Colour> outline);
+
 // The icon of that name from the icon cache as an owned copy with its black replaced by the
 // colour; null when the cache has no such icon. The cached drawable is never changed.
 std::unique_ptr<juce::Drawable> copyIconInColour (const juce::String& iconName, juce::Colour colour);
@@ -35,15 +41,24 @@ class KrIconWithCustomColour;
 // Steps shared by the menu looks.
 namespace KrMenuDrawing
 {
-// A separator row: a half-pixel line across the middle of the area.
-void drawSeparator (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour);
+// A menu's background: filled, with a one-pixel frame.
+void drawBackground (juce::Graphics& g, int width, int height, juce::Colour fill, juce::Colour frame);
 
-// Reduces the clip to the row's rounded inner area (5 pixels in on every side, radius 5).
-void clipToRow (juce::Graphics& g, juce::Rectangle<int> area);
+// How one look draws a menu row.
+struct RowLook
+{
+    juce::Colour separator;                          // a separator row's half-pixel line
+    std::function<void (juce::Graphics&)> highlight; // fills a highlighted, active row; empty otherwise
+    juce::Colour text;
+    juce::Font font;
+    juce::Colour arrow;                              // the sub-menu arrow
+};
 
-// The sub-menu arrow of a row: the icon in the colour, centred in a square of 0.3 x the row
-// height near the row's right end.
-void drawSubMenuArrow (juce::Graphics& g, juce::Rectangle<int> area, KrIconWithCustomColour& arrow, juce::Colour colour);
+// A separator line across the row's middle; or, inside the row's rounded inner area (5 pixels
+// in, radius 5), the highlight, the centred text and, for a sub-menu, the arrow icon in a square
+// of 0.3 x the row height near the row's right end.
+void drawRow (juce::Graphics& g, juce::Rectangle<int> area, bool isSeparator, const juce::String& text, bool hasSubMenu,
+              KrIconWithCustomColour& arrow, const RowLook& look);
 
 // Context and list menu rows: the text's width in Medium 20 plus 50, height 35; 1 for a separator.
 void getStandardItemSize (const juce::String& text, bool isSeparator, int& idealWidth, int& idealHeight);

@@ -5,38 +5,24 @@ using namespace KrDrawing;
 
 void KrPopupLAF::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
-    g.fillAll (backgroundColour);
-    g.setColour (mainColour);
-    g.drawRect (0, 0, width, height, 1);
+    KrMenuDrawing::drawBackground (g, width, height, backgroundColour, mainColour);
 }
 
 void KrPopupLAF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
                                     bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
                                     const juce::String&, const juce::Drawable*, const juce::Colour*)
 {
-    if (isSeparator)
-    {
-        KrMenuDrawing::drawSeparator (g, area, withAlphaByte (mainColour, 0x26));
-        return;
-    }
-
-    juce::Graphics::ScopedSaveState state (g);
-    KrMenuDrawing::clipToRow (g, area);
-
-    if (isHighlighted && isActive)
-    {
-        const auto a = area.toFloat();
-        g.setGradientFill (juce::ColourGradient (backgroundColour, a.getCentre(),
-                                                 mainColour.interpolatedWith (backgroundColour, 0.7f), a.getBottomLeft(), true));
-        g.fillAll();
-    }
-
-    g.setColour (isTicked ? mainColour : withAlphaByte (mainColour, 0x99));
-    g.setFont (KrFonts::getMediumFont (0.4f * (float) area.getHeight(), 0.1f));
-    g.drawFittedText (text, area, juce::Justification::centred, 1);
-
-    if (hasSubMenu)
-        KrMenuDrawing::drawSubMenuArrow (g, area, subMenuArrow, mainColour);
+    // The highlight glows from the row's centre towards its bottom-left corner.
+    const auto glow = juce::ColourGradient (backgroundColour, area.toFloat().getCentre(),
+                                           mainColour.interpolatedWith (backgroundColour, 0.7f),
+                                           area.toFloat().getBottomLeft(), true);
+    KrMenuDrawing::drawRow (g, area, isSeparator, text, hasSubMenu, subMenuArrow,
+                            { withAlphaByte (mainColour, 0x26),
+                              isHighlighted && isActive ? [glow] (juce::Graphics& gr) { gr.setGradientFill (glow); gr.fillAll(); }
+                                                        : std::function<void (juce::Graphics&)>(),
+                              isTicked ? mainColour : withAlphaByte (mainColour, 0x99),
+                              KrFonts::getMediumFont (0.4f * (float) area.getHeight(), 0.1f),
+                              mainColour });
 }
 
 void KrPopupLAF::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& name)

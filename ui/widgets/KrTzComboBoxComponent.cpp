@@ -14,9 +14,7 @@ KrTzComboBoxComponent::KrTzComboBoxComponent()
     comboBox->setLookAndFeel (&comboLookAndFeel);
     addAndMakeVisible (*comboBox);
 
-    diceButton = std::make_unique<KrButtonWithOneIconCustomColour> ("dice_param");
-    diceButton->iconReductionPercent = 31.0f;
-    diceButton->setClickingTogglesState (false);
+    diceButton = KrButtonWithOneIconCustomColour::createDiceButton();
     addAndMakeVisible (*diceButton);
 
     randomTriggerButton = std::make_unique<KrButtonWithOneIconCustomColour> ("randomTrigger");
@@ -68,15 +66,8 @@ void KrTzComboBoxComponent::setMainColour (const juce::Colour& colour)
 
 void KrTzComboBoxComponent::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    const auto radius = 0.21f * bounds.getHeight();
-    KrDrawing::reduceToRoundedClip (g, bounds, radius);
-
-    if (drawBackground)
-        g.fillAll (backgroundColour);
-
-    g.setColour (comboLookAndFeel.comboMainColour);
-    g.drawRoundedRectangle (bounds, radius, 0.045f * bounds.getHeight());
+    KrDrawing::drawControlFrame (g, getLocalBounds().toFloat(), drawBackground ? std::optional (backgroundColour) : std::nullopt,
+                                 comboLookAndFeel.comboMainColour);
 }
 
 void KrTzComboBoxComponent::resized()
@@ -88,10 +79,7 @@ void KrTzComboBoxComponent::resized()
     const auto trigger = juce::jmin (h, w - side);
     randomTriggerButton->setBounds (side, 0, trigger, h);
 
-    const auto arrowWidth = juce::jmin (w - side - trigger, h);
-    const auto half = juce::jmin ((int) (0.5f * (float) h), h);
-    arrowUpButton->setBounds (w - arrowWidth, 0, arrowWidth, half);
-    arrowDownButton->setBounds (w - arrowWidth, half, arrowWidth, h - half);
+    KrButtonWithOneIconCustomColour::layOutStepArrows (*arrowUpButton, *arrowDownButton, w, h, juce::jmin (w - side - trigger, h));
 
     comboBox->setBounds (juce::roundToInt (comboOffsetPercent * 0.01f * (float) h), 0, w, h);
 }

@@ -23,9 +23,7 @@ KrTzSliderComponent::KrTzSliderComponent (bool showNoteNames)
 
     addAndMakeVisible (*slider);
 
-    diceButton = std::make_unique<KrButtonWithOneIconCustomColour> ("dice_param");
-    diceButton->iconReductionPercent = 31.0f;
-    diceButton->setClickingTogglesState (false);
+    diceButton = KrButtonWithOneIconCustomColour::createDiceButton();
     addChildComponent (*diceButton);
 
     arrowUpButton = KrButtonWithOneIconCustomColour::createStepArrow (true);
@@ -87,18 +85,8 @@ juce::Rectangle<int> KrTzSliderComponent::getCentreArea() const
 
 void KrTzSliderComponent::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    const auto radius = 0.21f * bounds.getHeight();
-    KrDrawing::reduceToRoundedClip (g, bounds, radius);
-
-    if (drawBackground)
-        g.fillAll (backgroundColour);
-
-    if (outlineAmount != 0.0f)
-    {
-        g.setColour (mainColour);
-        g.drawRoundedRectangle (bounds, radius, 0.045f * bounds.getHeight());
-    }
+    KrDrawing::drawControlFrame (g, getLocalBounds().toFloat(), drawBackground ? std::optional (backgroundColour) : std::nullopt,
+                                 outlineAmount != 0.0f ? std::optional (mainColour) : std::nullopt);
 }
 
 void KrTzSliderComponent::resized()
@@ -109,10 +97,7 @@ void KrTzSliderComponent::resized()
 
     if (showArrows)
     {
-        const auto arrowWidth = juce::jmin (w - side, h);
-        const auto half = juce::jmin ((int) (0.5f * (float) h), h);
-        arrowUpButton->setBounds (w - arrowWidth, 0, arrowWidth, half);
-        arrowDownButton->setBounds (w - arrowWidth, half, arrowWidth, h - half);
+        KrButtonWithOneIconCustomColour::layOutStepArrows (*arrowUpButton, *arrowDownButton, w, h, juce::jmin (w - side, h));
     }
 
     slider->setBounds (juce::roundToInt (sliderOffsetPercent * 0.01f * (float) h), 0, w, h);
