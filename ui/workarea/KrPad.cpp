@@ -258,12 +258,15 @@ void KrPad::paintTexts (juce::Graphics& g, juce::Rectangle<float> inner, juce::C
 
     if (model.pads[(size_t) index].setted && ! model.singleChordModeActive)
     {
+        // The note boxes are narrow for a sharp with its octave ("F#3"): squeezed, not cut.
         auto row = textArea;
-        g.drawText (texts.mappedNote, row.removeFromRight (juce::roundToInt (0.2f * (float) w)), juce::Justification::centredLeft, true);
+        g.drawFittedText (texts.mappedNote, row.removeFromRight (juce::roundToInt (0.2f * (float) w)), juce::Justification::centredLeft,
+                          1, 0.7f);
         row.removeFromRight (6);
         g.fillRect (row.removeFromRight (1));
         row.removeFromRight (6);
-        g.drawText (texts.root, row.removeFromRight (juce::roundToInt (0.5f * (float) w)), juce::Justification::centredRight, true);
+        g.drawFittedText (texts.root, row.removeFromRight (juce::roundToInt (0.5f * (float) w)), juce::Justification::centredRight, 1,
+                          0.7f);
     }
 
     auto nameArea = roundedEdges (inner);
