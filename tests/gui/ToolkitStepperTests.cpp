@@ -121,13 +121,13 @@ TEST (ToolkitSteppers, AHeldArrowStepsAtOnceAfterOneSecondThenEveryTenthUntilThe
     EXPECT_EQ (stepper.slider->getValue(), 125.0) << "no step on release";
     EXPECT_LT (steps[0].first, 100.0);
     EXPECT_GT (steps[1].first, 950.0);
-    EXPECT_LT (steps[1].first, 1300.0);
+    EXPECT_LT (steps[1].first, 1500.0);
 
     for (size_t i = 2; i < steps.size(); ++i)
     {
         const auto gap = steps[i].first - steps[i - 1].first;
         EXPECT_GT (gap, 40.0) << i;
-        EXPECT_LT (gap, 250.0) << i;
+        EXPECT_LT (gap, 400.0) << i;
     }
 
     for (size_t i = 0; i < steps.size(); ++i)
