@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 #include "ui/widgets/KrComboLAF.h"
 #include "ui/widgets/KrFonts.h"
+#include "ui/widgets/KrOctButtonLAF.h"
 #include "ui/widgets/KrPopupLAF.h"
 #include "ui/widgets/KrSliderLAF.h"
 #include "ui/widgets/KrTextButtonLAF.h"
@@ -194,4 +195,33 @@ TEST (ToolkitLooks, ATypedStepperValueSitsOnTheLooksOwnBackground)
     // Inside the typed value's fill (x from 5 + 1.2 h, y from 5), away from the text.
     EXPECT_EQ (image.getPixelAt (44, 7), light);
     stepper.slider->hideTextBox (true);
+}
+
+TEST (ToolkitLooks, TextButtonTextTooWideNeverGrowsAndOctaveButtonsDrawTheirTextOnce)
+{
+    KrTextButtonLAF textLook;
+    const struct { int width, height; const char* text; float expected; } fonts[] = {
+        { 100, 40, "SAVE", 14.0f },                  // fits: 35 % of the height
+        { 60, 40, "NEW LOCATION", 14.0f },           // too wide: 0.7 x 60 would be larger
+        { 12, 40, "NEW LOCATION", 8.4f },            // too wide: 0.7 x 12 is smaller
+    };
+
+    for (const auto& f : fonts)
+    {
+        juce::TextButton button (f.text);
+        button.setSize (f.width, f.height);
+        EXPECT_FLOAT_EQ (textLook.getFontForText (button).getHeight(), f.expected) << f.width;
+    }
+
+    // The octave look draws the text with the button face; the framework's text pass adds none.
+    KrOctButtonLAF octaveLook;
+    octaveLook.mainColour = juce::Colours::red;
+    octaveLook.backgroundColour = juce::Colours::black;
+    juce::TextButton button ("+ 12");
+    button.setLookAndFeel (&octaveLook);
+    button.setSize (80, 30);
+    const auto image = button.createComponentSnapshot (button.getLocalBounds());
+    button.setLookAndFeel (nullptr);
+    EXPECT_GT (countPixels (image, [] (juce::Colour c) { return c.getRed() > 0xC0; }), 0);
+    EXPECT_EQ (countPixels (image, [] (juce::Colour c) { return c.getGreen() > 0x30 || c.getBlue() > 0x30; }), 0);
 }

@@ -8,7 +8,8 @@
 // the screen as a top-level window (so pop-ups it opens become its children and show in the
 // picture), is brought into its state, and is then snapshot to "<name>-<look>.png".
 //
-// To add a page or the whole editor, append a KrPicture to the list in KrPictureBook.cpp.
+// To add a page or the whole editor, append a KrPicture to the list in KrPictureBook.cpp. A
+// picture of something that needs a program instance returns a component that owns one.
 struct KrPicture
 {
     juce::String name;

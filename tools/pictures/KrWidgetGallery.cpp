@@ -136,17 +136,17 @@ void KrWidgetGallery::buildButtons()
         button.setLookAndFeel (&voiceLook);
     }
 
-    struct IconSpec { const char* name; bool on, enabled, followsState, lines; };
+    struct IconState { const char* name; bool on, enabled, followsState, lines; };
 
-    for (auto spec : { IconSpec { "lock", false, true, false, false }, IconSpec { "lock", true, true, false, false },
-                       IconSpec { "link", false, true, true, false }, IconSpec { "link", true, true, true, false },
-                       IconSpec { "trash", false, false, false, false }, IconSpec { "undo", false, true, false, true } })
+    for (auto state : { IconState { "lock", false, true, false, false }, IconState { "lock", true, true, false, false },
+                       IconState { "link", false, true, true, false }, IconState { "link", true, true, true, false },
+                       IconState { "trash", false, false, false, false }, IconState { "undo", false, true, false, true } })
     {
-        auto& button = add (iconButtons, spec.name);
-        button.setToggleState (spec.on, juce::dontSendNotification);
-        button.setEnabled (spec.enabled);
-        button.colourFollowsState = spec.followsState;
-        button.drawLeftLine = button.drawRightLine = spec.lines;
+        auto& button = add (iconButtons, state.name);
+        button.setToggleState (state.on, juce::dontSendNotification);
+        button.setEnabled (state.enabled);
+        button.colourFollowsState = state.followsState;
+        button.drawLeftLine = button.drawRightLine = state.lines;
         button.lineInsetPercent = 20.0f;
         button.iconReductionPercent = 18.0f;
     }
@@ -162,20 +162,20 @@ void KrWidgetGallery::buildButtons()
 
 void KrWidgetGallery::buildSliders()
 {
-    struct BarSpec { double value; bool active, grid, enabled; };
+    struct BarState { double value; bool active, grid, enabled; };
 
-    for (auto spec : { BarSpec { 0.3, false, false, true }, BarSpec { 0.6, true, false, true },
-                       BarSpec { 0.0, true, true, true }, BarSpec { 0.5, true, true, true },
-                       BarSpec { 1.0, true, true, true }, BarSpec { 0.4, true, true, false } })
+    for (auto state : { BarState { 0.3, false, false, true }, BarState { 0.6, true, false, true },
+                       BarState { 0.0, true, true, true }, BarState { 0.5, true, true, true },
+                       BarState { 1.0, true, true, true }, BarState { 0.4, true, true, false } })
     {
         auto& slider = add (barSliders);
         slider.setSliderStyle (juce::Slider::LinearBar);
         slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
         slider.setRange (0.0, 1.0);
-        slider.setValue (spec.value, juce::dontSendNotification);
-        slider.getProperties().set ("active", spec.active);
-        slider.getProperties().set ("gridActive", spec.grid);
-        slider.setEnabled (spec.enabled);
+        slider.setValue (state.value, juce::dontSendNotification);
+        slider.getProperties().set ("active", state.active);
+        slider.getProperties().set ("gridActive", state.grid);
+        slider.setEnabled (state.enabled);
         slider.setLookAndFeel (&sliderLook);
     }
 

@@ -3,7 +3,7 @@
 //   velamor_pictures <folder> [name-part]
 //
 // Needs an X display (run it under xvfb-run). Only pictures whose name contains name-part are
-// rendered when it is given. Exits with 1 when a picture could not be written.
+// rendered when it is given. Exits with 1 when a picture could not be written or none matched.
 #include "KrPictureBook.h"
 #include <cstdlib>
 
@@ -109,12 +109,24 @@ int main (int argc, char** argv)
     juce::JUCEApplicationBase::createInstance = &noApplication;
     juce::ScopedJuceInitialiser_GUI gui;
     bool allWritten = true;
+    int rendered = 0;
 
     for (const auto& picture : pictureBook())
-        if (picture.name.contains (filter))
-            for (const auto& look : pictureLooks())
-                allWritten = render (picture, look, folder) && allWritten;
+    {
+        if (! picture.name.contains (filter))
+            continue;
+
+        for (const auto& look : pictureLooks())
+        {
+            allWritten = render (picture, look, folder) && allWritten;
+            ++rendered;
+        }
+    }
 
     home.deleteRecursively();
-    return allWritten ? 0 : 1;
+
+    if (rendered == 0)
+        std::cerr << "no picture name contains \"" << filter << "\"" << std::endl;
+
+    return allWritten && rendered > 0 ? 0 : 1;
 }

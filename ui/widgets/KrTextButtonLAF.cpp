@@ -39,16 +39,20 @@ juce::Font KrTextButtonLAF::getTextButtonFont (juce::TextButton& button, int)
     return KrFonts::getSemiBoldFont (fontHeightPercent * 0.01f * (float) button.getHeight(), 0.1f);
 }
 
-void KrTextButtonLAF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down)
+juce::Font KrTextButtonLAF::getFontForText (juce::TextButton& button)
 {
     auto font = getTextButtonFont (button, button.getHeight());
-    const auto text = button.getButtonText();
 
-    // Text wider than the button gets a smaller font, never a larger one.
-    if (font.getStringWidthFloat (text) > (float) button.getWidth())
+    if (font.getStringWidthFloat (button.getButtonText()) > (float) button.getWidth())
         font.setHeight (juce::jmin (font.getHeight(), 0.7f * (float) button.getWidth()));
 
-    g.setFont (font);
+    return font;
+}
+
+void KrTextButtonLAF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down)
+{
+    const auto text = button.getButtonText();
+    g.setFont (getFontForText (button));
     g.setColour (button.getToggleState() || down ? mainColour : textColourOff.withAlpha (highlighted ? 0.7f : 0.5f));
     g.drawFittedText (text, button.getLocalBounds(), juce::Justification::centred, 2, 1.0f);
 }

@@ -22,6 +22,10 @@ public:
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
 
+    // The font the button's text is drawn in: text wider than the button gets a smaller font
+    // (0.7 x the button's width when that is smaller), never a larger one.
+    juce::Font getFontForText (juce::TextButton&);
+
 private:
     void drawListArrow (juce::Graphics&, juce::Button&);
 
