@@ -261,8 +261,10 @@ TEST_F (WorkAreaChordEditor, AThreeNoteChordDisablesTheFourthAndFifthVoiceInEver
 
         for (auto& button : octaveRow (v).octaveButtons)
         {
-            if (button != nullptr)
-                EXPECT_EQ (button->isEnabled(), inChord);
+            if (button == nullptr)
+                continue;
+
+            EXPECT_EQ (button->isEnabled(), inChord);
         }
     }
 

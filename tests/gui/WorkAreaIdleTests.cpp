@@ -70,14 +70,14 @@ struct WorkAreaIdle : workarea_testing::WorkAreaTest
 
 TEST_F (WorkAreaIdle, IdleItRepaintsNothing)
 {
-    workarea_testing::RepaintCounter repaints (host);
+    KrRepaintCounter repaints (host);
     pumpMessages (1500);
     EXPECT_EQ (repaints.total(), 0) << repaints.describe();
 }
 
 TEST_F (WorkAreaIdle, WhileAChordPlaysOnlyItsLightsAndItsPadRepaintAndOnlyWhenTheyChange)
 {
-    workarea_testing::RepaintCounter repaints (host);
+    KrRepaintCounter repaints (host);
     const auto voices = model.getCurrentPad().getNumNotes();
     ASSERT_EQ (voices, 6);
 

@@ -132,7 +132,7 @@ TEST_F (WorkAreaVoiceStrip, AChordOfThreeNotesDisablesTheFourthAndFifthVoice)
 
 TEST_F (WorkAreaVoiceStrip, ALightShowsAVoiceThatIsActiveAndSoundingAndRepaintsOnlyWhenThatChanges)
 {
-    workarea_testing::RepaintCounter repaints (*leds);
+    KrRepaintCounter repaints (*leds);
     auto& voices = model.getCurrentPad().voices;
     const auto settle = [] { pumpMessages (3 * KrLed::pollIntervalMs); };
 
