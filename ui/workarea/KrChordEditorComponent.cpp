@@ -1,5 +1,6 @@
 #include "ui/workarea/KrChordEditorComponent.h"
 #include "app/KrManager.h"
+#include "ui/workarea/KrLookColours.h"
 #include "ui/workarea/KrUndoStep.h"
 
 namespace
@@ -308,9 +309,9 @@ void KrChordEditorComponent::lockDelayActiveChanged()
 //==============================================================================================
 void KrChordEditorComponent::coloursChanged()
 {
-    auto& look = manager.getLookManager();
-    backgroundColour = look.getColourForDestination (KrDestinationsColours::background).withAlpha (1.0f);
-    mainColour = look.getColourForDestination (KrDestinationsColours::main).withAlpha (1.0f);
+    const auto look = KrLookColours::read (manager);
+    backgroundColour = look.background;
+    mainColour = look.main;
 
     for (auto* field : { inversionField.get(), velocityField.get(), strumField.get() })
         field->updateColours();

@@ -1,7 +1,7 @@
 #include "ui/workarea/KrChordEditorFieldComponent.h"
 #include "app/KrManager.h"
 #include "engine/tables/TooltipTable.h"
-#include "library/KrLookManager.h"
+#include "ui/workarea/KrLookColours.h"
 
 namespace
 {
@@ -118,9 +118,9 @@ void KrChordEditorFieldComponent::buildStrumControls()
 //==============================================================================================
 void KrChordEditorFieldComponent::updateColours()
 {
-    auto& look = manager.getLookManager();
-    backgroundColour = look.getColourForDestination (KrDestinationsColours::background).withAlpha (1.0f);
-    mainColour = look.getColourForDestination (KrDestinationsColours::main).withAlpha (1.0f);
+    const auto look = KrLookColours::read (manager);
+    backgroundColour = look.background;
+    mainColour = look.main;
 
     for (auto* button : { randomButton.get(), retriggerButton.get(), linkButton.get(), resetButton.get(), gridButton.get(),
                           randomStrumButton.get() })

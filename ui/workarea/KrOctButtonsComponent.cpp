@@ -2,7 +2,7 @@
 #include "app/KrManager.h"
 #include "engine/tables/MusicTables.h"
 #include "engine/tables/TooltipTable.h"
-#include "library/KrLookManager.h"
+#include "ui/workarea/KrLookColours.h"
 #include "ui/workarea/KrUndoStep.h"
 #include "ui/workarea/KrWorkAreaLayout.h"
 
@@ -160,9 +160,9 @@ KrOctButtonsComponent::KrOctButtonsComponent (KrManager& managerIn) : manager (m
 
 void KrOctButtonsComponent::updateColours()
 {
-    auto& look = manager.getLookManager();
-    backgroundColour = look.getColourForDestination (KrDestinationsColours::background).withAlpha (1.0f);
-    mainColour = look.getColourForDestination (KrDestinationsColours::main).withAlpha (1.0f);
+    const auto look = KrLookColours::read (manager);
+    backgroundColour = look.background;
+    mainColour = look.main;
 
     for (auto& voice : voices)
         voice->setColours (backgroundColour, mainColour);

@@ -1,9 +1,9 @@
 #include "ui/workarea/KrPad.h"
 #include "app/KrManager.h"
-#include "ui/workarea/KrUndoStep.h"
 #include "engine/chords/KrChordsModel.h"
 #include "ui/widgets/KrFonts.h"
 #include "ui/workarea/KrPadDragDescription.h"
+#include "ui/workarea/KrUndoStep.h"
 
 namespace
 {

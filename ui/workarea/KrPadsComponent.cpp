@@ -1,5 +1,6 @@
 #include "ui/workarea/KrPadsComponent.h"
 #include "app/KrManager.h"
+#include "ui/workarea/KrLookColours.h"
 #include "ui/workarea/KrUndoStep.h"
 
 KrPadsComponent::KrPadsComponent (KrManager& managerIn) : manager (managerIn), model (managerIn.getChordsModel())
@@ -72,9 +73,9 @@ void KrPadsComponent::globalRandomised()
 
 void KrPadsComponent::coloursChanged()
 {
-    auto& look = manager.getLookManager();
-    backgroundColour = look.getColourForDestination (KrDestinationsColours::background).withAlpha (1.0f);
-    mainColour = look.getColourForDestination (KrDestinationsColours::main).withAlpha (1.0f);
+    const auto look = KrLookColours::read (manager);
+    backgroundColour = look.background;
+    mainColour = look.main;
 
     for (auto& pad : pads)
         pad->setColours (backgroundColour, mainColour);

@@ -1,8 +1,8 @@
 #include "ui/workarea/KrTrashComponent.h"
 #include "app/KrManager.h"
 #include "engine/chords/KrChordsModel.h"
-#include "library/KrLookManager.h"
 #include "ui/widgets/KrContextClick.h"
+#include "ui/workarea/KrLookColours.h"
 #include "ui/workarea/KrPadDragDescription.h"
 #include "ui/workarea/KrUndoStep.h"
 
@@ -17,9 +17,9 @@ KrTrashComponent::KrTrashComponent (KrManager& managerIn) : manager (managerIn)
 
 void KrTrashComponent::updateColours()
 {
-    auto& look = manager.getLookManager();
-    backgroundColour = look.getColourForDestination (KrDestinationsColours::background).withAlpha (1.0f);
-    mainColour = look.getColourForDestination (KrDestinationsColours::main).withAlpha (1.0f);
+    const auto look = KrLookColours::read (manager);
+    backgroundColour = look.background;
+    mainColour = look.main;
     closedIcon.setColour (mainColour);
     openIcon.setColour (mainColour);
     repaint();
