@@ -82,6 +82,8 @@ void KrPad::mouseDrag (const juce::MouseEvent& e)
     if (! isEnabled())
         return;
 
+    juce::Button::mouseDrag (e);
+
     // Inside the window the internal pad drag is running; outside it the chord becomes a file.
     auto* top = getTopLevelComponent();
 
