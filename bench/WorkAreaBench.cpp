@@ -4,6 +4,7 @@
 #include "engine/chords/KrChordsModel.h"
 #include <benchmark/benchmark.h>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <thread>
@@ -68,7 +69,7 @@ private:
         juce::MidiBuffer midi;
         const auto note = processor.getManager().getChordsModel().getCurrentPad().mappedNote;
         const auto blockMs = 1000.0 * blockSize / sampleRate;
-        auto next = juce::Time::getMillisecondCounterHiRes();
+        const auto start = std::chrono::steady_clock::now();
 
         for (juce::int64 block = 0; ! stop; ++block)
         {
@@ -87,8 +88,8 @@ private:
                 processor.processBlock (audio, midi);
             }
 
-            next += blockMs;
-            juce::Time::waitForMillisecondCounter ((juce::uint32) next);
+            // Sleeping, not spinning, so the thread's own time is the blocks' cost.
+            std::this_thread::sleep_until (start + std::chrono::microseconds ((juce::int64) ((ms + blockMs) * 1000.0)));
         }
 
         cpuSeconds = threadCpuSeconds();
