@@ -28,8 +28,14 @@ KrPad::KrPad (KrManager& managerIn, int padIndex)
       model (managerIn.getChordsModel()),
       popAnimator ([this] (float value)
                    {
-                       animationValue = juce::jlimit (0.0f, 1.0f, value);
-                       repaint();
+                       // The eased value overshoots and rests at 1 for a while: no repaint then.
+                       const auto clamped = juce::jlimit (0.0f, 1.0f, value);
+
+                       if (clamped != animationValue)
+                       {
+                           animationValue = clamped;
+                           repaint();
+                       }
                    },
                    [this]
                    {
