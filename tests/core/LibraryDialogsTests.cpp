@@ -70,6 +70,12 @@ TEST_F (LibraryDialogs, ExportStartsInTheLastFolderOrTheLibraryAndCopiesThePrese
     dialogs->choose ({ outside / "Exported.krvl" });
     EXPECT_EQ ((outside / "Exported.krvl").loadFileAsString(), (folder / "Factory/Pad.krvl").loadFileAsString());
     EXPECT_TRUE (dialogs->log.isEmpty());
+
+    // A name that is no file name still starts the dialog inside the start folder.
+    library.openExportPresetDialog ("../../Pad");
+    EXPECT_EQ (dialogs->lastRequest().initialLocation, folder / "-..-Pad.krvl");
+    library.openExportPresetDialog ("..");
+    EXPECT_EQ (dialogs->lastRequest().initialLocation, folder);
 }
 
 TEST_F (LibraryDialogs, ExportingOntoThePresetsOwnFileKeepsItAndAnOverwrittenTargetIsReplacedWhole)

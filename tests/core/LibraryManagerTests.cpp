@@ -8,6 +8,9 @@
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -352,6 +355,45 @@ TEST_F (LibraryFixture, ANewerLoadRemovesAQueuedOneThatThenNeverReports)
     ASSERT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Second"; }));
     ASSERT_TRUE (waitForLoads());
     EXPECT_FALSE (log.events.contains ("current:First"));
+}
+
+TEST_F (LibraryFixture, ALoadReadsItsFileBeforeTakingTheCallbackLock)
+{
+    // The preset file is a pipe: it can only be written once the load job opens it, so the
+    // test learns when the job reads while a "block" holds the callback lock.
+    writePreset (folder / "Source.krvl", "Piped");
+    const auto pipe = folder / "Piped.krvl";
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    const auto content = (folder / "Source.krvl").loadFileAsString();
+
+    juce::WaitableEvent locked, release;
+    std::thread block ([&]
+    {
+        const juce::ScopedLock sl (processor.getCallbackLock());
+        locked.signal();
+        release.wait (10000);
+    });
+    ASSERT_TRUE (locked.wait (5000));
+
+    library.loadPresetWithName ("Piped");
+    int writer = -1;
+    const auto opened = testing_support::pumpUntil ([&]
+    {
+        writer = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+        return writer >= 0;
+    });
+
+    if (opened)
+    {
+        const auto* bytes = content.toRawUTF8();
+        EXPECT_EQ (::write (writer, bytes, strlen (bytes)), (ssize_t) strlen (bytes));
+        ::close (writer);
+    }
+
+    release.signal();
+    block.join();
+    ASSERT_TRUE (opened) << "the job waited for the block before reading its file";
+    EXPECT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Piped"; }));
 }
 
 TEST_F (LibraryFixture, ANewerLoadWinsOverOneAlreadyWaitingForTheCallbackLock)
