@@ -90,32 +90,39 @@ KrLibraryManager::KrPresetItemWithOptions readPresetEntry (const juce::File& fil
     return item;
 }
 
-int depthBelow (const juce::File& folder, const juce::File& file)
-{
-    return file.getRelativePathFrom (folder).retainCharacters ("/").length();
-}
-
 // Every preset file below the folder (the extension in any letter case; hidden files and
 // folders left out), in a fixed order: the folder's own files first, then each deeper level,
 // each level in code-point order of the paths. The first file of a name is the one listed.
 juce::Array<juce::File> presetFilesUnder (const juce::File& folder)
 {
-    juce::Array<juce::File> files;
-
-    if (! folder.isDirectory())
-        return files;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*",
-                                                            juce::File::findFiles | juce::File::ignoreHiddenFiles,
-                                                            juce::File::FollowSymlinks::noCycles))
-        if (KrPresetNames::isPresetFile (entry.getFile()))
-            files.add (entry.getFile());
-
-    std::sort (files.begin(), files.end(), [&folder] (const juce::File& a, const juce::File& b)
+    struct Found
     {
-        const auto depthA = depthBelow (folder, a), depthB = depthBelow (folder, b);
-        return depthA != depthB ? depthA < depthB : a.getFullPathName().compare (b.getFullPathName()) < 0;
+        int depth;
+        juce::String path;
+    };
+
+    std::vector<Found> found;
+
+    if (folder.isDirectory())
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*",
+                                                                juce::File::findFiles | juce::File::ignoreHiddenFiles,
+                                                                juce::File::FollowSymlinks::noCycles))
+            if (KrPresetNames::isPresetFile (entry.getFile()))
+            {
+                const auto& path = entry.getFile().getFullPathName();
+                found.push_back ({ path.retainCharacters ("/").length(), path });
+            }
+
+    std::sort (found.begin(), found.end(), [] (const Found& a, const Found& b)
+    {
+        return a.depth != b.depth ? a.depth < b.depth : a.path.compare (b.path) < 0;
     });
+
+    juce::Array<juce::File> files;
+    files.ensureStorageAllocated ((int) found.size());
+
+    for (const auto& f : found)
+        files.add (juce::File (f.path));
 
     return files;
 }
