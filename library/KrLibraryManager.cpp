@@ -132,6 +132,30 @@ bool hasPresetTag (const juce::XmlElement* root)
     return root != nullptr && root->getTagName().equalsIgnoreCase (KrIds::presetTag);
 }
 
+// A file there that is not this preset's own: another preset's, a file that is no preset, or a
+// folder. Such a file is never replaced by a save.
+bool belongsToAnotherPreset (const juce::File& file, const juce::String& name)
+{
+    return file.exists() && (file.isDirectory() || readPresetEntry (file).name != name);
+}
+
+// The file moves first and takes the new name afterwards; when the rewrite fails it moves back,
+// so a failed rename leaves the preset as it was.
+bool moveAndRename (const juce::File& file, const juce::File& target, juce::XmlElement& document,
+                    const juce::String& newName)
+{
+    if (! file.moveFileTo (target))
+        return false;
+
+    document.setAttribute ("name", newName);
+
+    if (writeXmlFile (document, target))
+        return true;
+
+    target.moveFileTo (file);
+    return false;
+}
+
 // Replaces the text of the file's description (made, ahead of the chord set, when missing). A
 // file that is no preset counts as done and stays untouched; false when the write fails.
 bool writeDescription (const juce::File& file, const juce::String& text)
@@ -479,14 +503,6 @@ std::unique_ptr<juce::XmlElement> KrLibraryManager::createPresetDocument (KrMana
     return root;
 }
 
-bool KrLibraryManager::isOtherPresetsFile (const juce::File& file, const juce::String& name) const
-{
-    if (! file.exists())
-        return false;
-
-    return file.isDirectory() || readPresetEntry (file).name != name;
-}
-
 bool KrLibraryManager::savePreset (const KrPresetItemWithOptions& item)
 {
     auto preset = item;
@@ -500,7 +516,7 @@ bool KrLibraryManager::savePreset (const KrPresetItemWithOptions& item)
     const auto target = KrPresetNames::fileFor (libraryPath, preset.name);
     const auto document = createPresetDocument (manager, preset);
 
-    if (target == juce::File() || isOtherPresetsFile (target, preset.name) || ! writeXmlFile (*document, target))
+    if (target == juce::File() || belongsToAnotherPreset (target, preset.name) || ! writeXmlFile (*document, target))
     {
         showAlert (KrAlertPresenter::savePresetFailed, preset.name);
         return false;
@@ -619,23 +635,6 @@ bool KrLibraryManager::renamePreset (int index, const juce::String& typedName)
     listeners.call ([] (Listener& l) { l.presetListChanged(); });
     listeners.call ([] (Listener& l) { l.selectedPresetChanged(); });
     return true;
-}
-
-// The file moves first and takes the new name afterwards; when the rewrite fails it moves back,
-// so a failed rename leaves the preset as it was.
-bool KrLibraryManager::moveAndRename (const juce::File& file, const juce::File& target, juce::XmlElement& document,
-                                      const juce::String& newName)
-{
-    if (! file.moveFileTo (target))
-        return false;
-
-    document.setAttribute ("name", newName);
-
-    if (writeXmlFile (document, target))
-        return true;
-
-    target.moveFileTo (file);
-    return false;
 }
 
 void KrLibraryManager::duplicatePreset (const juce::String& name)
@@ -813,8 +812,7 @@ void KrLibraryManager::importPresetFiles (const juce::StringArray& paths)
         return;
     }
 
-    importJob = std::make_unique<KrImportFilesJob> (*this, importFiles, getLibraryPath(),
-                                                    manager.getAlertPresenter().getParentComponent());
+    importJob = std::make_unique<KrImportFilesJob> (*this, importFiles, getLibraryPath());
     importJob->launchThread();
 }
 
