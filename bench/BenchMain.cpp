@@ -1,3 +1,15 @@
+#include "BenchMessageThread.h"
 #include <benchmark/benchmark.h>
 
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    stopMessageThread();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -3,6 +3,7 @@
 #include <JuceHeader.h>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace juce
@@ -42,9 +43,26 @@ private:
     std::atomic<bool> ready { false }, stop { false };
 };
 
-// The process's one message thread, started on first use.
+inline std::unique_ptr<BenchMessageThread>& messageThreadHolder()
+{
+    static std::unique_ptr<BenchMessageThread> holder;
+    return holder;
+}
+
+// The process's one message thread, started on first use (from the benchmarks' thread).
 inline BenchMessageThread& messageThread()
 {
-    static BenchMessageThread instance;
-    return instance;
+    auto& holder = messageThreadHolder();
+
+    if (holder == nullptr)
+        holder = std::make_unique<BenchMessageThread>();
+
+    return *holder;
+}
+
+// Ends the message thread while the framework's own static objects still exist (main calls it
+// once the benchmarks have run).
+inline void stopMessageThread()
+{
+    messageThreadHolder().reset();
 }
