@@ -1,0 +1,40 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+namespace testing_support
+{
+// A component shown in a real window, with real mouse input: every event goes through the
+// window's peer, as the X server would deliver it, and the X pointer is moved along (pop-up
+// menus follow the real pointer).
+class GuiWindow
+{
+public:
+    explicit GuiWindow (juce::Component& content);
+    ~GuiWindow();
+
+    static juce::ModifierKeys left() { return juce::ModifierKeys::leftButtonModifier; }
+    static juce::ModifierKeys right() { return juce::ModifierKeys::rightButtonModifier; }
+
+    // Button press, drag and release at a point of the target (its centre by default). Keyboard
+    // modifiers (Ctrl) are held from the press to the release.
+    void press (juce::Component& target, juce::ModifierKeys buttons = left(), juce::ModifierKeys keys = {});
+    void press (juce::Component& target, juce::Point<int> localPoint, juce::ModifierKeys buttons = left(),
+                juce::ModifierKeys keys = {});
+    void dragTo (juce::Component& target, juce::Point<int> localPoint); // with the held buttons
+    void release();
+    void click (juce::Component& target, juce::ModifierKeys buttons = left(), juce::ModifierKeys keys = {});
+    // Moves the pointer there with no button held.
+    void moveTo (juce::Component& target, juce::Point<int> localPoint);
+
+    juce::DocumentWindow window { "Velamor test", juce::Colours::black, 0 };
+
+private:
+    void pointAt (juce::Point<int> screenPoint);
+    void send (juce::Point<int> screenPoint, juce::ModifierKeys buttons);
+
+    juce::Point<int> lastPoint;
+    juce::ModifierKeys heldButtons;
+    juce::int64 lastTime = 0;
+};
+} // namespace testing_support
