@@ -1,15 +1,3 @@
-#include "BenchMessageThread.h"
 #include <benchmark/benchmark.h>
 
-int main (int argc, char** argv)
-{
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    stopMessageThread();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -3,7 +3,6 @@
 #include <JuceHeader.h>
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <thread>
 
 namespace juce
@@ -12,7 +11,9 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
 // A message thread running beside the benchmark, as in a host: work on the benchmark's thread
-// runs like an audio or worker thread, so its notifications are posted and drained.
+// runs like an audio or worker thread, so its notifications are posted and drained. One per
+// benchmark run, made before and ended after everything of the program: it starts the framework
+// and shuts it down again, so the next benchmark finds no message thread of another's.
 class BenchMessageThread
 {
 public:
@@ -42,27 +43,3 @@ private:
     std::thread thread;
     std::atomic<bool> ready { false }, stop { false };
 };
-
-inline std::unique_ptr<BenchMessageThread>& messageThreadHolder()
-{
-    static std::unique_ptr<BenchMessageThread> holder;
-    return holder;
-}
-
-// The process's one message thread, started on first use (from the benchmarks' thread).
-inline BenchMessageThread& messageThread()
-{
-    auto& holder = messageThreadHolder();
-
-    if (holder == nullptr)
-        holder = std::make_unique<BenchMessageThread>();
-
-    return *holder;
-}
-
-// Ends the message thread while the framework's own static objects still exist (main calls it
-// once the benchmarks have run).
-inline void stopMessageThread()
-{
-    messageThreadHolder().reset();
-}

@@ -57,7 +57,7 @@ struct BenchInstance
 {
     BenchInstance() { library.setLibraryPath (presets.folder); }
 
-    BenchMessageThread& messages = messageThread(); // before the instance: it owns the message manager
+    const BenchMessageThread messages; // before the instance and gone after it
     BenchLibrary& presets = benchLibrary();
     KrProcessor processor;
     KrLibraryManager& library = processor.getManager().getLibraryManager();
