@@ -16,14 +16,12 @@
 namespace
 {
 const juce::String libraryManagerTag { "libraryManager" };
+const juce::String descriptionTag { "description" };
 
 bool isMessageThread()
 {
     return juce::MessageManager::getInstance()->isThisTheMessageThread();
 }
-
-const juce::String chordSetTag { "chordsModel" };
-const juce::String descriptionTag { "description" };
 
 // The text of a preset file up to its chord set, read in chunks: a scan needs the header and
 // the description, not the chord set, which is the bulk of the file. Empty when the file has
