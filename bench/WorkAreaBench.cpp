@@ -143,7 +143,7 @@ void workAreaCpu (benchmark::State& state)
 
     if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
     {
-        state.SkipWithError ("another benchmark runs the message thread: run this one alone (--benchmark_filter=workAreaCpu)");
+        state.SkipWithError ("another message thread is running: run this benchmark alone (--benchmark_filter=workAreaCpu)");
         return;
     }
 
