@@ -1,3 +1,4 @@
+#include "BenchMessageThread.h"
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrMidiRepeater.h"
@@ -5,53 +6,10 @@
 #include <atomic>
 #include <thread>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
 constexpr int blockSize = 512;
 constexpr double sampleRate = 44100.0;
-
-// A message thread running beside the benchmark, as in a host: the blocks run on the
-// benchmark's thread like an audio thread, so their notifications are posted and drained.
-class MessageThread
-{
-public:
-    MessageThread()
-    {
-        thread = std::thread ([this]
-        {
-            juce::ScopedJuceInitialiser_GUI juce;
-            ready = true;
-
-            while (! stop)
-                if (! juce::dispatchNextMessageOnSystemQueue (true))
-                    std::this_thread::sleep_for (std::chrono::microseconds (200));
-        });
-
-        while (! ready)
-            std::this_thread::yield();
-    }
-
-    ~MessageThread()
-    {
-        stop = true;
-        thread.join();
-    }
-
-private:
-    std::thread thread;
-    std::atomic<bool> ready { false }, stop { false };
-};
-
-MessageThread& messageThread()
-{
-    static MessageThread instance;
-    return instance;
-}
 
 // Every pad fully voiced (a major ninth: bass and five voices), with gospel doubles, a strum
 // and all six voices repeating, half on the grid and half free. Pad mode: each trigger note

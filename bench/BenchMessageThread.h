@@ -1,0 +1,50 @@
+#pragma once
+
+#include <JuceHeader.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+// A message thread running beside the benchmark, as in a host: work on the benchmark's thread
+// runs like an audio or worker thread, so its notifications are posted and drained.
+class BenchMessageThread
+{
+public:
+    BenchMessageThread()
+    {
+        thread = std::thread ([this]
+        {
+            juce::ScopedJuceInitialiser_GUI juce;
+            ready = true;
+
+            while (! stop)
+                if (! juce::dispatchNextMessageOnSystemQueue (true))
+                    std::this_thread::sleep_for (std::chrono::microseconds (200));
+        });
+
+        while (! ready)
+            std::this_thread::yield();
+    }
+
+    ~BenchMessageThread()
+    {
+        stop = true;
+        thread.join();
+    }
+
+private:
+    std::thread thread;
+    std::atomic<bool> ready { false }, stop { false };
+};
+
+// The process's one message thread, started on first use.
+inline BenchMessageThread& messageThread()
+{
+    static BenchMessageThread instance;
+    return instance;
+}
