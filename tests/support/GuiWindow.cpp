@@ -85,4 +85,15 @@ void GuiWindow::moveTo (juce::Component& target, juce::Point<int> localPoint)
     pointAt (point);
     send (point, {});
 }
+void GuiWindow::pressKey (const juce::KeyPress& key)
+{
+    if (auto* peer = window.getPeer())
+        peer->handleKeyPress (key);
+}
+
+void GuiWindow::type (const juce::String& text)
+{
+    for (auto c : text)
+        pressKey (juce::KeyPress ((int) c, {}, c));
+}
 } // namespace testing_support

@@ -27,6 +27,11 @@ public:
     // Moves the pointer there with no button held.
     void moveTo (juce::Component& target, juce::Point<int> localPoint);
 
+    // Key presses through the window, as the X server delivers them: to the focused component,
+    // or to the modal one (an open menu) when that blocks it.
+    void pressKey (const juce::KeyPress& key);
+    void type (const juce::String& text);
+
     juce::DocumentWindow window { "Velamor test", juce::Colours::black, 0 };
 
 private:
