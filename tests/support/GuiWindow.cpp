@@ -79,6 +79,12 @@ void GuiWindow::click (juce::Component& target, juce::ModifierKeys buttons, juce
     release();
 }
 
+void GuiWindow::click (juce::Component& target, juce::Point<int> localPoint, juce::ModifierKeys buttons)
+{
+    press (target, localPoint, buttons);
+    release();
+}
+
 void GuiWindow::moveTo (juce::Component& target, juce::Point<int> localPoint)
 {
     const auto point = target.localPointToGlobal (localPoint);

@@ -24,6 +24,7 @@ public:
     void dragTo (juce::Component& target, juce::Point<int> localPoint); // with the held buttons
     void release();
     void click (juce::Component& target, juce::ModifierKeys buttons = left(), juce::ModifierKeys keys = {});
+    void click (juce::Component& target, juce::Point<int> localPoint, juce::ModifierKeys buttons = left());
     // Moves the pointer there with no button held.
     void moveTo (juce::Component& target, juce::Point<int> localPoint);
 

@@ -1,6 +1,9 @@
 #include "KrPagesStage.h"
+#include "ui/widgets/KrContextClick.h"
 
-KrPagesStage::KrPagesStage()
+KrPagesStage::KrPagesStage (KrProcessor* processorToUse)
+    : ownProcessor (processorToUse == nullptr ? std::make_unique<KrProcessor>() : nullptr),
+      processor (processorToUse != nullptr ? *processorToUse : *ownProcessor)
 {
     setLookAndFeel (&defaultLookAndFeel);
     setInterceptsMouseClicks (false, true);
@@ -79,7 +82,7 @@ void KrPagesStage::showSavePresetPanelChanged (bool show)
 
 void KrPagesStage::mouseDown (const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu() && popupController != nullptr)
+    if (isContextClick (e) && popupController != nullptr)
         popupController->showPopupForComponent (e.eventComponent->getComponentID(), e.eventComponent);
 }
 

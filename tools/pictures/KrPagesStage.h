@@ -17,8 +17,9 @@ class KrPagesStage : public juce::Component,
                      private KrLookManager::Listener
 {
 public:
-    // Editor-sized (900 x 810) by default.
-    KrPagesStage();
+    // Editor-sized (900 x 810). Without a processor the stage makes and owns one; a given one
+    // outlives the stage, as a processor outlives its editor.
+    explicit KrPagesStage (KrProcessor* processorToUse = nullptr);
     ~KrPagesStage() override;
 
     KrProcessor& getProcessor() noexcept { return processor; }
@@ -41,7 +42,8 @@ private:
     void showSavePresetPanelChanged (bool) override;
     void coloursChanged() override;
 
-    KrProcessor processor;
+    std::unique_ptr<KrProcessor> ownProcessor;
+    KrProcessor& processor;
     KrDefaultLAF defaultLookAndFeel;
     std::unique_ptr<KrHeaderPanel> header;
     std::unique_ptr<KrLibraryPanel> libraryPanel;

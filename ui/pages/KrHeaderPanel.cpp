@@ -2,6 +2,7 @@
 #include "engine/chords/KrChordsModel.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/TooltipTable.h"
+#include "ui/pages/KrPageParts.h"
 
 KrHeaderPanel::KrHeaderPanel (KrManager& managerToUse) : manager (managerToUse)
 {
@@ -86,21 +87,16 @@ juce::Colour KrHeaderPanel::iconColourFor (juce::Colour background, juce::Colour
 }
 
 //==============================================================================================
-void KrHeaderPanel::showExtraPanel (KrExtraPanel panel)
-{
-    manager.setExtraPanel (panel);
-}
-
 void KrHeaderPanel::buttonClicked (juce::Button* button)
 {
     const auto on = button->getToggleState();
 
     if (button == settingsButton.get())
-        showExtraPanel (on ? KrExtraPanel::settings : KrExtraPanel::none);
+        manager.setExtraPanel (on ? KrExtraPanel::settings : KrExtraPanel::none);
     else if (button == logoButton.get())
-        showExtraPanel (on ? KrExtraPanel::info : KrExtraPanel::none);
+        manager.setExtraPanel (on ? KrExtraPanel::info : KrExtraPanel::none);
     else if (button == soundButton.get())
-        showExtraPanel (on ? KrExtraPanel::sounds : KrExtraPanel::none);
+        manager.setExtraPanel (on ? KrExtraPanel::sounds : KrExtraPanel::none);
     else if (button == menuButton.get())
         manager.setShowLibraryPanel (on);
     else if (button == saveButton.get())
@@ -114,12 +110,7 @@ void KrHeaderPanel::buttonClicked (juce::Button* button)
     else if (button == redoButton.get())
         manager.getActionManager().redo();
     else if (button == resetButton.get())
-    {
-        auto& history = manager.getActionManager();
-        history.beginAction();
-        manager.getChordsModel().resetAll();
-        history.commitAction();
-    }
+        KrPageParts::asOneUndoStep (manager, [this] { manager.getChordsModel().resetAll(); });
 }
 
 void KrHeaderPanel::setFromFlag (KrButtonWithOneIconCustomColour* button, bool on)

@@ -49,7 +49,6 @@ private:
 
     void createButton (const ButtonSpec& spec);
     std::vector<KrButtonWithOneIconCustomColour*> buttonsInColourOrder() const;
-    void showExtraPanel (KrExtraPanel panel);
     void setFromFlag (KrButtonWithOneIconCustomColour* button, bool on);
 
     void buttonClicked (juce::Button*) override;

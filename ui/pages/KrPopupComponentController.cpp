@@ -4,6 +4,7 @@
 #include "engine/chords/KrChordsModel.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "library/KrLookManager.h"
+#include "ui/pages/KrPageParts.h"
 #include "ui/workarea/KrRangeItem.h"
 
 KrPopupComponentController::KrPopupComponentController (juce::Component* parent, KrManager& managerToUse)
@@ -152,10 +153,7 @@ void KrPopupComponentController::handleResult (int result, const juce::String& i
 
 void KrPopupComponentController::resetParameter (const juce::String& id)
 {
-    auto& history = manager.getActionManager();
-    history.beginAction();
-    manager.getChordsModel().resetParameter (id);
-    history.commitAction();
+    KrPageParts::asOneUndoStep (manager, [this, &id] { manager.getChordsModel().resetParameter (id); });
 }
 
 void KrPopupComponentController::toggleKeepOnPresetSwitch (const juce::String& id)

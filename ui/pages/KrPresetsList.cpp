@@ -1,4 +1,5 @@
 #include "ui/pages/KrPresetsList.h"
+#include "ui/pages/KrPageParts.h"
 
 KrPresetsList::KrPresetsList (KrManager& managerToUse) : KrLibraryList (managerToUse, "Presets List")
 {
@@ -116,8 +117,12 @@ void KrPresetsList::listBoxItemClicked (int row, const juce::MouseEvent& e)
 
 void KrPresetsList::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
 {
-    if (juce::isPositiveAndBelow (row, getNumRows()))
-        library.loadPresetWithName (library.getDisplayedPresets()[(size_t) row].name);
+    if (! juce::isPositiveAndBelow (row, getNumRows()))
+        return;
+
+    // One undo step, as the header's loads are.
+    KrPageParts::asOneUndoStep (manager, [this, name = library.getDisplayedPresets()[(size_t) row].name]
+                                { library.loadPresetWithName (name); });
 }
 
 void KrPresetsList::backgroundClicked (const juce::MouseEvent& e)
