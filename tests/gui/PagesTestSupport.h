@@ -6,6 +6,15 @@
 #include "support/LibraryTestSupport.h"
 #include "ui/pages/KrPageParts.h"
 
+namespace juce
+{
+// Test messages show string lists as text.
+inline void PrintTo (const StringArray& list, std::ostream* os)
+{
+    *os << "{ \"" << list.joinIntoString ("\", \"") << "\" }";
+}
+} // namespace juce
+
 namespace pages_testing
 {
 using testing_support::GuiWindow;
@@ -59,31 +68,57 @@ inline juce::StringArray describe (const juce::PopupMenu& menu)
     return lines;
 }
 
-// The row of an open menu showing that text, or null.
-inline juce::Component* openMenuItem (const juce::String& text)
+// The text of the open menu's highlighted item (the one its keys act on), or empty.
+inline juce::String highlightedMenuItem()
 {
     for (auto* menu : openMenus())
         for (auto* row : menu->getChildren())
-            if (auto* handler = row->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
-                return row;
+            if (auto* handler = row->getAccessibilityHandler(); handler != nullptr && handler->hasFocus (false))
+                return handler->getTitle();
+
+    return {};
+}
+
+// Picks the open menu's item as a keyboard user does (down to it, then Return) and waits for the
+// menu to close. Keys, unlike a click, do not depend on where the X server last reported the
+// pointer, which reaches a menu late on a busy machine.
+inline bool chooseMenuItem (GuiWindow& shown, const juce::String& text)
+{
+    if (! testing_support::pumpUntil (menuIsOpen))
+        return false;
+
+    testing_support::pumpMessages (100);
+
+    for (int i = 0; i < 20 && highlightedMenuItem() != text; ++i)
+        shown.pressKey (juce::KeyPress (juce::KeyPress::downKey));
+
+    if (highlightedMenuItem() != text)
+        return false;
+
+    shown.pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+    const auto closed = testing_support::pumpUntil ([] { return ! menuIsOpen(); });
+    testing_support::pumpMessages (50); // the choice arrives after the menu has closed
+    return closed;
+}
+
+// The alert open over a component, or null.
+inline juce::AlertWindow* openAlert (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (child); alert != nullptr && alert->isVisible())
+            return alert;
 
     return nullptr;
 }
 
-// Clicks the open menu's item with the mouse, as a user picks it, and waits for the menu to close.
-inline bool chooseMenuItem (GuiWindow& shown, const juce::String& text)
+// The alert's button with that text, or null.
+inline juce::Button* alertButton (juce::AlertWindow& alert, const juce::String& text)
 {
-    // A menu takes a release as a choice only once it has been open for a moment.
-    testing_support::pumpMessages (300);
-    auto* row = openMenuItem (text);
+    for (auto* child : alert.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
 
-    if (row == nullptr)
-        return false;
-
-    shown.click (*row);
-    const auto closed = testing_support::pumpUntil ([] { return ! menuIsOpen(); });
-    testing_support::pumpMessages (100); // the closed menu's window goes
-    return closed;
+    return nullptr;
 }
 
 // The custom row of that type in an open menu, or null.
@@ -124,6 +159,15 @@ protected:
         library.rescanPresets();
     }
 
+    // Selects all of a text field's text with the keyboard and types over it.
+    void typeOver (juce::TextEditor& field, const juce::String& text)
+    {
+        shown->click (field);
+        shown->pressKey (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
+        shown->type (text);
+        testing_support::pumpMessages (30); // a text editor reports its changes asynchronously
+    }
+
     void openStage()
     {
         stage = std::make_unique<KrPagesStage> (&processor);
@@ -162,6 +206,51 @@ protected:
         return idle;
     }
 
+    KrLibraryPanel& panel() { return stage->getLibraryPanel(); }
+    KrPresetsList& list() { return panel().getPresetsList(); }
+
+    // The names the rows on screen show, top to bottom.
+    juce::StringArray shownNames()
+    {
+        juce::StringArray names;
+
+        for (int row = 0; row < list().getNumRows(); ++row)
+            if (auto* item = list().getItemForRow (row))
+                names.add (item->nameLabel->getText());
+
+        return names;
+    }
+
+    // The row showing the preset (a test that finds none fails, and gets an empty row to go on).
+    KrPresetItem& rowOf (const juce::String& name)
+    {
+        if (auto* item = list().getItemForRow (library.indexOfPresetWithName (name)))
+            return *item;
+
+        ADD_FAILURE() << "no row shows " << name;
+        return missingRow;
+    }
+
+    void rightClickRow (const juce::String& name)
+    {
+        shown->click (*rowOf (name).nameLabel, GuiWindow::right());
+        testing_support::pumpUntil (menuIsOpen);
+    }
+
+
+    // Return ends an in-place edit; the editor reports it asynchronously.
+    void pressReturn()
+    {
+        shown->pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+        testing_support::pumpMessages (30);
+    }
+
+    void typeIntoFocused (const juce::String& text)
+    {
+        shown->type (text);
+        testing_support::pumpMessages (30); // a text editor reports its changes asynchronously
+    }
+
     testing_support::ScratchFolder scratch;
     juce::File folder = scratch / "library";
     testing_support::PrivateTrash trash { scratch / "data" };
@@ -171,5 +260,6 @@ protected:
     KrLibraryManager& library = manager.getLibraryManager();
     std::unique_ptr<KrPagesStage> stage;
     std::unique_ptr<GuiWindow> shown;
+    KrPresetItem missingRow;
 };
 } // namespace pages_testing

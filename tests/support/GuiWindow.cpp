@@ -5,10 +5,19 @@ namespace testing_support
 {
 GuiWindow::GuiWindow (juce::Component& content)
 {
+    // The keyboard focus starts on a placeholder inside the window, never on the window itself:
+    // when the X server's focus report for a new window is handled late, JUCE gives the focus to
+    // the window unless it is already inside it, which would take it from whatever a test has
+    // clicked into meanwhile. Some component always has the focus, as in a window a user works
+    // in (open menus close when none has).
+    window.setWantsKeyboardFocus (false);
     window.setContentNonOwned (&content, true);
+    focusKeeper.setWantsKeyboardFocus (true);
+    window.addAndMakeVisible (focusKeeper);
     window.setTopLeftPosition (40, 40);
     window.setVisible (true);
     pumpUntil ([&content] { return content.isShowing(); });
+    focusKeeper.grabKeyboardFocus();
     pumpMessages (20);
 }
 

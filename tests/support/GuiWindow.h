@@ -41,6 +41,7 @@ private:
 
     juce::Point<int> lastPoint;
     juce::ModifierKeys heldButtons;
+    juce::Component focusKeeper; // holds the keyboard focus while nothing else in the window does
     juce::int64 lastTime = 0;
 };
 } // namespace testing_support
