@@ -11,7 +11,9 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
 // A message thread running beside the benchmark, as in a host: work on the benchmark's thread
-// runs like an audio or worker thread, so its notifications are posted and drained.
+// runs like an audio or worker thread, so its notifications are posted and drained. One per
+// benchmark run, made before and ended after everything of the program: it starts the framework
+// and shuts it down again, so the next benchmark finds no message thread of another's.
 class BenchMessageThread
 {
 public:
@@ -41,10 +43,3 @@ private:
     std::thread thread;
     std::atomic<bool> ready { false }, stop { false };
 };
-
-// The process's one message thread, started on first use.
-inline BenchMessageThread& messageThread()
-{
-    static BenchMessageThread instance;
-    return instance;
-}

@@ -52,14 +52,22 @@ BenchLibrary& benchLibrary()
     return instance;
 }
 
+// A program instance whose library is the benchmark's 1000 presets.
+struct BenchInstance
+{
+    BenchInstance() { library.setLibraryPath (presets.folder); }
+
+    const BenchMessageThread messages; // before the instance and gone after it
+    BenchLibrary& presets = benchLibrary();
+    KrProcessor processor;
+    KrLibraryManager& library = processor.getManager().getLibraryManager();
+};
+
 // A full rescan of the 1000 presets, as each search text or file operation does.
 void scanLibrary (benchmark::State& state)
 {
-    messageThread();
-    auto& presets = benchLibrary();
-    KrProcessor processor;
-    auto& library = processor.getManager().getLibraryManager();
-    library.setLibraryPath (presets.folder);
+    BenchInstance instance;
+    auto& library = instance.library;
 
     for (auto _ : state)
         library.rescanPresets();
@@ -92,11 +100,10 @@ int factoryRowOf (const juce::String& name)
 // differ (the blues scale and Japanese B), which tells when the model holds each.
 void loadPreset (benchmark::State& state)
 {
-    messageThread();
-    auto& presets = benchLibrary();
-    KrProcessor processor;
-    auto& library = processor.getManager().getLibraryManager();
-    library.setLibraryPath (presets.folder);
+    BenchInstance instance;
+    auto& presets = instance.presets;
+    auto& processor = instance.processor;
+    auto& library = instance.library;
     library.rescanPresets();
 
     const std::pair<int, int> rowsAndScales[] { { factoryRowOf ("Blues Roots"), 17 }, { factoryRowOf ("Komorebi Flow"), 49 } };

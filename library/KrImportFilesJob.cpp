@@ -10,8 +10,8 @@ constexpr int waitWithoutLimit = -1;
 }
 
 KrImportFilesJob::KrImportFilesJob (KrLibraryManager& owner, const juce::Array<juce::File>& filesToImport,
-                                    const juce::File& libraryFolder, juce::Component* centreAround)
-    : juce::ThreadWithProgressWindow ("Please wait.", true, false, waitWithoutLimit, {}, centreAround),
+                                    const juce::File& libraryFolder)
+    : juce::ThreadWithProgressWindow ("Please wait.", true, false, waitWithoutLimit),
       library (owner),
       files (filesToImport),
       targetFolder (libraryFolder)

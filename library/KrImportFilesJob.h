@@ -18,8 +18,9 @@ public:
         juce::File existing;
     };
 
+    // The window is centred over the active window (the editor's, in practice).
     KrImportFilesJob (KrLibraryManager& owner, const juce::Array<juce::File>& filesToImport,
-                      const juce::File& libraryFolder, juce::Component* centreAround);
+                      const juce::File& libraryFolder);
     ~KrImportFilesJob() override;
 
     // On the job's thread.

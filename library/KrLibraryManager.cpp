@@ -16,14 +16,12 @@
 namespace
 {
 const juce::String libraryManagerTag { "libraryManager" };
+const juce::String descriptionTag { "description" };
 
 bool isMessageThread()
 {
     return juce::MessageManager::getInstance()->isThisTheMessageThread();
 }
-
-const juce::String chordSetTag { "chordsModel" };
-const juce::String descriptionTag { "description" };
 
 // The text of a preset file up to its chord set, read in chunks: a scan needs the header and
 // the description, not the chord set, which is the bulk of the file. Empty when the file has
@@ -130,6 +128,30 @@ juce::Array<juce::File> presetFilesUnder (const juce::File& folder)
 bool hasPresetTag (const juce::XmlElement* root)
 {
     return root != nullptr && root->getTagName().equalsIgnoreCase (KrIds::presetTag);
+}
+
+// A file there that is not this preset's own: another preset's, a file that is no preset, or a
+// folder. Such a file is never replaced by a save.
+bool belongsToAnotherPreset (const juce::File& file, const juce::String& name)
+{
+    return file.exists() && (file.isDirectory() || readPresetEntry (file).name != name);
+}
+
+// The file moves first and takes the new name afterwards; when the rewrite fails it moves back,
+// so a failed rename leaves the preset as it was.
+bool moveAndRename (const juce::File& file, const juce::File& target, juce::XmlElement& document,
+                    const juce::String& newName)
+{
+    if (! file.moveFileTo (target))
+        return false;
+
+    document.setAttribute ("name", newName);
+
+    if (writeXmlFile (document, target))
+        return true;
+
+    target.moveFileTo (file);
+    return false;
 }
 
 // Replaces the text of the file's description (made, ahead of the chord set, when missing). A
@@ -486,14 +508,6 @@ std::unique_ptr<juce::XmlElement> KrLibraryManager::createPresetDocument (KrMana
     return root;
 }
 
-bool KrLibraryManager::isOtherPresetsFile (const juce::File& file, const juce::String& name) const
-{
-    if (! file.exists())
-        return false;
-
-    return file.isDirectory() || readPresetEntry (file).name != name;
-}
-
 bool KrLibraryManager::savePreset (const KrPresetItemWithOptions& item)
 {
     auto preset = item;
@@ -507,7 +521,7 @@ bool KrLibraryManager::savePreset (const KrPresetItemWithOptions& item)
     const auto target = KrPresetNames::fileFor (libraryPath, preset.name);
     const auto document = createPresetDocument (manager, preset);
 
-    if (target == juce::File() || isOtherPresetsFile (target, preset.name) || ! writeXmlFile (*document, target))
+    if (target == juce::File() || belongsToAnotherPreset (target, preset.name) || ! writeXmlFile (*document, target))
     {
         showAlert (KrAlertPresenter::savePresetFailed, preset.name);
         return false;
@@ -626,23 +640,6 @@ bool KrLibraryManager::renamePreset (int index, const juce::String& typedName)
     listeners.call ([] (Listener& l) { l.presetListChanged(); });
     listeners.call ([] (Listener& l) { l.selectedPresetChanged(); });
     return true;
-}
-
-// The file moves first and takes the new name afterwards; when the rewrite fails it moves back,
-// so a failed rename leaves the preset as it was.
-bool KrLibraryManager::moveAndRename (const juce::File& file, const juce::File& target, juce::XmlElement& document,
-                                      const juce::String& newName)
-{
-    if (! file.moveFileTo (target))
-        return false;
-
-    document.setAttribute ("name", newName);
-
-    if (writeXmlFile (document, target))
-        return true;
-
-    target.moveFileTo (file);
-    return false;
 }
 
 void KrLibraryManager::duplicatePreset (const juce::String& name)
@@ -820,8 +817,7 @@ void KrLibraryManager::importPresetFiles (const juce::StringArray& paths)
         return;
     }
 
-    importJob = std::make_unique<KrImportFilesJob> (*this, importFiles, getLibraryPath(),
-                                                    manager.getAlertPresenter().getParentComponent());
+    importJob = std::make_unique<KrImportFilesJob> (*this, importFiles, getLibraryPath());
     importJob->launchThread();
 }
 

@@ -148,7 +148,6 @@ public:
     // ignored while an import runs.
     void importPresetFiles (const juce::StringArray& paths);
     const KrImportFilesJob* getImportJob() const noexcept { return importJob.get(); }
-    const juce::Array<juce::File>& getImportFiles() const noexcept { return importFiles; }
 
     // Replaces the way questions reach the user (tests answer them themselves).
     void setUserDialogs (std::shared_ptr<KrUserDialogs> dialogs);
@@ -190,9 +189,6 @@ private:
     void showAlert (int kind, const juce::String& subject, std::function<void (int)> onResult = nullptr);
     void launchChooser (const KrUserDialogs::ChooserRequest& request, KrUserDialogs::ChooserResult onChosen);
     juce::File dialogStartLocation() const;
-    bool isOtherPresetsFile (const juce::File& file, const juce::String& name) const;
-    bool moveAndRename (const juce::File& file, const juce::File& target, juce::XmlElement& document,
-                        const juce::String& newName);
     void removeConfirmed (const juce::String& name);
     void exportPresetTo (const juce::String& name, juce::File target);
     void importFinished (KrImportFilesJob& job);

@@ -1,4 +1,5 @@
 #include "PagesTestSupport.h"
+#include "ui/workarea/KrUndoStep.h"
 #include "engine/chords/KrChordsModel.h"
 
 using namespace pages_testing;
@@ -83,7 +84,7 @@ TEST_F (PagesHeader, PageButtonsAskTheManagerAndFollowItsFlagsWithoutClicking)
 TEST_F (PagesHeader, ResetUndoAndRedoAreStepsOfTheHistory)
 {
     auto& model = manager.getChordsModel();
-    KrPageParts::asOneUndoStep (manager, [&] { model.setScaleRootNote (5); });
+    runAsOneUndoStep (manager, [&] { model.setScaleRootNote (5); });
 
     shown->click (*header().getResetButton());
     EXPECT_EQ (model.getScale().getRootNote(), 0);

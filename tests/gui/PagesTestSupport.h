@@ -4,7 +4,6 @@
 #include "support/GuiWindow.h"
 #include "engine/chords/KrChordsModel.h"
 #include "support/LibraryTestSupport.h"
-#include "ui/pages/KrPageParts.h"
 
 namespace juce
 {

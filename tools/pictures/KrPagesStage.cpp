@@ -1,5 +1,6 @@
 #include "KrPagesStage.h"
 #include "ui/widgets/KrContextClick.h"
+#include "ui/workarea/KrLookColours.h"
 
 KrPagesStage::KrPagesStage (KrProcessor* processorToUse)
     : ownProcessor (processorToUse == nullptr ? std::make_unique<KrProcessor>() : nullptr),
@@ -51,9 +52,8 @@ void KrPagesStage::setLook (juce::Colour background, juce::Colour main)
 
 void KrPagesStage::coloursChanged()
 {
-    auto& look = getManager().getLookManager();
-    const auto background = look.getColourForDestination (KrDestinationsColours::background);
-    const auto main = look.getColourForDestination (KrDestinationsColours::main);
+    const auto look = KrLookColours::read (getManager());
+    const auto background = look.background, main = look.main;
     defaultLookAndFeel.backgroundColour = background;
     defaultLookAndFeel.mainColour = main;
 

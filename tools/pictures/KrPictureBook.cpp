@@ -1,6 +1,7 @@
 #include "KrPictureBook.h"
 #include "KrPagesStage.h"
 #include "KrWidgetGallery.h"
+#include "KrWorkAreaSample.h"
 #include "engine/tables/IdentifierStrings.h"
 
 namespace
@@ -13,6 +14,16 @@ std::unique_ptr<juce::Component> makeGallery (const KrPictureLook& look)
 }
 
 KrWidgetGallery& asGallery (juce::Component& c) { return static_cast<KrWidgetGallery&> (c); }
+
+// A part of the work area on a program instance of its own, at the default editor size or, for
+// a closer look at one part, in a wider panel.
+std::function<std::unique_ptr<juce::Component> (const KrPictureLook&)> workArea (KrWorkAreaSample::Part part, int panelWidth)
+{
+    return [part, panelWidth] (const KrPictureLook& look)
+    {
+        return std::make_unique<KrWorkAreaSample> (part, look.background, look.main, panelWidth);
+    };
+}
 
 // The header and pages of a fresh instance (the factory presets installed), with a preset
 // marked as loaded, in the look.
@@ -62,6 +73,7 @@ void openBrowserWithRowMenu (juce::Component& c)
 
     list.showPopupForRow (row);
 }
+
 // The browser filtered by a search text, the loaded preset selected.
 void searchBrowser (juce::Component& c)
 {
@@ -79,6 +91,11 @@ const std::vector<KrPicture>& pictureBook()
         { "widgets", makeGallery, [] (juce::Component& c) { asGallery (c).startEditingStepper(); } },
         { "widgets-chooser-list", makeGallery, [] (juce::Component& c) { asGallery (c).openChooserList(); } },
         { "widgets-context-menu", makeGallery, [] (juce::Component& c) { asGallery (c).openContextMenu(); } },
+        { "work-area", workArea (KrWorkAreaSample::Part::everything, 880), nullptr },
+        { "pad-grid", workArea (KrWorkAreaSample::Part::padGrid, 1400),
+          [] (juce::Component& c) { static_cast<KrWorkAreaSample&> (c).hoverDraggedPadOver (7); } },
+        { "voice-strip", workArea (KrWorkAreaSample::Part::voiceStrip, 1400), nullptr },
+        { "chord-editor", workArea (KrWorkAreaSample::Part::chordEditor, 1400), nullptr },
         { "pages-header", makePagesStage, nullptr },
         { "pages-menu-scale", makePagesStage, [] (juce::Component& c) { openContextMenu (c, KrIds::Scale); } },
         { "pages-menu-speed-range", makePagesStage,

@@ -2,7 +2,8 @@
 #include "engine/chords/KrChordsModel.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/TooltipTable.h"
-#include "ui/pages/KrPageParts.h"
+#include "ui/workarea/KrLookColours.h"
+#include "ui/workarea/KrUndoStep.h"
 
 KrHeaderPanel::KrHeaderPanel (KrManager& managerToUse) : manager (managerToUse)
 {
@@ -110,7 +111,7 @@ void KrHeaderPanel::buttonClicked (juce::Button* button)
     else if (button == redoButton.get())
         manager.getActionManager().redo();
     else if (button == resetButton.get())
-        KrPageParts::asOneUndoStep (manager, [this] { manager.getChordsModel().resetAll(); });
+        runAsOneUndoStep (manager, [this] { manager.getChordsModel().resetAll(); });
 }
 
 void KrHeaderPanel::setFromFlag (KrButtonWithOneIconCustomColour* button, bool on)
@@ -151,9 +152,9 @@ void KrHeaderPanel::bypassActiveChanged (bool active)
 
 void KrHeaderPanel::coloursChanged()
 {
-    auto& look = manager.getLookManager();
-    backgroundColour = look.getColourForDestination (KrDestinationsColours::background);
-    mainColour = look.getColourForDestination (KrDestinationsColours::main);
+    const auto look = KrLookColours::read (manager);
+    backgroundColour = look.background;
+    mainColour = look.main;
     const auto iconColour = iconColourFor (backgroundColour, mainColour);
 
     for (auto* button : buttonsInColourOrder())

@@ -1,4 +1,5 @@
 #include "ui/pages/KrLibraryList.h"
+#include "ui/workarea/KrLookColours.h"
 
 KrLibraryList::KrLibraryList (KrManager& managerToUse, const juce::String& listName)
     : manager (managerToUse), library (managerToUse.getLibraryManager())
@@ -23,9 +24,9 @@ void KrLibraryList::resized()
 
 void KrLibraryList::coloursChanged()
 {
-    auto& look = manager.getLookManager();
-    backgroundColour = look.getColourForDestination (KrDestinationsColours::background);
-    mainColour = look.getColourForDestination (KrDestinationsColours::main);
+    const auto look = KrLookColours::read (manager);
+    backgroundColour = look.background;
+    mainColour = look.main;
     popupLookAndFeel.mainColour = mainColour;
     popupLookAndFeel.backgroundColour = backgroundColour;
     listBox->setColour (juce::ScrollBar::thumbColourId, mainColour);

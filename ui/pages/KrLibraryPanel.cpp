@@ -2,6 +2,7 @@
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/TooltipTable.h"
 #include "ui/widgets/KrFonts.h"
+#include "ui/workarea/KrLookColours.h"
 
 KrLibraryPanel::KrLibraryPanel (KrManager& managerToUse)
     : manager (managerToUse), library (&managerToUse.getLibraryManager())
@@ -65,9 +66,9 @@ void KrLibraryPanel::showOnlyFavoritePresetsChanged()
 
 void KrLibraryPanel::coloursChanged()
 {
-    auto& look = manager.getLookManager();
-    backgroundColour = look.getColourForDestination (KrDestinationsColours::background);
-    mainColour = look.getColourForDestination (KrDestinationsColours::main);
+    const auto look = KrLookColours::read (manager);
+    backgroundColour = look.background;
+    mainColour = look.main;
 
     for (auto* button : { closeButton.get(), favouritesButton.get() })
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KrManager.h"
+#include <JuceHeader.h>
 
 // Steps the pages and their rows share.
 namespace KrPageParts
@@ -12,14 +12,4 @@ std::unique_ptr<juce::Label> makeLabel (const juce::String& text, juce::Justific
 
 // A list row's hair line along its bottom edge and, when marked, its veil.
 void paintRowBase (juce::Graphics& g, juce::Rectangle<int> row, juce::Colour main, bool marked);
-// Runs an edit (or a load request, whose snapshot then holds the state before the load) as one
-// undo step.
-template <typename Edit>
-void asOneUndoStep (KrManager& manager, Edit&& edit)
-{
-    auto& history = manager.getActionManager();
-    history.beginAction();
-    edit();
-    history.commitAction();
-}
 } // namespace KrPageParts

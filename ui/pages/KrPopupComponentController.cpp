@@ -4,8 +4,9 @@
 #include "engine/chords/KrChordsModel.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "library/KrLookManager.h"
-#include "ui/pages/KrPageParts.h"
+#include "ui/workarea/KrLookColours.h"
 #include "ui/workarea/KrRangeItem.h"
+#include "ui/workarea/KrUndoStep.h"
 
 KrPopupComponentController::KrPopupComponentController (juce::Component* parent, KrManager& managerToUse)
     : parentComponent (parent), manager (managerToUse)
@@ -53,9 +54,9 @@ void KrPopupComponentController::showPopupForComponent (const juce::String& id, 
 
 void KrPopupComponentController::buildMenu (const juce::String& id, bool isMapped, bool inRandomList)
 {
-    auto& look = manager.getLookManager();
-    popupLookAndFeel.mainColour = look.getColourForDestination (KrDestinationsColours::main);
-    popupLookAndFeel.backgroundColour = look.getColourForDestination (KrDestinationsColours::background);
+    const auto look = KrLookColours::read (manager);
+    popupLookAndFeel.mainColour = look.main;
+    popupLookAndFeel.backgroundColour = look.background;
 
     menu.clear();
     menu.setLookAndFeel (&popupLookAndFeel);
@@ -153,7 +154,7 @@ void KrPopupComponentController::handleResult (int result, const juce::String& i
 
 void KrPopupComponentController::resetParameter (const juce::String& id)
 {
-    KrPageParts::asOneUndoStep (manager, [this, &id] { manager.getChordsModel().resetParameter (id); });
+    runAsOneUndoStep (manager, [this, &id] { manager.getChordsModel().resetParameter (id); });
 }
 
 void KrPopupComponentController::toggleKeepOnPresetSwitch (const juce::String& id)

@@ -1,8 +1,8 @@
 #include "ui/pages/KrPresetController.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/TooltipTable.h"
-#include "ui/pages/KrPageParts.h"
 #include "ui/widgets/KrFonts.h"
+#include "ui/workarea/KrUndoStep.h"
 
 void KrPresetController::KvPresetButtonLAF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool down)
 {
@@ -59,7 +59,7 @@ std::unique_ptr<KrButtonWithOneIconCustomColour> KrPresetController::makeLoadBut
 void KrPresetController::loadAsOneStep (void (KrLibraryManager::*load)())
 {
     // The load lands later, from the worker pool: the step holds the state before it.
-    KrPageParts::asOneUndoStep (manager, [this, load] { (libraryManager.*load)(); });
+    runAsOneUndoStep (manager, [this, load] { (libraryManager.*load)(); });
 }
 
 void KrPresetController::showPresetName (const juce::String& name)

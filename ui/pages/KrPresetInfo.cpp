@@ -1,6 +1,7 @@
 #include "ui/pages/KrPresetInfo.h"
 #include "app/KrAlertPresenter.h"
 #include "ui/widgets/KrFonts.h"
+#include "ui/workarea/KrLookColours.h"
 
 namespace
 {
@@ -93,9 +94,9 @@ void KrPresetInfo::editDescriptionActiveChanged()
 
 void KrPresetInfo::coloursChanged()
 {
-    auto& look = manager.getLookManager();
-    backgroundColour = look.getColourForDestination (KrDestinationsColours::background);
-    mainColour = look.getColourForDestination (KrDestinationsColours::main);
+    const auto look = KrLookColours::read (manager);
+    backgroundColour = look.background;
+    mainColour = look.main;
 
     for (auto* field : { nameField.get(), authorField.get(), descriptionField.get() })
         field->applyColourToAllText (mainColour, true);

@@ -1,5 +1,5 @@
 #include "ui/pages/KrPresetsList.h"
-#include "ui/pages/KrPageParts.h"
+#include "ui/workarea/KrUndoStep.h"
 
 KrPresetsList::KrPresetsList (KrManager& managerToUse) : KrLibraryList (managerToUse, "Presets List")
 {
@@ -121,7 +121,7 @@ void KrPresetsList::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
         return;
 
     // One undo step, as the header's loads are.
-    KrPageParts::asOneUndoStep (manager, [this, name = library.getDisplayedPresets()[(size_t) row].name]
+    runAsOneUndoStep (manager, [this, name = library.getDisplayedPresets()[(size_t) row].name]
                                 { library.loadPresetWithName (name); });
 }
 

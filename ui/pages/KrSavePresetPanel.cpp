@@ -2,6 +2,7 @@
 #include "app/KrAlertPresenter.h"
 #include "ui/pages/KrPageParts.h"
 #include "ui/widgets/KrFonts.h"
+#include "ui/workarea/KrLookColours.h"
 
 namespace
 {
@@ -192,9 +193,9 @@ void KrSavePresetPanel::mouseUp (const juce::MouseEvent& e)
 
 void KrSavePresetPanel::coloursChanged()
 {
-    auto& look = manager.getLookManager();
-    backgroundColour = look.getColourForDestination (KrDestinationsColours::background);
-    mainColour = look.getColourForDestination (KrDestinationsColours::main);
+    const auto look = KrLookColours::read (manager);
+    backgroundColour = look.background;
+    mainColour = look.main;
     const auto hint = mainColour.withAlpha ((juce::uint8) 0x59);
 
     const std::pair<juce::TextEditor*, const juce::String*> fields[] { { nameField.get(), &nameHint },
