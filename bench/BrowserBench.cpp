@@ -73,14 +73,20 @@ void openBrowser (benchmark::State& state)
     BrowserBench bench;
     auto& manager = bench.stage.getManager();
 
-    for (auto _ : state)
+    const auto open = [&]
     {
         manager.setShowLibraryPanel (false);
         const auto start = juce::Time::getMillisecondCounterHiRes();
         manager.setShowLibraryPanel (true);
         bench.paintPage();
-        state.SetIterationTime (millisecondsSince (start) / 1000.0);
-    }
+        return millisecondsSince (start);
+    };
+
+    // The first opening also lays out the fonts' glyphs and finds the files out of the cache.
+    state.counters["first_open_ms"] = open();
+
+    for (auto _ : state)
+        state.SetIterationTime (open() / 1000.0);
 
     if (bench.page().getPresetsList().getNumRows() != BenchLibrary::numPresets)
         state.SkipWithError ("not every preset was listed");
