@@ -19,19 +19,10 @@ int KrFoldersList::getNumRows()
 
 juce::Component* KrFoldersList::refreshComponentForRow (int row, bool, juce::Component* existing)
 {
-    auto* item = dynamic_cast<KrFolderItem*> (existing);
+    auto* item = rowComponentFor<KrFolderItem> (row, existing);
 
     if (item == nullptr)
-    {
-        delete existing;
-        item = new KrFolderItem();
-    }
-
-    if (row >= getNumRows())
-    {
-        delete item;
         return nullptr;
-    }
 
     item->mainColour = mainColour;
     item->backgroundColour = backgroundColour;

@@ -27,6 +27,24 @@ public:
 protected:
     void coloursChanged() override;
 
+    // The component for a row: the recycled one when it is a row of this list, else a new one;
+    // none (the recycled one deleted) past the last row.
+    template <typename RowType>
+    RowType* rowComponentFor (int row, juce::Component* existing)
+    {
+        if (row >= getNumRows())
+        {
+            delete existing;
+            return nullptr;
+        }
+
+        if (auto* item = dynamic_cast<RowType*> (existing))
+            return item;
+
+        delete existing;
+        return new RowType();
+    }
+
     // Shows the menu at the mouse; the result reaches onResult only while this list exists.
     void showMenu (std::function<void (KrLibraryList&, int)> onResult);
 

@@ -20,19 +20,10 @@ KrPresetItem* KrPresetsList::getItemForRow (int row) const
 
 juce::Component* KrPresetsList::refreshComponentForRow (int row, bool isRowSelected, juce::Component* existing)
 {
-    auto* item = dynamic_cast<KrPresetItem*> (existing);
+    auto* item = rowComponentFor<KrPresetItem> (row, existing);
 
     if (item == nullptr)
-    {
-        delete existing;
-        item = new KrPresetItem();
-    }
-
-    if (row >= getNumRows())
-    {
-        delete item;
         return nullptr;
-    }
 
     const auto& entry = library.getDisplayedPresets()[(size_t) row];
     connectRow (*item, row, entry);
