@@ -128,6 +128,11 @@ TEST_F (PagesBrowser, RowAndBackgroundMenus)
     EXPECT_EQ (describe (list().getMenu()), juce::StringArray ({ "IMPORT PRESETS" }));
     ASSERT_TRUE (chooseMenuItem (*shown, "IMPORT PRESETS"));
     EXPECT_EQ (dialogs->lastRequest().title, "Please select the presets to import...");
+
+    dialogs->clear();
+    shown->click (panel().getImportButton());
+    ASSERT_EQ (dialogs->choosers.size(), 1u) << "the import button asks the same";
+    EXPECT_EQ (dialogs->lastRequest().title, "Please select the presets to import...");
 }
 
 TEST_F (PagesBrowser, NameAndAuthorAreEditedInPlace)
