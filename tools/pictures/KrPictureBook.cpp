@@ -1,6 +1,8 @@
 #include "KrPictureBook.h"
+#include "KrPagesStage.h"
 #include "KrWidgetGallery.h"
 #include "KrWorkAreaSample.h"
+#include "engine/tables/IdentifierStrings.h"
 
 namespace
 {
@@ -22,6 +24,65 @@ std::function<std::unique_ptr<juce::Component> (const KrPictureLook&)> workArea 
         return std::make_unique<KrWorkAreaSample> (part, look.background, look.main, panelWidth);
     };
 }
+
+// The header and pages of a fresh instance (the factory presets installed), with a preset
+// marked as loaded, in the look.
+std::unique_ptr<juce::Component> makePagesStage (const KrPictureLook& look)
+{
+    auto stage = std::make_unique<KrPagesStage>();
+    stage->setLook (look.background, look.main);
+
+    juce::XmlElement state ("state");
+    state.createNewChildElement ("libraryManager")->setAttribute ("loadedPreset", "Song Writer (Cinematic Suite)");
+    stage->getLibrary().loadStateFromXml (&state, false);
+    return stage;
+}
+
+// Menus close at once while no window of the process has the keyboard focus (the process is
+// then in the background), so the stage takes it first.
+KrPagesStage& asStage (juce::Component& c)
+{
+    c.toFront (true);
+    return static_cast<KrPagesStage&> (c);
+}
+
+// Opens the parameter context menu of an identifier at the middle of the header.
+void openContextMenu (juce::Component& c, const juce::String& id)
+{
+    auto& stage = asStage (c);
+    auto& target = *stage.getHeader().getUndoButton();
+    juce::Desktop::setMousePosition (target.getScreenBounds().getCentre());
+    stage.getPopupController().showPopupForComponent (id, &target);
+}
+
+// The browser open on the loaded preset (selected, so the information pane shows it) with the
+// row menu of that preset open over its row.
+void openBrowserWithRowMenu (juce::Component& c)
+{
+    auto& stage = asStage (c);
+    auto& library = stage.getLibrary();
+    stage.getManager().setShowLibraryPanel (true);
+    library.setSelectPreset (library.getCurrentPresetName());
+
+    auto& list = stage.getLibraryPanel().getPresetsList();
+    const auto row = library.indexOfPresetWithName (library.getCurrentPresetName());
+    list.getListBox().scrollToEnsureRowIsOnscreen (row);
+
+    if (auto* item = list.getItemForRow (row))
+        juce::Desktop::setMousePosition (item->getScreenBounds().getCentre());
+
+    list.showPopupForRow (row);
+}
+
+// The browser filtered by a search text, the loaded preset selected.
+void searchBrowser (juce::Component& c)
+{
+    auto& stage = asStage (c);
+    auto& library = stage.getLibrary();
+    stage.getManager().setShowLibraryPanel (true);
+    stage.getLibraryPanel().getSearchBox().getEditor().setText ("song");
+    library.setSelectPreset (library.getCurrentPresetName());
+}
 } // namespace
 
 const std::vector<KrPicture>& pictureBook()
@@ -35,6 +96,13 @@ const std::vector<KrPicture>& pictureBook()
           [] (juce::Component& c) { static_cast<KrWorkAreaSample&> (c).hoverDraggedPadOver (7); } },
         { "voice-strip", workArea (KrWorkAreaSample::Part::voiceStrip, 1400), nullptr },
         { "chord-editor", workArea (KrWorkAreaSample::Part::chordEditor, 1400), nullptr },
+        { "pages-header", makePagesStage, nullptr },
+        { "pages-menu-scale", makePagesStage, [] (juce::Component& c) { openContextMenu (c, KrIds::Scale); } },
+        { "pages-menu-speed-range", makePagesStage,
+          [] (juce::Component& c) { openContextMenu (c, KrIds::repeater_Voice_Free_Speed_3); } },
+        { "pages-browser", makePagesStage, openBrowserWithRowMenu },
+        { "pages-browser-search", makePagesStage, searchBrowser },
+        { "pages-save", makePagesStage, [] (juce::Component& c) { asStage (c).getManager().setShowSavePresetPanel (true); } },
     };
     return pictures;
 }
