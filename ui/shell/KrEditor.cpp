@@ -6,6 +6,12 @@ KrEditor::KrEditor (KrProcessor& p)
 {
     setInterceptsMouseClicks (false, true);
     manager.getAlertPresenter().setParentComponent (getTopLevelComponent());
+
+    controlPanel = std::make_unique<KrControlPanel> (manager);
+    addAndMakeVisible (*controlPanel);
+    keyboardPanel = std::make_unique<KrKeyboardPanel> (manager);
+    addAndMakeVisible (*keyboardPanel);
+
     setResizable (true, ! KrManager::isStandalone());
 
     monitorArea = getParentMonitorArea();
@@ -28,6 +34,8 @@ KrEditor::~KrEditor()
     manager.removeListener (this);
     removeComponentListener (this);
     stopTimer();
+    keyboardPanel.reset();
+    controlPanel.reset();
 }
 
 juce::Rectangle<int> KrEditor::getParentMonitorArea() const
@@ -87,6 +95,17 @@ void KrEditor::coloursChanged()
 void KrEditor::paint (juce::Graphics& g)
 {
     g.fillAll (backgroundColour);
+}
+
+// The header's band stays free at the top, the play keyboard takes the bottom strip and the work
+// area the rest.
+void KrEditor::resized()
+{
+    const auto h = (float) getHeight();
+    auto area = getLocalBounds();
+    area.removeFromTop (juce::roundToInt (h * 0.07f));
+    keyboardPanel->setBounds (area.removeFromBottom (juce::roundToInt (h * 0.06f)));
+    controlPanel->setBounds (area);
 }
 
 void KrEditor::paintOverChildren (juce::Graphics& g)
