@@ -27,6 +27,9 @@ public:
     // Moves the pointer there with no button held.
     void moveTo (juce::Component& target, juce::Point<int> localPoint);
 
+    // Moves only the X pointer there; its report reaches the window before this returns.
+    void pointerTo (juce::Point<int> screenPoint) { pointAt (screenPoint); }
+
     juce::DocumentWindow window { "Velamor test", juce::Colours::black, 0 };
 
 private:
