@@ -1,4 +1,5 @@
 #include "KrPictureBook.h"
+#include "KrControlPanelSample.h"
 #include "KrWidgetGallery.h"
 #include "KrWorkAreaSample.h"
 
@@ -22,6 +23,27 @@ std::function<std::unique_ptr<juce::Component> (const KrPictureLook&)> workArea 
         return std::make_unique<KrWorkAreaSample> (part, look.background, look.main, panelWidth);
     };
 }
+// The whole work area with the play keyboard, on a program instance of its own.
+std::function<std::unique_ptr<juce::Component> (const KrPictureLook&)> controlPanel (KrControlPanelSample::Scene scene)
+{
+    return [scene] (const KrPictureLook& look) { return std::make_unique<KrControlPanelSample> (scene, look.background, look.main); };
+}
+
+KrControlPanel& asPanel (juce::Component& c) { return static_cast<KrControlPanelSample&> (c).getPanel(); }
+
+// A combo list opens where the pointer is, as after a click on the box, which also refreshes
+// its rows. An open list closes when no component of the program has the keyboard focus.
+void openList (ComboBoxWithCallback& box)
+{
+    auto* top = box.getTopLevelComponent();
+    top->setWantsKeyboardFocus (true);
+    top->grabKeyboardFocus();
+    juce::Desktop::setMousePosition (box.getScreenBounds().getCentre());
+    box.showPopup();
+
+    if (box.onClickWhilePopupShown != nullptr)
+        box.onClickWhilePopupShown();
+}
 } // namespace
 
 const std::vector<KrPicture>& pictureBook()
@@ -35,6 +57,13 @@ const std::vector<KrPicture>& pictureBook()
           [] (juce::Component& c) { static_cast<KrWorkAreaSample&> (c).hoverDraggedPadOver (7); } },
         { "voice-strip", workArea (KrWorkAreaSample::Part::voiceStrip, 1400), nullptr },
         { "chord-editor", workArea (KrWorkAreaSample::Part::chordEditor, 1400), nullptr },
+        { "control-panel", controlPanel (KrControlPanelSample::Scene::padMode), nullptr },
+        { "control-panel-single-chord", controlPanel (KrControlPanelSample::Scene::singleChord), nullptr },
+        { "control-panel-repeater", controlPanel (KrControlPanelSample::Scene::repeater), nullptr },
+        { "control-panel-chord-list", controlPanel (KrControlPanelSample::Scene::padMode),
+          [] (juce::Component& c) { openList (*asPanel (c).getSelector (KrControlPanel::chordSelector).comboBox); } },
+        { "control-panel-division-list", controlPanel (KrControlPanelSample::Scene::repeater),
+          [] (juce::Component& c) { openList (*asPanel (c).repeaterPanel->getVoiceRow (1).comboBox); } },
     };
     return pictures;
 }
