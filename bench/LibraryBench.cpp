@@ -1,57 +1,14 @@
+#include "BenchLibrary.h"
 #include "BenchMessageThread.h"
 #include "app/KrManager.h"
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
-#include "engine/tables/EmbeddedResources.h"
 #include "engine/tables/FactoryPresets.h"
 #include "library/KrLibraryManager.h"
 #include <benchmark/benchmark.h>
 
 namespace
 {
-constexpr int numPresets = 1000;
-const char* const authors[] { "Quillon", "Orvane", "Mira Lund", "tess", "R. Okafor" };
-
-// 1000 presets: copies of the factory presets, each with a name of its own, under five authors,
-// one subfolder per author. Built once per process in the temporary folder.
-class BenchLibrary
-{
-public:
-    BenchLibrary()
-    {
-        folder.deleteRecursively();
-
-        for (int i = 0; i < numPresets; ++i)
-        {
-            const auto& row = factoryPresetFiles[(size_t) i % factoryPresetFiles.size()];
-            int size = 0;
-            const auto* data = lookupEmbeddedResource (row.resourceName, size);
-            const auto factoryName = factoryPresetName (row);
-            const auto author = juce::String (authors[i % 5]);
-            const auto name = factoryName + " " + juce::String (i);
-
-            const auto text = juce::String::fromUTF8 (data, size)
-                                  .replace ("name=\"" + factoryName + "\"", "name=\"" + name + "\"")
-                                  .replace ("author=\"Quillon\"", "author=\"" + author + "\"");
-            const auto file = folder.getChildFile (author).getChildFile (name + ".krvl");
-            file.getParentDirectory().createDirectory();
-            file.replaceWithText (text, false, false, nullptr);
-            names.add (name);
-        }
-    }
-
-    ~BenchLibrary() { folder.deleteRecursively(); }
-
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velamor-bench-library");
-    juce::StringArray names;
-};
-
-BenchLibrary& benchLibrary()
-{
-    static BenchLibrary instance;
-    return instance;
-}
-
 // A program instance whose library is the benchmark's 1000 presets.
 struct BenchInstance
 {
@@ -63,7 +20,7 @@ struct BenchInstance
     KrLibraryManager& library = processor.getManager().getLibraryManager();
 };
 
-// A full rescan of the 1000 presets, as each search text or file operation does.
+// A full rescan of the 1000 presets, as each file operation and the browser's opening do.
 void scanLibrary (benchmark::State& state)
 {
     BenchInstance instance;
@@ -72,10 +29,10 @@ void scanLibrary (benchmark::State& state)
     for (auto _ : state)
         library.rescanPresets();
 
-    if (library.getAllPresets().size() != (size_t) numPresets)
+    if (library.getAllPresets().size() != (size_t) BenchLibrary::numPresets)
         state.SkipWithError ("not every preset was listed");
 
-    state.SetItemsProcessed (state.iterations() * numPresets);
+    state.SetItemsProcessed (state.iterations() * BenchLibrary::numPresets);
 }
 
 // Read under the callback lock, which the load job holds while it applies a preset.

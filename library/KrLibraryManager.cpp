@@ -407,9 +407,16 @@ void KrLibraryManager::sortAndFilterPresets()
 
 void KrLibraryManager::setSearchFilterText (const juce::String& text)
 {
-    searchFilterText = text;
-    updatePresetList();
-    listeners.call ([copy = searchFilterText] (Listener& l) { l.searchFilterTextChanged (copy); });
+    // Filters what the last scan found: typing never waits for the disk. The folder is
+    // rescanned when the browser opens and after every file operation.
+    {
+        const juce::ScopedLock sl (lock);
+        searchFilterText = text;
+        filterPresetList();
+        listeners.call ([] (Listener& l) { l.presetListChanged(); });
+    }
+
+    listeners.call ([copy = text] (Listener& l) { l.searchFilterTextChanged (copy); });
 }
 
 void KrLibraryManager::setSelectedAuthor (int index)

@@ -98,7 +98,7 @@ public:
     void updateAuthorList();
     void filterPresetList();
     void sortAndFilterPresets();
-    // Searches preset names, ignoring case; rescans the folder.
+    // Searches preset names, ignoring case, among the presets the last scan found.
     void setSearchFilterText (const juce::String& text);
     // An index outside the author list selects the empty author.
     void setSelectedAuthor (int index);

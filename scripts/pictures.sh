@@ -12,4 +12,4 @@ fi
 folder="$(realpath -m "$1")"
 cd "$(dirname "$0")/.."
 cmake --build build --target velamor_pictures
-xvfb-run -a -s "-screen 0 1920x1080x24" build/tools/pictures/velamor_pictures "$folder" "${2:-}"
+scripts/with-xvfb.sh build/tools/pictures/velamor_pictures "$folder" "${2:-}"

@@ -410,7 +410,8 @@ TEST_F (LibraryFixture, ANewerLoadWinsOverOneAlreadyWaitingForTheCallbackLock)
     }
 
     ASSERT_TRUE (waitForLoads());
-    EXPECT_EQ (library.getCurrentPresetName(), "Second");
+    // The result reaches the library through the message thread: wait for it, however late.
+    EXPECT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Second"; }));
     EXPECT_FALSE (log.events.contains ("current:First"));
 }
 

@@ -178,16 +178,33 @@ TEST_F (WorkAreaPanelEdits, EveryStepOfAWholePanelSessionUndoesBackToTheStoredFo
     EXPECT_EQ (row.comboBox->getSelectedId(), defaultLoopLength + 1);
 }
 
-// The editor holds the work area above the play keyboard and is the container of pad drags.
-TEST (WorkAreaEditor, ThePadsDragOntoEachOtherInsideTheEditor)
+// The editor with the work area above the play keyboard, in pad mode.
+struct WorkAreaEditor : ::testing::Test
 {
     KrProcessor processor;
-    auto& model = processor.getManager().getChordsModel();
-    model.setSingleChordModeActive (false, false);
+    KrChordsModel& model = processor.getManager().getChordsModel();
+    std::unique_ptr<KrEditor> editor;
+    std::unique_ptr<GuiWindow> window;
+
+    void SetUp() override
+    {
+        model.setSingleChordModeActive (false, false);
+        editor.reset (static_cast<KrEditor*> (processor.createEditor()));
+        editor->setSize (900, 810);
+        window = std::make_unique<GuiWindow> (*editor);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        editor.reset();
+    }
+};
+
+// It is the container of the pads' drags.
+TEST_F (WorkAreaEditor, ThePadsDragOntoEachOtherInsideTheEditor)
+{
     model.pads[2].setChordSelectedIndex (20);
-    std::unique_ptr<KrEditor> editor (static_cast<KrEditor*> (processor.createEditor()));
-    editor->setSize (900, 810);
-    GuiWindow window (*editor);
 
     EXPECT_NE (dynamic_cast<juce::DragAndDropContainer*> (editor.get()), nullptr);
     EXPECT_EQ (editor->getControlPanel().getBounds(), Box (0, 57, 900, 704));
@@ -196,18 +213,50 @@ TEST (WorkAreaEditor, ThePadsDragOntoEachOtherInsideTheEditor)
     auto& pads = *editor->getControlPanel().padsComponent;
     auto& from = pads.getPad (2);
     auto& to = pads.getPad (7);
-    window.press (from);
+    window->press (from);
     const auto start = editor->getLocalPoint (&from, from.getLocalBounds().getCentre());
     const auto end = editor->getLocalPoint (&to, to.getLocalBounds().getCentre());
 
     for (int step = 1; step <= 4; ++step)
-        window.dragTo (*editor, start + (end - start) * step / 4);
+        window->dragTo (*editor, start + (end - start) * step / 4);
 
     juce::Desktop::setMousePosition (editor->localPointToGlobal (end));
     pumpMessages (50);
-    window.dragTo (*editor, end);
-    window.release();
+    window->dragTo (*editor, end);
+    window->release();
     pumpMessages (250);
 
     EXPECT_EQ (model.pads[7].chordSelectedIndex, 20);
+}
+
+// The parameter menu of a note slider or a voice's free rate opens from a right-click.
+TEST_F (WorkAreaEditor, RightClicksOnTheNoteValuesAndTheFreeRatesOpenTheirParameterMenus)
+{
+    auto& panel = editor->getControlPanel();
+    model.setRepeaterLockActiveForPads (false);
+    model.setRepeaterVoiceGridActiveForPads (2, false);
+    pumpMessages (20);
+
+    auto firstItemText = [this]
+    {
+        juce::PopupMenu::MenuItemIterator items (editor->getPopupController().getMenu());
+        return items.next() ? items.getItem().text : juce::String();
+    };
+
+    const struct { juce::Component* target; juce::Point<int> point; const char* header; } cases[] = {
+        { panel.mapSlider.get(), panel.mapSlider->getCentreArea().getCentre(), "Map" },
+        { panel.repeaterPanel->getVoiceRow (2).freeSpeedSlider.get(),
+          panel.repeaterPanel->getVoiceRow (2).freeSpeedSlider->getLocalBounds().getCentre(), "repeater_Voice_Free_Speed_2" },
+    };
+
+    for (const auto& c : cases)
+    {
+        window->press (*c.target, c.point, GuiWindow::right());
+        window->release();
+        ASSERT_TRUE (pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }))
+            << c.header;
+        EXPECT_EQ (firstItemText(), c.header);
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpMessages (50);
+    }
 }

@@ -7,10 +7,19 @@ bool warpPointer (int x, int y); // XPointer.cpp
 
 GuiWindow::GuiWindow (juce::Component& content)
 {
+    // The keyboard focus starts on a placeholder inside the window, never on the window itself:
+    // when the X server's focus report for a new window is handled late, JUCE gives the focus to
+    // the window unless it is already inside it, which would take it from whatever a test has
+    // clicked into meanwhile. Some component always has the focus, as in a window a user works
+    // in (open menus close when none has).
+    window.setWantsKeyboardFocus (false);
     window.setContentNonOwned (&content, true);
+    focusKeeper.setWantsKeyboardFocus (true);
+    window.addAndMakeVisible (focusKeeper);
     window.setTopLeftPosition (40, 40);
     window.setVisible (true);
     pumpUntil ([&content] { return content.isShowing(); });
+    focusKeeper.grabKeyboardFocus();
     pumpMessages (20);
 }
 
@@ -83,10 +92,27 @@ void GuiWindow::click (juce::Component& target, juce::ModifierKeys buttons, juce
     release();
 }
 
+void GuiWindow::click (juce::Component& target, juce::Point<int> localPoint, juce::ModifierKeys buttons)
+{
+    press (target, localPoint, buttons);
+    release();
+}
+
 void GuiWindow::moveTo (juce::Component& target, juce::Point<int> localPoint)
 {
     const auto point = target.localPointToGlobal (localPoint);
     pointAt (point);
     send (point, {});
+}
+void GuiWindow::pressKey (const juce::KeyPress& key)
+{
+    if (auto* peer = window.getPeer())
+        peer->handleKeyPress (key);
+}
+
+void GuiWindow::type (const juce::String& text)
+{
+    for (auto c : text)
+        pressKey (juce::KeyPress ((int) c, {}, c));
 }
 } // namespace testing_support

@@ -24,11 +24,17 @@ public:
     void dragTo (juce::Component& target, juce::Point<int> localPoint); // with the held buttons
     void release();
     void click (juce::Component& target, juce::ModifierKeys buttons = left(), juce::ModifierKeys keys = {});
+    void click (juce::Component& target, juce::Point<int> localPoint, juce::ModifierKeys buttons = left());
     // Moves the pointer there with no button held.
     void moveTo (juce::Component& target, juce::Point<int> localPoint);
 
     // Moves only the X pointer there; its report reaches the window before this returns.
     void pointerTo (juce::Point<int> screenPoint) { pointAt (screenPoint); }
+
+    // Key presses through the window, as the X server delivers them: to the focused component,
+    // or to the modal one (an open menu) when that blocks it.
+    void pressKey (const juce::KeyPress& key);
+    void type (const juce::String& text);
 
     juce::DocumentWindow window { "Velamor test", juce::Colours::black, 0 };
 
@@ -38,6 +44,7 @@ private:
 
     juce::Point<int> lastPoint;
     juce::ModifierKeys heldButtons;
+    juce::Component focusKeeper; // holds the keyboard focus while nothing else in the window does
     juce::int64 lastTime = 0;
 };
 } // namespace testing_support

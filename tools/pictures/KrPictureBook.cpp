@@ -1,7 +1,9 @@
 #include "KrPictureBook.h"
 #include "KrControlPanelSample.h"
+#include "KrPagesStage.h"
 #include "KrWidgetGallery.h"
 #include "KrWorkAreaSample.h"
+#include "engine/tables/IdentifierStrings.h"
 
 namespace
 {
@@ -23,6 +25,7 @@ std::function<std::unique_ptr<juce::Component> (const KrPictureLook&)> workArea 
         return std::make_unique<KrWorkAreaSample> (part, look.background, look.main, panelWidth);
     };
 }
+
 // The whole work area with the play keyboard, on a program instance of its own.
 std::function<std::unique_ptr<juce::Component> (const KrPictureLook&)> controlPanel (KrControlPanelSample::Scene scene)
 {
@@ -32,17 +35,74 @@ std::function<std::unique_ptr<juce::Component> (const KrPictureLook&)> controlPa
 KrControlPanel& asPanel (juce::Component& c) { return static_cast<KrControlPanelSample&> (c).getPanel(); }
 
 // A combo list opens where the pointer is, as after a click on the box, which also refreshes
-// its rows. An open list closes when no component of the program has the keyboard focus.
+// its rows; the window takes the keyboard focus first, as for the pages' menus.
 void openList (ComboBoxWithCallback& box)
 {
-    auto* top = box.getTopLevelComponent();
-    top->setWantsKeyboardFocus (true);
-    top->grabKeyboardFocus();
+    box.getTopLevelComponent()->toFront (true);
     juce::Desktop::setMousePosition (box.getScreenBounds().getCentre());
     box.showPopup();
 
     if (box.onClickWhilePopupShown != nullptr)
         box.onClickWhilePopupShown();
+}
+
+// The header and pages of a fresh instance (the factory presets installed), with a preset
+// marked as loaded, in the look.
+std::unique_ptr<juce::Component> makePagesStage (const KrPictureLook& look)
+{
+    auto stage = std::make_unique<KrPagesStage>();
+    stage->setLook (look.background, look.main);
+
+    juce::XmlElement state ("state");
+    state.createNewChildElement ("libraryManager")->setAttribute ("loadedPreset", "Song Writer (Cinematic Suite)");
+    stage->getLibrary().loadStateFromXml (&state, false);
+    return stage;
+}
+
+// Menus close at once while no window of the process has the keyboard focus (the process is
+// then in the background), so the stage takes it first.
+KrPagesStage& asStage (juce::Component& c)
+{
+    c.toFront (true);
+    return static_cast<KrPagesStage&> (c);
+}
+
+// Opens the parameter context menu of an identifier at the middle of the header.
+void openContextMenu (juce::Component& c, const juce::String& id)
+{
+    auto& stage = asStage (c);
+    auto& target = *stage.getHeader().getUndoButton();
+    juce::Desktop::setMousePosition (target.getScreenBounds().getCentre());
+    stage.getPopupController().showPopupForComponent (id, &target);
+}
+
+// The browser open on the loaded preset (selected, so the information pane shows it) with the
+// row menu of that preset open over its row.
+void openBrowserWithRowMenu (juce::Component& c)
+{
+    auto& stage = asStage (c);
+    auto& library = stage.getLibrary();
+    stage.getManager().setShowLibraryPanel (true);
+    library.setSelectPreset (library.getCurrentPresetName());
+
+    auto& list = stage.getLibraryPanel().getPresetsList();
+    const auto row = library.indexOfPresetWithName (library.getCurrentPresetName());
+    list.getListBox().scrollToEnsureRowIsOnscreen (row);
+
+    if (auto* item = list.getItemForRow (row))
+        juce::Desktop::setMousePosition (item->getScreenBounds().getCentre());
+
+    list.showPopupForRow (row);
+}
+
+// The browser filtered by a search text, the loaded preset selected.
+void searchBrowser (juce::Component& c)
+{
+    auto& stage = asStage (c);
+    auto& library = stage.getLibrary();
+    stage.getManager().setShowLibraryPanel (true);
+    stage.getLibraryPanel().getSearchBox().getEditor().setText ("song");
+    library.setSelectPreset (library.getCurrentPresetName());
 }
 } // namespace
 
@@ -64,6 +124,13 @@ const std::vector<KrPicture>& pictureBook()
           [] (juce::Component& c) { openList (*asPanel (c).getSelector (KrControlPanel::chordSelector).comboBox); } },
         { "control-panel-division-list", controlPanel (KrControlPanelSample::Scene::repeater),
           [] (juce::Component& c) { openList (*asPanel (c).repeaterPanel->getVoiceRow (1).comboBox); } },
+        { "pages-header", makePagesStage, nullptr },
+        { "pages-menu-scale", makePagesStage, [] (juce::Component& c) { openContextMenu (c, KrIds::Scale); } },
+        { "pages-menu-speed-range", makePagesStage,
+          [] (juce::Component& c) { openContextMenu (c, KrIds::repeater_Voice_Free_Speed_3); } },
+        { "pages-browser", makePagesStage, openBrowserWithRowMenu },
+        { "pages-browser-search", makePagesStage, searchBrowser },
+        { "pages-save", makePagesStage, [] (juce::Component& c) { asStage (c).getManager().setShowSavePresetPanel (true); } },
     };
     return pictures;
 }

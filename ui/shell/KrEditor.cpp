@@ -9,6 +9,11 @@ KrEditor::KrEditor (KrProcessor& p)
 
     controlPanel = std::make_unique<KrControlPanel> (manager);
     addAndMakeVisible (*controlPanel);
+    controlPanel->onShowParameterPopup = [this] (const juce::String& id, juce::Component* component)
+    {
+        if (popupController != nullptr)
+            popupController->showPopupForComponent (id, component);
+    };
     keyboardPanel = std::make_unique<KrKeyboardPanel> (manager);
     addAndMakeVisible (*keyboardPanel);
 
@@ -26,10 +31,12 @@ KrEditor::KrEditor (KrProcessor& p)
     addComponentListener (this);
     manager.addListener (this);
     manager.getLookManager().addListener (this);
+    popupController = std::make_unique<KrPopupComponentController> (getTopLevelComponent(), manager);
 }
 
 KrEditor::~KrEditor()
 {
+    popupController.reset();
     manager.getLookManager().removeListener (this);
     manager.removeListener (this);
     removeComponentListener (this);

@@ -2,6 +2,7 @@
 
 #include "app/KrManager.h"
 #include "library/KrLookManager.h"
+#include "ui/pages/KrPopupComponentController.h"
 #include "ui/shell/KrEditorSizeLimits.h"
 #include "ui/workarea/KrControlPanel.h"
 #include "ui/workarea/KrKeyboardPanel.h"
@@ -30,6 +31,7 @@ public:
     const KrEditorSizeLimits& getSizeLimits() const noexcept { return limits; }
     KrControlPanel& getControlPanel() { return *controlPanel; }
     KrKeyboardPanel& getKeyboardPanel() { return *keyboardPanel; }
+    KrPopupComponentController& getPopupController() { return *popupController; }
 
     // Re-measures the display and, when it changed, shrinks the editor to its new maxima.
     void checkDisplay();
@@ -53,6 +55,7 @@ private:
     juce::Colour mainColour { KrLookManager::factoryMainArgb };
     std::unique_ptr<KrControlPanel> controlPanel;
     std::unique_ptr<KrKeyboardPanel> keyboardPanel;
+    std::unique_ptr<KrPopupComponentController> popupController;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrEditor)
 };

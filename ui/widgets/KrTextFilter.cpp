@@ -29,9 +29,14 @@ KrTextFilter::KrTextFilter (const juce::String& allowed) : allowedCharacters (al
 
 juce::String KrTextFilter::filterNewText (juce::TextEditor&, const juce::String& newInput)
 {
+    return keepAllowed (newInput);
+}
+
+juce::String KrTextFilter::keepAllowed (const juce::String& text) const
+{
     juce::String kept;
 
-    for (auto p = newInput.getCharPointer(); ! p.isEmpty(); ++p)
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
         if (isLetterOrDigit (*p) || allowedCharacters.containsChar (*p))
             kept << juce::String::charToString (*p);
 

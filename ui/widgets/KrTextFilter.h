@@ -11,6 +11,9 @@ public:
 
     juce::String filterNewText (juce::TextEditor&, const juce::String& newInput) override;
 
+    // The same rule applied to a whole text that was not typed (a name read from a file).
+    juce::String keepAllowed (const juce::String& text) const;
+
     juce::String allowedCharacters;
 
 private:
