@@ -1,4 +1,5 @@
 #include "KrControlPanelSample.h"
+#include "KrSamplePads.h"
 #include "engine/chords/KrMidiRecorder.h"
 #include "engine/chords/KrPlayhead.h"
 #include "library/KrLookManager.h"
@@ -49,19 +50,7 @@ KrControlPanelSample::~KrControlPanelSample()
 void KrControlPanelSample::setUpPads()
 {
     auto& model = manager.getChordsModel();
-    model.setSingleChordModeActive (false, false);
-
-    const int chordTypes[] = { 4, 18, 0, 24, 17, 9, 30, 2, 12, 40, 7, 21 };
-
-    for (auto& pad : model.pads)
-    {
-        pad.setChordSelectedIndex (chordTypes[pad.index]);
-        pad.setPadRoot (48 + 2 * pad.index);
-        pad.setted = pad.index != 3 && pad.index != 10;
-    }
-
-    model.setSelectedPads (8, true, true);
-    model.setSelectedPads (2, true, false);
+    fillSamplePads (model);
     model.setScaleIndex (1);
     model.setScaleRootNote (2);
     model.setShowScaleKeyaboard (true, false);

@@ -3,6 +3,7 @@
 #include "engine/tables/MusicTables.h"
 #include "engine/tables/TooltipTable.h"
 #include "ui/widgets/KrContextClick.h"
+#include "ui/workarea/KrIconButtons.h"
 #include "ui/workarea/KrLookColours.h"
 #include "ui/workarea/KrUndoStep.h"
 
@@ -14,6 +15,30 @@ constexpr float dimmedAlpha = 0.5f;
 int scaled (float fraction, int size)
 {
     return juce::roundToInt (fraction * (float) size);
+}
+
+// Takes a row of up to the wanted height from the top of what remains; returns its height.
+int takeRow (int& y, int& remaining, int wanted)
+{
+    const auto height = juce::jmin (remaining, wanted);
+    y += height;
+    remaining -= height;
+    return height;
+}
+
+// A row centred across the panel's width, inset by the same amount on both sides.
+juce::Rectangle<int> centredRow (int panelWidth, int inset, int y, int height)
+{
+    return { inset, y, juce::jmax (0, panelWidth - 2 * inset), juce::jmax (0, height) };
+}
+
+// Makes a child, adds it to the parent (on top of those before it) and shows it or not.
+template <typename Child, typename... Args>
+void addChild (juce::Component& parent, std::unique_ptr<Child>& child, bool visible, Args&&... args)
+{
+    child = std::make_unique<Child> (std::forward<Args> (args)...);
+    parent.addChildComponent (*child);
+    child->setVisible (visible);
 }
 
 void show (juce::Button& button, bool on)
@@ -36,47 +61,37 @@ const char* const captionTexts[] = { "CHORD", "S.ROOT", "SCALE", "ROOT", "MAP", 
 
 KrControlPanel::KrControlPanel (KrManager& managerIn) : manager (managerIn), model (managerIn.getChordsModel())
 {
-    globalRandomButton = makeIconButton ("dice", KrIds::global_Random, false, 4.4f);
+    globalRandomButton = makeOptionButton ("dice", KrIds::global_Random, false, 4.4f);
 
     // Never shown: it only mirrors the model's flag.
-    chordNotesButton = makeIconButton ("edit", KrIds::show_Keyboard_Chord, true);
+    chordNotesButton = makeOptionButton ("edit", KrIds::show_Keyboard_Chord, true);
     chordNotesButton->setVisible (false);
-    gospelButton = makeIconButton ("gospel", KrIds::gospel, true);
+    gospelButton = makeOptionButton ("gospel", KrIds::gospel, true);
 
-    chordEditor = std::make_unique<KrChordEditorComponent> (manager);
-    addAndMakeVisible (*chordEditor);
-    repeaterPanel = std::make_unique<KrMidiRepeaterComponent> (manager, this);
-    addAndMakeVisible (*repeaterPanel);
-    activeVoiceButtons = std::make_unique<KrActiveVoiceButtons> (manager);
-    addAndMakeVisible (*activeVoiceButtons);
-    lockVoiceButtons = std::make_unique<KrLockVoiceButtons> (manager);
-    addAndMakeVisible (*lockVoiceButtons);
-    leds = std::make_unique<KrLedsComponent> (manager);
-    addAndMakeVisible (*leds);
-    chordNotesSelector = std::make_unique<KrChordNotesSelectorComponent> (manager);
-    addChildComponent (*chordNotesSelector);
-    padsComponent = std::make_unique<KrPadsComponent> (manager);
-    addAndMakeVisible (*padsComponent);
-    scaleKeyboard = std::make_unique<KrChordEditorKeyboard> (manager);
-    addChildComponent (*scaleKeyboard);
+    // The two keyboards show while the model's flags say so.
+    addChild (*this, chordEditor, true, manager);
+    addChild (*this, repeaterPanel, true, manager, this);
+    addChild (*this, activeVoiceButtons, true, manager);
+    addChild (*this, lockVoiceButtons, true, manager);
+    addChild (*this, leds, true, manager);
+    addChild (*this, chordNotesSelector, false, manager);
+    addChild (*this, padsComponent, true, manager);
+    addChild (*this, scaleKeyboard, false, manager);
 
     buildSelectors();
     rootSlider = makeNoteSlider (KrIds::Root);
     mapSlider = makeNoteSlider (KrIds::Map);
 
-    autoGenerateButton = makeIconButton ("auto_generate", KrIds::auto_Generate_Chords, false);
-    scaleKeyboardButton = makeIconButton ("edit", KrIds::show_Scale_Keyboard, true);
-    singleChordModeButton = makeIconButton ("keyboard", KrIds::single_Chord_Mode, true, 30.0f);
-    playPadWhenSelectedButton = makeIconButton ("press_and_play", KrIds::play_Pad_When_Selected, true, 15.0f);
-    selectPadFromMidiButton = makeIconButton ("press_and_midi", KrIds::select_Pad_From_Midi, true, 15.0f);
+    autoGenerateButton = makeOptionButton ("auto_generate", KrIds::auto_Generate_Chords, false);
+    scaleKeyboardButton = makeOptionButton ("edit", KrIds::show_Scale_Keyboard, true);
+    singleChordModeButton = makeOptionButton ("keyboard", KrIds::single_Chord_Mode, true, 30.0f);
+    playPadWhenSelectedButton = makeOptionButton ("press_and_play", KrIds::play_Pad_When_Selected, true, 15.0f);
+    selectPadFromMidiButton = makeOptionButton ("press_and_midi", KrIds::select_Pad_From_Midi, true, 15.0f);
 
-    trash = std::make_unique<KrTrashComponent> (manager);
+    addChild (*this, trash, true, manager);
     setIdAndTooltip (trash.get(), KrIds::remove_Pad);
-    addAndMakeVisible (*trash);
-    captureControls = std::make_unique<KrMidiRecorderController> (manager);
-    addAndMakeVisible (*captureControls);
-    octaveButtons = std::make_unique<KrOctButtons> (manager);
-    addAndMakeVisible (*octaveButtons);
+    addChild (*this, captureControls, true, manager);
+    addChild (*this, octaveButtons, true, manager);
 
     for (int octave = 0; octave < 3; ++octave)
         octaveButtons->getButton (octave).addListener (this);
@@ -105,15 +120,11 @@ KrControlPanel::~KrControlPanel()
 
 //==============================================================================================
 // Building.
-std::unique_ptr<KrButtonWithOneIconCustomColour> KrControlPanel::makeIconButton (const juce::String& icon, const juce::String& id,
-                                                                                 bool toggles, float iconReduction)
+std::unique_ptr<KrButtonWithOneIconCustomColour> KrControlPanel::makeOptionButton (const juce::String& icon, const juce::String& id,
+                                                                                   bool toggles, float iconReduction)
 {
-    auto button = std::make_unique<KrButtonWithOneIconCustomColour> (icon);
-    button->setClickingTogglesState (toggles);
-    button->iconReductionPercent = iconReduction;
-    setIdAndTooltip (button.get(), id);
+    auto button = makeIconButton<KrButtonWithOneIconCustomColour> (*this, id, toggles, iconReduction, icon);
     button->addListener (this);
-    addAndMakeVisible (*button);
     return button;
 }
 
@@ -623,40 +634,31 @@ void KrControlPanel::resized()
 void KrControlPanel::layOutTopRows (int& y, int& remaining)
 {
     const auto w = getWidth(), h = getHeight();
-    const auto chordHeight = juce::jmin (remaining, (int) (0.049999997f * (float) remaining));
-    const auto x = scaled (0.355f, w);
-    const juce::Rectangle<int> chord (x, y, juce::jmax (0, w - 2 * x), juce::jmax (0, chordHeight));
+    const auto top = y;
+    const auto chord = centredRow (w, scaled (0.355f, w), top, takeRow (y, remaining, (int) (0.049999997f * (float) remaining)));
     selectors[chordSelector].box->setBounds (chord);
-    chordNotesButton->setBounds (chord.getRight(), y, chord.getHeight(), chord.getHeight());
+    chordNotesButton->setBounds (chord.getRight(), top, chord.getHeight(), chord.getHeight());
 
     const auto offset = scaled (0.39131f, w), narrower = scaled (0.18757099f, w);
     const auto sliderWidth = juce::jmax (0, chord.getWidth() - narrower);
-    mapSlider->setBounds (chord.getX() + offset, y, sliderWidth, chord.getHeight());
-    rootSlider->setBounds (chord.getX() - offset + narrower, y, sliderWidth, chord.getHeight());
-    y += chordHeight;
-    remaining -= chordHeight;
+    mapSlider->setBounds (chord.getX() + offset, top, sliderWidth, chord.getHeight());
+    rootSlider->setBounds (chord.getX() - offset + narrower, top, sliderWidth, chord.getHeight());
 
     // The chord-notes row is kept while the keyboard is hidden; the keyboard keeps its bounds.
-    const auto notesHeight = juce::jmin (remaining, scaled (0.049999997f, h));
+    const auto notesTop = y;
+    const auto notesHeight = takeRow (y, remaining, scaled (0.049999997f, h));
 
     if (model.showKeyboardChordNotes)
-    {
-        const auto notesX = scaled (0.12028f, w);
-        chordNotesSelector->setBounds (notesX, y, juce::jmax (0, w - 2 * notesX), juce::jmax (0, notesHeight));
-    }
-
-    y += notesHeight;
-    remaining -= notesHeight;
+        chordNotesSelector->setBounds (centredRow (w, scaled (0.12028f, w), notesTop, notesHeight));
 }
 
 void KrControlPanel::layOutEditorRow (int& y, int& remaining)
 {
     const auto w = getWidth(), h = getHeight();
-    const auto rowHeight = juce::jmin (remaining, scaled (0.37f, h));
-    const auto x = scaled (0.105f, w);
-    const juce::Rectangle<int> editor (x, y, juce::jmax (0, w - 2 * x), juce::jmax (0, rowHeight));
+    const auto top = y;
+    const auto editor = centredRow (w, scaled (0.105f, w), top, takeRow (y, remaining, scaled (0.37f, h)));
     chordEditor->setBounds (editor);
-    repeaterPanel->setBounds (scaled (0.70066196f, w), y, juce::jmax (0, scaled (0.205328f, w)), editor.getHeight());
+    repeaterPanel->setBounds (scaled (0.70066196f, w), top, juce::jmax (0, scaled (0.205328f, w)), editor.getHeight());
     gospelButton->setBoundsRelative (0.302854f, 0.120607f, 0.0523831f, 0.0598599f);
     padNumberLabel->setBoundsRelative (0.038972f, 0.25392598f, 0.075420596f, 0.0445795f);
 
@@ -670,19 +672,14 @@ void KrControlPanel::layOutEditorRow (int& y, int& remaining)
     lockVoiceButtons->setBounds (stripX, stripY, stripWidth - activeWidth, stripHeight);
     leds->setBounds (scaled (0.00907358f, w), stripY, juce::jmax (0, scaled (0.0109346f, w)), stripHeight);
 
-    y += rowHeight;
-    remaining -= rowHeight;
-    const auto gap = juce::jmin (remaining, scaled (0.049999997f, h));
-    y += gap;
-    remaining -= gap;
+    takeRow (y, remaining, scaled (0.049999997f, h)); // a gap
 }
 
 void KrControlPanel::layOutPadRow (int& y, int& remaining)
 {
     const auto w = getWidth(), h = getHeight();
-    const auto rowHeight = juce::jmin (remaining, scaled (0.16794398f, h));
-    const auto x = scaled (0.202523f, w);
-    const juce::Rectangle<int> grid (x, y, juce::jmax (0, w - 2 * x), juce::jmax (0, rowHeight));
+    const auto top = y;
+    const auto grid = centredRow (w, scaled (0.202523f, w), top, takeRow (y, remaining, scaled (0.16794398f, h)));
     padsComponent->setBounds (grid);
 
     const auto buttonWidth = juce::jmax (0, scaled (0.098785f, w));
@@ -694,11 +691,7 @@ void KrControlPanel::layOutPadRow (int& y, int& remaining)
     playPadWhenSelectedButton->setBounds (grid.getRight(), lowerY, buttonWidth / 2, buttonHeight);
     selectPadFromMidiButton->setBounds (grid.getRight() + buttonWidth / 2, lowerY, buttonWidth - buttonWidth / 2, buttonHeight);
 
-    y += rowHeight;
-    remaining -= rowHeight;
-    const auto gap = juce::jmin (remaining, scaled (0.0817757f, h));
-    y += gap;
-    remaining -= gap;
+    takeRow (y, remaining, scaled (0.0817757f, h)); // a gap
 }
 
 void KrControlPanel::layOutScaleRow (int y, int remaining)

@@ -113,8 +113,8 @@ private:
         std::function<void (bool)> apply;
     };
 
-    std::unique_ptr<KrButtonWithOneIconCustomColour> makeIconButton (const juce::String& icon, const juce::String& id,
-                                                                     bool toggles, float iconReduction = 28.0f);
+    std::unique_ptr<KrButtonWithOneIconCustomColour> makeOptionButton (const juce::String& icon, const juce::String& id,
+                                                                       bool toggles, float iconReduction = 28.0f);
     void buildSelectors();
     void buildSelector (Selector which, const juce::StringArray& entries, const juce::StringArray& ids, int rowWidth);
     void refreshSelectorRows (Selector which);

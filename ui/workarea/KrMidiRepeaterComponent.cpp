@@ -3,24 +3,13 @@
 #include "engine/tables/TooltipTable.h"
 #include "ui/widgets/KrContextClick.h"
 #include "ui/workarea/KrControlPanel.h"
+#include "ui/workarea/KrIconButtons.h"
 #include "ui/workarea/KrLookColours.h"
 #include "ui/workarea/KrUndoStep.h"
 #include "ui/workarea/KrWorkAreaLayout.h"
 
 namespace
 {
-template <typename ButtonType, typename... Names>
-std::unique_ptr<ButtonType> makeButton (juce::Component& parent, const juce::String& id, bool toggles, float iconReduction,
-                                        Names... iconNames)
-{
-    auto button = std::make_unique<ButtonType> (iconNames...);
-    setIdAndTooltip (button.get(), id);
-    button->setClickingTogglesState (toggles);
-    button->iconReductionPercent = iconReduction;
-    parent.addAndMakeVisible (*button);
-    return button;
-}
-
 int scaled (float fraction, int size)
 {
     return juce::roundToInt (fraction * (float) size);
@@ -71,12 +60,12 @@ KrMidiRepeaterComponent::~KrMidiRepeaterComponent()
 void KrMidiRepeaterComponent::buildButtons()
 {
     using OneIcon = KrButtonWithOneIconCustomColour;
-    randomButton = makeButton<OneIcon> (*this, KrIds::repeater_Random, false, 25.2336f, "dice_black");
-    retriggerButton = makeButton<OneIcon> (*this, KrIds::repeater_Retrigger, true, 21.6822f, "randomTrigger");
-    linkButton = makeButton<OneIcon> (*this, KrIds::repeater_Link, true, 28.6448f, "link");
-    resetButton = makeButton<OneIcon> (*this, KrIds::repeater_Reset, false, 24.486f, "reset");
-    powerButton = makeButton<OneIcon> (*this, KrIds::repeater_Active, true, 19.5982f, "power");
-    lockButton = makeButton<KrButtonWithTwoIconCustomColour> (*this, KrIds::repeater_Lock, true, 25.514f, "lock", "lock_open");
+    randomButton = makeIconButton<OneIcon> (*this, KrIds::repeater_Random, false, 25.2336f, "dice_black");
+    retriggerButton = makeIconButton<OneIcon> (*this, KrIds::repeater_Retrigger, true, 21.6822f, "randomTrigger");
+    linkButton = makeIconButton<OneIcon> (*this, KrIds::repeater_Link, true, 28.6448f, "link");
+    resetButton = makeIconButton<OneIcon> (*this, KrIds::repeater_Reset, false, 24.486f, "reset");
+    powerButton = makeIconButton<OneIcon> (*this, KrIds::repeater_Active, true, 19.5982f, "power");
+    lockButton = makeIconButton<KrButtonWithTwoIconCustomColour> (*this, KrIds::repeater_Lock, true, 25.514f, "lock", "lock_open");
     lockButton->toggledOffAlpha = 0.5f;
 
     auto& m = chordsModel;

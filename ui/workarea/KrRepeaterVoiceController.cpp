@@ -3,6 +3,7 @@
 #include "engine/chords/KrChordsModel.h"
 #include "engine/tables/MusicTables.h"
 #include "engine/tables/TooltipTable.h"
+#include "ui/workarea/KrIconButtons.h"
 #include "ui/workarea/KrUndoStep.h"
 
 namespace
@@ -79,17 +80,9 @@ KrRepeaterVoiceController::KrRepeaterVoiceController (int voice, KrManager& mana
     cycleIndicator = std::make_unique<CycleIndicator>();
     addAndMakeVisible (*cycleIndicator);
 
-    gridButton = std::make_unique<KrButtonWithOneIconCustomColour> ("grid");
-    gridButton->setClickingTogglesState (true);
-    gridButton->iconReductionPercent = 28.0f;
-    setIdAndTooltip (gridButton.get(), voiceId (KrIds::repeater_Voice_Grid_0, voice));
-    addAndMakeVisible (*gridButton);
-
-    powerButton = std::make_unique<KrButtonWithOneIconCustomColour> ("power");
-    powerButton->setClickingTogglesState (true);
-    powerButton->iconReductionPercent = 28.4673f;
-    setIdAndTooltip (powerButton.get(), voiceId (KrIds::repeater_Voice_Active_0, voice));
-    addAndMakeVisible (*powerButton);
+    using OneIcon = KrButtonWithOneIconCustomColour;
+    gridButton = makeIconButton<OneIcon> (*this, voiceId (KrIds::repeater_Voice_Grid_0, voice), true, 28.0f, "grid");
+    powerButton = makeIconButton<OneIcon> (*this, voiceId (KrIds::repeater_Voice_Active_0, voice), true, 28.4673f, "power");
 
     freeSpeedSlider = std::make_unique<KrFineSlider>();
     freeSpeedSlider->snapToIntegers = true;
