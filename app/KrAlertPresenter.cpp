@@ -41,6 +41,10 @@ std::optional<KrAlertPresenter::Content> KrAlertPresenter::contentFor (int kind,
             return Content { "ERROR", "Failed Importing preset." + twoLineBreaks + subject, ok };
         case importFactoryPresetsFailed:
             return Content { "ERROR", "Failed Importing Factory preset." + twoLineBreaks + subject, ok };
+        case confirmOverwriteMidiFile:
+            return Content { "WARNING", "Are you sure you want to overwrite this file?" + twoLineBreaks + subject, yesNo };
+        case saveMidiFileFailed:
+            return Content { "ERROR", "Failed to save the MIDI file:" + twoLineBreaks + subject, ok };
         default:
             return std::nullopt;
     }

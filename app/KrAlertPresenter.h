@@ -25,7 +25,9 @@ public:
         savePresetFailed = 10,
         removePresetFailed = 12,
         importPresetFailed = 13,
-        importFactoryPresetsFailed = 14
+        importFactoryPresetsFailed = 14,
+        confirmOverwriteMidiFile = 16,
+        saveMidiFileFailed = 17
     };
 
     struct Content

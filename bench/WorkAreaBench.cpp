@@ -1,5 +1,6 @@
 #include "KrPictureLook.h"
 #include "KrRepaintCounter.h"
+#include "KrControlPanelSample.h"
 #include "KrWorkAreaSample.h"
 #include "engine/chords/KrChordsModel.h"
 #include <benchmark/benchmark.h>
@@ -115,7 +116,9 @@ enum Scene
 {
     windowOnly = 0, // a program instance and an empty window: the floor the work area adds to
     workAreaIdle = 1,
-    workAreaPlaying = 2
+    workAreaPlaying = 2,
+    controlPanelIdle = 3,     // the whole work area and the play keyboard, capture waiting (blinking)
+    controlPanelRepeating = 4 // the same while the current pad's chord repeats on all voices
 };
 
 // A program instance in a window of the work area's size, without the work area.
@@ -158,9 +161,16 @@ void workAreaCpu (benchmark::State& state)
         processor = &empty->processor;
         content = std::move (empty);
     }
-    else
+    else if (scene == workAreaIdle || scene == workAreaPlaying)
     {
         auto sample = std::make_unique<KrWorkAreaSample> (KrWorkAreaSample::Part::everything, look.background, look.main);
+        processor = &sample->getProcessor();
+        content = std::move (sample);
+    }
+    else
+    {
+        const auto panelScene = scene == controlPanelIdle ? KrControlPanelSample::Scene::padMode : KrControlPanelSample::Scene::repeater;
+        auto sample = std::make_unique<KrControlPanelSample> (panelScene, look.background, look.main);
         processor = &sample->getProcessor();
         content = std::move (sample);
     }
@@ -175,7 +185,7 @@ void workAreaCpu (benchmark::State& state)
         KrRepaintCounter repaints (*content);
         std::unique_ptr<PlayingHost> host;
 
-        if (scene == workAreaPlaying)
+        if (scene == workAreaPlaying || scene == controlPanelRepeating)
             host = std::make_unique<PlayingHost> (*processor);
 
         const auto cpuBefore = processCpuSeconds();
@@ -191,9 +201,10 @@ void workAreaCpu (benchmark::State& state)
         state.counters["repaints_per_s"] = repaints.total() / wall;
     }
 
-    const char* labels[] = { "empty window", "work area idle", "work area playing" };
+    const char* labels[] = { "empty window", "work area idle", "work area playing", "control panel idle",
+                             "control panel repeating" };
     state.SetLabel (labels[scene]);
 }
 } // namespace
 
-BENCHMARK (workAreaCpu)->Arg (windowOnly)->Arg (workAreaIdle)->Arg (workAreaPlaying)->Iterations (1)->Repetitions (3)->UseManualTime()->Unit (benchmark::kSecond);
+BENCHMARK (workAreaCpu)->DenseRange (windowOnly, controlPanelRepeating)->Iterations (1)->Repetitions (3)->UseManualTime()->Unit (benchmark::kSecond);

@@ -30,6 +30,8 @@ TEST (AlertContent, EachKindHasItsTitleTextAndButtons)
         { 12, "ERROR", "Failed to remove preset with name:" + crlf2 + "Pad", { "OK" } },
         { 13, "ERROR", "Failed Importing preset." + crlf2 + "Pad", { "OK" } },
         { 14, "ERROR", "Failed Importing Factory preset." + crlf2 + "Pad", { "OK" } },
+        { 16, "WARNING", "Are you sure you want to overwrite this file?" + crlf2 + "Pad", { "YES", "NO" } },
+        { 17, "ERROR", "Failed to save the MIDI file:" + crlf2 + "Pad", { "OK" } },
     };
 
     for (const auto& c : cases)

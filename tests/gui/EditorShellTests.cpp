@@ -49,8 +49,8 @@ TEST_F (EditorLayout, HeaderColourBarWorkAreaKeyboardAndPagesIn900By810)
     open();
     using R = juce::Rectangle<int>;
     EXPECT_EQ (editor().getHeaderPanel().getBounds(), R (0, 0, 900, 57));
-    EXPECT_EQ (editor().getWorkAreaBounds(), R (0, 57, 900, 704));
-    EXPECT_EQ (editor().getKeyboardBounds(), R (0, 761, 900, 49));
+    EXPECT_EQ (editor().getControlPanel().getBounds(), R (0, 57, 900, 704));
+    EXPECT_EQ (editor().getKeyboardPanel().getBounds(), R (0, 761, 900, 49));
     EXPECT_EQ (editor().getLibraryPanel().getBounds(), R (0, 57, 900, 704)) << "the browser lies over the work area";
     EXPECT_EQ (editor().getSavePresetPanel().getBounds(), R (0, 57, 900, 753)) << "the save page covers the keyboard too";
     EXPECT_FALSE (editor().getColoursBar().isVisible());
@@ -58,7 +58,7 @@ TEST_F (EditorLayout, HeaderColourBarWorkAreaKeyboardAndPagesIn900By810)
     manager().setShowColoursBar (true);
     EXPECT_TRUE (editor().getColoursBar().isVisible());
     EXPECT_EQ (editor().getColoursBar().getBounds(), R (0, 57, 900, 24));
-    EXPECT_EQ (editor().getWorkAreaBounds(), R (0, 81, 900, 680));
+    EXPECT_EQ (editor().getControlPanel().getBounds(), R (0, 81, 900, 680));
     EXPECT_EQ (editor().getLibraryPanel().getBounds(), R (0, 81, 900, 680));
     EXPECT_EQ (editor().getSavePresetPanel().getBounds(), R (0, 81, 900, 729));
 
@@ -202,6 +202,22 @@ TEST_F (EditorMenus, RightClicksInTheHeaderAndColourBarOpenTheParameterMenu)
     EXPECT_EQ (editor().getColoursBar().getOpenPicker(), nullptr) << "the colour button leaves the click to the menu";
     const auto items = pages_testing::describe (editor().getPopupController().getMenu());
     EXPECT_TRUE (items.contains ("COPY") && items.contains ("PASTE")) << items.joinIntoString (" | ");
+}
+
+// The work area is listened to as a whole; its note values open their menu once.
+TEST_F (EditorMenus, RightClicksInTheWorkAreaOpenOneMenu)
+{
+    open();
+    auto& panel = editor().getControlPanel();
+
+    for (juce::Component* target : std::initializer_list<juce::Component*> { panel.gospelButton.get(), panel.mapSlider->slider.get(),
+                                                                             panel.rootSlider.get() })
+    {
+        rightClick (*target);
+        EXPECT_EQ (pages_testing::openMenus().size(), 1u) << target->getComponentID();
+        juce::PopupMenu::dismissAllActiveMenus();
+        testing_support::pumpUntil ([] { return ! pages_testing::menuIsOpen(); });
+    }
 }
 
 TEST_F (EditorMenus, PagesAndTheBrowserOpenNoParameterMenu)

@@ -11,8 +11,8 @@ namespace
 class FakeDevice : public juce::AudioIODevice
 {
 public:
-    FakeDevice (const juce::String& name, const juce::String& type, juce::AudioDeviceManager& manager, bool& lockWasFree)
-        : juce::AudioIODevice (name, type), deviceManager (manager), callbackLockWasFree (lockWasFree)
+    FakeDevice (const juce::String& deviceName, const juce::String& type, juce::AudioDeviceManager& manager, bool& lockWasFree)
+        : juce::AudioIODevice (deviceName, type), deviceManager (manager), callbackLockWasFree (lockWasFree)
     {
     }
 
@@ -151,8 +151,12 @@ TEST_F (PagesSettings, StandaloneLayoutInAnEditorOf900By810)
 
     // The rows below the title lie on the card (the title row starts a pixel above it).
     for (const auto& [component, bounds] : cases)
+    {
         if (bounds.getY() > 200)
+        {
             EXPECT_TRUE (page().getCardBounds().contains (bounds.toFloat())) << component->getName();
+        }
+    }
 }
 
 TEST_F (PagesSettings, ThePluginShowsOnlyTheFolderTheUpdateButtonsAndTheTooltipSwitch)

@@ -6,6 +6,7 @@
 #include "library/KrLookManager.h"
 #include "support/GuiWindow.h"
 #include "support/TestSupport.h"
+#include "ui/workarea/KrControlPanel.h"
 #include <gtest/gtest.h>
 
 namespace workarea_testing
@@ -41,8 +42,12 @@ struct WorkAreaTest : ::testing::Test
 
     void TearDown() override { window.reset(); }
 
-    // Steps committed to the undo history since the instance started (fewer than 40 in a test).
-    int undoSteps() const { return manager.getActionManager().getPosition(); }
+    // Steps the undo history can undo now (fewer than 40 in a test).
+    int undoSteps() const
+    {
+        auto& history = manager.getActionManager();
+        return history.getPosition() - history.getUndoneCount();
+    }
 
     // Pad mode: every pad plays its own trigger note and a selection may hold several pads.
     void usePadMode() { model.setSingleChordModeActive (false, false); }
@@ -62,6 +67,44 @@ struct WorkAreaTest : ::testing::Test
                 selected.add (pad.index);
 
         return selected;
+    }
+};
+
+// The whole work area at the editor's default size, with its context-menu requests recorded.
+struct PanelTest : WorkAreaTest
+{
+    static constexpr int width = 900, height = 704;
+
+    std::unique_ptr<KrControlPanel> panel;
+
+    struct MenuRequest
+    {
+        juce::String id;
+        juce::Component* component;
+    };
+
+    std::vector<MenuRequest> menuRequests;
+
+    void SetUp() override
+    {
+        panel = std::make_unique<KrControlPanel> (manager);
+        panel->onShowParameterPopup = [this] (const juce::String& id, juce::Component* c) { menuRequests.push_back ({ id, c }); };
+        host.place (*panel, { 0, 0, width, height });
+        showHost (width, height);
+    }
+
+    void TearDown() override
+    {
+        WorkAreaTest::TearDown();
+        panel.reset();
+    }
+
+    // Opens a combo box's list and waits until the row is on screen.
+    void openList (juce::ComboBox& box, juce::Component& row)
+    {
+        window->click (box);
+        ASSERT_TRUE (testing_support::pumpUntil ([&row] { return row.isShowing(); })) << "the list did not open";
+        testing_support::pumpMessages (20);
     }
 };
 } // namespace workarea_testing

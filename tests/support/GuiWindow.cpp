@@ -3,6 +3,8 @@
 
 namespace testing_support
 {
+bool warpPointer (int x, int y); // XPointer.cpp
+
 GuiWindow::GuiWindow (juce::Component& content)
 {
     // The keyboard focus starts on a placeholder inside the window, never on the window itself:
@@ -35,7 +37,9 @@ void GuiWindow::pointAt (juce::Point<int> screenPoint)
 {
     // The X server reports the move with its own (empty) button state, so the pointer moves only
     // between gestures, and its report is taken in before anything is pressed.
-    juce::Desktop::setMousePosition (screenPoint);
+    if (! warpPointer (screenPoint.x, screenPoint.y))
+        juce::Desktop::setMousePosition (screenPoint);
+
     pumpMessages (30);
 }
 

@@ -28,6 +28,9 @@ public:
     // Moves the pointer there with no button held.
     void moveTo (juce::Component& target, juce::Point<int> localPoint);
 
+    // Moves only the X pointer there; its report reaches the window before this returns.
+    void pointerTo (juce::Point<int> screenPoint) { pointAt (screenPoint); }
+
     // Key presses through the window, as the X server delivers them: to the focused component,
     // or to the modal one (an open menu) when that blocks it.
     void pressKey (const juce::KeyPress& key);

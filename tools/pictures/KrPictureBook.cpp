@@ -1,4 +1,5 @@
 #include "KrPictureBook.h"
+#include "KrControlPanelSample.h"
 #include "KrEditorStage.h"
 #include "KrPagesStage.h"
 #include "KrWidgetGallery.h"
@@ -24,6 +25,26 @@ std::function<std::unique_ptr<juce::Component> (const KrPictureLook&)> workArea 
     {
         return std::make_unique<KrWorkAreaSample> (part, look.background, look.main, panelWidth);
     };
+}
+
+// The whole work area with the play keyboard, on a program instance of its own.
+std::function<std::unique_ptr<juce::Component> (const KrPictureLook&)> controlPanel (KrControlPanelSample::Scene scene)
+{
+    return [scene] (const KrPictureLook& look) { return std::make_unique<KrControlPanelSample> (scene, look.background, look.main); };
+}
+
+KrControlPanel& asPanel (juce::Component& c) { return static_cast<KrControlPanelSample&> (c).getPanel(); }
+
+// A combo list opens where the pointer is, as after a click on the box, which also refreshes
+// its rows; the window takes the keyboard focus first, as for the pages' menus.
+void openList (ComboBoxWithCallback& box)
+{
+    box.getTopLevelComponent()->toFront (true);
+    juce::Desktop::setMousePosition (box.getScreenBounds().getCentre());
+    box.showPopup();
+
+    if (box.onClickWhilePopupShown != nullptr)
+        box.onClickWhilePopupShown();
 }
 
 // The header and pages of a fresh instance (the factory presets installed), with a preset
@@ -133,6 +154,13 @@ const std::vector<KrPicture>& pictureBook()
           [] (juce::Component& c) { static_cast<KrWorkAreaSample&> (c).hoverDraggedPadOver (7); } },
         { "voice-strip", workArea (KrWorkAreaSample::Part::voiceStrip, 1400), nullptr },
         { "chord-editor", workArea (KrWorkAreaSample::Part::chordEditor, 1400), nullptr },
+        { "control-panel", controlPanel (KrControlPanelSample::Scene::padMode), nullptr },
+        { "control-panel-single-chord", controlPanel (KrControlPanelSample::Scene::singleChord), nullptr },
+        { "control-panel-repeater", controlPanel (KrControlPanelSample::Scene::repeater), nullptr },
+        { "control-panel-chord-list", controlPanel (KrControlPanelSample::Scene::padMode),
+          [] (juce::Component& c) { openList (*asPanel (c).getSelector (KrControlPanel::chordSelector).comboBox); } },
+        { "control-panel-division-list", controlPanel (KrControlPanelSample::Scene::repeater),
+          [] (juce::Component& c) { openList (*asPanel (c).repeaterPanel->getVoiceRow (1).comboBox); } },
         { "pages-header", makePagesStage, nullptr },
         { "pages-menu-scale", makePagesStage, [] (juce::Component& c) { openContextMenu (c, KrIds::Scale); } },
         { "pages-menu-speed-range", makePagesStage,

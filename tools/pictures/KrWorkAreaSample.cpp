@@ -1,4 +1,5 @@
 #include "KrWorkAreaSample.h"
+#include "KrSamplePads.h"
 #include "engine/tables/TooltipTable.h"
 #include "library/KrLookManager.h"
 
@@ -57,19 +58,7 @@ KrWorkAreaSample::~KrWorkAreaSample()
 void KrWorkAreaSample::setUpModel()
 {
     auto& model = manager.getChordsModel();
-    model.setSingleChordModeActive (false, false);
-
-    const int chordTypes[] = { 4, 18, 0, 24, 17, 9, 30, 2, 12, 40, 7, 21 };
-
-    for (auto& pad : model.pads)
-    {
-        pad.setChordSelectedIndex (chordTypes[pad.index]);
-        pad.setPadRoot (48 + 2 * pad.index);
-        pad.setted = pad.index != 3 && pad.index != 10;
-    }
-
-    model.setSelectedPads (8, true, true);
-    model.setSelectedPads (2, true, false);
+    fillSamplePads (model);
     model.padPressedFlags[5] = true;
 
     // The current pad (2, a major sixth: no fifth note) as the chord editor shows it.

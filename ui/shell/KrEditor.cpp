@@ -30,6 +30,18 @@ KrEditor::KrEditor (KrProcessor& p)
     headerPanel->addMouseListener (this, true);
     addAndMakeVisible (*headerPanel);
 
+    controlPanel = std::make_unique<KrControlPanel> (manager);
+    controlPanel->addMouseListener (this, true);
+    addAndMakeVisible (*controlPanel);
+    controlPanel->onShowParameterPopup = [this] (const juce::String& id, juce::Component* component)
+    {
+        if (popupController != nullptr)
+            popupController->showPopupForComponent (id, component);
+    };
+
+    keyboardPanel = std::make_unique<KrKeyboardPanel> (manager);
+    addAndMakeVisible (*keyboardPanel);
+
     coloursBar = std::make_unique<KrColoursBar> (manager);
     coloursBar->addMouseListener (this, true);
     addChildComponent (*coloursBar);
@@ -100,6 +112,9 @@ KrEditor::~KrEditor()
     libraryPanel.reset();
     coloursBar->removeMouseListener (this);
     coloursBar.reset();
+    keyboardPanel.reset();
+    controlPanel->removeMouseListener (this);
+    controlPanel.reset();
     headerPanel->removeMouseListener (this);
     headerPanel.reset();
 
@@ -160,8 +175,8 @@ void KrEditor::resized()
         coloursBar->setBounds (area.removeFromTop (juce::roundToInt (h * 0.03f)));
 
     savePresetPanel->setBounds (area); // over the play keyboard too
-    keyboardBounds = area.removeFromBottom (juce::roundToInt (h * 0.06f));
-    workAreaBounds = area;
+    keyboardPanel->setBounds (area.removeFromBottom (juce::roundToInt (h * 0.06f)));
+    controlPanel->setBounds (area);
     libraryPanel->setBounds (area); // over the work area
 
     for (juce::Component* page : std::initializer_list<juce::Component*> { infoPanel.get(), settingsPanel.get(),

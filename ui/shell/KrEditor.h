@@ -13,6 +13,8 @@
 #include "ui/shell/KrEditorSizeLimits.h"
 #include "ui/shell/KrTooltipWindow.h"
 #include "ui/widgets/KrDefaultLAF.h"
+#include "ui/workarea/KrControlPanel.h"
+#include "ui/workarea/KrKeyboardPanel.h"
 
 class KrProcessor;
 
@@ -20,9 +22,10 @@ class KrProcessor;
 // owns every panel and page and lays them out (header, colour bar, work area, play keyboard;
 // the pages over them), shows the pages the manager's flags name, paints the bypass and
 // file-drop overlays, takes dropped look and preset files, sends right-clicks in the header,
-// work area and colour bar to the parameter context menu, and owns the tooltip window. It keeps
-// a 10 : 9 size within limits taken from the display it is on, and keeps the manager's stored
-// size in step with its own. It holds no model data.
+// work area and colour bar to the parameter context menu, owns the tooltip window and is the
+// container in which pads are dragged onto pads and the trash. It keeps a 10 : 9 size within
+// limits taken from the display it is on, and keeps the manager's stored size in step with its
+// own. It holds no model data.
 class KrEditor : public juce::AudioProcessorEditor,
                  private juce::ComponentListener,
                  private KrManager::Listener,
@@ -53,6 +56,8 @@ public:
     void checkDisplay();
 
     KrHeaderPanel& getHeaderPanel() noexcept { return *headerPanel; }
+    KrControlPanel& getControlPanel() noexcept { return *controlPanel; }
+    KrKeyboardPanel& getKeyboardPanel() noexcept { return *keyboardPanel; }
     KrColoursBar& getColoursBar() noexcept { return *coloursBar; }
     KrLibraryPanel& getLibraryPanel() noexcept { return *libraryPanel; }
     KrSavePresetPanel& getSavePresetPanel() noexcept { return *savePresetPanel; }
@@ -64,9 +69,6 @@ public:
     KrPopupComponentController& getPopupController() noexcept { return *popupController; }
     KrDefaultLAF& getDefaultLookAndFeel() noexcept { return defaultLookAndFeel; }
 
-    // Where the work area and the play keyboard lie (the control panel's and keyboard's bounds).
-    juce::Rectangle<int> getWorkAreaBounds() const noexcept { return workAreaBounds; }
-    juce::Rectangle<int> getKeyboardBounds() const noexcept { return keyboardBounds; }
 
     bool isFileDragOver() const noexcept { return fileDragOver; }
 
@@ -94,7 +96,8 @@ private:
     const bool standalone;
     KrDefaultLAF defaultLookAndFeel;
     std::unique_ptr<KrHeaderPanel> headerPanel;
-    // The work area's control panel and play keyboard take workAreaBounds and keyboardBounds.
+    std::unique_ptr<KrControlPanel> controlPanel;
+    std::unique_ptr<KrKeyboardPanel> keyboardPanel;
     std::unique_ptr<KrColoursBar> coloursBar;
     std::unique_ptr<KrLibraryPanel> libraryPanel;
     std::unique_ptr<KrSavePresetPanel> savePresetPanel;
@@ -105,7 +108,6 @@ private:
     std::unique_ptr<KrPopupComponentController> popupController;
     juce::Rectangle<int> monitorArea { 10, 10, 10, 10 };
     KrEditorSizeLimits limits;
-    juce::Rectangle<int> workAreaBounds, keyboardBounds;
     juce::Colour backgroundColour { KrLookManager::factoryBackgroundArgb };
     juce::Colour mainColour { KrLookManager::factoryMainArgb };
     bool fileDragOver = false;

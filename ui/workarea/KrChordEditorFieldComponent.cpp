@@ -1,6 +1,7 @@
 #include "ui/workarea/KrChordEditorFieldComponent.h"
 #include "app/KrManager.h"
 #include "engine/tables/TooltipTable.h"
+#include "ui/workarea/KrIconButtons.h"
 #include "ui/workarea/KrLookColours.h"
 
 namespace
@@ -25,18 +26,6 @@ ColumnNames namesFor (KrChordEditorFieldsTypes type)
             return { "INVERSION", &KrIds::Random_Inversion, &KrIds::retrigger_Inversion, &KrIds::link_Inversion,
                      &KrIds::reset_Inversion, &KrIds::lock_Inversions };
     }
-}
-
-template <typename ButtonType, typename... Names>
-std::unique_ptr<ButtonType> makeButton (juce::Component& parent, const juce::String& id, bool toggles, float iconReduction,
-                                        Names... iconNames)
-{
-    auto button = std::make_unique<ButtonType> (iconNames...);
-    setIdAndTooltip (button.get(), id);
-    button->setClickingTogglesState (toggles);
-    button->iconReductionPercent = iconReduction;
-    parent.addAndMakeVisible (*button);
-    return button;
 }
 
 int percentOf (float fraction, int size)
@@ -88,18 +77,18 @@ KrChordEditorFieldComponent::~KrChordEditorFieldComponent()
 void KrChordEditorFieldComponent::buildRowButtons()
 {
     const auto names = namesFor (type);
-    randomButton = makeButton<KrButtonWithOneIconCustomColour> (*this, *names.random, false, 27.2897f, "dice_black");
-    retriggerButton = makeButton<KrButtonWithOneIconCustomColour> (*this, *names.retrigger, true, 23.6448f, "randomTrigger");
-    linkButton = makeButton<KrButtonWithOneIconCustomColour> (*this, *names.link, true, 21.7758f, "link");
-    resetButton = makeButton<KrButtonWithOneIconCustomColour> (*this, *names.reset, false, 27.757f, "reset");
-    lockButton = makeButton<KrButtonWithTwoIconCustomColour> (*this, *names.lock, true, 28.2243f, "lock", "lock_open");
+    randomButton = makeIconButton<KrButtonWithOneIconCustomColour> (*this, *names.random, false, 27.2897f, "dice_black");
+    retriggerButton = makeIconButton<KrButtonWithOneIconCustomColour> (*this, *names.retrigger, true, 23.6448f, "randomTrigger");
+    linkButton = makeIconButton<KrButtonWithOneIconCustomColour> (*this, *names.link, true, 21.7758f, "link");
+    resetButton = makeIconButton<KrButtonWithOneIconCustomColour> (*this, *names.reset, false, 27.757f, "reset");
+    lockButton = makeIconButton<KrButtonWithTwoIconCustomColour> (*this, *names.lock, true, 28.2243f, "lock", "lock_open");
     lockButton->toggledOffAlpha = 0.5f;
     lockButton->setWantsKeyboardFocus (false);
 }
 
 void KrChordEditorFieldComponent::buildStrumControls()
 {
-    gridButton = makeButton<KrButtonWithOneIconCustomColour> (*this, KrIds::grid_strum, true, 25.8878f, "grid");
+    gridButton = makeIconButton<KrButtonWithOneIconCustomColour> (*this, KrIds::grid_strum, true, 25.8878f, "grid");
 
     // A shared slider: context gestures are left to the editor's menu instead of turning it.
     strumKnob = std::make_unique<KrSlider>();
@@ -112,7 +101,7 @@ void KrChordEditorFieldComponent::buildStrumControls()
     setIdAndTooltip (strumKnob.get(), KrIds::strum);
     addAndMakeVisible (*strumKnob);
 
-    randomStrumButton = makeButton<KrButtonWithOneIconCustomColour> (*this, KrIds::randomStrumActive, true, 5.11215f, "arrow_square");
+    randomStrumButton = makeIconButton<KrButtonWithOneIconCustomColour> (*this, KrIds::randomStrumActive, true, 5.11215f, "arrow_square");
 }
 
 //==============================================================================================

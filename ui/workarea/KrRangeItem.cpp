@@ -33,6 +33,12 @@ void KrRangeItem::rangeChanged (juce::Range<double> normalised)
     repaint();
 }
 
+std::pair<juce::String, juce::String> KrRangeItem::getRangeTexts() const
+{
+    const auto hz = readRangeOfCurrentPad();
+    return { "MIN " + juce::String (hz.getStart(), 2), "MAX " + juce::String (hz.getEnd(), 2) };
+}
+
 void KrRangeItem::getIdealSize (int& idealWidth, int& idealHeight)
 {
     idealWidth = 150;
@@ -48,15 +54,16 @@ void KrRangeItem::paint (juce::Graphics& g)
     g.drawText ("SPEED RANDOM RANGE", juce::Rectangle<float> (0.0f, 0.0f, w, 0.4f * h).toNearestInt(),
                 juce::Justification::centredBottom, true);
 
-    const auto hz = readRangeOfCurrentPad();
+    // Copied under the model lock (the audio thread holds it for whole blocks), drawn after it.
+    const auto [minText, maxText] = getRangeTexts();
     const auto boxHeight = 0.327756f * h, boxY = 0.515607f * h;
 
     // Drawn whole even where the narrow boxes beside the bar are too small for the text.
     const auto baseline = (float) juce::roundToInt (boxY + 0.5f * (boxHeight + g.getCurrentFont().getAscent()
                                                                    - g.getCurrentFont().getDescent()));
-    g.drawSingleLineText ("MIN " + juce::String (hz.getStart(), 2), juce::roundToInt ((0.0268246f + 0.115607f) * w),
+    g.drawSingleLineText (minText, juce::roundToInt ((0.0268246f + 0.115607f) * w),
                           (int) baseline, juce::Justification::right);
-    g.drawSingleLineText ("MAX " + juce::String (hz.getEnd(), 2), juce::roundToInt (0.855796f * w), (int) baseline,
+    g.drawSingleLineText (maxText, juce::roundToInt (0.855796f * w), (int) baseline,
                           juce::Justification::left);
 }
 

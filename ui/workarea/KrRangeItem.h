@@ -23,6 +23,10 @@ public:
     // Puts the bar on the current pad's range of the voice, without writing it back.
     void showRangeOfCurrentPad();
 
+    // The texts beside the bar, from the current pad's range: "MIN 0.01" and "MAX 20.00" for
+    // the full range.
+    std::pair<juce::String, juce::String> getRangeTexts() const;
+
     void getIdealSize (int& idealWidth, int& idealHeight) override;
     void paint (juce::Graphics&) override;
     void resized() override;
