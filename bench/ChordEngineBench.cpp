@@ -2,56 +2,11 @@
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrMidiRepeater.h"
 #include <benchmark/benchmark.h>
-#include <atomic>
-#include <thread>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
 constexpr int blockSize = 512;
 constexpr double sampleRate = 44100.0;
-
-// A message thread running beside the benchmark, as in a host: the blocks run on the
-// benchmark's thread like an audio thread, so their notifications are posted and drained.
-class MessageThread
-{
-public:
-    MessageThread()
-    {
-        thread = std::thread ([this]
-        {
-            juce::ScopedJuceInitialiser_GUI juce;
-            ready = true;
-
-            while (! stop)
-                if (! juce::dispatchNextMessageOnSystemQueue (true))
-                    std::this_thread::sleep_for (std::chrono::microseconds (200));
-        });
-
-        while (! ready)
-            std::this_thread::yield();
-    }
-
-    ~MessageThread()
-    {
-        stop = true;
-        thread.join();
-    }
-
-private:
-    std::thread thread;
-    std::atomic<bool> ready { false }, stop { false };
-};
-
-MessageThread& messageThread()
-{
-    static MessageThread instance;
-    return instance;
-}
 
 // Every pad fully voiced (a major ninth: bass and five voices), with gospel doubles, a strum
 // and all six voices repeating, half on the grid and half free. Pad mode: each trigger note
@@ -101,7 +56,6 @@ struct BusyEngine
 // one, and a chord is always held.
 void noteStream (benchmark::State& state)
 {
-    messageThread();
     BusyEngine engine;
     const auto eventsPerBlock = (int) state.range (0);
     engine.midi.ensureSize (KrChordsModel::blockBufferBytes);
@@ -133,7 +87,6 @@ void noteStream (benchmark::State& state)
 // One chord held with its six voices and their gospel doubles repeating; no incoming notes.
 void heldRepeatingChord (benchmark::State& state)
 {
-    messageThread();
     BusyEngine engine;
     engine.midi.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 0);
 
@@ -158,7 +111,6 @@ void heldRepeatingChord (benchmark::State& state)
 // A block that serves an all-notes-off request: the 2048 note-offs of the processor's burst.
 void allNotesOffBlock (benchmark::State& state)
 {
-    messageThread();
     BusyEngine engine;
     engine.midi.ensureSize (KrChordsModel::blockBufferBytes);
 
