@@ -11,9 +11,7 @@ KrEditor::KrEditor (KrProcessor& p)
     monitorArea = getParentMonitorArea();
     applyLimits();
 
-    // A stored size (host chunk, settings file) may come from a larger display.
-    const auto size = limits.limit (manager.editorWidth, manager.editorHeight);
-    setSize (size.x, size.y);
+    applyStoredSize();
     startTimer (1000);
 
     coloursChanged();
@@ -57,23 +55,27 @@ void KrEditor::checkDisplay()
     applyLimits();
     setBounds (getX(), getY(), juce::jmin (manager.editorWidth, limits.maxWidth),
                juce::jmin (manager.editorHeight, limits.maxHeight));
-    manager.editorWidth = getWidth();
-    manager.editorHeight = getHeight();
+    manager.setEditorSize (getWidth(), getHeight(), false);
 }
 
 void KrEditor::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
 {
     if (&component == this && wasResized)
-    {
-        manager.editorWidth = getWidth();
-        manager.editorHeight = getHeight();
-    }
+        manager.setEditorSize (getWidth(), getHeight(), false);
 }
 
 void KrEditor::editorSizeChanged (std::pair<int, int>)
 {
+    applyStoredSize();
+}
+
+void KrEditor::applyStoredSize()
+{
+    // A stored size (host chunk, settings file) may come from a larger display. The size the
+    // editor takes is written back, so the state holds the size the user sees.
     const auto size = limits.limit (manager.editorWidth, manager.editorHeight);
     setSize (size.x, size.y);
+    manager.setEditorSize (getWidth(), getHeight(), false);
 }
 
 void KrEditor::coloursChanged()

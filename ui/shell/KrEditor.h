@@ -37,6 +37,7 @@ private:
 
     juce::Rectangle<int> getParentMonitorArea() const;
     void applyLimits();
+    void applyStoredSize();
 
     KrProcessor& processor;
     KrManager& manager;
