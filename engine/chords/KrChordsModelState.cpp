@@ -412,7 +412,7 @@ void KrChordsModel::saveStateToXml (juce::XmlElement* parent, bool asPreset)
     if (! asPreset)
         writeIdList (*parent->createNewChildElement (Tag::keepList), keepOnPresetSwitchList);
 
-    model->setAttribute ("lastSelectedPadIndex", lastSelectedPadIndex);
+    model->setAttribute ("lastSelectedPadIndex", lastSelectedPadIndex.load());
     setBool (*model, "singleChordModeActive", singleChordModeActive);
     setBool (*model, "showKeyboardChordNotes", showKeyboardChordNotes);
     model->setAttribute ("globalOctave", octaveIndex (globalOctave));
@@ -440,7 +440,7 @@ void KrChordsModel::saveStateToXml (juce::XmlElement* parent, bool asPreset)
     writeIdList (*parent->createNewChildElement (Tag::randomList), globalRandomList);
 }
 
-void KrChordsModel::loadStateFromXml (const juce::XmlElement* parent, bool isPresetSwitch)
+void KrChordsModel::loadStateFromXml (const juce::XmlElement* parent, bool isPresetSwitch, bool fromHost)
 {
     if (parent == nullptr)
         return;
@@ -469,20 +469,20 @@ void KrChordsModel::loadStateFromXml (const juce::XmlElement* parent, bool isPre
     // The current pad as every use of it limits the index.
     lastSelectedPadIndex = readClampedInt (*model, "lastSelectedPadIndex", 0, 0, numPads - 1);
 
-    setSingleChordModeActive (readBool (*model, "singleChordModeActive", true), false);
+    setSingleChordModeActive (readBool (*model, "singleChordModeActive", true), fromHost);
     setShowKeyboardChordNotes (readBool (*model, "showKeyboardChordNotes", false));
     setRetriggerPadActive (readBool (*model, "retriggerPadActive", false));
     setGlobalOctave (octaveOptionFromIndex (readIndex (*model, "globalOctave", octaveIndex (KrOctaveOptions::none),
                                                        numOctaveChoices)));
-    setSelectPadFromMidiActive (readBool (*model, "selectPadFromMidi", true), false);
-    setPlayPadWhenSelectedActive (readBool (*model, "playPadWhenSelected", true), false);
+    setSelectPadFromMidiActive (readBool (*model, "selectPadFromMidi", true), fromHost);
+    setPlayPadWhenSelectedActive (readBool (*model, "playPadWhenSelected", true), fromHost);
 
     if (const auto* scaleElement = model->getChildByName (Tag::scale))
     {
         if (! (isPresetSwitch && keepOnPresetSwitchList.contains (KrIds::Scale)))
         {
             setScaleIndex (readIndex (*scaleElement, "scaleIndex", 0, KrTableSizes::numScales));
-            setShowScaleKeyaboard (readBool (*scaleElement, "showScaleKeyaboard", false), false);
+            setShowScaleKeyaboard (readBool (*scaleElement, "showScaleKeyaboard", false), fromHost);
             scale.readCustomScale (*scaleElement);
         }
 
@@ -490,8 +490,8 @@ void KrChordsModel::loadStateFromXml (const juce::XmlElement* parent, bool isPre
             setScaleRootNote (readClampedInt (*scaleElement, "rootScaleNote", 0, std::numeric_limits<int>::min(),
                                               std::numeric_limits<int>::max()));
 
-        setRetriggerScaleTypeActive (readBool (*scaleElement, "retriggerScaleActive", false), false);
-        setRetriggeRootScaleActive (readBool (*scaleElement, "retriggerRootScaleActive", false), false);
+        setRetriggerScaleTypeActive (readBool (*scaleElement, "retriggerScaleActive", false), fromHost);
+        setRetriggeRootScaleActive (readBool (*scaleElement, "retriggerRootScaleActive", false), fromHost);
 
         if (const auto* options = model->getChildByName (Tag::retriggerOptions))
         {

@@ -404,7 +404,7 @@ namespace
 void expectValidModel (KrChordsModel& m, const std::string& name)
 {
     SCOPED_TRACE (name);
-    EXPECT_TRUE (juce::isPositiveAndBelow (m.lastSelectedPadIndex, 12));
+    EXPECT_TRUE (juce::isPositiveAndBelow (m.lastSelectedPadIndex.load(), 12));
     EXPECT_TRUE (juce::isPositiveAndBelow (octaveIndex (m.globalOctave), 3));
     EXPECT_TRUE (juce::isPositiveAndBelow (m.scale.getScaleIndex(), 58));
     EXPECT_TRUE (juce::isPositiveAndBelow (m.scale.getRootNote(), 12));
@@ -482,8 +482,8 @@ TEST (ChordsModelState, HostileValuesLoadIntoAValidModel)
     };
 
     const std::vector<Case> cases = {
-        { "pad index", set ({ "chordsModel" }, "lastSelectedPadIndex", "4000"), [] (KrChordsModel& m) { EXPECT_EQ (m.lastSelectedPadIndex, 11); } },
-        { "negative pad index", set ({ "chordsModel" }, "lastSelectedPadIndex", "-3"), [] (KrChordsModel& m) { EXPECT_EQ (m.lastSelectedPadIndex, 0); } },
+        { "pad index", set ({ "chordsModel" }, "lastSelectedPadIndex", "4000"), [] (KrChordsModel& m) { EXPECT_EQ (m.lastSelectedPadIndex.load(), 11); } },
+        { "negative pad index", set ({ "chordsModel" }, "lastSelectedPadIndex", "-3"), [] (KrChordsModel& m) { EXPECT_EQ (m.lastSelectedPadIndex.load(), 0); } },
         { "global octave", set ({ "chordsModel" }, "globalOctave", "257"), [] (KrChordsModel& m) { EXPECT_EQ (m.globalOctave, KrOctaveOptions::none); } },
         { "global octave text", set ({ "chordsModel" }, "globalOctave", "up"), {} },
         { "scale index", set (scalePath, "scaleIndex", "58"), [] (KrChordsModel& m) { EXPECT_EQ (m.scale.getScaleIndex(), 0); } },
