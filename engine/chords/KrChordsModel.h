@@ -31,6 +31,12 @@ class KrChordsModel : public juce::MidiKeyboardState::Listener
 public:
     // Every callback runs on the message thread. Arguments are copies taken when the change was
     // made, except where noted: those are read from the model when the callback runs.
+    //
+    // A callback delivered at once runs while the setter still holds modelLock. Never call
+    // KrActionManager::beginAction or commitAction (or undo/redo) from inside a callback: the
+    // history takes the processor's callback lock, and taking it under modelLock inverts the
+    // lock order the audio thread keeps (callback lock, then modelLock), which can deadlock.
+    // Bracket the edit in the control's own handler instead, around the setter call.
     class Listener
     {
     public:
