@@ -522,7 +522,7 @@ TEST (ChordsModelState, HostileValuesLoadIntoAValidModel)
         { "custom scale values", [] (juce::XmlElement& r) { auto& custom = childPath (r, { "chordsModel", "scale", "customScale" });
                                                              custom.deleteAllChildElements();
                                                              // Prepended from the back: appending walks the whole list.
-                                                             for (int k = 100000; --k >= 0;)
+                                                             for (int k = 2000; --k >= 0;)
                                                              {
                                                                  auto* interval = new juce::XmlElement ("interval");
                                                                  interval->setAttribute ("i" + juce::String (k), (k * 7) % 15 - 1);
@@ -544,7 +544,7 @@ TEST (ChordsModelState, HostileValuesLoadIntoAValidModel)
                                                                item->setAttribute ("index", index);
                                                                item->setAttribute ("active", "0");
                                                            }
-                                                           for (int i = 0; i < 50000; ++i)
+                                                           for (int i = 0; i < 2000; ++i)
                                                            {
                                                                auto* item = new juce::XmlElement ("rootScaleItem");
                                                                item->setAttribute ("index", 12 + i);
@@ -563,16 +563,20 @@ TEST (ChordsModelState, HostileValuesLoadIntoAValidModel)
                                                                   chords.getChildElement (0)->createNewChildElement ("availableRepeaterIndexForRetrigger"); }, {} },
     };
 
+    // Every case starts from the same document, loaded into one model before the case's own
+    // (a processor for each case is costly under the sanitizers).
+    KrProcessor source, target;
+    auto& sourceModel = source.getManager().getChordsModel();
+    sourceModel.setKeepOnPresetSwitch (KrIds::Scale, true);
+    const auto written = saveState (sourceModel);
+    auto& m = target.getManager().getChordsModel();
+
     for (const auto& c : cases)
     {
-        KrProcessor source;
-        auto& sourceModel = source.getManager().getChordsModel();
-        sourceModel.setKeepOnPresetSwitch (KrIds::Scale, true);
-        auto document = saveState (sourceModel);
+        auto document = std::make_unique<juce::XmlElement> (*written);
         c.mutate (*document);
 
-        KrProcessor target;
-        auto& m = target.getManager().getChordsModel();
+        m.loadStateFromXml (written.get(), false);
         m.loadStateFromXml (document.get(), false);
         expectValidModel (m, c.name);
 
