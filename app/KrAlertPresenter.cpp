@@ -46,6 +46,10 @@ std::optional<KrAlertPresenter::Content> KrAlertPresenter::contentFor (int kind,
                              "MIDI capture stopped: the take is full." + twoLineBreaks
                                  + "Everything captured up to here is kept and can be exported.",
                              ok };
+        case confirmOverwriteMidiFile:
+            return Content { "WARNING", "Are you sure you want to overwrite this file?" + twoLineBreaks + subject, yesNo };
+        case saveMidiFileFailed:
+            return Content { "ERROR", "Failed to save the MIDI file:" + twoLineBreaks + subject, ok };
         default:
             return std::nullopt;
     }

@@ -27,7 +27,9 @@ public:
         removePresetFailed = 12,
         importPresetFailed = 13,
         importFactoryPresetsFailed = 14,
-        captureStoppedFull = 15
+        captureStoppedFull = 15,
+        confirmOverwriteMidiFile = 16,
+        saveMidiFileFailed = 17
     };
 
     // Requests kept while no editor is there to show them, shown in order when one arrives.

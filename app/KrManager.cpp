@@ -19,6 +19,8 @@ KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
       processor (owner),
       playhead (playheadToUse)
 {
+    lastPresetsFolder = defaultPresetsFolder.getFullPathName();
+
     // Under the processor's callback lock, before any block can run.
     {
         const juce::ScopedLock sl (processor.getCallbackLock());
@@ -91,7 +93,7 @@ void KrManager::checkIfNewVersionAvailable()
     updateChecker.setResultCallbacks (
         [this] (juce::String downloadUrl)
         {
-            isOnLatestVersion = false;
+            latestVersionConfirmed = false;
             listeners.call ([] (Listener& l) { l.versionStateChanged(); });
             alertPresenter.showAlert (4, {}, [downloadUrl] (int result)
             {
@@ -101,7 +103,7 @@ void KrManager::checkIfNewVersionAvailable()
         },
         [this]
         {
-            isOnLatestVersion = true;
+            latestVersionConfirmed = true;
             listeners.call ([] (Listener& l) { l.versionStateChanged(); });
         });
     updateChecker.startCheck();

@@ -84,7 +84,8 @@ public:
     int editorWidth = 900;
     int editorHeight = 810;
     std::atomic<KrExtraPanel> extraPanel { KrExtraPanel::none };
-    bool isOnLatestVersion = false;
+    // The last update check found no newer version.
+    bool latestVersionConfirmed = false;
     bool updateAlertActive = true;
     bool showToolTips = true;
     bool showLibraryPanel = false;
@@ -92,6 +93,10 @@ public:
     bool showColoursBar = false;
     // Read by the audio thread every block.
     std::atomic<bool> bypassActive { false };
+    // Where the library's, the look manager's and the MIDI save dialogs start (message thread):
+    // the presets folder at first, then the folder of the last preset import, empty after an
+    // import of nothing.
+    juce::String lastPresetsFolder;
 
     // The instance's state element: settings, models and mappings; presets carry only the
     // chord content. Model writers and readers take their own locks; loadState runs under the

@@ -1,4 +1,4 @@
-#include "BenchMessageThread.h"
+#include <JuceHeader.h>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 
@@ -26,12 +26,8 @@ int main (int argc, char** argv)
         return 1;
 
     const auto home = makeScratchHome();
-    {
-        BenchMessageThread messageThread;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     home.deleteRecursively();
     return 0;
 }

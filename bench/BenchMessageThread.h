@@ -2,21 +2,44 @@
 
 #include <JuceHeader.h>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
-// JUCE's message thread for the benchmark program, running beside the benchmarks as in a host:
-// blocks run on the benchmark's thread like an audio thread, so their notifications are posted
-// and drained here. JUCE starts on this thread and shuts down on it when the object goes, which
-// main does before it returns.
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+// A message thread running beside the benchmark, as in a host: work on the benchmark's thread
+// runs like an audio or worker thread, so its notifications are posted and drained. One per
+// benchmark run, made before and ended after everything of the program: it starts the framework
+// and shuts it down again, so the next benchmark finds no message thread of another's.
 class BenchMessageThread
 {
 public:
-    BenchMessageThread();
-    ~BenchMessageThread();
+    BenchMessageThread()
+    {
+        thread = std::thread ([this]
+        {
+            juce::ScopedJuceInitialiser_GUI juce;
+            ready = true;
+
+            while (! stop)
+                if (! juce::dispatchNextMessageOnSystemQueue (true))
+                    std::this_thread::sleep_for (std::chrono::microseconds (200));
+        });
+
+        while (! ready)
+            std::this_thread::yield();
+    }
+
+    ~BenchMessageThread()
+    {
+        stop = true;
+        thread.join();
+    }
 
 private:
     std::thread thread;
     std::atomic<bool> ready { false }, stop { false };
-
-    JUCE_DECLARE_NON_COPYABLE (BenchMessageThread)
 };

@@ -1,7 +1,10 @@
+#include "BenchMessageThread.h"
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrMidiRepeater.h"
 #include <benchmark/benchmark.h>
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -56,6 +59,7 @@ struct BusyEngine
 // one, and a chord is always held.
 void noteStream (benchmark::State& state)
 {
+    const BenchMessageThread messages;
     BusyEngine engine;
     const auto eventsPerBlock = (int) state.range (0);
     engine.midi.ensureSize (KrChordsModel::blockBufferBytes);
@@ -87,6 +91,7 @@ void noteStream (benchmark::State& state)
 // One chord held with its six voices and their gospel doubles repeating; no incoming notes.
 void heldRepeatingChord (benchmark::State& state)
 {
+    const BenchMessageThread messages;
     BusyEngine engine;
     engine.midi.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 0);
 
@@ -111,6 +116,7 @@ void heldRepeatingChord (benchmark::State& state)
 // A block that serves an all-notes-off request: the 2048 note-offs of the processor's burst.
 void allNotesOffBlock (benchmark::State& state)
 {
+    const BenchMessageThread messages;
     BusyEngine engine;
     engine.midi.ensureSize (KrChordsModel::blockBufferBytes);
 

@@ -13,6 +13,7 @@ struct Probe
 // The cost the audio thread pays per notification: queueing one call for the message thread.
 void postFromAnotherThread (benchmark::State& state)
 {
+    juce::ScopedJuceInitialiser_GUI juce;
     KrListenerList<Probe> list;
     Probe probe;
     list.add (&probe);

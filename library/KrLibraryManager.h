@@ -2,7 +2,11 @@
 
 #include "engine/tables/KrListenerList.h"
 #include "engine/tables/KrPostedCalls.h"
+#include "library/KrImportFilesJob.h"
+#include "library/KrUserDialogs.h"
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class KrManager;
@@ -51,7 +55,13 @@ public:
 
     // Empty lists and no library folder: nothing is scanned until the manager sets the folder.
     explicit KrLibraryManager (KrManager& owner);
+    // Waits for a running import and a running load of this instance.
     ~KrLibraryManager();
+
+    // Called on the import's thread as each import starts (nothing in the program sets it).
+    std::function<void()> onImportStarted;
+    // Called on the message thread as each import ends; rescans the library.
+    std::function<void()> onImportFinished;
 
     void addListener (Listener* l) { listeners.add (l); }
     void removeListener (Listener* l) { listeners.remove (l); }
@@ -61,6 +71,10 @@ public:
     // Taken as given (it may not exist); no scan, no notification.
     void setLibraryPath (const juce::File& folder);
     static juce::File getFactoryPresetsFolder();
+    // Takes the folder as given, writes it to the defaults file, rescans and tells the listeners.
+    void setNewCustomLibraryPath (const juce::File& folder);
+    // The folder dialog of the settings page; a chosen folder goes to setNewCustomLibraryPath.
+    void openDialogAddNewCustomLibraryPath();
 
     // Rebuilds the lists from the library folder and tells the listeners.
     void rescanPresets();
@@ -84,7 +98,7 @@ public:
     void updateAuthorList();
     void filterPresetList();
     void sortAndFilterPresets();
-    // Searches preset names, ignoring case; rescans the folder.
+    // Searches preset names, ignoring case, among the presets the last scan found.
     void setSearchFilterText (const juce::String& text);
     // An index outside the author list selects the empty author.
     void setSelectedAuthor (int index);
@@ -99,6 +113,45 @@ public:
     // The first preset file under the library folder whose file name (without extension)
     // equals the name exactly; empty when there is none.
     juce::String getPresetFilePath (const juce::String& name) const;
+
+    // Saving and editing (message thread) ---------------------------------------------------
+    // The document a preset file holds: the header, the description and the manager's preset
+    // content (chord set, randomisation list, MIDI input channel, in the standalone program the
+    // MIDI output), in the order of the file format.
+    static std::unique_ptr<juce::XmlElement> createPresetDocument (KrManager& manager,
+                                                                   const KrPresetItemWithOptions& item);
+    // Writes "<name>.krvl" into the library folder and makes it the current preset. The name is
+    // cleaned first; an empty one saves nothing. A file of that name that belongs to another
+    // preset (or to none) is never replaced: the save fails with the save alert.
+    bool savePreset (const KrPresetItemWithOptions& item);
+    // Whether a save of the (cleaned) name would replace a listed preset; tells the listeners.
+    void checkIfPresetShouldBeOverride (juce::String name);
+    bool isPresetOverrideNeeded() const noexcept { return presetOverrideNeeded; }
+    bool setPresetAuthor (int index, const juce::String& author);
+    // Rewrites the description of the preset being edited (by name: the list may have changed).
+    bool setPresetDescription (const juce::String& text);
+    void setEditDescriptionActive (int index, bool active);
+    bool isEditDescriptionActive() const noexcept { return editDescriptionActive; }
+    // The displayed row of the preset being edited, -1 when none or not displayed.
+    int getEditedPresetIndex() const noexcept { return editedPresetIndex; }
+
+    // File operations (message thread) ------------------------------------------------------
+    bool renamePreset (int index, const juce::String& newName);
+    void duplicatePreset (const juce::String& name);
+    // Asks first; a confirmed removal moves the file to the trash.
+    void removePreset (juce::String name);
+    void setPresetFavorite (const juce::String& name);
+    void openExportPresetDialog (const juce::String& name);
+    void openImportPresetsDialog();
+    // Files and folders by full path (the import dialog's choice, files dropped on the editor).
+    // Copies them into the library folder on the import job's thread behind a progress window;
+    // ignored while an import runs.
+    void importPresetFiles (const juce::StringArray& paths);
+    const KrImportFilesJob* getImportJob() const noexcept { return importJob.get(); }
+
+    // Replaces the way questions reach the user (tests answer them themselves).
+    void setUserDialogs (std::shared_ptr<KrUserDialogs> dialogs);
+    const juce::FileChooser* getFileChooser() const noexcept { return fileChooser.get(); }
 
     // Current and selected preset (any thread) --------------------------------------------
     juce::String getCurrentPresetName() const;
@@ -129,7 +182,18 @@ public:
     class LoadProjectJob;
 
 private:
+    friend class KrImportFilesJob;
+
     void updatePresetList();
+    juce::Array<juce::File> presetFiles() const;
+    void showAlert (int kind, const juce::String& subject, std::function<void (int)> onResult = nullptr);
+    void launchChooser (const KrUserDialogs::ChooserRequest& request, KrUserDialogs::ChooserResult onChosen);
+    juce::File dialogStartLocation() const;
+    void removeConfirmed (const juce::String& name);
+    void exportPresetTo (const juce::String& name, juce::File target);
+    void importFinished (KrImportFilesJob& job);
+    void replaceClashingPresets (const juce::Array<KrImportFilesJob::Clash>& clashes);
+
     void loadAtOffset (int offset);
     void applyLoadedPreset (const juce::String& name);
     bool isLatestLoad (juce::uint32 generation) const noexcept { return loadGeneration.load() == generation; }
@@ -146,8 +210,16 @@ private:
     juce::String searchFilterText;
     juce::CriticalSection lock;
     KrListenerList<Listener> listeners;
+    bool presetOverrideNeeded = false;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    juce::Array<juce::File> importFiles;
     juce::StringArray authorList;
+    bool editDescriptionActive = false;
+    int editedPresetIndex = -1;
+    juce::String editedPresetName;
     bool showOnlyFavoritePresets = false;
+    std::shared_ptr<KrUserDialogs> userDialogs = std::make_shared<KrUserDialogs>();
+    std::unique_ptr<KrImportFilesJob> importJob;
 
     // Guards only the current and selected names (read by the UI while a load completes or a
     // host restores state); never held while anything else is called.
@@ -156,5 +228,6 @@ private:
     std::atomic<bool> loadsStopped { false };
     KrPostedCalls<KrLibraryManager> messageThreadCalls { *this };
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (KrLibraryManager)
     JUCE_DECLARE_NON_COPYABLE (KrLibraryManager)
 };

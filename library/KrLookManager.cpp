@@ -75,7 +75,6 @@ KrLookManager::KrLookManager (KrManager& owner)
     : manager (owner),
       defaultLookFile (owner.getAppDataFolder().getChildFile ("lookDefault." + KrIds::lookExtension))
 {
-    juce::ignoreUnused (manager); // the look dialogs' start folder comes from it
     if (! defaultLookFile.existsAsFile())
         return;
 
@@ -258,4 +257,46 @@ void KrLookManager::loadStateFromXml (const juce::XmlElement* root, bool isPrese
     if (auto* randomisable = element->getChildByName (randomisableTag))
         for (int i = 0; i < 2; ++i)
             coloursCanBeRandomized[i].store (randomisable->getBoolAttribute (randomisableAttribute (i), false));
+}
+
+//==============================================================================================
+void KrLookManager::setUserDialogs (std::shared_ptr<KrUserDialogs> dialogs)
+{
+    if (dialogs != nullptr)
+        userDialogs = std::move (dialogs);
+}
+
+void KrLookManager::launchLookChooser (const juce::String& title, int flags,
+                                       std::function<void (KrLookManager&, juce::File)> onChosen)
+{
+    userDialogs->launchChooser (fileChooser,
+                                { title, KrUserDialogs::startLocation (manager.lastPresetsFolder, {}),
+                                  "*." + KrIds::lookExtension, flags },
+                                [look = juce::WeakReference<KrLookManager> (this), onChosen] (const juce::Array<juce::File>& chosen)
+                                {
+                                    if (look != nullptr && ! chosen.isEmpty())
+                                        onChosen (*look, chosen.getFirst());
+                                });
+}
+
+void KrLookManager::openExportLookFileDialog()
+{
+    launchLookChooser ("Please select a look to export...",
+                       juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                           | juce::FileBrowserComponent::warnAboutOverwriting,
+                       [] (KrLookManager& look, juce::File file)
+                       {
+                           // Appended, never replacing what follows a dot in the typed name.
+                           if (! file.hasFileExtension (KrIds::lookExtension))
+                               file = file.getSiblingFile (file.getFileName() + "." + KrIds::lookExtension);
+
+                           look.exportLookFile (file);
+                       });
+}
+
+void KrLookManager::openImportLookFileDialog()
+{
+    launchLookChooser ("Please select a look to import...",
+                       juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                       [] (KrLookManager& look, juce::File file) { look.loadLookFile (file); });
 }

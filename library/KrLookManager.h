@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/tables/KrListenerList.h"
+#include "library/KrUserDialogs.h"
 #include <atomic>
+#include <memory>
 #include <optional>
 
 class KrManager;
@@ -66,6 +68,14 @@ public:
     bool exportLookFile (const juce::File& file);
     void loadLookFile (const juce::File& file);
 
+    // The colour bar's save and open dialogs; they start in the manager's last presets folder.
+    // An exported file gets the look extension appended when it lacks it.
+    void openExportLookFileDialog();
+    void openImportLookFileDialog();
+
+    // Replaces the way the dialogs reach the user (tests answer them themselves).
+    void setUserDialogs (std::shared_ptr<KrUserDialogs> dialogs);
+
     // The "lookManager" element of the host state; presets never carry the look.
     void saveStateToXml (juce::XmlElement* root, bool isPreset);
     void loadStateFromXml (const juce::XmlElement* root, bool isPreset);
@@ -81,10 +91,15 @@ private:
     KrDestinationsColours currentDestination = KrDestinationsColours::background;
     std::atomic<juce::uint32> backgroundColour { factoryBackgroundArgb };
     std::atomic<juce::uint32> mainColour { factoryMainArgb };
+    std::unique_ptr<juce::FileChooser> fileChooser;
     std::atomic<bool> coloursCanBeRandomized[2] { { true }, { true } };
     KrListenerList<Listener> listeners;
     juce::CriticalSection lock;
+    std::shared_ptr<KrUserDialogs> userDialogs = std::make_shared<KrUserDialogs>();
 
+    void launchLookChooser (const juce::String& title, int flags, std::function<void (KrLookManager&, juce::File)> onChosen);
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (KrLookManager)
     JUCE_DECLARE_NON_COPYABLE (KrLookManager)
 };
 

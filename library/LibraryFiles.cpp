@@ -79,3 +79,13 @@ juce::File safeChildFile (const juce::File& folder, const juce::String& name)
     const auto child = folder.getChildFile (fileName);
     return child.getParentDirectory() == folder ? child : juce::File();
 }
+
+bool copyFileSafely (const juce::File& source, const juce::File& target)
+{
+    if (! source.existsAsFile() || target == juce::File() || target.isDirectory()
+        || ! target.getParentDirectory().createDirectory())
+        return false;
+
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    return source.copyFileTo (temporary.getFile()) && temporary.overwriteTargetFileWithTemporary();
+}

@@ -17,3 +17,8 @@ bool moveToTrash (const juce::File& item);
 // path separators and ".." cannot lead out of the folder. An empty File when the name gives
 // no usable file name.
 juce::File safeChildFile (const juce::File& folder, const juce::String& name);
+
+// Copies a file onto a target through a hidden temporary file beside the target, which replaces
+// the target only once the copy is complete: a failed copy leaves the target as it was. Creates
+// the target's folder. False on failure.
+bool copyFileSafely (const juce::File& source, const juce::File& target);

@@ -11,6 +11,7 @@
 #include "engine/tables/FactoryPresets.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/KrXmlFiles.h"
+#include "library/KrLibraryManager.h"
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -862,19 +863,12 @@ bool writePreset (const Preset& preset, const juce::File& folder)
     if (! checkChordTones (model, preset))
         return false;
 
-    // The preset library's own layout: the header, the description, then the manager's preset
-    // content (the chord set, the randomisation list and the MIDI input channel).
-    juce::XmlElement root (KrIds::presetTag);
-    root.setAttribute ("plugin-version", "1.0.0");
-    root.setAttribute ("name", preset.name);
-    root.setAttribute ("author", "Quillon");
-    root.setAttribute ("favorite", 0);
-    root.createNewChildElement ("description")->addTextElement (preset.description);
-    manager.saveState (&root, true);
-
+    // The preset library's own document: the header, the description, then the manager's
+    // preset content (the chord set, the randomisation list and the MIDI input channel).
+    const auto root = KrLibraryManager::createPresetDocument (manager, { preset.name, "Quillon", preset.description, false });
     const auto file = folder.getChildFile (juce::String (preset.name) + "." + KrIds::presetExtension);
 
-    if (! writeXmlFile (root, file))
+    if (! writeXmlFile (*root, file))
     {
         std::cerr << "could not write " << file.getFullPathName() << "\n";
         return false;

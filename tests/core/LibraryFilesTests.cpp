@@ -1,35 +1,9 @@
 #include "library/LibraryFiles.h"
 #include "engine/tables/KrXmlFiles.h"
-#include "support/TestSupport.h"
-#include <cstdlib>
+#include "support/LibraryTestSupport.h"
 #include <gtest/gtest.h>
 
-namespace
-{
-// Points the trash at a scratch folder for the test's lifetime.
-class PrivateTrash
-{
-public:
-    explicit PrivateTrash (const juce::File& dataHome)
-    {
-        if (const auto* previous = std::getenv ("XDG_DATA_HOME"))
-            previousValue = juce::String (previous);
-
-        setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~PrivateTrash()
-    {
-        if (previousValue.has_value())
-            setenv ("XDG_DATA_HOME", previousValue->toRawUTF8(), 1);
-        else
-            unsetenv ("XDG_DATA_HOME");
-    }
-
-private:
-    std::optional<juce::String> previousValue;
-};
-} // namespace
+using testing_support::PrivateTrash;
 
 TEST (LibraryFiles, XmlIsWrittenInTheDefaultTextFormatAndReplacesTheOldFile)
 {

@@ -3,98 +3,32 @@
 #include "library/KrLibraryManager.h"
 #include "library/LibraryFiles.h"
 #include "engine/tables/KrXmlFiles.h"
+#include "support/LibraryTestSupport.h"
 #include "support/SaturatedPool.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
-#include <cstdlib>
 #include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
 using Library = KrLibraryManager;
+using testing_support::LibraryFixture;
+using testing_support::namesOf;
+using testing_support::writePreset;
+using EventLog = testing_support::LibraryEventLog;
 
-struct EventLog : Library::Listener
+// Five presets, displayed in this order: Amber, Bloom, Cedar, Dune, Ember (all by "A").
+void writeFiveByOneAuthor (Library& library, const juce::File& folder)
 {
-    void presetListChanged() override { events.add ("presetList"); }
-    void currentPresetChanged (const juce::String& name) override { events.add ("current:" + name); }
-    void selectedPresetChanged() override { events.add ("selected"); }
-    void showOnlyFavoritePresetsChanged() override { events.add ("favouritesOnly"); }
-    void selectedAuthorChanged() override { events.add ("author"); }
-    void authorListChanged() override { events.add ("authorList"); }
-    void searchFilterTextChanged (juce::String text) override { events.add ("search:" + text); }
-    void libraryPathChanged() override { events.add ("path"); }
+    for (auto name : { "Cedar", "Amber", "Ember", "Bloom", "Dune" })
+        writePreset (folder.getChildFile (juce::String (name) + ".krvl"), name, "A");
 
-    juce::StringArray events;
-};
-
-void writePreset (const juce::File& file, const juce::String& name, const juce::String& author = {},
-                  bool favourite = false, const juce::String& description = {},
-                  const juce::String& tag = KrIds::presetTag)
-{
-    juce::XmlElement root (tag);
-    root.setAttribute ("plugin-version", "1.0.0");
-    root.setAttribute ("name", name);
-    root.setAttribute ("author", author);
-    root.setAttribute ("favorite", favourite ? 1 : 0);
-    root.createNewChildElement ("description")->addTextElement (description);
-    root.createNewChildElement ("chordsModel");
-    ASSERT_TRUE (writeXmlFile (root, file));
+    library.rescanPresets();
+    ASSERT_EQ (namesOf (library.getDisplayedPresets()), juce::StringArray ({ "Amber", "Bloom", "Cedar", "Dune", "Ember" }));
 }
-
-juce::StringArray namesOf (const std::vector<Library::KrPresetItemWithOptions>& presets)
-{
-    juce::StringArray names;
-
-    for (const auto& p : presets)
-        names.add (p.name);
-
-    return names;
-}
-
-class LibraryFixture : public ::testing::Test
-{
-protected:
-    LibraryFixture()
-    {
-        library.addListener (&log);
-        library.setLibraryPath (scratch.get());
-    }
-
-    ~LibraryFixture() override
-    {
-        library.removeListener (&log);
-    }
-
-    // Five presets, displayed in this order: Amber, Bloom, Cedar, Dune, Ember (all by "A").
-    void writeFiveByOneAuthor()
-    {
-        for (auto name : { "Cedar", "Amber", "Ember", "Bloom", "Dune" })
-            writePreset (scratch / (juce::String (name) + ".krvl"), name, "A");
-
-        library.rescanPresets();
-        ASSERT_EQ (namesOf (library.getDisplayedPresets()), juce::StringArray ({ "Amber", "Bloom", "Cedar", "Dune", "Ember" }));
-    }
-
-    void setCurrentWithoutLoading (const juce::String& name)
-    {
-        juce::XmlElement state ("state");
-        state.createNewChildElement ("libraryManager")->setAttribute ("loadedPreset", name);
-        library.loadStateFromXml (&state, false);
-    }
-
-    bool waitForLoads()
-    {
-        auto& pool = processor.getManager().getThreadPool();
-        const auto idle = testing_support::pumpUntil ([&] { return pool.getNumJobs() == 0; }, 10000);
-        testing_support::pumpMessages (20); // completions already posted
-        return idle;
-    }
-
-    testing_support::ScratchFolder scratch;
-    KrProcessor processor;
-    Library& library = processor.getManager().getLibraryManager();
-    EventLog log;
-};
 
 using testing_support::SaturatedPool;
 } // namespace
@@ -113,15 +47,15 @@ TEST_F (LibraryFixture, StartsEmptyWithNoFolderUntilTheManagerSetsOne)
 
 TEST_F (LibraryFixture, ScanListsEveryPresetFileBelowTheFolderSortedByAuthorThenName)
 {
-    writePreset (scratch / "Warm Keys.krvl", "Warm Keys", "Orvane", true, "soft pad");
-    writePreset (scratch / "deep/er/Dark Pad.krvl", "Dark Pad", "b");
-    writePreset (scratch / "PADS.krvl", "PADS", "A");
-    writePreset (scratch / "lower.krvl", "lower", "a");
-    writePreset (scratch / "Foreign.krvl", "Foreign", "A", false, {}, "SomethingElse");
-    writePreset (scratch / "NotAPreset.xml", "Not listed", "A");
-    (scratch / "broken.krvl").replaceWithText ("<KrPresetTag name=\"cut");
-    (scratch / "broken too.krvl").replaceWithText ("not xml at all");
-    (scratch / "folder.krvl").createDirectory();
+    writePreset (folder / "Warm Keys.krvl", "Warm Keys", "Orvane", true, "soft pad");
+    writePreset (folder / "deep/er/Dark Pad.krvl", "Dark Pad", "b");
+    writePreset (folder / "PADS.krvl", "PADS", "A");
+    writePreset (folder / "lower.krvl", "lower", "a");
+    writePreset (folder / "Foreign.krvl", "Foreign", "A", false, {}, "SomethingElse");
+    writePreset (folder / "NotAPreset.xml", "Not listed", "A");
+    (folder / "broken.krvl").replaceWithText ("<KrPresetTag name=\"cut");
+    (folder / "broken too.krvl").replaceWithText ("not xml at all");
+    (folder / "folder.krvl").createDirectory();
 
     library.rescanPresets();
 
@@ -148,8 +82,8 @@ TEST_F (LibraryFixture, ScanListsEveryPresetFileBelowTheFolderSortedByAuthorThen
 
 TEST_F (LibraryFixture, TwoFilesWithOneNameGiveOneEntry)
 {
-    writePreset (scratch / "One.krvl", "Same", "A");
-    writePreset (scratch / "Two.krvl", "Same", "B");
+    writePreset (folder / "One.krvl", "Same", "A");
+    writePreset (folder / "Two.krvl", "Same", "B");
     library.rescanPresets();
     ASSERT_EQ (library.getAllPresets().size(), 1u);
     EXPECT_EQ (library.getAllPresets()[0].name, "Same");
@@ -157,9 +91,11 @@ TEST_F (LibraryFixture, TwoFilesWithOneNameGiveOneEntry)
 
 TEST_F (LibraryFixture, AMissingOrEmptyFolderGivesEmptyListsAndOnlyTheAllAuthor)
 {
-    for (const auto& folder : { scratch / "missing", scratch.get() })
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (const auto& candidate : { folder / "missing", folder })
     {
-        library.setLibraryPath (folder);
+        library.setLibraryPath (candidate);
         library.rescanPresets();
         EXPECT_TRUE (library.getAllPresets().empty());
         EXPECT_TRUE (library.getDisplayedPresets().empty());
@@ -169,10 +105,10 @@ TEST_F (LibraryFixture, AMissingOrEmptyFolderGivesEmptyListsAndOnlyTheAllAuthor)
 
 TEST_F (LibraryFixture, SearchFavouritesAndAuthorFilterTheDisplayedList)
 {
-    writePreset (scratch / "Dark Pad.krvl", "Dark Pad", "Orvane", true);
-    writePreset (scratch / "PADS.krvl", "PADS", "orvane", true);
-    writePreset (scratch / "Warm Keys.krvl", "Warm Keys", "Orvane", false, "a pad sound");
-    writePreset (scratch / "Nobody.krvl", "Nobody", "");
+    writePreset (folder / "Dark Pad.krvl", "Dark Pad", "Orvane", true);
+    writePreset (folder / "PADS.krvl", "PADS", "orvane", true);
+    writePreset (folder / "Warm Keys.krvl", "Warm Keys", "Orvane", false, "a pad sound");
+    writePreset (folder / "Nobody.krvl", "Nobody", "");
     library.rescanPresets();
 
     library.setSearchFilterText ("pad");
@@ -204,9 +140,9 @@ TEST_F (LibraryFixture, FavouritesSwitchNotifiesOnlyOnChange)
 
 TEST_F (LibraryFixture, PresetFileIsFoundByExactFileNameInAnySubfolder)
 {
-    writePreset (scratch / "sub/Blues Roots.krvl", "Blues Roots");
-    writePreset (scratch / "warm keys.krvl", "Warm Keys");
-    EXPECT_EQ (library.getPresetFilePath ("Blues Roots"), (scratch / "sub/Blues Roots.krvl").getFullPathName());
+    writePreset (folder / "sub/Blues Roots.krvl", "Blues Roots");
+    writePreset (folder / "warm keys.krvl", "Warm Keys");
+    EXPECT_EQ (library.getPresetFilePath ("Blues Roots"), (folder / "sub/Blues Roots.krvl").getFullPathName());
     EXPECT_TRUE (library.getPresetFilePath ("blues roots").isEmpty());
     EXPECT_TRUE (library.getPresetFilePath ("Warm Keys").isEmpty());
     EXPECT_TRUE (library.getPresetFilePath ("../sub/Blues Roots").isEmpty());
@@ -295,7 +231,7 @@ TEST_F (LibraryFixture, ResetForgetsBothNamesAndNotifiesSelectedThenCurrent)
 //==============================================================================================
 TEST_F (LibraryFixture, LoadJobAppliesAPresetAndReportsSelectionThenCurrent)
 {
-    writePreset (scratch / "Warm Keys.krvl", "Warm Keys");
+    writePreset (folder / "Warm Keys.krvl", "Warm Keys");
     library.rescanPresets();
     log.events.clear();
 
@@ -307,9 +243,9 @@ TEST_F (LibraryFixture, LoadJobAppliesAPresetAndReportsSelectionThenCurrent)
 
 TEST_F (LibraryFixture, LoadOfAMissingBrokenOrForeignFileChangesNothing)
 {
-    writePreset (scratch / "Look.krvl", "Look", {}, false, {}, KrIds::lookTag);
-    (scratch / "Broken.krvl").replaceWithText ("<KrPresetTag name=\"cut");
-    writePreset (scratch / "Lower.krvl", "Lower", {}, false, {}, "krpresettag"); // tag compared ignoring case
+    writePreset (folder / "Look.krvl", "Look", {}, false, {}, KrIds::lookTag);
+    (folder / "Broken.krvl").replaceWithText ("<KrPresetTag name=\"cut");
+    writePreset (folder / "Lower.krvl", "Lower", {}, false, {}, "krpresettag"); // tag compared ignoring case
     setCurrentWithoutLoading ("Before");
     log.events.clear();
 
@@ -328,7 +264,7 @@ TEST_F (LibraryFixture, LoadOfAMissingBrokenOrForeignFileChangesNothing)
 
 TEST_F (LibraryFixture, NextPreviousAndRandomWrapAroundTheDisplayedList)
 {
-    writeFiveByOneAuthor();
+    writeFiveByOneAuthor (library, folder);
     const auto names = namesOf (library.getDisplayedPresets());
 
     struct Case
@@ -367,7 +303,7 @@ TEST_F (LibraryFixture, PreviousFromNoPresetWithOneOrTwoEntriesGivesTheFirst)
 {
     for (auto name : { "Alpha", "Beta" })
     {
-        writePreset (scratch / (juce::String (name) + ".krvl"), name);
+        writePreset (folder / (juce::String (name) + ".krvl"), name);
         library.rescanPresets();
         setCurrentWithoutLoading ({});
         library.loadPreviousPreset();
@@ -389,7 +325,7 @@ TEST_F (LibraryFixture, NextPreviousAndRandomDoNothingOnAnEmptyLibrary)
 
 TEST_F (LibraryFixture, RequestsFromAnotherThreadAreServedOnTheMessageThread)
 {
-    writeFiveByOneAuthor();
+    writeFiveByOneAuthor (library, folder);
     setCurrentWithoutLoading ("Amber");
 
     std::thread audioLike ([this]
@@ -405,8 +341,8 @@ TEST_F (LibraryFixture, RequestsFromAnotherThreadAreServedOnTheMessageThread)
 
 TEST_F (LibraryFixture, ANewerLoadRemovesAQueuedOneThatThenNeverReports)
 {
-    writePreset (scratch / "First.krvl", "First");
-    writePreset (scratch / "Second.krvl", "Second");
+    writePreset (folder / "First.krvl", "First");
+    writePreset (folder / "Second.krvl", "Second");
     auto& pool = processor.getManager().getThreadPool();
 
     {
@@ -421,10 +357,49 @@ TEST_F (LibraryFixture, ANewerLoadRemovesAQueuedOneThatThenNeverReports)
     EXPECT_FALSE (log.events.contains ("current:First"));
 }
 
+TEST_F (LibraryFixture, ALoadReadsItsFileBeforeTakingTheCallbackLock)
+{
+    // The preset file is a pipe: it can only be written once the load job opens it, so the
+    // test learns when the job reads while a "block" holds the callback lock.
+    writePreset (folder / "Source.krvl", "Piped");
+    const auto pipe = folder / "Piped.krvl";
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    const auto content = (folder / "Source.krvl").loadFileAsString();
+
+    juce::WaitableEvent locked, release;
+    std::thread block ([&]
+    {
+        const juce::ScopedLock sl (processor.getCallbackLock());
+        locked.signal();
+        release.wait (10000);
+    });
+    ASSERT_TRUE (locked.wait (5000));
+
+    library.loadPresetWithName ("Piped");
+    int writer = -1;
+    const auto opened = testing_support::pumpUntil ([&]
+    {
+        writer = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+        return writer >= 0;
+    });
+
+    if (opened)
+    {
+        const auto* bytes = content.toRawUTF8();
+        EXPECT_EQ (::write (writer, bytes, strlen (bytes)), (ssize_t) strlen (bytes));
+        ::close (writer);
+    }
+
+    release.signal();
+    block.join();
+    ASSERT_TRUE (opened) << "the job waited for the block before reading its file";
+    EXPECT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Piped"; }));
+}
+
 TEST_F (LibraryFixture, ANewerLoadWinsOverOneAlreadyWaitingForTheCallbackLock)
 {
-    writePreset (scratch / "First.krvl", "First");
-    writePreset (scratch / "Second.krvl", "Second");
+    writePreset (folder / "First.krvl", "First");
+    writePreset (folder / "Second.krvl", "Second");
     auto& pool = processor.getManager().getThreadPool();
 
     {
@@ -435,17 +410,18 @@ TEST_F (LibraryFixture, ANewerLoadWinsOverOneAlreadyWaitingForTheCallbackLock)
     }
 
     ASSERT_TRUE (waitForLoads());
-    EXPECT_EQ (library.getCurrentPresetName(), "Second");
+    // The result reaches the library through the message thread: wait for it, however late.
+    EXPECT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Second"; }));
     EXPECT_FALSE (log.events.contains ("current:First"));
 }
 
 TEST_F (LibraryFixture, LoadsOfOneInstanceNeverCancelAnothersOnTheSharedPool)
 {
-    writePreset (scratch / "Mine.krvl", "Mine");
-    writePreset (scratch / "Theirs.krvl", "Theirs");
+    writePreset (folder / "Mine.krvl", "Mine");
+    writePreset (folder / "Theirs.krvl", "Theirs");
     KrProcessor otherProcessor;
     auto& other = otherProcessor.getManager().getLibraryManager();
-    other.setLibraryPath (scratch.get());
+    other.setLibraryPath (folder);
     auto& pool = processor.getManager().getThreadPool();
     ASSERT_EQ (&pool, &otherProcessor.getManager().getThreadPool());
 
@@ -464,10 +440,10 @@ TEST_F (LibraryFixture, LoadsOfOneInstanceNeverCancelAnothersOnTheSharedPool)
 
 TEST_F (LibraryFixture, AnInstanceDestroyedFirstTakesItsQueuedLoadWithIt)
 {
-    writePreset (scratch / "Mine.krvl", "Mine");
+    writePreset (folder / "Mine.krvl", "Mine");
     auto& pool = processor.getManager().getThreadPool();
     auto doomed = std::make_unique<KrProcessor>();
-    doomed->getManager().getLibraryManager().setLibraryPath (scratch.get());
+    doomed->getManager().getLibraryManager().setLibraryPath (folder);
 
     {
         SaturatedPool saturated (pool);
@@ -484,10 +460,10 @@ TEST_F (LibraryFixture, AnInstanceDestroyedFirstTakesItsQueuedLoadWithIt)
 
 TEST_F (LibraryFixture, AnInstanceDestroyedFirstWaitsForItsRunningLoad)
 {
-    writePreset (scratch / "Mine.krvl", "Mine");
+    writePreset (folder / "Mine.krvl", "Mine");
     auto& pool = processor.getManager().getThreadPool();
     auto doomed = std::make_unique<KrProcessor>();
-    doomed->getManager().getLibraryManager().setLibraryPath (scratch.get());
+    doomed->getManager().getLibraryManager().setLibraryPath (folder);
 
     // Another thread holds the doomed instance's callback lock, so its load is running but
     // stuck when the instance starts going away.
@@ -514,45 +490,32 @@ TEST_F (LibraryFixture, AnInstanceDestroyedFirstWaitsForItsRunningLoad)
 class DefaultFolderFixture : public LibraryFixture
 {
 protected:
-    DefaultFolderFixture()
-    {
-        previousDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-        hadDataHome = std::getenv ("XDG_DATA_HOME") != nullptr;
-        setenv ("XDG_DATA_HOME", (scratch / "data").getFullPathName().toRawUTF8(), 1);
-    }
-
     ~DefaultFolderFixture() override
     {
-        if (hadDataHome)
-            setenv ("XDG_DATA_HOME", previousDataHome.toRawUTF8(), 1);
-        else
-            unsetenv ("XDG_DATA_HOME");
-
         for (const auto& file : added)
             file.deleteFile();
     }
 
-    juce::File addPreset (const juce::File& folder, const juce::String& stem)
+    juce::File addPreset (const juce::File& presetFolder, const juce::String& stem)
     {
         const auto name = stem + " " + juce::Uuid().toString();
-        const auto file = folder.getChildFile (name + ".krvl");
+        const auto file = presetFolder.getChildFile (name + ".krvl");
         writePreset (file, name);
         added.add (file);
         return file;
     }
 
+    testing_support::PrivateTrash privateTrash { scratch / "data" };
     juce::File presetsFolder = processor.getManager().getDefaultPresetsFolder();
     juce::File factoryFolder = presetsFolder.getChildFile ("Factory");
     juce::Array<juce::File> added;
-    juce::String previousDataHome;
-    bool hadDataHome = false;
 };
 
 TEST_F (DefaultFolderFixture, ResetGoesBackToTheDefaultFolderAndTrashesTheOldFactoryPresets)
 {
     const auto edited = addPreset (factoryFolder, "Edited");
     const auto mine = addPreset (presetsFolder, "Mine");
-    library.setLibraryPath (scratch.get());
+    library.setLibraryPath (folder);
 
     library.initPresetsDefault();
 

@@ -35,7 +35,7 @@ TEST_F (ManagerSettings, StartsWithTheDefaultEditorSettings)
     EXPECT_TRUE (manager.showToolTips);
     EXPECT_FALSE (manager.showLibraryPanel || manager.showSavePresetPanel || manager.showColoursBar || manager.bypassActive);
     EXPECT_TRUE (manager.updateAlertActive);
-    EXPECT_FALSE (manager.isOnLatestVersion);
+    EXPECT_FALSE (manager.latestVersionConfirmed);
 }
 
 TEST_F (ManagerSettings, SettersNotifyOnlyOnChangeButTheEditorSizeAlwaysWhenAsked)

@@ -81,6 +81,7 @@ TEST (RealTimeAudioThread, ProcessedBlocksAllocateNothingOnceWarm)
     makeBusyPad (processor.getManager().getChordsModel());
 
     std::atomic<bool> finished { false };
+    std::atomic<int> completedDrains { 0 };
     int allocations = 0;
     int countedBlocks = 0;
 
@@ -96,7 +97,19 @@ TEST (RealTimeAudioThread, ProcessedBlocksAllocateNothingOnceWarm)
 
         allocation_counter::start();
         for (; countedBlocks < 3000; ++countedBlocks)
+        {
             runBlock (processor, audio, midi, random, block++, countedBlocks % 7 == 0);
+
+            // A host paces its blocks; these run flat out. Every few blocks, wait for a whole
+            // drain so a starved message thread (a loaded machine) never lets the queue fill up
+            // past its reserved capacity, which is the one case that may allocate.
+            if (countedBlocks % 16 == 15)
+            {
+                const auto seen = completedDrains.load();
+                while (completedDrains.load() < seen + 2)
+                    std::this_thread::yield();
+            }
+        }
         allocations = allocation_counter::stop();
 
         finished = true;
@@ -105,7 +118,10 @@ TEST (RealTimeAudioThread, ProcessedBlocksAllocateNothingOnceWarm)
     // The blocks run much faster than real time here, so the message thread drains without
     // pause to keep up as it does in a host.
     while (! finished)
+    {
         KrMessageThreadPump::getShared()->drainAll();
+        ++completedDrains;
+    }
 
     audioThread.join();
     testing_support::pumpMessages (20);

@@ -28,6 +28,16 @@ void saveScreenshot (const juce::Image& image, const juce::String& name)
 }
 
 constexpr auto editorBackground = 0x060909u;
+constexpr auto editorMain = 0x00F0FFu;
+
+// The editor has painted its work area in the factory look: mostly background, with lines and
+// icons in the main colour.
+bool showsTheWorkArea (const x11probe::Capture& capture)
+{
+    const auto& p = capture.pixels;
+    return ! p.empty() && std::count (p.begin(), p.end(), editorMain) > 100
+           && std::count (p.begin(), p.end(), editorBackground) > (long) p.size() / 4;
+}
 
 // The standalone program run with a home folder of its own and a given settings file.
 struct StandaloneRun : ::testing::Test
@@ -49,12 +59,12 @@ struct StandaloneRun : ::testing::Test
                                                     VELAMOR_STANDALONE_PATH }, 0));
 
         // The window is found again each time: the program replaces its first one when it
-        // switches title bars. It is ready once the editor has painted its background.
+        // switches title bars. It is ready once the editor has painted its work area.
         ASSERT_TRUE (testing_support::pumpUntil ([&]
         {
             window = x11probe::findWindow ("Velamor");
             shot = x11probe::capture (window);
-            return ! shot.pixels.empty() && shot.pixels[shot.pixels.size() / 2] == editorBackground;
+            return showsTheWorkArea (shot);
         }, 30000)) << "the standalone window never showed its editor";
     }
 

@@ -6,6 +6,17 @@ KrEditor::KrEditor (KrProcessor& p)
 {
     setInterceptsMouseClicks (false, true);
     manager.getAlertPresenter().setParentComponent (getTopLevelComponent());
+
+    controlPanel = std::make_unique<KrControlPanel> (manager);
+    addAndMakeVisible (*controlPanel);
+    controlPanel->onShowParameterPopup = [this] (const juce::String& id, juce::Component* component)
+    {
+        if (popupController != nullptr)
+            popupController->showPopupForComponent (id, component);
+    };
+    keyboardPanel = std::make_unique<KrKeyboardPanel> (manager);
+    addAndMakeVisible (*keyboardPanel);
+
     setResizable (true, ! KrManager::isStandalone());
 
     monitorArea = getParentMonitorArea();
@@ -18,14 +29,18 @@ KrEditor::KrEditor (KrProcessor& p)
     addComponentListener (this);
     manager.addListener (this);
     manager.getLookManager().addListener (this);
+    popupController = std::make_unique<KrPopupComponentController> (getTopLevelComponent(), manager);
 }
 
 KrEditor::~KrEditor()
 {
+    popupController.reset();
     manager.getLookManager().removeListener (this);
     manager.removeListener (this);
     removeComponentListener (this);
     stopTimer();
+    keyboardPanel.reset();
+    controlPanel.reset();
 }
 
 juce::Rectangle<int> KrEditor::getParentMonitorArea() const
@@ -89,6 +104,17 @@ void KrEditor::coloursChanged()
 void KrEditor::paint (juce::Graphics& g)
 {
     g.fillAll (backgroundColour);
+}
+
+// The header's band stays free at the top, the play keyboard takes the bottom strip and the work
+// area the rest.
+void KrEditor::resized()
+{
+    const auto h = (float) getHeight();
+    auto area = getLocalBounds();
+    area.removeFromTop (juce::roundToInt (h * 0.07f));
+    keyboardPanel->setBounds (area.removeFromBottom (juce::roundToInt (h * 0.06f)));
+    controlPanel->setBounds (area);
 }
 
 void KrEditor::paintOverChildren (juce::Graphics& g)

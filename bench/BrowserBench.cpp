@@ -1,0 +1,122 @@
+#include "BenchLibrary.h"
+#include "KrPagesStage.h"
+#include <benchmark/benchmark.h>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+juce::JUCEApplicationBase* noApplication() { return nullptr; }
+
+// Treated as an application, the program gets JUCE's forgiving X error handlers (Xvfb has no
+// window manager, and some atoms JUCE asks for do not exist there).
+bool actAsApplication()
+{
+    juce::JUCEApplicationBase::createInstance = &noApplication;
+    return true;
+}
+
+// Runs what is queued for the message thread.
+void dispatchPendingMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+}
+
+// The header and pages of a program instance whose library is the benchmark's 1000 presets, on
+// this thread, which becomes the message thread for the run: the browser's work happens there.
+struct BrowserBench
+{
+    BrowserBench()
+    {
+        stage.getLibrary().setLibraryPath (benchLibrary().folder);
+        stage.getLibrary().rescanPresets();
+    }
+
+    KrLibraryPanel& page() { return stage.getLibraryPanel(); }
+
+    // What the user sees of the page: one full paint with the software renderer.
+    void paintPage()
+    {
+        juce::Graphics g (image);
+        page().paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (image.getPixelAt (300, 300));
+    }
+
+    // One key typed into the search field, until the list shows the new filter.
+    void typeKey (juce::juce_wchar key)
+    {
+        auto& editor = page().getSearchBox().getEditor();
+        editor.keyPressed (juce::KeyPress ((int) key, {}, key));
+        const auto expected = editor.getText();
+
+        while (stage.getLibrary().getSearchFilterText() != expected)
+            juce::dispatchNextMessageOnSystemQueue (true);
+
+        paintPage();
+    }
+
+    const bool isApplication = actAsApplication();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    KrPagesStage stage;
+    juce::Image image { juce::Image::ARGB, 900, 704, true, juce::SoftwareImageType() };
+};
+
+double millisecondsSince (double start) { return juce::Time::getMillisecondCounterHiRes() - start; }
+
+// Opening the preset browser on 1000 presets: the page becomes visible, rescans the library
+// folder, fills the lists and lays itself out; then its first paint.
+void openBrowser (benchmark::State& state)
+{
+    BrowserBench bench;
+    auto& manager = bench.stage.getManager();
+
+    const auto open = [&]
+    {
+        manager.setShowLibraryPanel (false);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        manager.setShowLibraryPanel (true);
+        bench.paintPage();
+        return millisecondsSince (start);
+    };
+
+    // The first opening also lays out the fonts' glyphs and finds the files out of the cache.
+    state.counters["first_open_ms"] = open();
+
+    for (auto _ : state)
+        state.SetIterationTime (open() / 1000.0);
+
+    if (bench.page().getPresetsList().getNumRows() != BenchLibrary::numPresets)
+        state.SkipWithError ("not every preset was listed");
+}
+
+// Typing a five-letter search into the open browser, key by key: each key re-filters the
+// scanned list, refreshes the visible rows and repaints the page. The time is per key.
+void typeSearch (benchmark::State& state)
+{
+    BrowserBench bench;
+    bench.stage.getManager().setShowLibraryPanel (true);
+    const juce::String word ("blues");
+    auto& editor = bench.page().getSearchBox().getEditor();
+
+    for (auto _ : state)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        for (auto key : word)
+            bench.typeKey (key);
+
+        state.SetIterationTime (millisecondsSince (start) / 1000.0 / word.length());
+
+        editor.clear();
+        dispatchPendingMessages();
+    }
+
+    state.counters["rows_left"] = (double) bench.page().getPresetsList().getNumRows();
+}
+} // namespace
+
+BENCHMARK (openBrowser)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (typeSearch)->UseManualTime()->Unit (benchmark::kMillisecond);

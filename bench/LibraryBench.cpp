@@ -1,0 +1,86 @@
+#include "BenchLibrary.h"
+#include "BenchMessageThread.h"
+#include "app/KrManager.h"
+#include "app/KrProcessor.h"
+#include "engine/chords/KrChordsModel.h"
+#include "engine/tables/FactoryPresets.h"
+#include "library/KrLibraryManager.h"
+#include <benchmark/benchmark.h>
+
+namespace
+{
+// A program instance whose library is the benchmark's 1000 presets.
+struct BenchInstance
+{
+    BenchInstance() { library.setLibraryPath (presets.folder); }
+
+    const BenchMessageThread messages; // before the instance and gone after it
+    BenchLibrary& presets = benchLibrary();
+    KrProcessor processor;
+    KrLibraryManager& library = processor.getManager().getLibraryManager();
+};
+
+// A full rescan of the 1000 presets, as each file operation and the browser's opening do.
+void scanLibrary (benchmark::State& state)
+{
+    BenchInstance instance;
+    auto& library = instance.library;
+
+    for (auto _ : state)
+        library.rescanPresets();
+
+    if (library.getAllPresets().size() != (size_t) BenchLibrary::numPresets)
+        state.SkipWithError ("not every preset was listed");
+
+    state.SetItemsProcessed (state.iterations() * BenchLibrary::numPresets);
+}
+
+// Read under the callback lock, which the load job holds while it applies a preset.
+bool modelHoldsScale (KrProcessor& processor, int scale)
+{
+    const juce::ScopedLock sl (processor.getCallbackLock());
+    return processor.getManager().getChordsModel().getScale().getScaleIndex() == scale;
+}
+
+int factoryRowOf (const juce::String& name)
+{
+    for (size_t i = 0; i < factoryPresetFiles.size(); ++i)
+        if (factoryPresetName (factoryPresetFiles[i]) == name)
+            return (int) i;
+
+    return -1;
+}
+
+// From the request, made on the message thread as a click in the preset list makes it, to the
+// chords model holding the preset: the file lookup among the 1000, the job on the pool, the
+// parse and the apply under the callback lock. Alternates between two presets whose scales
+// differ (the blues scale and Japanese B), which tells when the model holds each.
+void loadPreset (benchmark::State& state)
+{
+    BenchInstance instance;
+    auto& presets = instance.presets;
+    auto& processor = instance.processor;
+    auto& library = instance.library;
+    library.rescanPresets();
+
+    const std::pair<int, int> rowsAndScales[] { { factoryRowOf ("Blues Roots"), 17 }, { factoryRowOf ("Komorebi Flow"), 49 } };
+    int next = 0;
+
+    for (auto _ : state)
+    {
+        const auto [row, scale] = rowsAndScales[next++ % 2];
+        const auto name = presets.names[row];
+        juce::MessageManager::callAsync ([&library, name] { library.loadPresetWithName (name); });
+
+        while (! modelHoldsScale (processor, scale))
+            std::this_thread::yield();
+    }
+
+    // Let the last completion arrive before the instance goes.
+    while (library.getCurrentPresetName() != presets.names[rowsAndScales[(next - 1) % 2].first])
+        std::this_thread::yield();
+}
+} // namespace
+
+BENCHMARK (scanLibrary)->Unit (benchmark::kMillisecond);
+BENCHMARK (loadPreset)->Unit (benchmark::kMillisecond);

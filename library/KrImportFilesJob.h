@@ -1,0 +1,48 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+class KrLibraryManager;
+
+// Copies preset files into the library folder on a thread of its own while a modal "Please
+// wait." window shows the progress. A file whose name the library folder already holds is not
+// copied but collected as a clash for the replace question. The library owns the job; it ends
+// it only after the thread has run out, and a job destroyed early waits for its thread without
+// any time limit: a running job is never deleted.
+class KrImportFilesJob : public juce::ThreadWithProgressWindow
+{
+public:
+    struct Clash
+    {
+        juce::File imported;
+        juce::File existing;
+    };
+
+    // The window is centred over the active window (the editor's, in practice).
+    KrImportFilesJob (KrLibraryManager& owner, const juce::Array<juce::File>& filesToImport,
+                      const juce::File& libraryFolder);
+    ~KrImportFilesJob() override;
+
+    // On the job's thread.
+    void run() override;
+
+    // What the run did; read once the thread has ended.
+    const juce::Array<Clash>& getClashes() const noexcept { return clashes; }
+    const juce::StringArray& getFailedFileNames() const noexcept { return failedFileNames; }
+    const juce::Array<juce::File>& getFiles() const noexcept { return files; }
+
+    // The names of the clashing presets, one per line, for the replace question.
+    juce::String clashText;
+
+private:
+    void threadComplete (bool userPressedCancel) override;
+    void importFile (const juce::File& file);
+
+    KrLibraryManager& library;
+    const juce::Array<juce::File> files;
+    const juce::File targetFolder;
+    juce::Array<Clash> clashes;
+    juce::StringArray failedFileNames;
+
+    JUCE_DECLARE_NON_COPYABLE (KrImportFilesJob)
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+// Preset names as they come in (typed on the save page or in the list, or read from a file) and
+// the files they are stored in. A name never becomes a path unchecked: it is cleaned here first,
+// and its file always lies directly inside the folder it is meant for.
+struct KrPresetNames
+{
+    // Control characters are dropped, path separators become "-", surrounding blanks and leading
+    // dots go. Empty when nothing usable is left: such a name is refused.
+    static juce::String clean (const juce::String& typed);
+
+    // An author is no path: only control characters and surrounding blanks go.
+    static juce::String cleanAuthor (const juce::String& typed);
+
+    // "<clean name>.krvl" directly inside the folder, the extension appended (never replacing what
+    // follows a dot in the name). An empty File when the name is refused.
+    static juce::File fileFor (const juce::File& folder, const juce::String& name);
+
+    // Has the preset extension, in any letter case.
+    static bool isPresetFile (const juce::File& file);
+};

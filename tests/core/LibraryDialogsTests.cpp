@@ -1,0 +1,188 @@
+#include "app/KrManager.h"
+#include "library/KrLookManager.h"
+#include "support/LibraryTestSupport.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+using testing_support::filesBelow;
+using testing_support::LibraryFixture;
+using testing_support::writePreset;
+using Flags = juce::FileBrowserComponent::FileChooserFlags;
+
+constexpr int saveFlags = Flags::saveMode | Flags::canSelectFiles | Flags::warnAboutOverwriting;
+constexpr int openFilesFlags = Flags::openMode | Flags::canSelectFiles;
+
+class LibraryDialogs : public LibraryFixture
+{
+protected:
+    LibraryDialogs()
+    {
+        writePreset (folder / "Factory/Pad.krvl", "Pad", "A", false, "warm");
+        library.rescanPresets();
+        outside.createDirectory();
+    }
+
+    void expectRequest (const juce::String& title, const juce::File& start, const juce::String& patterns, int flags)
+    {
+        ASSERT_FALSE (dialogs->choosers.empty());
+        const auto& request = dialogs->lastRequest();
+        EXPECT_EQ (request.title, title);
+        EXPECT_EQ (request.initialLocation, start);
+        EXPECT_EQ (request.filePatterns, patterns);
+        EXPECT_EQ (request.flags, flags);
+    }
+
+    KrManager& manager = processor.getManager();
+    juce::File outside = scratch / "Downloads";
+};
+} // namespace
+
+TEST_F (LibraryDialogs, TheManagerStartsTheDialogsInThePresetsFolder)
+{
+    EXPECT_EQ (manager.lastPresetsFolder, manager.getDefaultPresetsFolder().getFullPathName());
+    EXPECT_FALSE (manager.latestVersionConfirmed);
+}
+
+TEST_F (LibraryDialogs, ExportStartsInTheLastFolderOrTheLibraryAndCopiesThePreset)
+{
+    struct Case
+    {
+        juce::String lastFolder;
+        juce::File expectedFolder;
+    };
+
+    const Case cases[] = {
+        { outside.getFullPathName(), outside },
+        { {}, folder },
+        { (scratch / "gone").getFullPathName(), folder },
+        { "/", folder },
+        { "relative/path", folder },
+    };
+
+    for (const auto& c : cases)
+    {
+        manager.lastPresetsFolder = c.lastFolder;
+        library.openExportPresetDialog ("Pad");
+        expectRequest ("Please select the destination Folder...", c.expectedFolder / "Pad.krvl", "*.krvl", saveFlags);
+    }
+
+    dialogs->choose ({ outside / "Exported.krvl" });
+    EXPECT_EQ ((outside / "Exported.krvl").loadFileAsString(), (folder / "Factory/Pad.krvl").loadFileAsString());
+    EXPECT_TRUE (dialogs->log.isEmpty());
+
+    // A name that is no file name still starts the dialog inside the start folder.
+    library.openExportPresetDialog ("../../Pad");
+    EXPECT_EQ (dialogs->lastRequest().initialLocation, folder / "-..-Pad.krvl");
+    library.openExportPresetDialog ("..");
+    EXPECT_EQ (dialogs->lastRequest().initialLocation, folder);
+}
+
+TEST_F (LibraryDialogs, ExportingOntoThePresetsOwnFileKeepsItAndAnOverwrittenTargetIsReplacedWhole)
+{
+    const auto own = folder / "Factory/Pad.krvl";
+    const auto bytes = own.loadFileAsString();
+
+    library.openExportPresetDialog ("Pad");
+    dialogs->choose ({ own });
+    EXPECT_EQ (own.loadFileAsString(), bytes);
+
+    const auto existing = outside / "Old.krvl";
+    existing.replaceWithText ("an older export");
+    library.openExportPresetDialog ("Pad");
+    dialogs->choose ({ existing });
+    EXPECT_EQ (existing.loadFileAsString(), bytes);
+    EXPECT_EQ (filesBelow (outside), juce::StringArray ({ "Old.krvl" })) << "no temporary file is left";
+
+    // Cancelled, or a preset without a file: nothing.
+    library.openExportPresetDialog ("Pad");
+    dialogs->choose ({});
+    library.openExportPresetDialog ("Missing");
+    dialogs->choose ({ outside / "Missing.krvl" });
+    EXPECT_EQ (filesBelow (outside), juce::StringArray ({ "Old.krvl" }));
+}
+
+TEST_F (LibraryDialogs, ACancelledImportEmptiesTheStartFolderSoTheNextDialogsStartInTheLibrary)
+{
+    manager.lastPresetsFolder = outside.getFullPathName();
+    log.events.clear();
+
+    library.openImportPresetsDialog();
+    expectRequest ("Please select the presets to import...", outside, "*.krvl",
+                   openFilesFlags | Flags::canSelectMultipleItems);
+    EXPECT_EQ (log.events, juce::StringArray ({ "authorList", "presetList" })) << "rescanned as the dialog opens";
+
+    log.events.clear();
+    dialogs->choose ({});
+    EXPECT_TRUE (manager.lastPresetsFolder.isEmpty());
+    EXPECT_EQ (library.getImportJob(), nullptr);
+    EXPECT_EQ (log.events, juce::StringArray ({ "authorList", "presetList" })) << "an import of nothing still ends with a rescan";
+
+    library.openImportPresetsDialog();
+    expectRequest ("Please select the presets to import...", folder, "*.krvl", openFilesFlags | Flags::canSelectMultipleItems);
+    library.openExportPresetDialog ("Pad");
+    EXPECT_EQ (dialogs->lastRequest().initialLocation, folder / "Pad.krvl");
+}
+
+//==============================================================================================
+TEST_F (LibraryDialogs, AChosenLibraryFolderIsStoredScannedAndReported)
+{
+    const auto custom = scratch / "custom";
+    writePreset (custom / "Mine.krvl", "Mine");
+    manager.lastPresetsFolder = {};
+    log.events.clear();
+
+    library.openDialogAddNewCustomLibraryPath();
+    expectRequest ("Please select a folder...", folder, {}, Flags::openMode | Flags::canSelectDirectories);
+
+    dialogs->choose ({});
+    EXPECT_EQ (library.getLibraryPath(), folder) << "cancelled";
+    EXPECT_TRUE (log.events.isEmpty());
+
+    library.openDialogAddNewCustomLibraryPath();
+    dialogs->choose ({ custom });
+    EXPECT_EQ (library.getLibraryPath(), custom);
+    EXPECT_TRUE (library.containsPresetWithName ("Mine"));
+    EXPECT_EQ (log.events, juce::StringArray ({ "authorList", "presetList", "presetList", "path" }));
+
+    const auto defaults = juce::parseXML (manager.getDefaultsFile());
+    ASSERT_NE (defaults, nullptr);
+    EXPECT_EQ (defaults->getChildByName ("pluginDefaultStateXML")->getStringAttribute ("presetPath"), custom.getFullPathName());
+
+    // A folder that went away before the answer is ignored.
+    library.openDialogAddNewCustomLibraryPath();
+    expectRequest ("Please select a folder...", custom, {}, Flags::openMode | Flags::canSelectDirectories);
+    dialogs->choose ({ scratch / "vanished" });
+    EXPECT_EQ (library.getLibraryPath(), custom);
+}
+
+//==============================================================================================
+TEST_F (LibraryDialogs, LookDialogsStartInTheLastFolderAndExportWithTheLookExtension)
+{
+    auto& look = manager.getLookManager();
+
+    manager.lastPresetsFolder = outside.getFullPathName();
+    look.openExportLookFileDialog();
+    expectRequest ("Please select a look to export...", outside, "*.krLook", saveFlags);
+
+    manager.lastPresetsFolder = (scratch / "gone").getFullPathName();
+    look.openImportLookFileDialog();
+    expectRequest ("Please select a look to import...", juce::File(), "*.krLook", openFilesFlags);
+    dialogs->choose ({});
+
+    look.setColouForDestination (KrDestinationsColours::main, juce::Colour (0xff123456));
+
+    for (auto typed : { "My Look", "My.Look", "Ready.krLook", "Shouting.KRLOOK" })
+    {
+        look.openExportLookFileDialog();
+        dialogs->choose ({ outside / typed });
+    }
+
+    EXPECT_EQ (filesBelow (outside), juce::StringArray ({ "My Look.krLook", "My.Look.krLook", "Ready.krLook", "Shouting.KRLOOK" }));
+    EXPECT_EQ (juce::parseXML (outside / "My.Look.krLook")->getChildByName ("look")->getStringAttribute ("name"), "My.Look");
+
+    look.resetToFactoryColors();
+    look.openImportLookFileDialog();
+    dialogs->choose ({ outside / "Ready.krLook" });
+    EXPECT_EQ (look.getColourForDestination (KrDestinationsColours::main), juce::Colour (0xff123456));
+}

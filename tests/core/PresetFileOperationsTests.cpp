@@ -1,0 +1,308 @@
+#include "library/KrPresetNames.h"
+#include "support/LibraryTestSupport.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+using testing_support::filesBelow;
+using testing_support::LibraryFixture;
+using testing_support::namesOf;
+using testing_support::writePreset;
+
+juce::String attributeOf (const juce::File& file, const juce::String& attribute)
+{
+    const auto root = juce::parseXML (file);
+    return root != nullptr ? root->getStringAttribute (attribute, "<missing>") : juce::String ("<unreadable>");
+}
+} // namespace
+
+TEST_F (LibraryFixture, RenamingTheCurrentPresetMovesItsFileAndTellsTheListsInOrder)
+{
+    writePreset (folder / "Factory/Pad.krvl", "Pad", "A");
+    writePreset (folder / "Bass.krvl", "Bass", "A");
+    library.rescanPresets();
+    setCurrentWithoutLoading ("Pad");
+    log.events.clear();
+
+    ASSERT_TRUE (library.renamePreset (library.indexOfPresetWithName ("Pad"), "Lead"));
+
+    EXPECT_EQ (filesBelow (folder), juce::StringArray ({ "Bass.krvl", "Factory/Lead.krvl" }));
+    EXPECT_EQ (attributeOf (folder / "Factory/Lead.krvl", "name"), "Lead");
+    EXPECT_EQ (library.getCurrentPresetName(), "Lead");
+    EXPECT_EQ (library.getSelectedPresetName(), "Lead");
+    EXPECT_EQ (namesOf (library.getDisplayedPresets()), juce::StringArray ({ "Bass", "Lead" }));
+    EXPECT_EQ (log.events, juce::StringArray ({ "current:Lead", "authorList", "presetList", "presetList", "selected" }));
+}
+
+TEST_F (LibraryFixture, RenamingAnotherPresetKeepsTheCurrentAndSelectedNames)
+{
+    writePreset (folder / "Pad.krvl", "Pad");
+    writePreset (folder / "Bass.krvl", "Bass");
+    library.rescanPresets();
+    setCurrentWithoutLoading ("Bass");
+    library.setSelectPreset ("Pad");
+
+    ASSERT_TRUE (library.renamePreset (library.indexOfPresetWithName ("Pad"), "Lead"));
+    EXPECT_EQ (library.getCurrentPresetName(), "Bass");
+    EXPECT_EQ (library.getSelectedPresetName(), "Pad");
+}
+
+TEST_F (LibraryFixture, ARenameOntoATakenNameOrFileIsRefusedAndChangesNothing)
+{
+    writePreset (folder / "Pad.krvl", "Pad");
+    writePreset (folder / "Lead.krvl", "Listed Elsewhere");
+    (folder / "Junk.krvl").replaceWithText ("not xml");
+    library.rescanPresets();
+    const auto before = testing_support::contentsBelow (folder);
+    const auto pad = library.indexOfPresetWithName ("Pad");
+
+    struct Case
+    {
+        juce::String newName;
+        juce::String alert; // empty: none
+    };
+
+    const Case cases[] = {
+        { "Pad", "1:Pad" },                        // its own name
+        { "Listed Elsewhere", "1:Listed Elsewhere" },
+        { "Lead", "1:Lead" },                      // the file of another preset
+        { "Junk", "1:Junk" },                      // a file that is no preset
+        { "..", {} },                              // nothing usable
+    };
+
+    for (const auto& c : cases)
+    {
+        dialogs->clear();
+        log.events.clear();
+        EXPECT_FALSE (library.renamePreset (pad, c.newName)) << c.newName;
+        EXPECT_EQ (dialogs->log, c.alert.isEmpty() ? juce::StringArray() : juce::StringArray (c.alert)) << c.newName;
+        EXPECT_EQ (testing_support::contentsBelow (folder), before) << c.newName;
+    }
+
+    EXPECT_FALSE (library.renamePreset (99, "Fresh"));
+    EXPECT_EQ (testing_support::contentsBelow (folder), before);
+}
+
+TEST_F (LibraryFixture, DuplicatesGoIntoTheLibraryFolderUnderAFreeCopyName)
+{
+    writePreset (folder / "Factory/Pad.krvl", "Pad", "A", true, "warm");
+    library.rescanPresets();
+
+    library.duplicatePreset ("Pad");
+    library.duplicatePreset ("Pad");
+    EXPECT_EQ (filesBelow (folder), juce::StringArray ({ "Factory/Pad.krvl", "Pad Copy Copy.krvl", "Pad Copy.krvl" }));
+    EXPECT_EQ (attributeOf (folder / "Pad Copy Copy.krvl", "name"), "Pad Copy Copy");
+    EXPECT_EQ (library.findPresetWithName ("Pad Copy")->description, "warm");
+    EXPECT_EQ (log.events[log.events.size() - 1], "presetList");
+
+    // A file that already has the next copy's name belongs to another preset: it is skipped.
+    writePreset (folder / "Bass Copy.krvl", "Someone Else");
+    writePreset (folder / "Bass.krvl", "Bass");
+    library.rescanPresets();
+    const auto other = (folder / "Bass Copy.krvl").loadFileAsString();
+    library.duplicatePreset ("Bass");
+    EXPECT_EQ ((folder / "Bass Copy.krvl").loadFileAsString(), other);
+    EXPECT_TRUE (library.containsPresetWithName ("Bass Copy Copy"));
+
+    log.events.clear();
+    library.duplicatePreset ("Missing");
+    EXPECT_TRUE (log.events.isEmpty());
+}
+
+TEST_F (LibraryFixture, FavouriteTogglesTheFileAndAlwaysTellsTheListeners)
+{
+    (folder / "Plain.krvl").create();
+    (folder / "Plain.krvl").replaceWithText ("<KrPresetTag name=\"Plain\"><description/><chordsModel/></KrPresetTag>");
+    library.rescanPresets();
+    library.setShowOnlyFavoritePresets (true);
+    EXPECT_TRUE (library.getDisplayedPresets().empty());
+    log.events.clear();
+
+    library.setPresetFavorite ("Plain");
+    EXPECT_EQ (attributeOf (folder / "Plain.krvl", "favorite"), "1");
+    EXPECT_EQ (namesOf (library.getDisplayedPresets()), juce::StringArray ({ "Plain" })) << "the filter applies at once";
+
+    library.setPresetFavorite ("Plain");
+    EXPECT_EQ (attributeOf (folder / "Plain.krvl", "favorite"), "0");
+
+    library.setPresetFavorite ("Missing");
+    EXPECT_EQ (log.events, juce::StringArray ({ "favourite", "favourite", "favourite" }));
+    EXPECT_TRUE (dialogs->log.isEmpty());
+}
+
+TEST_F (LibraryFixture, RemovingAsksAndMovesOnlyAConfirmedPresetToTheTrash)
+{
+    const testing_support::PrivateTrash trash (scratch / "data");
+    writePreset (folder / "sub/Pad.krvl", "Pad");
+    writePreset (folder / "Bass.krvl", "Bass");
+    library.rescanPresets();
+    setCurrentWithoutLoading ("Pad");
+    library.setSelectPreset ("Pad");
+
+    library.removePreset ("Pad");
+    ASSERT_EQ (dialogs->log, juce::StringArray ({ "0:Pad" }));
+    dialogs->answer (0);
+    EXPECT_TRUE ((folder / "sub/Pad.krvl").existsAsFile());
+    EXPECT_TRUE (library.containsPresetWithName ("Pad"));
+
+    log.events.clear();
+    library.removePreset ("Pad");
+    dialogs->answer (1);
+    EXPECT_FALSE ((folder / "sub/Pad.krvl").exists());
+    EXPECT_TRUE ((scratch / "data/Trash/files/Pad.krvl").existsAsFile());
+    EXPECT_TRUE ((scratch / "data/Trash/info/Pad.krvl.trashinfo").loadFileAsString()
+                     .contains ("\nPath=" + (folder / "sub/Pad.krvl").getFullPathName() + "\n"));
+    EXPECT_TRUE (library.getCurrentPresetName().isEmpty());
+    EXPECT_TRUE (library.getSelectedPresetName().isEmpty());
+    EXPECT_EQ (namesOf (library.getAllPresets()), juce::StringArray ({ "Bass" }));
+    EXPECT_EQ (log.events, juce::StringArray ({ "current:", "selected", "authorList", "presetList" }));
+
+    dialogs->clear();
+    library.removePreset ("Pad");
+    EXPECT_EQ (dialogs->log, juce::StringArray ({ "12:Pad" }));
+    EXPECT_TRUE (dialogs->alerts.front().onResult == nullptr);
+}
+
+TEST_F (LibraryFixture, AnAnswerAfterTheLibraryHasGoneIsIgnored)
+{
+    auto other = std::make_unique<KrProcessor>();
+    auto& doomed = other->getManager().getLibraryManager();
+    doomed.setUserDialogs (dialogs);
+    doomed.setLibraryPath (folder);
+    writePreset (folder / "Pad.krvl", "Pad");
+    doomed.rescanPresets();
+
+    doomed.removePreset ("Pad");
+    doomed.openImportPresetsDialog();
+    other.reset();
+
+    dialogs->answer (1);
+    dialogs->choose ({ folder / "Pad.krvl" });
+    EXPECT_TRUE ((folder / "Pad.krvl").existsAsFile());
+}
+
+//==============================================================================================
+TEST_F (LibraryFixture, TheScanFindsTheExtensionInAnyCaseAndListsTheLibraryFolderFirst)
+{
+    writePreset (folder / "Upper.KRVL", "Upper");
+    writePreset (folder / "Mixed.Krvl", "Mixed");
+    writePreset (folder / "Factory/Pad.krvl", "Pad", "Factory copy");
+    writePreset (folder / "Pad.krvl", "Pad", "My copy");
+    writePreset (folder / "A/Pad.krvl", "Pad", "Another copy");
+    writePreset (folder / ".hidden/Secret.krvl", "Secret");
+    writePreset (folder / ".Temp.krvl", "Temp");
+    library.rescanPresets();
+
+    EXPECT_EQ (namesOf (library.getAllPresets()), juce::StringArray ({ "Mixed", "Upper", "Pad" }));
+    EXPECT_EQ (library.findPresetWithName ("Pad")->author, "My copy");
+    EXPECT_EQ (library.getPresetFilePath ("Pad"), (folder / "Pad.krvl").getFullPathName());
+    EXPECT_EQ (library.getPresetFilePath ("Upper"), (folder / "Upper.KRVL").getFullPathName());
+
+    // Deeper levels in path order, whatever order the file system reports.
+    ASSERT_TRUE ((folder / "Pad.krvl").deleteFile());
+    library.rescanPresets();
+    EXPECT_EQ (library.findPresetWithName ("Pad")->author, "Another copy");
+}
+
+TEST_F (LibraryFixture, ScannedNamesAreCleanedBeforeTheyCanBecomeFileNames)
+{
+    writePreset (folder / "x.krvl", "../../Evil\n");
+    library.rescanPresets();
+    ASSERT_EQ (namesOf (library.getAllPresets()), juce::StringArray ({ "-..-Evil" }));
+}
+
+//==============================================================================================
+TEST_F (LibraryFixture, HostileNamesNeverLeaveTheLibraryFolder)
+{
+    // Deep enough that "../.." would still land inside the scratch folder.
+    const auto deep = scratch / "one/two/library";
+    library.setLibraryPath (deep);
+    writePreset (deep / "Pad.krvl", "Pad");
+    writePreset (deep / "-..-Hostile.krvl", "../../Hostile"); // found by its cleaned name
+    library.rescanPresets();
+
+    const juce::StringArray hostileNames { "../escape", "../../escape", "sub/dir", "/tmp/abs", "..", ".hidden",
+                                           "tab\tname", "line\nbreak", "   " };
+
+    auto expectEverythingInside = [&] (const juce::String& step)
+    {
+        for (const auto& path : filesBelow (scratch.get()))
+            EXPECT_TRUE (path.startsWith ("one/two/library/") && ! path.fromFirstOccurrenceOf ("library/", false, false).containsChar ('/'))
+                << step << " wrote " << path;
+    };
+
+    for (const auto& name : hostileNames)
+    {
+        const auto cleaned = KrPresetNames::clean (name);
+        const auto expectedFile = deep.getChildFile (cleaned + ".krvl");
+
+        EXPECT_EQ (library.savePreset ({ name, name, name, false }), cleaned.isNotEmpty()) << name;
+        EXPECT_EQ (expectedFile.existsAsFile(), cleaned.isNotEmpty()) << name;
+        expectEverythingInside ("save " + name);
+        expectedFile.deleteFile();
+        library.rescanPresets();
+
+        EXPECT_EQ (library.renamePreset (library.indexOfPresetWithName ("Pad"), name), cleaned.isNotEmpty()) << name;
+        expectEverythingInside ("rename " + name);
+
+        if (cleaned.isNotEmpty())
+        {
+            ASSERT_TRUE (library.renamePreset (library.indexOfPresetWithName (cleaned), "Pad"));
+        }
+
+        EXPECT_TRUE (library.setPresetAuthor (library.indexOfPresetWithName ("Pad"), name));
+        expectEverythingInside ("author " + name);
+    }
+
+    library.duplicatePreset ("-..-Hostile");
+    EXPECT_TRUE ((deep / "-..-Hostile Copy.krvl").existsAsFile());
+    expectEverythingInside ("duplicate");
+}
+
+//==============================================================================================
+TEST_F (LibraryFixture, AFailedWriteLeavesEveryFileAsItWasAndShowsTheAlertOfItsOperation)
+{
+    const testing_support::PrivateTrash trash (scratch / "data");
+    writePreset (folder / "Pad.krvl", "Pad", "A", false, "warm");
+    writePreset (folder / "Bass.krvl", "Bass", "A");
+    library.rescanPresets();
+    const auto before = testing_support::contentsBelow (folder);
+    const auto pad = [this] { return library.indexOfPresetWithName ("Pad"); };
+
+    struct Case
+    {
+        const char* operation;
+        std::function<bool()> run; // false: the operation reported failure
+        juce::String alert;        // empty: none
+    };
+
+    const Case cases[] = {
+        { "save new", [&] { return library.savePreset ({ "Fresh", "A", {}, false }); }, "10:Fresh" },
+        { "save over its own file", [&] { return library.savePreset ({ "Pad", "A", {}, false }); }, "10:Pad" },
+        { "rename", [&] { return library.renamePreset (pad(), "Lead"); }, "1:Lead" },
+        { "duplicate", [&] { library.duplicatePreset ("Pad"); return false; }, {} },
+        { "favourite", [&] { library.setPresetFavorite ("Pad"); return false; }, "10:Pad" },
+        { "author", [&] { return library.setPresetAuthor (pad(), "B"); }, {} },
+        { "description", [&] { library.setEditDescriptionActive (pad(), true); return library.setPresetDescription ("cold"); }, {} },
+        { "remove", [&] { library.removePreset ("Pad"); dialogs->answer (1); return false; }, "0:Pad|12:Pad" },
+        { "export onto a file there", [&] { library.openExportPresetDialog ("Bass"); dialogs->choose ({ folder / "Pad.krvl" }); return false; }, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        dialogs->clear();
+        bool reported = true;
+
+        {
+            const testing_support::ReadOnlyFolder readOnly (folder);
+            reported = c.run();
+        }
+
+        EXPECT_FALSE (reported) << c.operation;
+        EXPECT_EQ (dialogs->log.joinIntoString ("|"), c.alert) << c.operation;
+        EXPECT_EQ (testing_support::contentsBelow (folder), before) << c.operation;
+        EXPECT_TRUE (library.containsPresetWithName ("Pad")) << c.operation;
+    }
+
+    EXPECT_TRUE (library.getCurrentPresetName().isEmpty());
+}

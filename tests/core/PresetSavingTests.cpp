@@ -1,0 +1,199 @@
+#include "app/KrAlertPresenter.h"
+#include "engine/tables/EmbeddedResources.h"
+#include "engine/tables/FactoryPresets.h"
+#include "library/KrPresetNames.h"
+#include "support/LibraryTestSupport.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+using testing_support::LibraryFixture;
+using testing_support::namesOf;
+using testing_support::writePreset;
+using Item = KrLibraryManager::KrPresetItemWithOptions;
+
+juce::String descriptionOf (const juce::File& file)
+{
+    const auto root = juce::parseXML (file);
+    const auto* description = root != nullptr ? root->getChildByName ("description") : nullptr;
+    return description != nullptr ? description->getAllSubText() : juce::String ("<none>");
+}
+} // namespace
+
+TEST_F (LibraryFixture, ASavedPresetIsByteForByteWhatTheFactoryPresetWithItsContentIs)
+{
+    const auto& row = factoryPresetFiles.front();
+    int size = 0;
+    const auto* data = lookupEmbeddedResource (row.resourceName, size);
+    ASSERT_NE (data, nullptr);
+    const auto original = juce::parseXML (juce::String::fromUTF8 (data, size));
+    ASSERT_NE (original, nullptr);
+
+    {
+        const juce::ScopedLock sl (processor.getCallbackLock());
+        processor.getManager().loadPresetState (*original);
+    }
+
+    const Item item { original->getStringAttribute ("name"), original->getStringAttribute ("author"),
+                      original->getChildByName ("description")->getAllSubText(), true };
+    ASSERT_TRUE (library.savePreset (item));
+
+    // Attribute and child order, CR LF line ends and the 60-column wrap all match.
+    juce::MemoryBlock written;
+    ASSERT_TRUE ((folder / row.fileName).loadFileAsData (written));
+    EXPECT_EQ (written, juce::MemoryBlock (data, (size_t) size));
+
+    EXPECT_EQ (library.getCurrentPresetName(), item.name);
+    EXPECT_TRUE (library.containsPresetWithName (item.name));
+    EXPECT_EQ (log.events, juce::StringArray ("current:" + item.name, "authorList", "presetList"));
+    EXPECT_TRUE (dialogs->log.isEmpty());
+}
+
+TEST_F (LibraryFixture, ANameWithADotKeepsItAndLoadsAgain)
+{
+    ASSERT_TRUE (library.savePreset ({ "Lo.Fi", "Orvane", "dusty", false }));
+    EXPECT_EQ (testing_support::filesBelow (folder), juce::StringArray ({ "Lo.Fi.krvl" }));
+
+    setCurrentWithoutLoading ({});
+    library.loadPresetWithName ("Lo.Fi");
+    EXPECT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Lo.Fi"; }));
+}
+
+TEST_F (LibraryFixture, AnEmptyNameSavesNothingAndSaysNothing)
+{
+    for (auto name : { "", "   ", "..", "\t\n" })
+        EXPECT_FALSE (library.savePreset ({ name, "A", "d", false })) << name;
+
+    EXPECT_FALSE (folder.exists());
+    EXPECT_TRUE (dialogs->log.isEmpty());
+    EXPECT_TRUE (log.events.isEmpty());
+}
+
+TEST_F (LibraryFixture, SavingReplacesOnlyThePresetsOwnFile)
+{
+    writePreset (folder / "Own.krvl", "Own", "old author");
+    writePreset (folder / "Taken.krvl", "Someone Else");
+    (folder / "Broken.krvl").replaceWithText ("not a preset");
+    (folder / "Folder.krvl").createDirectory();
+    library.rescanPresets();
+    const auto before = testing_support::contentsBelow (folder);
+
+    for (auto name : { "Taken", "Broken", "Folder" })
+        EXPECT_FALSE (library.savePreset ({ name, "A", {}, false })) << name;
+
+    EXPECT_EQ (dialogs->log, juce::StringArray ({ "10:Taken", "10:Broken", "10:Folder" }));
+    EXPECT_EQ (testing_support::contentsBelow (folder), before);
+    EXPECT_TRUE (library.getCurrentPresetName().isEmpty());
+
+    ASSERT_TRUE (library.savePreset ({ " Own ", "new author", {}, false }));
+    EXPECT_EQ (library.findPresetWithName ("Own")->author, "new author");
+}
+
+TEST_F (LibraryFixture, TheOverwriteCheckLooksForTheCleanedNameExactly)
+{
+    writePreset (folder / "Foo.krvl", "Foo");
+    writePreset (folder / "Factory/Bass.krvl", "Bass");
+    library.rescanPresets();
+    log.events.clear();
+
+    const std::pair<const char*, bool> cases[] = { { "Foo", true }, { " Foo ", true }, { "foo", false },
+                                                   { "Bass", true }, { "bass", false }, { "", false } };
+
+    for (const auto& [name, expected] : cases)
+    {
+        library.checkIfPresetShouldBeOverride (name);
+        EXPECT_EQ (library.isPresetOverrideNeeded(), expected) << name;
+    }
+
+    EXPECT_EQ (log.events.size(), 6);
+    EXPECT_EQ (log.events[0], "overrideChecked");
+}
+
+TEST_F (LibraryFixture, SavingANameAFactoryPresetUsesKeepsBothAndListsTheNewOne)
+{
+    writePreset (folder / "Factory/Blues Roots.krvl", "Blues Roots", "Quillon");
+    library.rescanPresets();
+
+    ASSERT_TRUE (library.savePreset ({ "Blues Roots", "Me", "mine", false }));
+    EXPECT_TRUE ((folder / "Factory/Blues Roots.krvl").existsAsFile());
+    EXPECT_EQ (library.findPresetWithName ("Blues Roots")->author, "Me") << "the library folder's own file is listed";
+    EXPECT_EQ (library.getPresetFilePath ("Blues Roots"), (folder / "Blues Roots.krvl").getFullPathName());
+}
+
+//==============================================================================================
+TEST_F (LibraryFixture, AuthorEditsRewriteThePresetsFileAndRescan)
+{
+    writePreset (folder / "sub/Pad.krvl", "Pad", "Old");
+    writePreset (folder / "Foreign.krvl", "Foreign", "Old", false, {}, "SomethingElse");
+    library.rescanPresets();
+    const auto foreignBytes = (folder / "Foreign.krvl").loadFileAsString();
+
+    ASSERT_TRUE (library.setPresetAuthor (library.indexOfPresetWithName ("Pad"), "New\n"));
+    EXPECT_EQ (juce::parseXML (folder / "sub/Pad.krvl")->getStringAttribute ("author"), "New");
+    EXPECT_EQ (library.findPresetWithName ("Pad")->author, "New");
+
+    EXPECT_TRUE (library.setPresetAuthor (library.indexOfPresetWithName ("Foreign"), "New")) << "not a preset: left alone";
+    EXPECT_EQ ((folder / "Foreign.krvl").loadFileAsString(), foreignBytes);
+
+    for (auto index : { -1, 99 })
+        EXPECT_FALSE (library.setPresetAuthor (index, "New")) << index;
+}
+
+TEST_F (LibraryFixture, TheDescriptionEditFollowsThePresetWhenTheListChanges)
+{
+    writePreset (folder / "Bloom.krvl", "Bloom", "A", false, "old bloom");
+    writePreset (folder / "Cedar.krvl", "Cedar", "A", false, "old cedar");
+    library.rescanPresets();
+
+    library.setEditDescriptionActive (library.indexOfPresetWithName ("Cedar"), true);
+    EXPECT_EQ (library.getEditedPresetIndex(), 1);
+
+    // A preset sorting first arrives while the description is being edited.
+    writePreset (folder / "Amber.krvl", "Amber", "A", false, "old amber");
+    library.rescanPresets();
+    EXPECT_EQ (library.getEditedPresetIndex(), 2);
+    log.events.clear();
+
+    ASSERT_TRUE (library.setPresetDescription ("new cedar"));
+    EXPECT_EQ (descriptionOf (folder / "Cedar.krvl"), "new cedar");
+    EXPECT_EQ (descriptionOf (folder / "Bloom.krvl"), "old bloom");
+    EXPECT_EQ (descriptionOf (folder / "Amber.krvl"), "old amber");
+    EXPECT_EQ (library.findPresetWithName ("Cedar")->description, "new cedar");
+    EXPECT_FALSE (library.isEditDescriptionActive());
+    EXPECT_EQ (library.getEditedPresetIndex(), -1);
+    EXPECT_EQ (log.events[log.events.size() - 1], "editDescription");
+
+    EXPECT_FALSE (library.setPresetDescription ("nobody is edited"));
+}
+
+TEST_F (LibraryFixture, TheDescriptionEditLeavesExactlyOneDescriptionAheadOfTheChordSet)
+{
+    (folder / "None.krvl").create();
+    (folder / "None.krvl").replaceWithText ("<KrPresetTag name=\"None\"><chordsModel/></KrPresetTag>");
+    (folder / "Many.krvl").replaceWithText ("<KrPresetTag name=\"Many\"><description>one<b/>two</description><chordsModel/></KrPresetTag>");
+    library.rescanPresets();
+
+    for (auto name : { "None", "Many" })
+    {
+        library.setEditDescriptionActive (library.indexOfPresetWithName (name), true);
+        ASSERT_TRUE (library.setPresetDescription ("fresh")) << name;
+
+        const auto root = juce::parseXML (folder / (juce::String (name) + ".krvl"));
+        ASSERT_NE (root, nullptr);
+        EXPECT_EQ (root->getChildElement (0)->getTagName(), "description") << name;
+        EXPECT_EQ (root->getChildByName ("description")->getNumChildElements(), 1) << name;
+        EXPECT_EQ (root->getChildByName ("description")->getAllSubText(), "fresh") << name;
+        EXPECT_EQ (root->getChildElement (1)->getTagName(), "chordsModel") << name;
+    }
+}
+
+TEST_F (LibraryFixture, ADescriptionEditOfAVanishedPresetEndsTheEdit)
+{
+    writePreset (folder / "Gone.krvl", "Gone");
+    library.rescanPresets();
+    library.setEditDescriptionActive (0, true);
+    ASSERT_TRUE ((folder / "Gone.krvl").deleteFile());
+
+    EXPECT_FALSE (library.setPresetDescription ("text"));
+    EXPECT_FALSE (library.isEditDescriptionActive());
+}

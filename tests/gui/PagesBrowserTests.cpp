@@ -1,0 +1,240 @@
+#include "PagesTestSupport.h"
+
+using namespace pages_testing;
+
+namespace
+{
+class PagesBrowser : public PagesFixture
+{
+protected:
+    PagesBrowser()
+    {
+        writePresets ({ "Dark Pad", "PADS", "Warm Keys", "Pad Lead" });
+        openStage();
+        manager.setShowLibraryPanel (true);
+        testing_support::pumpMessages (50);
+    }
+
+};
+} // namespace
+
+TEST_F (PagesBrowser, LayoutInAnEditorOf900By810)
+{
+    EXPECT_EQ (panel().getBounds(), juce::Rectangle<int> (0, 57, 900, 704));
+    EXPECT_EQ (panel().getCloseButton().getBounds(), juce::Rectangle<int> (858, 0, 42, 42));
+    EXPECT_EQ (panel().getSearchBox().getBounds(), juce::Rectangle<int> (314, 59, 272, 31));
+    EXPECT_EQ (panel().getFavouritesButton().getBounds(), juce::Rectangle<int> (271, 59, 31, 31));
+
+    const auto search = panel().getSearchBox().getBounds(), import = panel().getImportButton().getBounds();
+    EXPECT_GT (import.getX(), search.getRight()) << "the import button sits right of the search field";
+    EXPECT_TRUE (import.getY() >= search.getY() && import.getBottom() <= search.getBottom());
+    EXPECT_EQ (panel().getPresetInfo().getRight(), 900) << "the information pane reaches the page's edge";
+    EXPECT_EQ (panel().getFoldersList().getRight(), list().getX());
+    EXPECT_EQ (list().getRight(), panel().getPresetInfo().getX());
+
+    list().setSize (list().getWidth(), 600);
+    EXPECT_EQ (list().getListBox().getRowHeight(), 33);
+}
+
+TEST_F (PagesBrowser, TypingReFiltersTheScannedListOnEveryKeystroke)
+{
+    // Added on disk after the browser opened: a search does not rescan the folder.
+    testing_support::writePreset (folder / "Paddle.krvl", "Paddle", "Orvane");
+
+    auto& editor = panel().getSearchBox().getEditor();
+    shown->click (editor);
+    ASSERT_TRUE (editor.hasKeyboardFocus (false));
+
+    const struct { const char* key; juce::StringArray names; } keys[] {
+        { "p", { "Dark Pad", "PADS", "Pad Lead" } },
+        { "A", { "Dark Pad", "PADS", "Pad Lead" } },
+        { "#", { "Dark Pad", "PADS", "Pad Lead" } }, // not a search character: dropped
+        { "d", { "Dark Pad", "PADS", "Pad Lead" } },
+        { "s", { "PADS" } },
+    };
+
+    for (const auto& k : keys)
+    {
+        SCOPED_TRACE (k.key);
+        typeIntoFocused (k.key);
+        EXPECT_EQ (shownNames(), k.names);
+    }
+
+    EXPECT_EQ (editor.getText(), "pAds");
+    EXPECT_EQ (library.getSearchFilterText(), "pAds");
+
+    shown->click (panel().getSearchBox().getClearButton());
+    EXPECT_EQ (editor.getText(), "");
+    EXPECT_EQ (shownNames(), juce::StringArray ({ "Dark Pad", "PADS", "Pad Lead", "Warm Keys" }));
+
+    // Opening the browser again shows what is on disk.
+    manager.setShowLibraryPanel (false);
+    manager.setShowLibraryPanel (true);
+    EXPECT_TRUE (shownNames().contains ("Paddle"));
+}
+
+TEST_F (PagesBrowser, FavouritesAreToggledPerRowAndFilterTheList)
+{
+    shown->click (*rowOf ("Warm Keys").favButton);
+    EXPECT_TRUE (rowOf ("Warm Keys").favButton->getToggleState());
+    EXPECT_TRUE (readXmlFile (folder / "Warm Keys.krvl")->getBoolAttribute ("favorite"));
+
+    shown->click (panel().getFavouritesButton());
+    EXPECT_TRUE (library.getShowOnlyFavoritePresets());
+    EXPECT_EQ (shownNames(), juce::StringArray ({ "Warm Keys" }));
+
+    library.setShowOnlyFavoritePresets (false); // a restored state, say
+    EXPECT_FALSE (panel().getFavouritesButton().getToggleState());
+    EXPECT_EQ (shownNames().size(), 4);
+}
+
+TEST_F (PagesBrowser, AuthorsFilterTheList)
+{
+    testing_support::writePreset (folder / "Solo.krvl", "Solo", "Mira");
+    manager.setShowLibraryPanel (false);
+    manager.setShowLibraryPanel (true);
+
+    auto& authors = panel().getFoldersList();
+    ASSERT_EQ (authors.getNumRows(), 3);
+    shown->click (*authors.getListBox().getComponentForRowNumber (2));
+    EXPECT_EQ (library.getSelectedAuthor(), "Mira");
+    EXPECT_EQ (shownNames(), juce::StringArray ({ "Solo" }));
+    shown->click (*authors.getListBox().getComponentForRowNumber (0));
+    EXPECT_EQ (shownNames().size(), 5);
+}
+
+TEST_F (PagesBrowser, RowAndBackgroundMenus)
+{
+    rightClickRow ("PADS");
+    EXPECT_EQ (library.getSelectedPresetName(), "PADS") << "a right-click selects the preset too";
+    EXPECT_EQ (panel().getPresetInfo().getNameField().getText(), "PADS");
+    EXPECT_EQ (panel().getPresetInfo().getAuthorField().getText(), "By Orvane");
+    EXPECT_EQ (describe (list().getMenu()),
+               juce::StringArray ({ "RENAME PRESET", "RENAME AUTHOR", "RENAME DESCRIPTION", "--", "DUPLICATE", "--",
+                                    "REMOVE", "--", "IMPORT", "EXPORT", "--", "SHOW IN FILE MANAGER" }));
+    ASSERT_TRUE (chooseMenuItem (*shown, "DUPLICATE"));
+    EXPECT_TRUE ((folder / "PADS Copy.krvl").existsAsFile());
+
+    rightClickRow ("Warm Keys");
+    ASSERT_TRUE (chooseMenuItem (*shown, "EXPORT"));
+    ASSERT_EQ (dialogs->choosers.size(), 1u);
+    EXPECT_EQ (dialogs->lastRequest().title, "Please select the destination Folder...");
+    dialogs->choose ({ scratch / "out" / "Warm Keys.krvl" });
+    EXPECT_TRUE ((scratch / "out" / "Warm Keys.krvl").existsAsFile());
+
+    // Below the last row.
+    shown->click (list(), { 50, list().getHeight() - 10 }, GuiWindow::right());
+    ASSERT_TRUE (testing_support::pumpUntil (menuIsOpen));
+    EXPECT_EQ (describe (list().getMenu()), juce::StringArray ({ "IMPORT PRESETS" }));
+    ASSERT_TRUE (chooseMenuItem (*shown, "IMPORT PRESETS"));
+    EXPECT_EQ (dialogs->lastRequest().title, "Please select the presets to import...");
+
+    dialogs->clear();
+    shown->click (panel().getImportButton());
+    ASSERT_EQ (dialogs->choosers.size(), 1u) << "the import button asks the same";
+    EXPECT_EQ (dialogs->lastRequest().title, "Please select the presets to import...");
+}
+
+TEST_F (PagesBrowser, NameAndAuthorAreEditedInPlace)
+{
+    rightClickRow ("Warm Keys");
+    ASSERT_TRUE (chooseMenuItem (*shown, "RENAME PRESET"));
+    ASSERT_NE (rowOf ("Warm Keys").nameLabel->getCurrentTextEditor(), nullptr);
+    typeIntoFocused ("Soft/Keys"); // the whole name was selected; "/" cannot be typed
+    pressReturn();
+    EXPECT_TRUE ((folder / "SoftKeys.krvl").existsAsFile());
+    EXPECT_FALSE ((folder / "Warm Keys.krvl").exists());
+    EXPECT_TRUE (shownNames().contains ("SoftKeys"));
+
+    rightClickRow ("SoftKeys");
+    ASSERT_TRUE (chooseMenuItem (*shown, "RENAME PRESET"));
+    shown->pressKey (juce::KeyPress (juce::KeyPress::deleteKey));
+    pressReturn();
+    EXPECT_EQ (rowOf ("SoftKeys").nameLabel->getText(), "SoftKeys") << "an empty name changes nothing";
+    EXPECT_TRUE ((folder / "SoftKeys.krvl").existsAsFile());
+
+    rightClickRow ("SoftKeys");
+    ASSERT_TRUE (chooseMenuItem (*shown, "RENAME AUTHOR"));
+    typeIntoFocused ("Mira");
+    pressReturn();
+    EXPECT_EQ (readXmlFile (folder / "SoftKeys.krvl")->getStringAttribute ("author"), "Mira");
+}
+
+TEST_F (PagesBrowser, ANameFromAFileIsCleanedAsATypedOneBeforeItIsRenamed)
+{
+    // A file named by hand: characters the name editor does not let anyone type.
+    testing_support::writePreset (folder / "Odd:Name.v2.krvl", "Odd:Name.v2", "Orvane");
+    manager.setShowLibraryPanel (false);
+    manager.setShowLibraryPanel (true);
+
+    rightClickRow ("Odd:Name.v2");
+    ASSERT_TRUE (chooseMenuItem (*shown, "RENAME PRESET"));
+    shown->pressKey (juce::KeyPress (juce::KeyPress::endKey));
+    typeIntoFocused (" 2");
+    pressReturn();
+
+    EXPECT_EQ (testing_support::filesBelow (folder), juce::StringArray ({ "Dark Pad.krvl", "OddNamev2 2.krvl", "PADS.krvl",
+                                                                          "Pad Lead.krvl", "Warm Keys.krvl" }));
+    EXPECT_TRUE (shownNames().contains ("OddNamev2 2"));
+}
+
+TEST_F (PagesBrowser, TheTrashMovesThePresetToTheTrashAfterYes)
+{
+    shown->click (*rowOf ("Pad Lead").trashButton);
+    ASSERT_TRUE (testing_support::pumpUntil ([this] { return ! dialogs->alerts.empty(); }));
+    EXPECT_EQ (dialogs->log, juce::StringArray ({ "0:Pad Lead" }));
+    EXPECT_TRUE ((folder / "Pad Lead.krvl").existsAsFile()) << "nothing before the answer";
+
+    dialogs->answer (1);
+    EXPECT_FALSE ((folder / "Pad Lead.krvl").exists());
+    EXPECT_TRUE ((scratch / "data" / "Trash" / "files" / "Pad Lead.krvl").existsAsFile());
+    EXPECT_FALSE (shownNames().contains ("Pad Lead"));
+}
+
+TEST_F (PagesBrowser, TheDescriptionIsEditedInTheInformationPane)
+{
+    auto& info = panel().getPresetInfo();
+    rightClickRow ("Dark Pad");
+    ASSERT_TRUE (chooseMenuItem (*shown, "RENAME DESCRIPTION"));
+    EXPECT_TRUE (info.getDoneButton().isVisible());
+    EXPECT_TRUE (info.getDescriptionField().hasKeyboardFocus (false));
+
+    typeIntoFocused (", dark");
+    shown->click (info.getDoneButton());
+    EXPECT_FALSE (info.getDoneButton().isVisible());
+    EXPECT_EQ (readXmlFile (folder / "Dark Pad.krvl")->getChildByName ("description")->getAllSubText(), "about Dark Pad, dark");
+    EXPECT_EQ (info.getDescriptionField().getText(), "about Dark Pad, dark");
+
+    // Clicking elsewhere ends the edit without writing.
+    rightClickRow ("Dark Pad");
+    ASSERT_TRUE (chooseMenuItem (*shown, "RENAME DESCRIPTION"));
+    typeIntoFocused ("!!");
+    shown->click (panel().getSearchBox().getEditor());
+    testing_support::pumpMessages (30); // a text editor reports its focus loss asynchronously
+    EXPECT_FALSE (library.isEditDescriptionActive());
+    EXPECT_FALSE (info.getDoneButton().isVisible());
+    EXPECT_EQ (readXmlFile (folder / "Dark Pad.krvl")->getChildByName ("description")->getAllSubText(), "about Dark Pad, dark");
+}
+
+TEST_F (PagesBrowser, ClosingTheEditorWhileTheRowMenuIsOpenLeavesTheLaterChoiceUndone)
+{
+    rightClickRow ("PADS");
+    ASSERT_TRUE (menuIsOpen());
+
+    for (int i = 0; i < 4; ++i) // down to DUPLICATE
+        shown->pressKey (juce::KeyPress (juce::KeyPress::downKey));
+
+    stage.reset();
+    shown->pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+    testing_support::pumpMessages (200);
+    EXPECT_FALSE ((folder / "PADS Copy.krvl").exists());
+    EXPECT_FALSE (menuIsOpen());
+
+    // The trash's removal is posted; the list may go before it runs.
+    openStage();
+    manager.setShowLibraryPanel (true);
+    shown->click (*rowOf ("PADS").trashButton);
+    stage.reset();
+    testing_support::pumpMessages (100);
+    EXPECT_TRUE (dialogs->alerts.empty());
+}

@@ -1,0 +1,162 @@
+#include "PagesTestSupport.h"
+
+using namespace pages_testing;
+
+namespace
+{
+class PagesSave : public PagesFixture
+{
+protected:
+    PagesSave()
+    {
+        writePresets ({ "Foo", "Bar" });
+        openStage();
+        manager.setShowSavePresetPanel (true);
+        testing_support::pumpMessages (30);
+    }
+
+    KrSavePresetPanel& page() { return stage->getSavePanel(); }
+    juce::TextButton& saveButton() { return page().getSaveButton(); }
+
+    void clickSave()
+    {
+        shown->click (saveButton());
+        testing_support::pumpMessages (30);
+    }
+
+    std::map<juce::String, juce::MemoryBlock> contentsBelowFolder() { return testing_support::contentsBelow (folder); }
+
+    bool answerAlert (const juce::String& button)
+    {
+        auto* alert = openAlert (*stage);
+        auto* target = alert != nullptr ? alertButton (*alert, button) : nullptr;
+
+        if (target == nullptr)
+            return false;
+
+        shown->click (*target);
+        return testing_support::pumpUntil ([this] { return openAlert (*stage) == nullptr; });
+    }
+};
+} // namespace
+
+TEST_F (PagesSave, LayoutInAnEditorOf900By810)
+{
+    EXPECT_EQ (page().getBounds(), juce::Rectangle<int> (0, 57, 900, 753));
+    EXPECT_EQ (page().getFormBounds(), juce::Rectangle<int> (225, 8, 450, 341));
+    EXPECT_EQ (saveButton().getWidth(), page().getCancelButton().getWidth()) << "the two buttons share the row";
+    EXPECT_EQ (saveButton().getY(), page().getCancelButton().getY());
+    EXPECT_LT (page().getCancelButton().getRight(), saveButton().getX());
+
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &page().getNameField(), &page().getAuthorField(),
+                                                                        &page().getDescriptionField(), &saveButton(),
+                                                                        &page().getCancelButton(), &page().getCloseButton() })
+        EXPECT_TRUE (page().getFormBounds().contains (c->getBounds())) << c->getName();
+}
+
+TEST_F (PagesSave, TheButtonSaysWhatAClickWouldDo)
+{
+    const struct { const char* typed; const char* text; bool enabled; } cases[] {
+        { "", "PRESET NAME REQUIRED", false },
+        { "   ", "PRESET NAME REQUIRED", false },
+        { " Foo ", "OVERWRITE", true },
+        { "foo", "SAVE", true },
+        { "New", "SAVE", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("\"") + c.typed + "\"");
+
+        if (juce::String (c.typed).isEmpty())
+        {
+            shown->click (page().getNameClearButton());
+            testing_support::pumpMessages (30);
+        }
+        else
+        {
+            typeOver (page().getNameField(), c.typed);
+        }
+
+        EXPECT_EQ (saveButton().getButtonText(), c.text);
+        EXPECT_EQ (saveButton().isEnabled(), c.enabled);
+        EXPECT_NEAR (saveButton().getAlpha(), c.enabled ? 1.0f : 0.5f, 0.01f);
+    }
+}
+
+TEST_F (PagesSave, OverwriteWritesOnlyAfterTheConfirmation)
+{
+    const auto before = contentsBelowFolder();
+    typeOver (page().getNameField(), " Foo ");
+    typeOver (page().getAuthorField(), "Mira");
+
+    clickSave();
+    ASSERT_NE (openAlert (*stage), nullptr);
+    EXPECT_EQ (openAlert (*stage)->getName(), "WARNING");
+    EXPECT_EQ (contentsBelowFolder(), before) << "nothing before the answer";
+
+    ASSERT_TRUE (answerAlert ("CANCEL"));
+    EXPECT_EQ (contentsBelowFolder(), before);
+    EXPECT_TRUE (manager.showSavePresetPanel) << "a refused overwrite leaves the page open";
+
+    clickSave();
+    ASSERT_TRUE (answerAlert ("OK"));
+    const auto saved = readXmlFile (folder / "Foo.krvl");
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("author"), "Mira");
+    EXPECT_NE (saved->getChildByName ("chordsModel"), nullptr);
+    EXPECT_FALSE (manager.showSavePresetPanel);
+    EXPECT_EQ (library.getCurrentPresetName(), "Foo");
+
+    // A new name saves at once.
+    manager.setShowSavePresetPanel (true);
+    typeOver (page().getNameField(), "Brand New");
+    clickSave();
+    EXPECT_EQ (openAlert (*stage), nullptr);
+    EXPECT_TRUE ((folder / "Brand New.krvl").existsAsFile());
+    EXPECT_FALSE (manager.showSavePresetPanel);
+}
+
+TEST_F (PagesSave, AClickOnTheVeilClosesThePageAndOneInTheFormDoesNot)
+{
+    const auto form = page().getFormBounds();
+    shown->click (page(), { form.getX() + 10, form.getBottom() - 10 });
+    EXPECT_TRUE (manager.showSavePresetPanel);
+    shown->click (page(), { form.getX() + 70, form.getY() + 180 }); // the description's label
+    EXPECT_TRUE (manager.showSavePresetPanel);
+
+    shown->click (page(), { 20, 500 });
+    EXPECT_FALSE (manager.showSavePresetPanel);
+    EXPECT_FALSE (page().isVisible());
+
+    manager.setShowSavePresetPanel (true);
+    shown->click (page().getCancelButton());
+    EXPECT_FALSE (manager.showSavePresetPanel);
+    manager.setShowSavePresetPanel (true);
+    shown->click (page().getCloseButton());
+    EXPECT_FALSE (manager.showSavePresetPanel);
+}
+
+TEST_F (PagesSave, ANameFromAFileIsCleanedAsATypedOneBeforeItIsSaved)
+{
+    // The file's own name attribute, not typed: path separators, dots and other characters a
+    // typed name cannot hold.
+    testing_support::writePreset (folder / "Evil.krvl", "../../Evil:Name*?", "Who", false, "from elsewhere");
+    library.rescanPresets();
+    const auto listed = library.getAllPresets();
+    const auto entry = std::find_if (listed.begin(), listed.end(), [] (const auto& p) { return p.author == "Who"; });
+    ASSERT_NE (entry, listed.end());
+    setCurrentPreset (entry->name);
+
+    manager.setShowSavePresetPanel (false);
+    manager.setShowSavePresetPanel (true);
+    EXPECT_EQ (page().getNameField().getText(), "--EvilName");
+    EXPECT_EQ (page().getAuthorField().getText(), "Who");
+    EXPECT_EQ (page().getDescriptionField().getText(), "from elsewhere");
+    EXPECT_EQ (page().getNameField().getHighlightedText(), "--EvilName") << "the name is selected, ready to type over";
+
+    clickSave();
+    EXPECT_TRUE ((folder / "--EvilName.krvl").existsAsFile());
+    EXPECT_EQ (testing_support::filesBelow (scratch.get()),
+               juce::StringArray ({ "library/--EvilName.krvl", "library/Bar.krvl", "library/Evil.krvl", "library/Foo.krvl" }));
+}

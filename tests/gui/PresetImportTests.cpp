@@ -1,0 +1,224 @@
+#include "support/LibraryTestSupport.h"
+#include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+
+namespace
+{
+using testing_support::filesBelow;
+using testing_support::LibraryFixture;
+using testing_support::pumpMessages;
+using testing_support::pumpUntil;
+using testing_support::writePreset;
+
+// Imports run for real: the job's thread copies the files while its "Please wait." window is
+// up on the (virtual) screen.
+class PresetImport : public LibraryFixture
+{
+protected:
+    PresetImport()
+    {
+        writePreset (folder / "Existing.krvl", "Existing", "Old");
+        library.rescanPresets();
+        writePreset (incoming / "A.krvl", "A", "New");
+        writePreset (incoming / "sub/B.krvl", "B", "New");
+        writePreset (incoming / "Existing.krvl", "Existing", "New");
+    }
+
+    bool waitForImport() { return pumpUntil ([this] { return library.getImportJob() == nullptr; }, 10000); }
+
+    juce::String authorIn (const juce::File& file) const
+    {
+        const auto root = juce::parseXML (file);
+        return root != nullptr ? root->getStringAttribute ("author") : juce::String ("<unreadable>");
+    }
+
+    juce::File incoming = scratch / "Downloads";
+};
+
+// Holds the import's thread at its start until released (from any thread).
+struct HeldImport
+{
+    void install (KrLibraryManager& library)
+    {
+        library.onImportStarted = [this]
+        {
+            started.signal();
+            release.wait();
+            threadWentOn = true;
+        };
+    }
+
+    void releaseLater (int milliseconds)
+    {
+        releaser = std::thread ([this, milliseconds]
+        {
+            juce::Thread::sleep (milliseconds);
+            release.signal();
+        });
+    }
+
+    ~HeldImport()
+    {
+        release.signal();
+
+        if (releaser.joinable())
+            releaser.join();
+    }
+
+    juce::WaitableEvent started, release;
+    std::atomic<bool> threadWentOn { false };
+    std::thread releaser;
+};
+} // namespace
+
+TEST_F (PresetImport, AFolderIsCopiedBehindAProgressWindowAndAClashIsAskedAbout)
+{
+    for (const auto answer : { 0, 1 })
+    {
+        SCOPED_TRACE (answer == 1 ? "YES" : "NO");
+        dialogs->clear();
+
+        library.importPresetFiles ({ incoming.getFullPathName() });
+
+        const auto* job = library.getImportJob();
+        ASSERT_NE (job, nullptr);
+        EXPECT_EQ (job->getAlertWindow()->getName(), "Please wait.");
+        EXPECT_TRUE (job->getAlertWindow()->isCurrentlyModal());
+        EXPECT_EQ (job->getFiles().size(), 3);
+        testing_support::saveScreenshot (*job->getAlertWindow(), "import-progress");
+
+        ASSERT_TRUE (waitForImport());
+        EXPECT_EQ (filesBelow (folder), juce::StringArray ({ "A.krvl", "B.krvl", "Existing.krvl" }));
+        EXPECT_TRUE (library.containsPresetWithName ("A") && library.containsPresetWithName ("B")) << "rescanned";
+        EXPECT_EQ (authorIn (folder / "Existing.krvl"), "Old") << "nothing replaced before the answer";
+        EXPECT_EQ (dialogs->log, juce::StringArray ({ "2:Existing\n" }));
+        EXPECT_EQ (processor.getManager().lastPresetsFolder, (incoming / "sub").getFullPathName()) << "the last file's folder";
+
+        dialogs->answer (answer);
+        EXPECT_EQ (authorIn (folder / "Existing.krvl"), answer == 1 ? "New" : "Old");
+        EXPECT_EQ (filesBelow (folder), juce::StringArray ({ "A.krvl", "B.krvl", "Existing.krvl" })) << "no temporary file left";
+
+        (folder / "A.krvl").deleteFile();
+        (folder / "B.krvl").deleteFile();
+        writePreset (folder / "Existing.krvl", "Existing", "Old");
+    }
+}
+
+TEST_F (PresetImport, TheNextDialogStartsInTheFolderOfTheLastImportedFile)
+{
+    library.openImportPresetsDialog();
+    dialogs->choose ({ incoming / "sub/B.krvl" });
+    ASSERT_TRUE (waitForImport());
+    EXPECT_EQ (processor.getManager().lastPresetsFolder, (incoming / "sub").getFullPathName());
+    EXPECT_TRUE ((folder / "B.krvl").existsAsFile());
+
+    library.openImportPresetsDialog();
+    EXPECT_EQ (dialogs->lastRequest().initialLocation, incoming / "sub");
+}
+
+TEST_F (PresetImport, OnlyPresetFilesByFullPathAreTakenAndTheLibrarysOwnFileIsKept)
+{
+    writePreset (incoming / "Loud.KRVL", "Loud");
+    (incoming / "notes.txt").replaceWithText ("not a preset");
+    const auto own = (folder / "Existing.krvl").loadFileAsString();
+
+    library.importPresetFiles ({ (incoming / "Loud.KRVL").getFullPathName(), (incoming / "notes.txt").getFullPathName(),
+                                 "Downloads/A.krvl", (folder / "Existing.krvl").getFullPathName() });
+    ASSERT_TRUE (waitForImport());
+
+    EXPECT_EQ (filesBelow (folder), juce::StringArray ({ "Existing.krvl", "Loud.KRVL" }));
+    EXPECT_EQ ((folder / "Existing.krvl").loadFileAsString(), own);
+    EXPECT_TRUE (dialogs->log.isEmpty()) << "its own file is no clash";
+}
+
+TEST_F (PresetImport, ImportedNamesStayNamesAndFilesStayInTheLibraryFolder)
+{
+    writePreset (incoming / "Evil.krvl", "../../Evil\n");
+
+    library.importPresetFiles ({ (incoming / "Evil.krvl").getFullPathName() });
+    ASSERT_TRUE (waitForImport());
+
+    EXPECT_EQ (filesBelow (scratch.get()).joinIntoString ("|"),
+               "Downloads/A.krvl|Downloads/Evil.krvl|Downloads/Existing.krvl|Downloads/sub/B.krvl|library/Evil.krvl|library/Existing.krvl");
+    EXPECT_TRUE (library.containsPresetWithName ("-..-Evil"));
+}
+
+TEST_F (PresetImport, AFailedCopyIsReportedAndKeepsEveryFile)
+{
+    const auto before = testing_support::contentsBelow (folder);
+
+    {
+        const testing_support::ReadOnlyFolder readOnly (folder);
+        library.importPresetFiles ({ (incoming / "A.krvl").getFullPathName(), (incoming / "Existing.krvl").getFullPathName() });
+        ASSERT_TRUE (waitForImport());
+        EXPECT_EQ (dialogs->log, juce::StringArray ({ "13:A.krvl", "2:Existing\n" }));
+
+        dialogs->answer (0); // the copy failure
+        dialogs->answer (1);
+        EXPECT_EQ (dialogs->log[2], "13:Existing.krvl");
+    }
+
+    EXPECT_EQ (testing_support::contentsBelow (folder), before);
+}
+
+//==============================================================================================
+TEST_F (PresetImport, ADismissedProgressWindowStopsTheJobOnlyAfterItsThreadHasEnded)
+{
+    HeldImport held;
+    held.install (library);
+
+    library.importPresetFiles ({ incoming.getFullPathName() });
+    ASSERT_TRUE (held.started.wait (5000));
+    pumpMessages (300);
+    ASSERT_NE (library.getImportJob(), nullptr) << "a running import stays, however long it takes";
+
+    // As the standalone program does before it quits: every modal window is dismissed.
+    held.releaseLater (300);
+    library.getImportJob()->getAlertWindow()->exitModalState (0);
+    ASSERT_TRUE (waitForImport());
+
+    EXPECT_TRUE (held.threadWentOn);
+    EXPECT_EQ (filesBelow (folder), juce::StringArray ({ "Existing.krvl" })) << "stopped before the first file";
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
+
+TEST_F (PresetImport, ALibraryDestroyedDuringAnImportWaitsForItsThread)
+{
+    auto doomed = std::make_unique<KrProcessor>();
+    auto& other = doomed->getManager().getLibraryManager();
+    other.setLibraryPath (folder);
+    other.setUserDialogs (dialogs);
+    HeldImport held;
+    held.install (other);
+
+    other.importPresetFiles ({ incoming.getFullPathName() });
+    ASSERT_TRUE (held.started.wait (5000));
+
+    held.releaseLater (300);
+    doomed.reset();
+
+    EXPECT_TRUE (held.threadWentOn) << "the thread ran on to its end before the job went";
+    pumpMessages (200);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_TRUE (dialogs->log.isEmpty()) << "no question from a library that has gone";
+}
+
+TEST_F (PresetImport, ARealChooserIsKeptUntilTheNextOneReplacesItOrTheLibraryGoes)
+{
+    auto doomed = std::make_unique<KrProcessor>();
+    auto& other = doomed->getManager().getLibraryManager();
+    other.setLibraryPath (folder);
+
+    other.openImportPresetsDialog();
+    const auto* first = other.getFileChooser();
+    ASSERT_NE (first, nullptr);
+    pumpMessages (100);
+
+    other.openExportPresetDialog ("Existing");
+    ASSERT_NE (other.getFileChooser(), nullptr);
+    pumpMessages (100);
+
+    doomed.reset();
+    EXPECT_TRUE (pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+}

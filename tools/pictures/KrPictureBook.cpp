@@ -1,0 +1,136 @@
+#include "KrPictureBook.h"
+#include "KrControlPanelSample.h"
+#include "KrPagesStage.h"
+#include "KrWidgetGallery.h"
+#include "KrWorkAreaSample.h"
+#include "engine/tables/IdentifierStrings.h"
+
+namespace
+{
+std::unique_ptr<juce::Component> makeGallery (const KrPictureLook& look)
+{
+    auto gallery = std::make_unique<KrWidgetGallery>();
+    gallery->setLook (look.background, look.main);
+    return gallery;
+}
+
+KrWidgetGallery& asGallery (juce::Component& c) { return static_cast<KrWidgetGallery&> (c); }
+
+// A part of the work area on a program instance of its own, at the default editor size or, for
+// a closer look at one part, in a wider panel.
+std::function<std::unique_ptr<juce::Component> (const KrPictureLook&)> workArea (KrWorkAreaSample::Part part, int panelWidth)
+{
+    return [part, panelWidth] (const KrPictureLook& look)
+    {
+        return std::make_unique<KrWorkAreaSample> (part, look.background, look.main, panelWidth);
+    };
+}
+
+// The whole work area with the play keyboard, on a program instance of its own.
+std::function<std::unique_ptr<juce::Component> (const KrPictureLook&)> controlPanel (KrControlPanelSample::Scene scene)
+{
+    return [scene] (const KrPictureLook& look) { return std::make_unique<KrControlPanelSample> (scene, look.background, look.main); };
+}
+
+KrControlPanel& asPanel (juce::Component& c) { return static_cast<KrControlPanelSample&> (c).getPanel(); }
+
+// A combo list opens where the pointer is, as after a click on the box, which also refreshes
+// its rows; the window takes the keyboard focus first, as for the pages' menus.
+void openList (ComboBoxWithCallback& box)
+{
+    box.getTopLevelComponent()->toFront (true);
+    juce::Desktop::setMousePosition (box.getScreenBounds().getCentre());
+    box.showPopup();
+
+    if (box.onClickWhilePopupShown != nullptr)
+        box.onClickWhilePopupShown();
+}
+
+// The header and pages of a fresh instance (the factory presets installed), with a preset
+// marked as loaded, in the look.
+std::unique_ptr<juce::Component> makePagesStage (const KrPictureLook& look)
+{
+    auto stage = std::make_unique<KrPagesStage>();
+    stage->setLook (look.background, look.main);
+
+    juce::XmlElement state ("state");
+    state.createNewChildElement ("libraryManager")->setAttribute ("loadedPreset", "Song Writer (Cinematic Suite)");
+    stage->getLibrary().loadStateFromXml (&state, false);
+    return stage;
+}
+
+// Menus close at once while no window of the process has the keyboard focus (the process is
+// then in the background), so the stage takes it first.
+KrPagesStage& asStage (juce::Component& c)
+{
+    c.toFront (true);
+    return static_cast<KrPagesStage&> (c);
+}
+
+// Opens the parameter context menu of an identifier at the middle of the header.
+void openContextMenu (juce::Component& c, const juce::String& id)
+{
+    auto& stage = asStage (c);
+    auto& target = *stage.getHeader().getUndoButton();
+    juce::Desktop::setMousePosition (target.getScreenBounds().getCentre());
+    stage.getPopupController().showPopupForComponent (id, &target);
+}
+
+// The browser open on the loaded preset (selected, so the information pane shows it) with the
+// row menu of that preset open over its row.
+void openBrowserWithRowMenu (juce::Component& c)
+{
+    auto& stage = asStage (c);
+    auto& library = stage.getLibrary();
+    stage.getManager().setShowLibraryPanel (true);
+    library.setSelectPreset (library.getCurrentPresetName());
+
+    auto& list = stage.getLibraryPanel().getPresetsList();
+    const auto row = library.indexOfPresetWithName (library.getCurrentPresetName());
+    list.getListBox().scrollToEnsureRowIsOnscreen (row);
+
+    if (auto* item = list.getItemForRow (row))
+        juce::Desktop::setMousePosition (item->getScreenBounds().getCentre());
+
+    list.showPopupForRow (row);
+}
+
+// The browser filtered by a search text, the loaded preset selected.
+void searchBrowser (juce::Component& c)
+{
+    auto& stage = asStage (c);
+    auto& library = stage.getLibrary();
+    stage.getManager().setShowLibraryPanel (true);
+    stage.getLibraryPanel().getSearchBox().getEditor().setText ("song");
+    library.setSelectPreset (library.getCurrentPresetName());
+}
+} // namespace
+
+const std::vector<KrPicture>& pictureBook()
+{
+    static const std::vector<KrPicture> pictures {
+        { "widgets", makeGallery, [] (juce::Component& c) { asGallery (c).startEditingStepper(); } },
+        { "widgets-chooser-list", makeGallery, [] (juce::Component& c) { asGallery (c).openChooserList(); } },
+        { "widgets-context-menu", makeGallery, [] (juce::Component& c) { asGallery (c).openContextMenu(); } },
+        { "work-area", workArea (KrWorkAreaSample::Part::everything, 880), nullptr },
+        { "pad-grid", workArea (KrWorkAreaSample::Part::padGrid, 1400),
+          [] (juce::Component& c) { static_cast<KrWorkAreaSample&> (c).hoverDraggedPadOver (7); } },
+        { "voice-strip", workArea (KrWorkAreaSample::Part::voiceStrip, 1400), nullptr },
+        { "chord-editor", workArea (KrWorkAreaSample::Part::chordEditor, 1400), nullptr },
+        { "control-panel", controlPanel (KrControlPanelSample::Scene::padMode), nullptr },
+        { "control-panel-single-chord", controlPanel (KrControlPanelSample::Scene::singleChord), nullptr },
+        { "control-panel-repeater", controlPanel (KrControlPanelSample::Scene::repeater), nullptr },
+        { "control-panel-chord-list", controlPanel (KrControlPanelSample::Scene::padMode),
+          [] (juce::Component& c) { openList (*asPanel (c).getSelector (KrControlPanel::chordSelector).comboBox); } },
+        { "control-panel-division-list", controlPanel (KrControlPanelSample::Scene::repeater),
+          [] (juce::Component& c) { openList (*asPanel (c).repeaterPanel->getVoiceRow (1).comboBox); } },
+        { "pages-header", makePagesStage, nullptr },
+        { "pages-menu-scale", makePagesStage, [] (juce::Component& c) { openContextMenu (c, KrIds::Scale); } },
+        { "pages-menu-speed-range", makePagesStage,
+          [] (juce::Component& c) { openContextMenu (c, KrIds::repeater_Voice_Free_Speed_3); } },
+        { "pages-browser", makePagesStage, openBrowserWithRowMenu },
+        { "pages-browser-search", makePagesStage, searchBrowser },
+        { "pages-save", makePagesStage, [] (juce::Component& c) { asStage (c).getManager().setShowSavePresetPanel (true); } },
+    };
+    return pictures;
+}

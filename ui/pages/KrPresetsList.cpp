@@ -1,0 +1,194 @@
+#include "ui/pages/KrPresetsList.h"
+#include "ui/workarea/KrUndoStep.h"
+
+KrPresetsList::KrPresetsList (KrManager& managerToUse) : KrLibraryList (managerToUse, "Presets List")
+{
+    manager.getLookManager().addListener (this);
+    library.addListener (this);
+    coloursChanged();
+}
+
+int KrPresetsList::getNumRows()
+{
+    return (int) library.getDisplayedPresets().size();
+}
+
+KrPresetItem* KrPresetsList::getItemForRow (int row) const
+{
+    return dynamic_cast<KrPresetItem*> (listBox->getComponentForRowNumber (row));
+}
+
+juce::Component* KrPresetsList::refreshComponentForRow (int row, bool isRowSelected, juce::Component* existing)
+{
+    auto* item = rowComponentFor<KrPresetItem> (row, existing);
+
+    if (item == nullptr)
+        return nullptr;
+
+    const auto& entry = library.getDisplayedPresets()[(size_t) row];
+    connectRow (*item, row, entry);
+
+    item->backgroundColour = backgroundColour;
+
+    if (item->mainColour != mainColour)
+    {
+        item->mainColour = mainColour;
+
+        for (auto* button : { item->favButton.get(), item->trashButton.get() })
+        {
+            button->setOnColour (mainColour);
+            button->setOffColour (mainColour.withAlpha ((juce::uint8) 0x80));
+        }
+    }
+
+    item->nameLabel->setText (entry.name, juce::dontSendNotification);
+    item->authorLabel->setText (entry.author, juce::dontSendNotification);
+    item->current = entry.name == library.getCurrentPresetName();
+    const auto textColour = item->current ? mainColour : mainColour.withAlpha ((juce::uint8) 0x80);
+    item->nameLabel->setColour (juce::Label::textColourId, textColour);
+    item->authorLabel->setColour (juce::Label::textColourId, textColour);
+
+    // The scan read the flag from the file; re-reading every visible row's file on each
+    // keystroke of a search would make typing wait for the disk.
+    item->favButton->setToggleState (entry.favorite, juce::dontSendNotification);
+
+    item->highlighted = isRowSelected;
+    item->repaint();
+    return item;
+}
+
+void KrPresetsList::connectRow (KrPresetItem& item, int row, const KrLibraryManager::KrPresetItemWithOptions& entry)
+{
+    // The removal rebuilds the list and may delete this row: it runs after the click.
+    item.trashButton->onClick = [list = juce::Component::SafePointer<KrPresetsList> (this), name = entry.name]
+    {
+        juce::MessageManager::callAsync ([list, name]
+        {
+            if (list != nullptr)
+                list->library.removePreset (name);
+        });
+    };
+
+    item.favButton->onClick = [this, name = entry.name] { library.setPresetFavorite (name); };
+    item.nameLabel->onTextChange = [this, &item, row] { renameFromLabel (item, row); };
+    item.authorLabel->onTextChange = [this, &item, row] { changeAuthorFromLabel (item, row); };
+}
+
+void KrPresetsList::renameFromLabel (KrPresetItem& item, int row)
+{
+    // A name may have come from a file unfiltered: it is cleaned as typed names are.
+    const auto name = nameFilter.keepAllowed (item.nameLabel->getText());
+
+    if (name.isNotEmpty())
+        library.renamePreset (row, name);
+    else if (juce::isPositiveAndBelow (row, getNumRows()))
+        item.nameLabel->setText (library.getDisplayedPresets()[(size_t) row].name, juce::dontSendNotification);
+}
+
+void KrPresetsList::changeAuthorFromLabel (KrPresetItem& item, int row)
+{
+    const auto author = item.authorLabel->getText();
+
+    if (author.isNotEmpty())
+        library.setPresetAuthor (row, author);
+    else if (juce::isPositiveAndBelow (row, getNumRows()))
+        item.authorLabel->setText (library.getDisplayedPresets()[(size_t) row].author, juce::dontSendNotification);
+}
+
+void KrPresetsList::listBoxItemClicked (int row, const juce::MouseEvent& e)
+{
+    if (! juce::isPositiveAndBelow (row, getNumRows()))
+        return;
+
+    if (e.mods.isRightButtonDown())
+        showPopupForRow (row);
+
+    library.setSelectPreset (library.getDisplayedPresets()[(size_t) row].name);
+}
+
+void KrPresetsList::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
+{
+    if (! juce::isPositiveAndBelow (row, getNumRows()))
+        return;
+
+    // One undo step, as the header's loads are.
+    runAsOneUndoStep (manager, [this, name = library.getDisplayedPresets()[(size_t) row].name]
+                                { library.loadPresetWithName (name); });
+}
+
+void KrPresetsList::backgroundClicked (const juce::MouseEvent& e)
+{
+    if (! e.mods.isRightButtonDown())
+        return;
+
+    menu.clear();
+    menu.addItem (importPresetsItem, "IMPORT PRESETS");
+    showMenu ([] (KrLibraryList& list, int result)
+    {
+        if (result == importPresetsItem)
+            static_cast<KrPresetsList&> (list).library.openImportPresetsDialog();
+    });
+}
+
+void KrPresetsList::currentPresetChanged (const juce::String& name)
+{
+    listBox->updateContent();
+    const auto row = library.indexOfPresetWithName (name);
+
+    if (row >= 0)
+        listBox->selectRow (row);
+}
+
+void KrPresetsList::showPopupForRow (int row)
+{
+    if (! juce::isPositiveAndBelow (row, getNumRows()))
+        return;
+
+    menu.clear();
+    menu.addItem (renamePresetItem, "RENAME PRESET");
+    menu.addItem (renameAuthorItem, "RENAME AUTHOR");
+    menu.addItem (renameDescriptionItem, "RENAME DESCRIPTION");
+    menu.addSeparator();
+    menu.addItem (duplicateItem, "DUPLICATE");
+    menu.addSeparator();
+    menu.addItem (removeItem, "REMOVE");
+    menu.addSeparator();
+    menu.addItem (importItem, "IMPORT");
+    menu.addItem (exportItem, "EXPORT");
+    menu.addSeparator();
+    menu.addItem (showFileItem, "SHOW IN FILE MANAGER");
+
+    showMenu ([name = library.getDisplayedPresets()[(size_t) row].name] (KrLibraryList& list, int result)
+    {
+        static_cast<KrPresetsList&> (list).runRowCommand (result, name);
+    });
+}
+
+namespace
+{
+// Opens the folder holding the file in the file manager.
+void revealFile (const juce::String& path)
+{
+    if (juce::File::isAbsolutePath (path))
+        juce::File (path).revealToUser();
+}
+} // namespace
+
+void KrPresetsList::runRowCommand (int command, const juce::String& name)
+{
+    const auto row = library.indexOfPresetWithName (name);
+    auto* item = getItemForRow (row);
+
+    switch (command)
+    {
+        case renamePresetItem:      if (item != nullptr) item->editName(); break;
+        case renameAuthorItem:      if (item != nullptr) item->editAuthor(); break;
+        case renameDescriptionItem: if (row >= 0) library.setEditDescriptionActive (row, true); break;
+        case duplicateItem:         library.duplicatePreset (name); break;
+        case removeItem:            library.removePreset (name); break;
+        case importItem:            library.openImportPresetsDialog(); break;
+        case exportItem:            if (item != nullptr) library.openExportPresetDialog (name); break;
+        case showFileItem:          revealFile (library.getPresetFilePath (name)); break;
+        default:                    break;
+    }
+}

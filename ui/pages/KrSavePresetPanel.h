@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/KrManager.h"
+#include "library/KrLibraryManager.h"
+#include "library/KrLookManager.h"
+#include "ui/widgets/CustomTextFilter.h"
+#include "ui/widgets/KrButtonWithOneIconCustomColour.h"
+#include "ui/widgets/KrFileNameFilter.h"
+#include "ui/widgets/KrLabelLAF.h"
+#include "ui/widgets/KrTextButtonLAF.h"
+
+// The save page: a veil over the work area with a centred form (name, author, description),
+// CANCEL and a button that reads "PRESET NAME REQUIRED", "OVERWRITE" or "SAVE". Replacing an
+// existing preset is asked first. A click on the veil outside the form closes the page; only
+// the manager's flag shows and hides it.
+class KrSavePresetPanel : public juce::Component,
+                          private juce::Button::Listener,
+                          private KrLookManager::Listener,
+                          private KrLibraryManager::Listener
+{
+public:
+    static inline const juce::String nameRequiredText { "PRESET NAME REQUIRED" };
+    static inline const juce::String overwriteText { "OVERWRITE" };
+    static inline const juce::String saveText { "SAVE" };
+
+    explicit KrSavePresetPanel (KrManager& manager);
+    ~KrSavePresetPanel() override;
+
+    // While the page shows: takes the loaded preset's name (cleaned as a typed name is), author
+    // and description when there is one, checks the name and focuses it.
+    void updateFromCurrentPreset();
+
+    // The form's rectangle in the page.
+    juce::Rectangle<int> getFormBounds() const;
+
+    juce::TextEditor& getNameField() noexcept { return *nameField; }
+    juce::TextEditor& getAuthorField() noexcept { return *authorField; }
+    juce::TextEditor& getDescriptionField() noexcept { return *descriptionField; }
+    juce::TextButton& getSaveButton() noexcept { return *saveButton; }
+    juce::TextButton& getCancelButton() noexcept { return *cancelButton; }
+    KrButtonWithOneIconCustomColour& getCloseButton() noexcept { return *closeButton; }
+    KrButtonWithOneIconCustomColour& getNameClearButton() noexcept { return *nameClearButton; }
+    KrButtonWithOneIconCustomColour& getAuthorClearButton() noexcept { return *authorClearButton; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+private:
+    void buttonClicked (juce::Button*) override;
+    void coloursChanged() override;
+    void presetOverrideChecked() override;
+
+    void checkName();
+    void save (const KrLibraryManager::KrPresetItemWithOptions& item);
+    void close();
+    juce::String cleanedName() const;
+
+    KrManager& manager;
+    KrLibraryManager& library;
+    KrLabelLAF titleLAF, labelLAF, descriptionLAF;
+    KrTextButtonLAF buttonsLAF;
+    KrFileNameFilter nameFilter, authorFilter;
+    CustomTextFilter descriptionFilter { 200, 20 };
+    std::unique_ptr<juce::Label> titleLabel, nameLabel, authorLabel, descriptionLabel;
+    std::unique_ptr<juce::TextEditor> nameField, authorField, descriptionField;
+    std::unique_ptr<KrButtonWithOneIconCustomColour> closeButton, nameClearButton, authorClearButton;
+    std::unique_ptr<juce::TextButton> saveButton, cancelButton;
+    juce::Colour backgroundColour = KrDrawing::factoryBackgroundColour;
+    juce::Colour mainColour = KrDrawing::factoryMainColour;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrSavePresetPanel)
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/widgets/KrButtonWithOneIconCustomColour.h"
+#include "ui/widgets/KrTextFilter.h"
+
+// The preset browser's search field: a magnifier, the text (letters, digits and " -_()/=!<>+")
+// and a clear button. Every change of the text, typed or cleared, reaches onTextChanged.
+class KrSearchBox : public juce::Component
+{
+public:
+    KrSearchBox();
+    ~KrSearchBox() override;
+
+    std::function<void (juce::String)> onTextChanged;
+
+    void setMainColour (juce::Colour colour);
+
+    juce::TextEditor& getEditor() noexcept { return *editor; }
+    KrButtonWithOneIconCustomColour& getClearButton() noexcept { return *clearButton; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    void textChanged();
+
+    KrTextFilter filter { " -_()/=!<>+" };
+    std::unique_ptr<juce::TextEditor> editor;
+    std::unique_ptr<KrButtonWithOneIconCustomColour> clearButton;
+    juce::Colour mainColour = KrDrawing::factoryMainColour;
+    std::unique_ptr<juce::Drawable> magnifier;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrSearchBox)
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ui/widgets/KrButtonWithOneIconCustomColour.h"
+#include "ui/widgets/KrLabelLAF.h"
+
+// A custom row of a combo pop-up: a toggle icon at the left and the row text. A click on the
+// row (not on its button) calls onItemClicked with the row's id and closes the open menus;
+// the button toggles on its own. The pop-up holds the row by reference; its owner keeps it.
+class KrComboCustomItemWithButton : public juce::Component
+{
+public:
+    KrComboCustomItemWithButton (int itemId, const juce::String& text, const juce::String& iconName);
+    ~KrComboCustomItemWithButton() override;
+
+    std::function<void (int)> onItemClicked;
+    KrLabelLAF labelLookAndFeel;
+    juce::Colour mainColour = KrDrawing::factoryMainColour;
+    const juce::String iconName;
+    const juce::String text;
+    const int itemId;
+    std::unique_ptr<KrButtonWithOneIconCustomColour> button;
+    std::unique_ptr<juce::Label> label;
+    bool highlighted = false;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrComboCustomItemWithButton)
+};

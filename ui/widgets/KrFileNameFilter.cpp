@@ -1,0 +1,5 @@
+#include "ui/widgets/KrFileNameFilter.h"
+
+KrFileNameFilter::KrFileNameFilter() : KrTextFilter (" -_()")
+{
+}

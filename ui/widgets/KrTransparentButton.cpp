@@ -1,0 +1,7 @@
+#include "ui/widgets/KrTransparentButton.h"
+
+KrTransparentButton::KrTransparentButton() : juce::Button ({})
+{
+    setWantsKeyboardFocus (false);
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/chords/KrChordsModel.h"
+#include "library/KrLookManager.h"
+#include "ui/workarea/KrMidiKeyboardComponent.h"
+
+class KrManager;
+
+// The strip of the play keyboard along the editor's bottom edge. The pad badges follow the
+// pads' trigger notes, the pads in use and the single-chord mode; a look change also scrolls
+// the keyboard back to key 48.
+class KrKeyboardPanel : public juce::Component,
+                        private KrLookManager::Listener,
+                        private KrChordsModel::Listener
+{
+public:
+    static constexpr int lowestKeyShown = 48;
+
+    explicit KrKeyboardPanel (KrManager& manager);
+    ~KrKeyboardPanel() override;
+
+    KrMidiKeyboardComponent& getKeyboard() { return *keyboard; }
+
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    void coloursChanged() override;
+    void singleChordModeActiveChanged() override { keyboard->repaint(); }
+    void mappedNoteChanged() override { keyboard->repaint(); }
+    void padChanged (int) override { keyboard->repaint(); }
+    // Generated and reset pads come in use at once: their badges too.
+    void allPadsChanged() override { keyboard->repaint(); }
+
+    KrManager& manager;
+    std::unique_ptr<KrMidiKeyboardComponent> keyboard;
+    juce::Colour backgroundColour = KrDrawing::factoryBackgroundColour;
+    juce::Colour mainColour = KrDrawing::factoryMainColour;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrKeyboardPanel)
+};

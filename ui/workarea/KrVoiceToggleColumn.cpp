@@ -1,0 +1,69 @@
+#include "ui/workarea/KrVoiceToggleColumn.h"
+#include "app/KrManager.h"
+#include "ui/workarea/KrUndoStep.h"
+#include "ui/workarea/KrWorkAreaLayout.h"
+
+KrVoiceToggleColumn::KrVoiceToggleColumn (KrManager& managerIn, bool KrChordVoice::*flagIn, FlagSetter setFlagIn)
+    : manager (managerIn), model (managerIn.getChordsModel()), flag (flagIn), setFlag (setFlagIn)
+{
+    setOpaque (true);
+    setWantsKeyboardFocus (false);
+}
+
+KrVoiceToggleColumn::~KrVoiceToggleColumn()
+{
+    model.removeListener (this);
+}
+
+void KrVoiceToggleColumn::addVoiceButton (int voice, std::unique_ptr<juce::Button> button)
+{
+    auto& b = *button;
+    b.setClickingTogglesState (true);
+    b.onClick = [this, voice, &b]
+    {
+        runAsOneUndoStep (manager, [this, voice, on = b.getToggleState()] { (model.*setFlag) (voice, on); });
+    };
+    addAndMakeVisible (b);
+    buttons[(size_t) voice] = std::move (button);
+}
+
+void KrVoiceToggleColumn::startListening()
+{
+    selectedPadsChanged();
+    model.addListener (this);
+}
+
+void KrVoiceToggleColumn::showVoiceFlags()
+{
+    const auto& pad = model.getCurrentPad();
+
+    for (int v = 0; v < KrChordsModel::numVoices; ++v)
+        buttons[(size_t) v]->setToggleState (pad.voices[(size_t) v].*flag, juce::dontSendNotification);
+}
+
+void KrVoiceToggleColumn::enableVoicesInChord()
+{
+    for (int v = 0; v < KrChordsModel::numVoices; ++v)
+        buttons[(size_t) v]->setEnabled (model.isVoiceInChordForSelectedPad (v));
+}
+
+void KrVoiceToggleColumn::selectedPadsChanged()
+{
+    showVoiceFlags();
+    enableVoicesInChord();
+}
+
+void KrVoiceToggleColumn::chordTypeChanged()
+{
+    enableVoicesInChord();
+}
+
+void KrVoiceToggleColumn::paint (juce::Graphics& g)
+{
+    g.fillAll (backgroundColour);
+}
+
+void KrVoiceToggleColumn::resized()
+{
+    KrWorkAreaLayout::place (buttons, KrWorkAreaLayout::voiceRowsFromBottom (getWidth(), getHeight()));
+}
