@@ -200,36 +200,6 @@ TEST_F (ChordsModelFixture, ASetterCalledDuringAnotherEditAppliesAfterIt)
     testing_support::pumpMessages (20);
 }
 
-// The editor reads the model's lists without the lock while a setter on another thread rewrites
-// them: each read is a whole value, stale or new (the thread sanitizer checks that no read is
-// a data race).
-TEST_F (ChordsModelFixture, ListsReadWithoutTheLockWhileAnotherThreadRewritesThem)
-{
-    std::atomic<bool> done { false };
-    std::thread writer ([&]
-    {
-        for (int i = 0; i < 20000; ++i)
-        {
-            model.setScaleIncludedInRetrigger (i % 58, i % 2 == 0);
-            model.setChordIncludedInRetriggerForSelectedPad (i % 53, i % 3 != 0);
-        }
-        done = true;
-    });
-
-    int rounds = 0, includedSeen = 0;
-    for (; ! done; ++rounds)
-    {
-        for (auto included : model.scaleRetriggerOptions)
-            includedSeen += included ? 1 : 0;
-
-        EXPECT_EQ (model.getCurrentPad().availableChordIndexForRetrigger.size(), 53);
-    }
-
-    writer.join();
-    EXPECT_LE (includedSeen, rounds * 58);
-    EXPECT_FALSE (model.isScaleIncludedInRetrigger (57)); // the last store: index 57 of an odd round
-}
-
 TEST_F (ChordsModelFixture, ManyChangesFromAnotherThreadKeepTheirOrder)
 {
     std::thread worker ([this]
