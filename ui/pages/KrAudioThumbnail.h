@@ -38,7 +38,12 @@ public:
     void filesDropped (const juce::StringArray& files, int, int) override;
 
 private:
-    void timerCallback() override { repaint(); }
+    // A hidden page (the editor keeps it while another page shows) repaints nothing.
+    void timerCallback() override
+    {
+        if (isShowing())
+            repaint();
+    }
     juce::Rectangle<float> markerAt (float position) const;
     static bool isOnMarker (juce::Rectangle<float> marker, juce::Point<float> point);
     void paintVoiceLines (juce::Graphics&, juce::Rectangle<float> area, juce::Colour main);
