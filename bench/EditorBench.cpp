@@ -4,6 +4,8 @@
 #include "app/KrProcessor.h"
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <sys/resource.h>
 
 namespace juce
@@ -67,6 +69,49 @@ double processCpuSeconds()
     getrusage (RUSAGE_SELF, &usage);
     const auto seconds = [] (const timeval& t) { return (double) t.tv_sec + (double) t.tv_usec * 1.0e-6; };
     return seconds (usage.ru_utime) + seconds (usage.ru_stime);
+}
+
+// Per thread of the process: its name, the time it ran (ns) and how often it woke up. Run time
+// and wake-ups name the thread that costs, whatever else the machine is doing.
+struct ThreadUse
+{
+    double runNs = 0;
+    double wakeUps = 0;
+};
+
+std::map<juce::String, ThreadUse> threadUse()
+{
+    std::map<juce::String, ThreadUse> use;
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        const auto name = task.getChildFile ("comm").loadFileAsString().trim() + " " + task.getFileName();
+        auto& entry = use[name];
+        entry.runNs = task.getChildFile ("schedstat").loadFileAsString().upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
+        juce::StringArray status;
+        task.getChildFile ("status").readLines (status);
+
+        for (const auto& line : status)
+            if (line.startsWith ("voluntary_ctxt_switches:"))
+                entry.wakeUps = line.fromFirstOccurrenceOf (":", false, false).trim().getDoubleValue();
+    }
+
+    return use;
+}
+
+void printThreadUse (const std::map<juce::String, ThreadUse>& before, double wallSeconds)
+{
+    for (const auto& [name, after] : threadUse())
+    {
+        const auto found = before.find (name);
+        const auto start = found != before.end() ? found->second : ThreadUse {};
+        const auto cpuPercent = (after.runNs - start.runNs) / 1.0e7 / wallSeconds;
+        const auto wakeUps = (after.wakeUps - start.wakeUps) / wallSeconds;
+
+        if (cpuPercent > 0.005 || wakeUps > 0.5)
+            std::cerr << "  " << name << ": " << juce::String (cpuPercent, 3) << " % of a core, "
+                      << juce::String (wakeUps, 1) << " wake-ups/s" << std::endl;
+    }
 }
 
 // What the user sees of the editor: one full paint of it and every page on it with the software
@@ -149,14 +194,18 @@ enum IdleScene
 {
     emptyWindow = 0, // a plug-in instance and an empty window of the editor's size: the floor
     pluginEditor = 1,
-    standaloneEditor = 2
+    standaloneEditor = 2,
+    bareWindow = 3 // JUCE's window alone, without an instance: what no editor can go below
 };
 
-struct EmptyInstance : juce::Component
+struct BareWindow : juce::Component
 {
-    EmptyInstance() { setSize (900, 810); }
+    BareWindow() { setSize (900, 810); }
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+};
 
+struct EmptyInstance : BareWindow
+{
     KrProcessor processor;
 };
 
@@ -176,6 +225,8 @@ void idleEditorCpu (benchmark::State& state)
 
     if (scene == emptyWindow)
         content = std::make_unique<EmptyInstance>();
+    else if (scene == bareWindow)
+        content = std::make_unique<BareWindow>();
     else
         content = std::make_unique<KrEditorStage> (scene == pluginEditor ? KrEditorStage::Build::plugin
                                                                          : KrEditorStage::Build::standalone,
@@ -189,6 +240,7 @@ void idleEditorCpu (benchmark::State& state)
     for (auto _ : state)
     {
         KrRepaintCounter repaints (*content);
+        const auto threadsBefore = threadUse();
         const auto cpuBefore = processCpuSeconds();
         const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
         runMessageLoop (10000);
@@ -199,15 +251,18 @@ void idleEditorCpu (benchmark::State& state)
         state.counters["cpu_percent"] = 100.0 * cpu / wall;
         state.counters["repaints_per_s"] = repaints.total() / wall;
 
+        if (std::getenv ("VELAMOR_BENCH_THREADS") != nullptr)
+            printThreadUse (threadsBefore, wall);
+
         if (repaints.total() > 0)
             std::cerr << "repainted: " << repaints.describe() << std::endl;
     }
 
-    const char* labels[] = { "empty window", "plug-in editor", "standalone editor" };
+    const char* labels[] = { "empty window", "plug-in editor", "standalone editor", "bare window" };
     state.SetLabel (labels[scene]);
 }
 } // namespace
 
 BENCHMARK (openEditor)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (repaintEditor)->ArgsProduct ({ { 0, 1 }, { 0, 1 } })->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK (idleEditorCpu)->DenseRange (emptyWindow, standaloneEditor)->Iterations (1)->Repetitions (3)->UseManualTime()->Unit (benchmark::kSecond);
+BENCHMARK (idleEditorCpu)->DenseRange (emptyWindow, bareWindow)->Iterations (1)->Repetitions (3)->UseManualTime()->Unit (benchmark::kSecond);
