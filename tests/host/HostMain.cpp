@@ -2,8 +2,15 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 
+namespace testing_support
+{
+void installForgivingXErrorHandler();
+}
+
 int main (int argc, char** argv)
 {
+    // The editor tests open windows under Xvfb, where some atoms do not exist.
+    testing_support::installForgivingXErrorHandler();
     ::testing::InitGoogleTest (&argc, argv);
 
     // A home of this run's own, made before the plug-in resolves its folders: the hosted plug-in

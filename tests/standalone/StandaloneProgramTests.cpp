@@ -1,4 +1,4 @@
-#include "X11Probe.h"
+#include "x11/X11Probe.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>

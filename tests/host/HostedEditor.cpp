@@ -1,0 +1,128 @@
+#include "host/HostedEditor.h"
+#include "x11/XdoTool.h"
+
+namespace juce
+{
+// Defined by JUCE's Linux message loop; not in a public header.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+void pumpHostMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+bool pumpHostUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMilliseconds;
+
+    while (! predicate())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+
+        pumpHostMessages (10);
+    }
+
+    return true;
+}
+
+HostedEditorWindow::HostedEditorWindow (juce::AudioPluginInstance& instance)
+    : hostedEditor (instance.createEditorIfNeeded())
+{
+    // No window manager runs under Xvfb: a native title bar adds nothing, so the editor fills
+    // the window from its top left corner.
+    window.setUsingNativeTitleBar (true);
+    window.setContentNonOwned (hostedEditor.get(), true);
+    window.setTopLeftPosition (0, 0);
+    window.setVisible (true);
+    window.toFront (true);
+    pumpHostUntil ([this] { return hostedEditor->isShowing(); });
+    pumpHostMessages (300); // the plug-in's window is embedded and painted
+}
+
+HostedEditorWindow::~HostedEditorWindow()
+{
+    window.clearContentComponent();
+    hostedEditor.reset();
+    pumpHostMessages (50);
+}
+
+unsigned long HostedEditorWindow::windowId() const
+{
+    return (unsigned long) (juce::pointer_sized_uint) window.getWindowHandle();
+}
+
+void HostedEditorWindow::moveTo (juce::Point<int> point)
+{
+    xdotool::moveTo (windowId(), point.x, point.y);
+    pumpHostMessages (60);
+}
+
+void HostedEditorWindow::click (juce::Point<int> point, int button, int repeat)
+{
+    moveTo (point);
+    xdotool::click (button, repeat);
+    pumpHostMessages (150);
+}
+
+void HostedEditorWindow::press (juce::Point<int> point)
+{
+    moveTo (point);
+    xdotool::press();
+    pumpHostMessages (100);
+}
+
+void HostedEditorWindow::dragTo (juce::Point<int> point)
+{
+    moveTo (point);
+}
+
+void HostedEditorWindow::release()
+{
+    xdotool::release();
+    pumpHostMessages (150);
+}
+
+void HostedEditorWindow::key (const std::string& keys)
+{
+    xdotool::key (keys);
+    pumpHostMessages (150);
+}
+
+x11probe::Capture HostedEditorWindow::capture() const
+{
+    return x11probe::capture (windowId());
+}
+
+juce::Colour HostedEditorWindow::pixelAt (juce::Point<int> point) const
+{
+    const auto shot = capture();
+
+    if (point.x < 0 || point.y < 0 || point.x >= shot.width || point.y >= shot.height)
+        return {};
+
+    return juce::Colour (0xff000000 | shot.pixels[(size_t) (point.y * shot.width + point.x)]);
+}
+
+void HostedEditorWindow::saveScreenshot (const juce::String& name) const
+{
+    const auto shot = capture();
+    juce::Image image (juce::Image::RGB, juce::jmax (1, shot.width), juce::jmax (1, shot.height), false);
+
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            image.setPixelAt (x, y, juce::Colour (0xff000000 | shot.pixels[(size_t) (y * shot.width + x)]));
+
+    const auto* folder = std::getenv ("VELAMOR_SCREENSHOT_DIR");
+    const auto file = juce::File (folder != nullptr ? folder : "/tmp").getChildFile (name + ".png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+
+    if (auto stream = file.createOutputStream())
+        juce::PNGImageFormat().writeImageToStream (image, *stream);
+}
