@@ -41,6 +41,11 @@ std::optional<KrAlertPresenter::Content> KrAlertPresenter::contentFor (int kind,
             return Content { "ERROR", "Failed Importing preset." + twoLineBreaks + subject, ok };
         case importFactoryPresetsFailed:
             return Content { "ERROR", "Failed Importing Factory preset." + twoLineBreaks + subject, ok };
+        case captureStoppedFull:
+            return Content { "WARNING",
+                             "MIDI capture stopped: the take is full." + twoLineBreaks
+                                 + "Everything captured up to here is kept and can be exported.",
+                             ok };
         case confirmOverwriteMidiFile:
             return Content { "WARNING", "Are you sure you want to overwrite this file?" + twoLineBreaks + subject, yesNo };
         case saveMidiFileFailed:
@@ -65,6 +70,34 @@ KrAlertPresenter::~KrAlertPresenter()
 void KrAlertPresenter::setParentComponent (juce::Component* component)
 {
     parentComponent = component;
+
+    if (component != nullptr && ! pendingAlerts.empty())
+        messageThreadCalls.post ([] (KrAlertPresenter& presenter) { presenter.showPendingAlerts(); });
+}
+
+juce::Array<int> KrAlertPresenter::getPendingKinds() const
+{
+    juce::Array<int> kinds;
+
+    for (const auto& alert : pendingAlerts)
+        kinds.add (alert.kind);
+
+    return kinds;
+}
+
+void KrAlertPresenter::showPendingAlerts()
+{
+    // The editor may have gone again before this ran: they wait on.
+    if (parentComponent == nullptr)
+        return;
+
+    auto waiting = std::move (pendingAlerts);
+    pendingAlerts.clear();
+
+    // The last one shown is in front: show the oldest last, so the requests are answered in
+    // the order they were made.
+    for (auto alert = waiting.rbegin(); alert != waiting.rend(); ++alert)
+        showOnMessageThread (alert->kind, alert->subject, std::move (alert->onResult));
 }
 
 void KrAlertPresenter::showAlert (int kind, juce::String subject, std::function<void (int)> onResult)
@@ -81,8 +114,17 @@ void KrAlertPresenter::showOnMessageThread (int kind, const juce::String& subjec
     auto* parent = parentComponent.getComponent();
     const auto content = contentFor (kind, subject);
 
-    if (parent == nullptr || ! content.has_value() || ! parent->isShowing())
+    if (! content.has_value())
         return;
+
+    // Behind requests still waiting for their turn, or until an editor is there.
+    if (parent == nullptr || ! pendingAlerts.empty())
+    {
+        if ((int) pendingAlerts.size() < maxPendingAlerts)
+            pendingAlerts.push_back ({ kind, subject, std::move (onResult) });
+
+        return;
+    }
 
     openAlerts.removeIf ([] (auto& alert) { return alert == nullptr; });
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The one place that shows the program's alert boxes. A caller names a kind, a subject (usually
 // a preset name) and a result callback; the alert appears inside the editor as a child
@@ -26,9 +27,13 @@ public:
         removePresetFailed = 12,
         importPresetFailed = 13,
         importFactoryPresetsFailed = 14,
+        captureStoppedFull = 15,
         confirmOverwriteMidiFile = 16,
         saveMidiFileFailed = 17
     };
+
+    // Requests kept while no editor is there to show them, shown in order when one arrives.
+    static constexpr int maxPendingAlerts = 8;
 
     struct Content
     {
@@ -43,22 +48,37 @@ public:
     KrAlertPresenter();
     ~KrAlertPresenter();
 
-    // Returns at once. Nothing is shown (and the callback is dropped uncalled) for an unknown
-    // kind, when no parent component is set or it has gone, or when it is not on screen. From
-    // another thread the request is passed to the message thread, and dropped if this
-    // presenter is destroyed first. An alert whose parent goes away before an answer closes
-    // without calling its callback.
+    // Returns at once. An unknown kind shows nothing (the callback is dropped uncalled). Without
+    // a parent (no editor yet, or it has gone) the request waits, in order, until an editor
+    // becomes the parent; past maxPendingAlerts waiting requests it is dropped. A parent that is
+    // not on screen (a minimised window, a hidden plug-in editor) still gets the alert, which
+    // shows when the parent does. From another thread the request is passed to the message
+    // thread, and dropped if this presenter is destroyed first. An alert whose parent goes away
+    // before an answer closes without calling its callback.
     void showAlert (int kind, juce::String subject, std::function<void (int)> onResult);
 
     // The component inside which later alerts appear (the editor). Message thread only. Held
-    // as a safe pointer: a destroyed editor is never used.
+    // as a safe pointer: a destroyed editor is never used. Waiting requests are shown once the
+    // caller (the editor's constructor) has finished.
     void setParentComponent (juce::Component* component);
     juce::Component* getParentComponent() const noexcept { return parentComponent.getComponent(); }
 
+    // The kinds of the requests waiting for a parent, oldest first (message thread).
+    juce::Array<int> getPendingKinds() const;
+
 private:
+    struct PendingAlert
+    {
+        int kind;
+        juce::String subject;
+        std::function<void (int)> onResult;
+    };
+
     void showOnMessageThread (int kind, const juce::String& subject, std::function<void (int)> onResult);
+    void showPendingAlerts();
 
     juce::Component::SafePointer<juce::Component> parentComponent;
+    std::vector<PendingAlert> pendingAlerts;
     juce::Array<juce::Component::SafePointer<juce::Component>> openAlerts;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
     KrPostedCalls<KrAlertPresenter> messageThreadCalls { *this };

@@ -256,7 +256,8 @@ void KrManager::loadState (const juce::XmlElement* root, bool fromPreset)
         libraryManager->loadStateFromXml (root, fromPreset);
     }
 
-    chordsModel->loadStateFromXml (root, fromPreset);
+    // A state the host restores is its own: the switches push nothing back to it.
+    chordsModel->loadStateFromXml (root, fromPreset, ! fromPreset);
     midiMappingsManager->loadFromXml (root, fromPreset);
     lookManager->loadStateFromXml (root, fromPreset);
 

@@ -100,7 +100,8 @@ public:
 
     // The instance's state element: settings, models and mappings; presets carry only the
     // chord content. Model writers and readers take their own locks; loadState runs under the
-    // processor's callback lock.
+    // processor's callback lock. Loading a state that is not a preset is the host restoring its
+    // own: nothing of it is pushed back to the host's parameters.
     void saveState (juce::XmlElement* root, bool asPreset);
     void loadState (const juce::XmlElement* root, bool fromPreset);
 

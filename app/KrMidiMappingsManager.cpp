@@ -361,7 +361,6 @@ void KrMidiMappingsManager::dispatch (ActionSet matching, int value)
         return;
 
     const auto& all = actions();
-    bool posting = false;
     bool nextPresetRequested = false;
 
     for (size_t index = bypassAction + 1; index < all.size(); ++index)
@@ -380,11 +379,17 @@ void KrMidiMappingsManager::dispatch (ActionSet matching, int value)
 
         nextPresetRequested = nextPresetRequested || action.identifier == KrIds::increment_Preset;
 
-        if (posting || action.onMessageThread)
+        // Behind a posted action every later one waits its turn, of this message, of later
+        // messages and of later blocks, until the message thread has run them all.
+        if (postedActionsPending.load() > 0 || action.onMessageThread)
         {
-            posting = true;
+            ++postedActionsPending;
             const auto i = (int) index;
-            messageThreadCalls.post ([i, value] (KrMidiMappingsManager& self) { self.runAction (i, value); });
+            messageThreadCalls.post ([i, value] (KrMidiMappingsManager& self)
+            {
+                self.runAction (i, value);
+                --self.postedActionsPending;
+            });
         }
         else
         {

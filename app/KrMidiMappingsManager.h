@@ -23,8 +23,9 @@ class KrManager;
 // Actions that take other locks or may wait (preset loads, the look, the editor's panels, reset
 // and undo/redo) are posted to the message thread in their order; bypass and the chords model's
 // setters and operations run in the block (they take the model lock, which chord building takes
-// after the callback lock anyway). Once one action of a message is posted, the later ones of
-// that message are posted too, so a message's actions always run in their order.
+// after the callback lock anyway). Once one action is posted, every later action (of the same
+// message, of later messages and of later blocks) is posted behind it until the message thread
+// has run them all, so actions always run in the order their controllers arrived.
 class KrMidiMappingsManager
 {
 public:
@@ -139,6 +140,9 @@ private:
     juce::uint32 takenLearnSerial = 0;
     int learntAction = -1;
     int learntController = -1;
+
+    // Actions posted to the message thread that have not run yet.
+    std::atomic<int> postedActionsPending { 0 };
 
     KrListenerList<Listener> listeners;
     // Last: destroyed first, dropping actions still queued for the message thread.

@@ -107,7 +107,7 @@ juce::Array<juce::File> presetFilesUnder (const juce::File& folder)
                                                                 juce::File::FollowSymlinks::noCycles))
             if (KrPresetNames::isPresetFile (entry.getFile()))
             {
-                const auto& path = entry.getFile().getFullPathName();
+                const auto path = entry.getFile().getFullPathName();
                 found.push_back ({ path.retainCharacters ("/").length(), path });
             }
 

@@ -16,7 +16,9 @@ class KrChordsModel;
 // redo move the model between snapshots. Every operation takes the processor's callback lock
 // and then the model lock, so the history is never changed by two threads at once (undo and
 // redo also run on the audio thread, for a controller command inside a block) and a snapshot
-// never sees half of a preset load. Never call it while holding the model lock.
+// never sees half of a preset load. Never call it while holding the model lock, and so never
+// from inside a KrChordsModel::Listener callback (those run under the model lock): taking the
+// callback lock there inverts the audio thread's lock order and can deadlock.
 //
 // Snapshots are fixed-size records allocated once, so taking, undoing and redoing allocate
 // nothing.
@@ -84,7 +86,8 @@ public:
     void reset();
 
     // Before an edit: drops the redo steps and snapshots the model. A second call before the
-    // commit does nothing, so a drag is one step.
+    // commit does nothing, so a drag is one step. Called from a control's handler around the
+    // setter, never from a chords-model listener callback (see the class comment).
     void beginAction();
 
     // After the edit: the snapshot becomes an undo step. Nothing without a begun action.

@@ -153,41 +153,46 @@ void KrChordsModel::setRetriggerPadActive (bool active)
 
 void KrChordsModel::setGlobalOctave (KrOctaveOptions octave)
 {
+    // Compared under the lock: MIDI learn calls the same setters on the audio thread.
+    const juce::ScopedLock sl (modelLock);
+
     if (octave == globalOctave)
         return;
 
-    const juce::ScopedLock sl (modelLock);
     globalOctave = octaveOptionFromIndex (octaveIndex (octave));
     notify (&Listener::globalOctaveChanged);
 }
 
 void KrChordsModel::setScaleIndex (int index)
 {
+    const juce::ScopedLock sl (modelLock);
+
     if (index == scale.getScaleIndex() || ! juce::isPositiveAndBelow (index, KrTableSizes::numScales))
         return;
 
-    const juce::ScopedLock sl (modelLock);
     scale.setScaleIndex (index);
     notifyScaleIndexChanged();
 }
 
 void KrChordsModel::setScaleRootNote (int note)
 {
+    const juce::ScopedLock sl (modelLock);
+
     // Compared as given: 12 while the root is 0 stores 0 and still notifies.
     if (note == scale.getRootNote())
         return;
 
-    const juce::ScopedLock sl (modelLock);
     scale.setRootNote (note);
     notifyScaleRootNoteChanged();
 }
 
 void KrChordsModel::setRootNoteForPads (int note)
 {
+    const juce::ScopedLock sl (modelLock);
+
     if (note == getCurrentPad().padRoot)
         return;
 
-    const juce::ScopedLock sl (modelLock);
     getCurrentPad().setPadRoot (note);
     notifyCurrentPadChanged();
     notify (&Listener::rootNoteChanged);
@@ -195,10 +200,11 @@ void KrChordsModel::setRootNoteForPads (int note)
 
 void KrChordsModel::setMappedNoteForPads (int note)
 {
+    const juce::ScopedLock sl (modelLock);
+
     if (note == getCurrentPad().mappedNote)
         return;
 
-    const juce::ScopedLock sl (modelLock);
     getCurrentPad().setMappedNote (note);
     notifyCurrentPadChanged();
     notify (&Listener::mappedNoteChanged);
@@ -1044,6 +1050,8 @@ void KrChordsModel::randomBassTransposeNoteForPad (bool, KrChord* pad)
 
 void KrChordsModel::randomRepeaterForVoice (int voice)
 {
+    const juce::ScopedLock sl (modelLock);
+
     if (getCurrentPad().linkRepeaterActive)
     {
         randomRepeaterForPads (false, nullptr);
@@ -1058,15 +1066,9 @@ void KrChordsModel::randomRepeaterForVoice (int voice)
         return;
     }
 
-    double hz;
-    {
-        const juce::ScopedLock sl (modelLock);
-        const auto maximum = current.repeaterFreeSpeedHzRangeMax;
-        const auto minimum = current.repeaterFreeSpeedHzRangeMin;
-        hz = minimum + random.nextDouble() * (maximum - minimum);
-    }
-
-    setVoiceRepeaterFreeSpeedHzForPads (voice, hz);
+    const auto maximum = current.repeaterFreeSpeedHzRangeMax;
+    const auto minimum = current.repeaterFreeSpeedHzRangeMin;
+    setVoiceRepeaterFreeSpeedHzForPads (voice, minimum + random.nextDouble() * (maximum - minimum));
 }
 
 void KrChordsModel::randomScale()
@@ -1195,22 +1197,26 @@ void KrChordsModel::resetParameter (const juce::String& id)
 // Stepping.
 void KrChordsModel::stepChordTypeForSelectedPad (bool next)
 {
+    const juce::ScopedLock sl (modelLock);
     const auto type = wrapIndex (getCurrentPad().chordSelectedIndex + (next ? 1 : -1), KrTableSizes::numChordTypes);
     setChordTypeForSelectedPad (type);
 }
 
 void KrChordsModel::stepScale (bool next)
 {
+    const juce::ScopedLock sl (modelLock);
     setScaleIndex (wrapIndex (scale.getScaleIndex() + (next ? 1 : -1), KrTableSizes::numScales));
 }
 
 void KrChordsModel::stepScaleRootNote (bool next)
 {
+    const juce::ScopedLock sl (modelLock);
     setScaleRootNote (wrapIndex (scale.getRootNote() + (next ? 1 : -1), KrTableSizes::numRoots));
 }
 
 void KrChordsModel::stepRepeaterSpeedForVoice (int voice, bool faster)
 {
+    const juce::ScopedLock sl (modelLock);
     const auto& current = currentVoice (voice);
 
     if (current.repeaterGridActive)

@@ -31,6 +31,12 @@ class KrChordsModel : public juce::MidiKeyboardState::Listener
 public:
     // Every callback runs on the message thread. Arguments are copies taken when the change was
     // made, except where noted: those are read from the model when the callback runs.
+    //
+    // A callback delivered at once runs while the setter still holds modelLock. Never call
+    // KrActionManager::beginAction or commitAction (or undo/redo) from inside a callback: the
+    // history takes the processor's callback lock, and taking it under modelLock inverts the
+    // lock order the audio thread keeps (callback lock, then modelLock), which can deadlock.
+    // Bracket the edit in the control's own handler instead, around the setter call.
     class Listener
     {
     public:
@@ -234,8 +240,10 @@ public:
     // processor's callback lock; every value read is checked before use, so a broken document
     // leaves the model valid, with defaults where the document could not be read. A preset
     // switch keeps the scale ("Scale") and its root ("Scale_Root") when the keep list says so.
+    // fromHost: the host is restoring its own state, so the switches push nothing back to it
+    // (a host told of its own restore marks the project changed or writes automation).
     void saveStateToXml (juce::XmlElement* parent, bool asPreset);
-    void loadStateFromXml (const juce::XmlElement* parent, bool isPresetSwitch);
+    void loadStateFromXml (const juce::XmlElement* parent, bool isPresetSwitch, bool fromHost = false);
 
     // Writes a pad's chord (0..11) as a MIDI file; false when the file could not be written. The
     // notes are built under the model lock, the file is written after it is released.
@@ -246,7 +254,7 @@ public:
 
     //==========================================================================================
     // Getters; no lock unless noted. "ForSelectedPad" reads the current pad.
-    int getCurrentPadIndex() const noexcept { return juce::jlimit (0, numPads - 1, lastSelectedPadIndex); }
+    int getCurrentPadIndex() const noexcept { return juce::jlimit (0, numPads - 1, lastSelectedPadIndex.load()); }
     KrChord& getCurrentPad() noexcept { return pads[(size_t) getCurrentPadIndex()]; }
     const KrChord& getCurrentPad() const noexcept { return pads[(size_t) getCurrentPadIndex()]; }
     KrChord& getPad (int padIndex) noexcept { return pads[(size_t) juce::jlimit (0, numPads - 1, padIndex)]; }
@@ -312,7 +320,8 @@ public:
     //==========================================================================================
     // Fields read directly by the editor and by chord building.
     double sampleRate = 44100.0;
-    int lastSelectedPadIndex = 0;
+    // Read without the lock wherever the current pad is looked up (the editor, MIDI learn).
+    std::atomic<int> lastSelectedPadIndex { 0 };
     std::array<KrChord, numPads> pads;
     KrScale scale;
     KrOctaveOptions globalOctave = KrOctaveOptions::none;

@@ -9,6 +9,7 @@
 
 #include "engine/chords/KrChordsModel.h"
 #include "engine/tables/IdentifierStrings.h"
+#include <limits>
 #include <optional>
 
 namespace
@@ -213,9 +214,10 @@ void writeIdList (juce::XmlElement& e, const juce::StringArray& ids)
         e.setAttribute ("componentID" + juce::String (i), ids[i]);
 }
 
-// Adds the entries the element names that belong to the group. The count (defaultCount when
-// missing) is bounded by the stored form's limit, so a huge "listSize" cannot stall the load.
-void readIdList (const juce::XmlElement& e, juce::StringArray& ids, const juce::StringArray& group, int defaultCount)
+// Adds the entries the element names that are identifiers of the program; other names are
+// dropped. The count (defaultCount when missing) is bounded by the stored form's limit, so a
+// huge "listSize" cannot stall the load.
+void readIdList (const juce::XmlElement& e, juce::StringArray& ids, int defaultCount)
 {
     const auto count = readClampedInt (e, "listSize", defaultCount, 0, maxListEntries);
 
@@ -223,7 +225,7 @@ void readIdList (const juce::XmlElement& e, juce::StringArray& ids, const juce::
     {
         const auto id = e.getStringAttribute ("componentID" + juce::String (i));
 
-        if (id.isNotEmpty() && group.contains (id) && ids.size() < maxListEntries)
+        if (id.isNotEmpty() && KrIds::all.contains (id) && ids.size() < maxListEntries)
             ids.addIfNotAlreadyThere (id);
     }
 }
@@ -410,7 +412,7 @@ void KrChordsModel::saveStateToXml (juce::XmlElement* parent, bool asPreset)
     if (! asPreset)
         writeIdList (*parent->createNewChildElement (Tag::keepList), keepOnPresetSwitchList);
 
-    model->setAttribute ("lastSelectedPadIndex", lastSelectedPadIndex);
+    model->setAttribute ("lastSelectedPadIndex", lastSelectedPadIndex.load());
     setBool (*model, "singleChordModeActive", singleChordModeActive);
     setBool (*model, "showKeyboardChordNotes", showKeyboardChordNotes);
     model->setAttribute ("globalOctave", octaveIndex (globalOctave));
@@ -438,7 +440,7 @@ void KrChordsModel::saveStateToXml (juce::XmlElement* parent, bool asPreset)
     writeIdList (*parent->createNewChildElement (Tag::randomList), globalRandomList);
 }
 
-void KrChordsModel::loadStateFromXml (const juce::XmlElement* parent, bool isPresetSwitch)
+void KrChordsModel::loadStateFromXml (const juce::XmlElement* parent, bool isPresetSwitch, bool fromHost)
 {
     if (parent == nullptr)
         return;
@@ -457,37 +459,39 @@ void KrChordsModel::loadStateFromXml (const juce::XmlElement* parent, bool isPre
     {
         const auto currentCount = keepOnPresetSwitchList.size();
         keepOnPresetSwitchList.clear();
-        readIdList (*keep, keepOnPresetSwitchList, KrIds::keepOnPresetSwitchIds, currentCount);
+        readIdList (*keep, keepOnPresetSwitchList, currentCount);
     }
 
     if (const auto* chords = model->getChildByName (Tag::chords))
         for (auto& pad : pads)
             readPad (*chords, pad);
 
-    lastSelectedPadIndex = readIndex (*model, "lastSelectedPadIndex", 0, numPads);
+    // The current pad as every use of it limits the index.
+    lastSelectedPadIndex = readClampedInt (*model, "lastSelectedPadIndex", 0, 0, numPads - 1);
 
-    setSingleChordModeActive (readBool (*model, "singleChordModeActive", true), false);
+    setSingleChordModeActive (readBool (*model, "singleChordModeActive", true), fromHost);
     setShowKeyboardChordNotes (readBool (*model, "showKeyboardChordNotes", false));
     setRetriggerPadActive (readBool (*model, "retriggerPadActive", false));
     setGlobalOctave (octaveOptionFromIndex (readIndex (*model, "globalOctave", octaveIndex (KrOctaveOptions::none),
                                                        numOctaveChoices)));
-    setSelectPadFromMidiActive (readBool (*model, "selectPadFromMidi", true), false);
-    setPlayPadWhenSelectedActive (readBool (*model, "playPadWhenSelected", true), false);
+    setSelectPadFromMidiActive (readBool (*model, "selectPadFromMidi", true), fromHost);
+    setPlayPadWhenSelectedActive (readBool (*model, "playPadWhenSelected", true), fromHost);
 
     if (const auto* scaleElement = model->getChildByName (Tag::scale))
     {
         if (! (isPresetSwitch && keepOnPresetSwitchList.contains (KrIds::Scale)))
         {
             setScaleIndex (readIndex (*scaleElement, "scaleIndex", 0, KrTableSizes::numScales));
-            setShowScaleKeyaboard (readBool (*scaleElement, "showScaleKeyaboard", false), false);
+            setShowScaleKeyaboard (readBool (*scaleElement, "showScaleKeyaboard", false), fromHost);
             scale.readCustomScale (*scaleElement);
         }
 
         if (! (isPresetSwitch && keepOnPresetSwitchList.contains (KrIds::Scale_Root)))
-            setScaleRootNote (readIndex (*scaleElement, "rootScaleNote", 0, KrTableSizes::numRoots));
+            setScaleRootNote (readClampedInt (*scaleElement, "rootScaleNote", 0, std::numeric_limits<int>::min(),
+                                              std::numeric_limits<int>::max()));
 
-        setRetriggerScaleTypeActive (readBool (*scaleElement, "retriggerScaleActive", false), false);
-        setRetriggeRootScaleActive (readBool (*scaleElement, "retriggerRootScaleActive", false), false);
+        setRetriggerScaleTypeActive (readBool (*scaleElement, "retriggerScaleActive", false), fromHost);
+        setRetriggeRootScaleActive (readBool (*scaleElement, "retriggerRootScaleActive", false), fromHost);
 
         if (const auto* options = model->getChildByName (Tag::retriggerOptions))
         {
@@ -498,7 +502,7 @@ void KrChordsModel::loadStateFromXml (const juce::XmlElement* parent, bool isPre
 
     // Presets only add to the global-random list.
     if (const auto* randomList = parent->getChildByName (Tag::randomList))
-        readIdList (*randomList, globalRandomList, KrIds::globalRandomIds, globalRandomList.size());
+        readIdList (*randomList, globalRandomList, globalRandomList.size());
 
     // Some pad must stay selected for the per-pad edits to reach anything.
     if (getNumSelectedPads() == 0)

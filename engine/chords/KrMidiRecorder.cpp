@@ -14,16 +14,22 @@ constexpr int closingByteReserve = 3 * closingEventReserve;
 } // namespace
 
 KrMidiRecorder::KrMidiRecorder (KrManager& owner)
-    : manager (owner),
+    : juce::Thread ("Velamor capture store"),
+      manager (owner),
       callbackLock (owner.getProcessor().getCallbackLock())
 {
     take.events.resize ((size_t) initialEventCapacity);
     take.bytes.resize ((size_t) initialByteCapacity);
+    startThread();
 }
 
 KrMidiRecorder::~KrMidiRecorder()
 {
-    cancelPendingUpdate();
+    signalThreadShouldExit();
+    notify();
+    stopThread (-1);
+    delete spare;
+    delete retired.exchange (nullptr);
 }
 
 //==============================================================================================
@@ -89,8 +95,17 @@ void KrMidiRecorder::processBlock (const juce::MidiBuffer& midi)
             isRecording = true;
         }
 
-        for (const auto metadata : midi)
-            insert (tickOf (position - recordStartSample + metadata.samplePosition), metadata.data, metadata.numBytes, false);
+        adoptLargerStore();
+
+        if (hasRoomFor (midi))
+        {
+            for (const auto metadata : midi)
+                insert (tickOf (position - recordStartSample + metadata.samplePosition), metadata.data, metadata.numBytes, false);
+        }
+        else
+        {
+            endCaptureWhenFull (position);
+        }
     }
     else if (! playing && isRecording)
     {
@@ -113,22 +128,34 @@ void KrMidiRecorder::clearTake() noexcept
     numBytes = 0;
 }
 
+// Whether the whole block fits beside the take, leaving room for the note-offs that close it.
+bool KrMidiRecorder::hasRoomFor (const juce::MidiBuffer& midi) const noexcept
+{
+    size_t events = 0, bytes = 0;
+
+    for (const auto metadata : midi)
+    {
+        ++events;
+        bytes += (size_t) juce::jmax (0, metadata.numBytes);
+    }
+
+    return (size_t) numEvents.load() + events + (size_t) closingEventReserve <= take.events.size()
+           && numBytes + bytes + (size_t) closingByteReserve <= take.bytes.size();
+}
+
 void KrMidiRecorder::insert (double tick, const juce::uint8* data, int size, bool closesTake) noexcept
 {
     if (size <= 0)
         return;
 
-    // Captured events leave room for the note-offs that close the take.
+    // Captured events leave room for the note-offs that close the take; a block is checked
+    // before its first event, so this only guards the storage.
     const auto count = numEvents.load();
     const auto eventRoom = take.events.size() - (closesTake ? 0 : (size_t) closingEventReserve);
     const auto byteRoom = take.bytes.size() - (closesTake ? 0 : (size_t) closingByteReserve);
 
     if ((size_t) count >= eventRoom || numBytes + (size_t) size > byteRoom)
-    {
-        ++numDroppedEvents;
-        requestGrowth();
         return;
-    }
 
     std::memcpy (take.bytes.data() + numBytes, data, (size_t) size);
     const Event event { tick, (juce::uint32) numBytes, (juce::uint32) size };
@@ -147,15 +174,54 @@ void KrMidiRecorder::insert (double tick, const juce::uint8* data, int size, boo
     take.events[(size_t) index] = event;
     numEvents = count + 1;
 
-    if ((size_t) count + 1 > take.events.size() / 2 || numBytes > take.bytes.size() / 2)
+    // Early, so the store's thread has three quarters of the store's time to make the next.
+    if ((size_t) count + 1 > take.events.size() / 4 || numBytes > take.bytes.size() / 4)
         requestGrowth();
 }
 
 void KrMidiRecorder::requestGrowth() noexcept
 {
-    // One wake-up per growth; the message thread does the allocating.
-    if (! growthRequested.exchange (true))
-        triggerAsyncUpdate();
+    if (growthState.load() != growthIdle)
+        return;
+
+    const auto events = juce::jmin ((size_t) maxEventCapacity, take.events.size() * 2);
+    const auto bytes = juce::jmin ((size_t) maxByteCapacity, take.bytes.size() * 2);
+
+    // At the limit nothing is asked for: a take that fills this store ends.
+    if (events == take.events.size() && bytes == take.bytes.size())
+        return;
+
+    wantedEvents = events;
+    wantedBytes = bytes;
+    growthState = growthRequested;
+    notify();
+}
+
+// Moves the take into the larger store once it is ready: a copy, no allocation. The store left
+// behind goes back to the store's thread to be freed.
+void KrMidiRecorder::adoptLargerStore() noexcept
+{
+    if (growthState.load() != growthReady)
+        return;
+
+    const auto count = (size_t) numEvents.load();
+    std::copy (take.events.begin(), take.events.begin() + (std::ptrdiff_t) count, spare->events.begin());
+    std::copy (take.bytes.begin(), take.bytes.begin() + (std::ptrdiff_t) numBytes, spare->bytes.begin());
+    std::swap (take, *spare);
+    retired = std::exchange (spare, nullptr);
+    growthState = growthIdle;
+    notify();
+}
+
+// The take is closed where the block starts, with everything captured before it, and capture
+// switches off as the record button would switch it, so the user sees it and is told why.
+void KrMidiRecorder::endCaptureWhenFull (juce::int64 position)
+{
+    finishRecording (tickOf (position - recordStartSample));
+    isRecording = false;
+    notifiedRecording = false;
+    setCaptureMidiRecordActive (false, false);
+    manager.getAlertPresenter().showAlert (KrAlertPresenter::captureStoppedFull, {}, nullptr);
 }
 
 void KrMidiRecorder::finishRecording (double endTick) noexcept
@@ -237,25 +303,41 @@ juce::File KrMidiRecorder::makeExportFile()
 }
 
 //==============================================================================================
-void KrMidiRecorder::handleAsyncUpdate()
+void KrMidiRecorder::run()
 {
-    if (! growthRequested.load())
-        return;
-
-    // Only this thread changes the storage's size, so it can be read without the lock. The
-    // new store is allocated, and the old one freed, outside the lock.
-    Storage larger;
-    larger.events.resize (take.events.size() * 2);
-    larger.bytes.resize (take.bytes.size() * 2);
-
+    while (! threadShouldExit())
     {
-        const juce::ScopedLock callback (callbackLock);
-        const auto count = (size_t) numEvents.load();
-        std::copy (take.events.begin(), take.events.begin() + (std::ptrdiff_t) count, larger.events.begin());
-        std::copy (take.bytes.begin(), take.bytes.begin() + (std::ptrdiff_t) numBytes, larger.bytes.begin());
-        std::swap (take, larger);
-        growthRequested = false;
+        wait (-1);
+        delete retired.exchange (nullptr);
+
+        if (growthState.load() == growthRequested && ! threadShouldExit())
+            prepareLargerStore();
     }
+}
+
+void KrMidiRecorder::prepareLargerStore()
+{
+    // Out of memory no store is made and the request stays: a take that fills the store it has
+    // ends.
+    try
+    {
+        auto larger = std::make_unique<Storage>();
+        larger->events.resize (wantedEvents);
+        larger->bytes.resize (wantedBytes);
+        spare = larger.release();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return;
+    }
+
+    growthState = growthReady;
+}
+
+int KrMidiRecorder::getEventCapacity() const
+{
+    const juce::ScopedLock callback (callbackLock);
+    return (int) take.events.size();
 }
 
 KrExposedParameter* KrMidiRecorder::getCaptureMidiRecordActiveParameter()

@@ -12,11 +12,15 @@ class KrExposedParameter;
 // and writes the take as a Standard MIDI File.
 //
 // The take lives in storage reserved up front, so capturing on the audio thread allocates
-// nothing; when the take fills half of it, the message thread provides a larger store. Every
-// change of the take from another thread (clearing, growing, copying for an export) happens
-// under the processor's callback lock, which the audio thread holds for each whole block. Lock
-// order: callback lock, then the recorder's lock.
-class KrMidiRecorder : private juce::AsyncUpdater
+// nothing. When the take fills a quarter of it, a thread of the recorder's own (never the audio
+// thread, and not the message thread, which a host rendering offline may keep busy) allocates
+// a store twice as large, up to a limit sized for hours of dense playing, and hands it over
+// without a lock; the next block moves the take into it. A block that still finds no room ends
+// the capture visibly (record state off and an alert) with every event captured so far kept;
+// no event is dropped silently. Every change of the take from another thread (clearing,
+// copying for an export) happens under the processor's callback lock, which the audio thread
+// holds for each whole block. Lock order: callback lock, then the recorder's lock.
+class KrMidiRecorder : private juce::Thread
 {
 public:
     class Listener
@@ -37,6 +41,8 @@ public:
 
     static constexpr int initialEventCapacity = 16384;
     static constexpr int initialByteCapacity = 65536;
+    static constexpr int maxEventCapacity = initialEventCapacity << 8; // 4M events, 64 MB
+    static constexpr int maxByteCapacity = initialByteCapacity << 8;
 
     explicit KrMidiRecorder (KrManager& owner);
     ~KrMidiRecorder() override;
@@ -73,8 +79,8 @@ public:
     // The number of events in the take (the editor offers saving and dragging from one on).
     int getNumEvents() const noexcept { return numEvents.load(); }
 
-    // Events that found no room in the take (a block larger than the free storage).
-    int getNumDroppedEvents() const noexcept { return numDroppedEvents.load(); }
+    // How many events the take's storage holds now (it grows ahead of the take).
+    int getEventCapacity() const;
 
 private:
     struct Event
@@ -98,12 +104,16 @@ private:
 
     double tickOf (juce::int64 samples) const noexcept;
     void clearTake() noexcept;
+    bool hasRoomFor (const juce::MidiBuffer& midi) const noexcept;
     void insert (double tick, const juce::uint8* data, int size, bool closesTake) noexcept;
     void finishRecording (double endTick) noexcept;
+    void endCaptureWhenFull (juce::int64 position);
     void requestGrowth() noexcept;
+    void adoptLargerStore() noexcept;
     void recordedStateWasUpdated();
     TakeCopy copyTake() const;
-    void handleAsyncUpdate() override;
+    void run() override;
+    void prepareLargerStore();
 
     KrManager& manager;
     const juce::CriticalSection& callbackLock;
@@ -114,8 +124,14 @@ private:
     Storage take;
     std::atomic<int> numEvents { 0 };
     size_t numBytes = 0;
-    std::atomic<int> numDroppedEvents { 0 };
-    std::atomic<bool> growthRequested { false };
+    // Growth, a hand-over in turns: the audio thread asks for a store of the wanted size
+    // (requested), the store's thread makes it (ready), the audio thread moves the take into it
+    // (idle again) and leaves the old store to be freed by the store's thread.
+    enum GrowthState { growthIdle, growthRequested, growthReady };
+    std::atomic<int> growthState { growthIdle };
+    size_t wantedEvents = 0, wantedBytes = 0;
+    Storage* spare = nullptr;
+    std::atomic<Storage*> retired { nullptr };
 
     juce::int64 recordStartSample = 0;
     bool isRecording = false;

@@ -30,6 +30,9 @@ bool KrMidiRepeater::isCycleRunning (int note) const noexcept
 //==============================================================================================
 void KrMidiRepeater::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // The pads' and voices' repeat settings are read under the model lock, so a block never
+    // starts or ends a cycle from settings that an edit is halfway through.
+    const juce::ScopedLock modelLock (getModel().getLock());
     const juce::ScopedLock sl (lock);
     const auto numSamples = juce::jmax (0, buffer.getNumSamples());
     const auto blockStart = position;
@@ -199,6 +202,7 @@ void KrMidiRepeater::mergeRepeats (juce::MidiBuffer& midi, double blockStart, in
 
 void KrMidiRepeater::endAllCycles()
 {
+    const juce::ScopedLock modelLock (getModel().getLock());
     const juce::ScopedLock sl (lock);
 
     for (auto& entry : repeats)

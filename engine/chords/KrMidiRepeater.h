@@ -15,7 +15,8 @@ struct KrChordVoice;
 // for its note number, a note-off of that number ends it.
 //
 // Storage is fixed (one slot per note number) and the output buffer is reserved up front, so
-// a block allocates nothing once warm.
+// a block allocates nothing once warm. Lock order: the processor's callback lock, then the
+// chords model's lock (the pads' settings are read under it), then the repeater's own.
 class KrMidiRepeater
 {
 public:

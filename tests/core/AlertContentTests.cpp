@@ -30,6 +30,9 @@ TEST (AlertContent, EachKindHasItsTitleTextAndButtons)
         { 12, "ERROR", "Failed to remove preset with name:" + crlf2 + "Pad", { "OK" } },
         { 13, "ERROR", "Failed Importing preset." + crlf2 + "Pad", { "OK" } },
         { 14, "ERROR", "Failed Importing Factory preset." + crlf2 + "Pad", { "OK" } },
+        { 15, "WARNING",
+          "MIDI capture stopped: the take is full." + crlf2 + "Everything captured up to here is kept and can be exported.",
+          { "OK" } },
         { 16, "WARNING", "Are you sure you want to overwrite this file?" + crlf2 + "Pad", { "YES", "NO" } },
         { 17, "ERROR", "Failed to save the MIDI file:" + crlf2 + "Pad", { "OK" } },
     };
@@ -43,11 +46,11 @@ TEST (AlertContent, EachKindHasItsTitleTextAndButtons)
         EXPECT_EQ (content->buttons, c.buttons) << c.kind;
     }
 
-    for (auto kind : { -1, 6, 8, 9, 11, 15, 255 })
+    for (auto kind : { -1, 6, 8, 9, 11, 18, 255 })
         EXPECT_FALSE (KrAlertPresenter::contentFor (kind, "Pad").has_value()) << kind;
 }
 
-TEST (AlertContent, NothingIsShownOrAnsweredWithoutAParent)
+TEST (AlertContent, WithoutAParentRequestsWaitInOrderAndNothingIsAnswered)
 {
     KrAlertPresenter presenter;
     int calls = 0;
@@ -57,4 +60,13 @@ TEST (AlertContent, NothingIsShownOrAnsweredWithoutAParent)
     testing_support::pumpMessages (50);
     EXPECT_EQ (calls, 0);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ (presenter.getPendingKinds(), (juce::Array<int> { 0, 1 })) << "an unknown kind is dropped";
+
+    // The queue is bounded: later requests are dropped, the first ones keep their places.
+    for (int i = 0; i < KrAlertPresenter::maxPendingAlerts; ++i)
+        presenter.showAlert (14, {}, nullptr);
+    const auto kinds = presenter.getPendingKinds();
+    ASSERT_EQ (kinds.size(), KrAlertPresenter::maxPendingAlerts);
+    EXPECT_EQ (kinds[0], 0);
+    EXPECT_EQ (kinds[1], 1);
 }

@@ -1,14 +1,5 @@
 #include "AllocationCounter.h"
-#include <atomic>
 #include <cstdlib>
-
-extern "C"
-{
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-void __libc_free (void*);
-}
 
 namespace
 {
@@ -22,23 +13,36 @@ void noteAllocation() noexcept
 }
 } // namespace
 
-namespace allocation_counter
-{
-void start() noexcept
-{
-    allocationCount = 0;
-    countAllocations = true;
-}
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 
-int stop() noexcept
-{
-    countAllocations = false;
-    return allocationCount;
-}
-} // namespace allocation_counter
+// A sanitizer brings its own allocator, which must not be replaced (its runtime allocates
+// before the program starts): every allocation is counted through the allocator's own hook.
+// GCC ships the runtime without its header, so the one function is declared here.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onAllocation) (const volatile void*, std::size_t),
+                                                          void (*onRelease) (const volatile void*));
 
+namespace
+{
+void onAllocation (const volatile void*, std::size_t) { noteAllocation(); }
+void onRelease (const volatile void*) {}
+
+void installHooks() noexcept
+{
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks (onAllocation, onRelease) != 0;
+    (void) installed;
+}
+} // namespace
+
+#else
+
+// The C allocation functions are replaced for the whole test program.
 extern "C"
 {
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+void __libc_free (void*);
+
 void* malloc (std::size_t size)
 {
     noteAllocation();
@@ -62,3 +66,26 @@ void free (void* p)
     __libc_free (p);
 }
 }
+
+namespace
+{
+void installHooks() noexcept {}
+} // namespace
+
+#endif
+
+namespace allocation_counter
+{
+void start() noexcept
+{
+    installHooks();
+    allocationCount = 0;
+    countAllocations = true;
+}
+
+int stop() noexcept
+{
+    countAllocations = false;
+    return allocationCount;
+}
+} // namespace allocation_counter

@@ -1,4 +1,5 @@
 #include "ChordsModelRecorder.h"
+#include "ModelEditInProgress.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "support/TestSupport.h"
 #include <thread>
@@ -162,6 +163,41 @@ TEST_F (HostParameters, ChangesFromAnotherThreadArriveOnTheMessageThreadInOrder)
     EXPECT_EQ (recorder.take(), expected);
     EXPECT_EQ (model.pads[1].padRoot, 72);
     EXPECT_EQ (parameter (0).getValue(), 1.0f);
+}
+
+// MIDI learn runs the same setters on the audio thread as the editor does on the message
+// thread: a setter compares with the stored value under the model lock, so a call made while
+// another edit is under way applies after it instead of being lost.
+TEST_F (ChordsModelFixture, ASetterCalledDuringAnotherEditAppliesAfterIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> otherEdit;
+        std::function<void()> setBack;
+        std::function<bool()> isBack;
+    };
+
+    auto& m = model;
+    const Case cases[] = {
+        { "global octave", [&m] { m.globalOctave = KrOctaveOptions::up; }, [&m] { m.setGlobalOctave (KrOctaveOptions::none); },
+          [&m] { return m.globalOctave == KrOctaveOptions::none; } },
+        { "scale", [&m] { m.scale.setScaleIndex (7); }, [&m] { m.setScaleIndex (0); }, [&m] { return m.scale.getScaleIndex() == 0; } },
+        { "scale root", [&m] { m.scale.setRootNote (5); }, [&m] { m.setScaleRootNote (0); }, [&m] { return m.scale.getRootNote() == 0; } },
+        { "pad root", [&m] { m.getCurrentPad().setPadRoot (70); }, [&m] { m.setRootNoteForPads (60); },
+          [&m] { return m.getCurrentPad().padRoot == 60; } },
+        { "trigger note", [&m] { m.getCurrentPad().setMappedNote (70); }, [&m] { m.setMappedNoteForPads (60); },
+          [&m] { return m.getCurrentPad().mappedNote == 60; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (c.isBack()) << c.name;
+        EXPECT_TRUE (waitsForAnEditInProgress (model, c.otherEdit, c.setBack)) << c.name;
+        EXPECT_TRUE (c.isBack()) << c.name << ": the later call wins";
+    }
+
+    testing_support::pumpMessages (20);
 }
 
 TEST_F (ChordsModelFixture, ManyChangesFromAnotherThreadKeepTheirOrder)

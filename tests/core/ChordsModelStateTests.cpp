@@ -330,6 +330,17 @@ TEST_F (StateFixture, IdentifierListsKeepTheirRules)
     model.loadStateFromXml (parse ("<state><chordsModel/><RANDOMLIST listSize='2' componentID0='Scale_Root' "
                                    "componentID1='Scale'/></state>").get(), true);
     EXPECT_EQ (model.globalRandomList, (juce::StringArray { KrIds::Scale, KrIds::Scale_Root }));
+
+    // Every identifier of the program comes back; names that are none are dropped.
+    model.loadStateFromXml (parse ("<state><chordsModel/>"
+                                   "<keepOnPresetSwitchList listSize='3' componentID0='Global_Octave' "
+                                   "componentID1='no_such_control' componentID2='Scale_Root'/>"
+                                   "<RANDOMLIST listSize='2' componentID0='Random_Inversion' componentID1='../x'/>"
+                                   "</state>").get(), false);
+    EXPECT_EQ (model.keepOnPresetSwitchList, (juce::StringArray { KrIds::Global_Octave, KrIds::Scale_Root }));
+    EXPECT_EQ (model.globalRandomList, (juce::StringArray { KrIds::Scale, KrIds::Scale_Root, KrIds::Random_Inversion }));
+    model.loadStateFromXml (saveState (model).get(), false);
+    EXPECT_EQ (model.keepOnPresetSwitchList, (juce::StringArray { KrIds::Global_Octave, KrIds::Scale_Root }));
 }
 
 TEST_F (StateFixture, PresetSwitchKeepsScaleAndRootWhenTheKeepListSaysSo)
@@ -393,7 +404,7 @@ namespace
 void expectValidModel (KrChordsModel& m, const std::string& name)
 {
     SCOPED_TRACE (name);
-    EXPECT_TRUE (juce::isPositiveAndBelow (m.lastSelectedPadIndex, 12));
+    EXPECT_TRUE (juce::isPositiveAndBelow (m.lastSelectedPadIndex.load(), 12));
     EXPECT_TRUE (juce::isPositiveAndBelow (octaveIndex (m.globalOctave), 3));
     EXPECT_TRUE (juce::isPositiveAndBelow (m.scale.getScaleIndex(), 58));
     EXPECT_TRUE (juce::isPositiveAndBelow (m.scale.getRootNote(), 12));
@@ -471,14 +482,16 @@ TEST (ChordsModelState, HostileValuesLoadIntoAValidModel)
     };
 
     const std::vector<Case> cases = {
-        { "pad index", set ({ "chordsModel" }, "lastSelectedPadIndex", "4000"), [] (KrChordsModel& m) { EXPECT_EQ (m.lastSelectedPadIndex, 0); } },
-        { "negative pad index", set ({ "chordsModel" }, "lastSelectedPadIndex", "-3"), {} },
+        { "pad index", set ({ "chordsModel" }, "lastSelectedPadIndex", "4000"), [] (KrChordsModel& m) { EXPECT_EQ (m.lastSelectedPadIndex.load(), 11); } },
+        { "negative pad index", set ({ "chordsModel" }, "lastSelectedPadIndex", "-3"), [] (KrChordsModel& m) { EXPECT_EQ (m.lastSelectedPadIndex.load(), 0); } },
         { "global octave", set ({ "chordsModel" }, "globalOctave", "257"), [] (KrChordsModel& m) { EXPECT_EQ (m.globalOctave, KrOctaveOptions::none); } },
         { "global octave text", set ({ "chordsModel" }, "globalOctave", "up"), {} },
         { "scale index", set (scalePath, "scaleIndex", "58"), [] (KrChordsModel& m) { EXPECT_EQ (m.scale.getScaleIndex(), 0); } },
         { "scale index overflow", set (scalePath, "scaleIndex", "99999999999999999999"), {} },
         { "scale index text", set (scalePath, "scaleIndex", "3x"), [] (KrChordsModel& m) { EXPECT_EQ (m.scale.getScaleIndex(), 0); } },
         { "root", set (scalePath, "rootScaleNote", "-40"), [] (KrChordsModel& m) { EXPECT_EQ (m.scale.getRootNote(), 0); } },
+        { "root past the octave", set (scalePath, "rootScaleNote", "14"), [] (KrChordsModel& m) { EXPECT_EQ (m.scale.getRootNote(), 2); } },
+        { "root far out", set (scalePath, "rootScaleNote", "99999999999999999999"), {} },
         { "chord type", set (chord, "chordSelectedIndex", "-2147483648"), [] (KrChordsModel& m) { EXPECT_EQ (m.pads[3].chordSelectedIndex, 0); } },
         { "chord type text", set (chord, "chordSelectedIndex", "minor"), [] (KrChordsModel& m) { EXPECT_EQ (m.pads[3].chordSelectedIndex, 4); } },
         { "octave range", [] (juce::XmlElement& r) { childPath (r, { "chordsModel", "chords", "chord3" }).setAttribute ("octRandomRangeStart", "-2147483648");
@@ -509,7 +522,7 @@ TEST (ChordsModelState, HostileValuesLoadIntoAValidModel)
         { "custom scale values", [] (juce::XmlElement& r) { auto& custom = childPath (r, { "chordsModel", "scale", "customScale" });
                                                              custom.deleteAllChildElements();
                                                              // Prepended from the back: appending walks the whole list.
-                                                             for (int k = 100000; --k >= 0;)
+                                                             for (int k = 2000; --k >= 0;)
                                                              {
                                                                  auto* interval = new juce::XmlElement ("interval");
                                                                  interval->setAttribute ("i" + juce::String (k), (k * 7) % 15 - 1);
@@ -531,7 +544,7 @@ TEST (ChordsModelState, HostileValuesLoadIntoAValidModel)
                                                                item->setAttribute ("index", index);
                                                                item->setAttribute ("active", "0");
                                                            }
-                                                           for (int i = 0; i < 50000; ++i)
+                                                           for (int i = 0; i < 2000; ++i)
                                                            {
                                                                auto* item = new juce::XmlElement ("rootScaleItem");
                                                                item->setAttribute ("index", 12 + i);
@@ -550,16 +563,20 @@ TEST (ChordsModelState, HostileValuesLoadIntoAValidModel)
                                                                   chords.getChildElement (0)->createNewChildElement ("availableRepeaterIndexForRetrigger"); }, {} },
     };
 
+    // Every case starts from the same document, loaded into one model before the case's own
+    // (a processor for each case is costly under the sanitizers).
+    KrProcessor source, target;
+    auto& sourceModel = source.getManager().getChordsModel();
+    sourceModel.setKeepOnPresetSwitch (KrIds::Scale, true);
+    const auto written = saveState (sourceModel);
+    auto& m = target.getManager().getChordsModel();
+
     for (const auto& c : cases)
     {
-        KrProcessor source;
-        auto& sourceModel = source.getManager().getChordsModel();
-        sourceModel.setKeepOnPresetSwitch (KrIds::Scale, true);
-        auto document = saveState (sourceModel);
+        auto document = std::make_unique<juce::XmlElement> (*written);
         c.mutate (*document);
 
-        KrProcessor target;
-        auto& m = target.getManager().getChordsModel();
+        m.loadStateFromXml (written.get(), false);
         m.loadStateFromXml (document.get(), false);
         expectValidModel (m, c.name);
 

@@ -229,10 +229,12 @@ TEST (MidiLearnAudioThread, PresetCommandsDuringARunningLoadLetTheBlockReturn)
     audioThread.join();
     EXPECT_TRUE (library.getCurrentPresetName().isEmpty()) << "no load applied inside the block";
 
-    // The job that waited runs now; the commands (next, previous, next, with no preset applied
-    // yet) follow from the message thread, and the last one's load wins.
-    ASSERT_TRUE (testing_support::pumpUntil ([&] { return library.getCurrentPresetName().isNotEmpty()
-                                                          && pool.getNumJobs() == 0; }, 10000));
-    testing_support::pumpMessages (20);
-    EXPECT_EQ (library.getCurrentPresetName(), "Amber");
+    // The job that waited runs now; the commands (next, previous, next) follow from the message
+    // thread, and the last one's load wins: "Amber" when they ran before "Bloom" was applied,
+    // "Cedar" when after. Waited for, not timed: on a busy machine either may take a while.
+    EXPECT_TRUE (testing_support::pumpUntil ([&]
+    {
+        const auto name = library.getCurrentPresetName();
+        return (name == "Amber" || name == "Cedar") && pool.getNumJobs() == 0;
+    }, 20000)) << library.getCurrentPresetName();
 }

@@ -314,6 +314,36 @@ TEST_F (MidiLearnFixture, PostedActionsKeepTheirOrderAndTheActionsAfterThem)
     EXPECT_EQ (model.getCurrentPad().padRoot, 127);
 }
 
+// A posted action keeps every later one behind it, across messages and blocks, until the message
+// thread has run them: the reset never undoes the toggle that arrived after it.
+TEST_F (MidiLearnFixture, ActionsOfLaterMessagesAndBlocksWaitBehindAPostedOne)
+{
+    map ("reset_All", 20);
+    map ("gospel", 21);
+    map ("bypass", 22);
+
+    juce::MidiBuffer sameBlock;
+    sameBlock.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 0);
+    sameBlock.addEvent (juce::MidiMessage::controllerEvent (1, 21, 127), 1);
+    mappings.processMidi (sameBlock);
+    drainPostedCalls();
+    EXPECT_TRUE (model.getCurrentPad().gospelActive) << "same block";
+
+    model.setGospelActiveForPads (false);
+    mappings.processMidi (controller (20, 127));
+    mappings.processMidi (controller (21, 127));
+    EXPECT_FALSE (model.getCurrentPad().gospelActive) << "waits for the reset";
+    mappings.processMidi (controller (22, 127));
+    EXPECT_TRUE (manager.bypassActive) << "bypass stays immediate";
+    manager.setBypassActive (false);
+    drainPostedCalls();
+    EXPECT_TRUE (model.getCurrentPad().gospelActive) << "next block";
+
+    // Once the queue has run, actions run in the block again.
+    mappings.processMidi (controller (21, 127));
+    EXPECT_FALSE (model.getCurrentPad().gospelActive);
+}
+
 TEST_F (MidiLearnFixture, BypassOnStopsEveryOtherActionButLearningGoesOn)
 {
     map ("bypass", 20);

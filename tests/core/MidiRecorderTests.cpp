@@ -95,18 +95,19 @@ struct Capture : ::testing::Test
 
     ~Capture() override { recorder.removeListener (&log); }
 
-    // One processor block at the playhead's position; the position then moves on.
+    // One processor block at the playhead's position, under the callback lock as the
+    // processor runs it; the position then moves on.
     void block (std::initializer_list<Note> notes, int length = 512)
     {
         juce::MidiBuffer midi;
         for (const auto& n : notes)
             midi.addEvent (n.message, n.sample);
-        recorder.processBlock (midi);
-        playhead.position += length;
+        block (midi, length);
     }
 
     void block (const juce::MidiBuffer& midi, int length = 512)
     {
+        const juce::ScopedLock callback (processor.getCallbackLock());
         recorder.processBlock (midi);
         playhead.position += length;
     }
@@ -262,7 +263,9 @@ TEST_F (Capture, ExportingTwiceGivesTheSameFile)
     EXPECT_FALSE (recorder.writeMidiFile (scratch.get()));
 }
 
-TEST_F (Capture, TheTakeGrowsOnTheMessageThreadAndDropsOnlyWhenFull)
+// A host rendering offline from its message thread never lets that thread run between blocks:
+// the take's store still grows ahead of it, and every event is kept.
+TEST_F (Capture, TheTakeGrowsAheadOfItWithoutTheMessageThread)
 {
     recorder.setCaptureMidiRecordActive (true, false);
     playhead.isPlaying = true;
@@ -276,35 +279,50 @@ TEST_F (Capture, TheTakeGrowsOnTheMessageThreadAndDropsOnlyWhenFull)
         midi.addEvent (juce::MidiMessage::noteOff (1, 60 + i), 64 * i + 32);
     }
 
-    // Without the message thread the reserved storage fills up; what does not fit is counted.
+    // Twice the first store. Between blocks the host does work of its own (longer while the
+    // take nears the end of its store, so a busy machine cannot make this test fail).
     const auto blocks = 2 * KrMidiRecorder::initialEventCapacity / perBlock;
     for (int b = 0; b < blocks; ++b)
-        block (midi);
-
-    EXPECT_GT (recorder.getNumDroppedEvents(), 0);
-    EXPECT_EQ (recorder.getNumEvents() + recorder.getNumDroppedEvents(), blocks * perBlock);
-
-    // With the message thread running between blocks the storage keeps ahead of the take.
-    playhead.isPlaying = false;
-    recorder.processBlock ({});
-    playhead.isPlaying = true;
-    const auto dropped = recorder.getNumDroppedEvents();
-
-    for (int b = 0; b < 4 * blocks; ++b)
     {
         block (midi);
 
-        if (b % 64 == 0)
-            testing_support::pumpMessages (1);
+        if (b % 32 == 31 || recorder.getNumEvents() > recorder.getEventCapacity() / 2)
+            juce::Thread::sleep (1);
     }
 
-    EXPECT_EQ (recorder.getNumDroppedEvents(), dropped);
-    EXPECT_EQ (recorder.getNumEvents(), 4 * blocks * perBlock);
+    EXPECT_EQ (recorder.getNumEvents(), blocks * perBlock);
+    EXPECT_GT (recorder.getEventCapacity(), recorder.getNumEvents());
+    EXPECT_EQ (recorder.getRecordState(), KrMidiRecorder::recording);
+
     const auto file = scratch / "long.mid";
     ASSERT_TRUE (recorder.writeMidiFile (file));
     ReadBack back (file);
-    EXPECT_EQ (back.events().size(), (size_t) (4 * blocks * perBlock + 2));
+    EXPECT_EQ (back.events().size(), (size_t) (blocks * perBlock + 2));
     EXPECT_TRUE (back.everyNoteOnPaired());
+}
+
+// A block that finds no room ends the capture where it starts, for everyone to see; nothing of
+// the take before it is lost.
+TEST_F (Capture, ATakeThatFillsItsStoreEndsVisiblyInsteadOfDroppingEvents)
+{
+    recorder.setCaptureMidiRecordActive (true, false);
+    playhead.isPlaying = true;
+    block ({ { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) } });
+
+    juce::MidiBuffer flood;
+    for (int i = 0; i < recorder.getEventCapacity(); ++i)
+        flood.addEvent (juce::MidiMessage::controllerEvent (1, 7, i % 128), i % 512);
+    block (flood);
+
+    EXPECT_FALSE (recorder.isCaptureActive());
+    EXPECT_EQ (recorder.getRecordState(), KrMidiRecorder::off);
+    // 512 samples at 48 kHz and 120 bpm: tick 20.48.
+    EXPECT_EQ (exported(), (std::vector<Event> { noteOn (0, 1, 60, 100), tempo120, noteOff (20, 1, 60) }))
+        << "closed at the start of the block that did not fit";
+
+    testing_support::pumpMessages (20);
+    EXPECT_EQ (manager.getAlertPresenter().getPendingKinds(), juce::Array<int> { KrAlertPresenter::captureStoppedFull });
+    EXPECT_EQ (log.states.back(), KrMidiRecorder::off);
 }
 
 TEST_F (Capture, AnEmptyTakeHoldsTheTempoAndTheEnd)

@@ -1,4 +1,5 @@
 #include "ChordBlockRig.h"
+#include "ModelEditInProgress.h"
 #include <cmath>
 #include <limits>
 
@@ -237,4 +238,18 @@ TEST_F (MidiRepeater, AnAllNotesOffBurstAloneIsExactly2048NoteOffsAtSampleZero)
     EXPECT_EQ (midi.getNumEvents(), 2048);
     EXPECT_EQ (midi.getLastEventTime(), 0);
     EXPECT_FALSE (processor.allNotesOffRequested);
+}
+
+// An edit of the pads holds the model lock: a repeater block waits for it and runs on the
+// settings the edit leaves, never on half of them.
+TEST_F (MidiRepeater, ABlockWaitsForAnEditOfThePadsInProgress)
+{
+    useFreeSpeed (10.0); // the first repeat is due 414 samples into block 8
+    chordsAndRepeats ({ { on (62), 100 } });
+    runBlocksUntil (8, true);
+
+    juce::MidiBuffer midi;
+    EXPECT_TRUE (waitsForAnEditInProgress (model, [this] { voice().repeaterActive = false; },
+                                           [&] { repeater.processBlock (audio, midi); }));
+    EXPECT_EQ (describeBlock (midi), Events {}) << "switched off by the edit";
 }

@@ -1,4 +1,5 @@
 #include "app/VersionChecker.h"
+#include "engine/tables/KrMessageThreadPump.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -100,6 +101,13 @@ int closedPort()
     return socket.getBoundPort();
 }
 
+// The checker's thread queues its result for the message thread before it ends: once it has
+// ended, running the queue delivers it (or shows it was dropped), with no time to guess.
+void deliverQueuedResults()
+{
+    KrMessageThreadPump::getShared()->drainAll();
+}
+
 struct VersionCheckTest : ::testing::Test
 {
     VersionCheckTest()
@@ -123,7 +131,7 @@ struct VersionCheckTest : ::testing::Test
         outcomes.clear();
         c.startCheck();
         EXPECT_TRUE (testing_support::pumpUntil ([&] { return ! c.isThreadRunning(); }, 10000));
-        testing_support::pumpMessages (30);
+        deliverQueuedResults();
         return outcomes;
     }
 
@@ -251,7 +259,7 @@ TEST_F (VersionCheckTest, ASecondStartWhileCheckingDeliversOneResult)
     server.release();
 
     EXPECT_TRUE (testing_support::pumpUntil ([&] { return ! checker.isThreadRunning(); }, 10000));
-    testing_support::pumpMessages (30);
+    deliverQueuedResults();
     EXPECT_EQ (outcomes, said ("up to date"));
     EXPECT_EQ (server.requests(), 1);
 
@@ -279,7 +287,7 @@ TEST_F (VersionCheckTest, AHangingServerNeverKeepsTheCheckerAlive)
     doomed.reset();
 
     server.release();
-    testing_support::pumpMessages (50);
+    deliverQueuedResults();
     EXPECT_TRUE (outcomes.isEmpty());
 }
 
@@ -296,6 +304,6 @@ TEST_F (VersionCheckTest, AResultQueuedForADestroyedCheckerIsDropped)
     EXPECT_EQ (server.requests(), 1);
     shortLived.reset();
 
-    testing_support::pumpMessages (50);
+    deliverQueuedResults();
     EXPECT_TRUE (outcomes.isEmpty());
 }

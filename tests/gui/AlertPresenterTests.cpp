@@ -211,3 +211,42 @@ TEST_F (AlertHost, APresenterThatGoesWhileItsAlertIsOpenClosesItUnanswered)
     testing_support::pumpMessages (50);
     EXPECT_EQ (calls, 0);
 }
+
+TEST_F (AlertHost, AnAlertForAHiddenEditorWaitsInsideItAndShowsWithIt)
+{
+    window.setVisible (false);
+    ASSERT_TRUE (testing_support::pumpUntil ([this] { return ! editor->isShowing(); }));
+
+    presenter.showAlert (4, {}, nullptr);
+    ASSERT_TRUE (testing_support::pumpUntil ([this] { return findAlert() != nullptr; })) << "the notice is not lost";
+    EXPECT_FALSE (findAlert()->isShowing());
+
+    window.setVisible (true);
+    ASSERT_TRUE (waitForAlert());
+    EXPECT_EQ (messageOf (*findAlert()), "A new version of Velamor is available to download.");
+}
+
+TEST_F (AlertHost, RequestsMadeBeforeAnyEditorAreShownInOrderOnceOneIsThere)
+{
+    KrAlertPresenter early;
+    std::vector<int> answers;
+    early.showAlert (14, "Factory", [&] (int r) { answers.push_back (r); });
+    early.showAlert (4, {}, [&] (int r) { answers.push_back (10 + r); });
+    testing_support::pumpMessages (50);
+    EXPECT_EQ (findAlert(), nullptr);
+
+    // The oldest request is the one in front, answered first.
+    auto topAlert = [] { return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()); };
+    early.setParentComponent (editor.get());
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return topAlert() != nullptr && topAlert()->isShowing(); }));
+    EXPECT_EQ (messageOf (*topAlert()), "Failed Importing Factory preset.\r\n\r\nFactory");
+    EXPECT_EQ (topAlert()->getParentComponent(), editor.get());
+    EXPECT_EQ (topAlert()->getBounds().getCentre(), editor->getLocalBounds().getCentre());
+    click (*buttonsLeftToRight (*topAlert())[0]);
+
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return answers.size() == 1; }));
+    ASSERT_NE (topAlert(), nullptr);
+    EXPECT_EQ (messageOf (*topAlert()), "A new version of Velamor is available to download.");
+    click (*buttonsLeftToRight (*topAlert())[0]);
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return answers == std::vector<int> { 0, 11 }; }));
+}

@@ -52,6 +52,20 @@ TEST_F (EditorWindow, AStoredSizeBeyondTheDisplayIsLimited)
     EXPECT_EQ (editor->getHeight(), limits.maxHeight);
     EXPECT_EQ (editor->getWidth(), limits.maxWidth);
     EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 10.0 / 9.0, 0.01);
+
+    // The size the user sees is the size stored, in the manager and in the host's state.
+    EXPECT_EQ (manager.editorWidth, editor->getWidth());
+    EXPECT_EQ (manager.editorHeight, editor->getHeight());
+    juce::XmlElement state ("state");
+    manager.saveState (&state, false);
+    EXPECT_EQ (state.getIntAttribute ("editor-width"), limits.maxWidth);
+    EXPECT_EQ (state.getIntAttribute ("editor-height"), limits.maxHeight);
+
+    // Also when a new stored size leaves the open editor at the size it already has.
+    manager.setEditorSize (5000, 4500, true);
+    EXPECT_EQ (editor->getHeight(), limits.maxHeight);
+    EXPECT_EQ (manager.editorHeight, limits.maxHeight);
+    EXPECT_EQ (manager.editorWidth, limits.maxWidth);
 }
 
 TEST_F (EditorWindow, BypassDarkensTheWorkAreaButNotTheHeader)

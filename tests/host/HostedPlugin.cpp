@@ -1,6 +1,9 @@
 #include "host/HostedPlugin.h"
 #include <gtest/gtest.h>
 
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
+
 juce::String HostedPlugin::bundlePath()
 {
     return VELAMOR_VST3_BUNDLE;
@@ -105,6 +108,40 @@ void HostedPlugin::setPluginState (const juce::XmlElement& state)
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*hostState, block);
     instance->setStateInformation (block.getData(), (int) block.getSize());
+}
+
+juce::StringArray HostedPlugin::programListNames()
+{
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+
+    instance->getExtensions (visitor);
+    auto* component = visitor.component;
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+
+    if (component == nullptr
+        || component->queryInterface (Steinberg::Vst::IUnitInfo_iid, (void**) &units) != Steinberg::kResultOk
+        || units == nullptr)
+        return {};
+
+    juce::StringArray names;
+    Steinberg::Vst::ProgramListInfo list {};
+
+    if (units->getProgramListCount() > 0 && units->getProgramListInfo (0, list) == Steinberg::kResultOk)
+    {
+        for (Steinberg::int32 i = 0; i < list.programCount; ++i)
+        {
+            Steinberg::Vst::String128 name {};
+            units->getProgramName (list.id, i, name);
+            names.add (juce::String (juce::CharPointer_UTF16 ((juce::CharPointer_UTF16::CharType*) name)));
+        }
+    }
+
+    units->release();
+    return names;
 }
 
 std::vector<std::pair<int, juce::MidiMessage>> eventsOf (const juce::MidiBuffer& buffer)

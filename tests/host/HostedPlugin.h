@@ -23,6 +23,10 @@ public:
     std::unique_ptr<juce::XmlElement> getPluginState();
     void setPluginState (const juce::XmlElement& state);
 
+    // The names of the programs in the plug-in's first program list, read through its VST3
+    // unit interface as a validator reads them.
+    juce::StringArray programListNames();
+
     static juce::String bundlePath();
 
 private:

@@ -1,5 +1,7 @@
 #include "host/HostedPlugin.h"
 #include <gtest/gtest.h>
+#include <array>
+#include <atomic>
 
 namespace
 {
@@ -88,4 +90,73 @@ TEST (HostedVst3, WithBypassOnMidiPassesThroughUnchanged)
     EXPECT_EQ (events[0].second.getChannel(), 5);
     EXPECT_EQ (events[0].second.getNoteNumber(), 64);
     EXPECT_EQ (events[0].second.getVelocity(), 77);
+}
+
+namespace
+{
+// Counts the gestures the plug-in sends its host, by parameter, from whichever thread it sends
+// them.
+struct GestureCounter : juce::AudioProcessorParameter::Listener
+{
+    explicit GestureCounter (juce::AudioPluginInstance& p) : plugin (p)
+    {
+        for (auto* parameter : plugin.getParameters())
+            parameter->addListener (this);
+    }
+
+    ~GestureCounter() override
+    {
+        for (auto* parameter : plugin.getParameters())
+            parameter->removeListener (this);
+    }
+
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int index, bool) override
+    {
+        ++total;
+        if (juce::isPositiveAndBelow (index, 6))
+            ++byParameter[(size_t) index];
+    }
+
+    juce::AudioPluginInstance& plugin;
+    std::atomic<int> total { 0 };
+    std::array<std::atomic<int>, 6> byParameter {};
+};
+
+bool eventually (const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 2000 && ! condition(); ++i)
+        juce::Thread::sleep (5);
+    return condition();
+}
+} // namespace
+
+// The host restoring its own project is not an edit: the switches it restores are not reported
+// back to it as gestures (which would mark the project changed or write automation).
+TEST (HostedVst3, RestoringItsStateSendsTheHostNoGestures)
+{
+    HostedPlugin plugin;
+    auto state = plugin.getPluginState();
+    ASSERT_NE (state, nullptr);
+    auto* model = state->getChildByName ("chordsModel");
+    ASSERT_NE (model, nullptr);
+    model->setAttribute ("singleChordModeActive", 0);
+    model->setAttribute ("selectPadFromMidi", 0);
+    model->getChildByName ("scale")->setAttribute ("retriggerScaleActive", 1);
+
+    // A controller mapped to a switch: its push afterwards travels behind any the restore made.
+    state->removeChildElement (state->getChildByName ("midiMappings"), true);
+    auto* map = state->createNewChildElement ("midiMappings")->createNewChildElement ("Map");
+    auto* entry = map->createNewChildElement ("M");
+    entry->setAttribute ("name", "retrigger_Scale_Root");
+    entry->setAttribute ("cc", 20);
+
+    GestureCounter gestures (plugin.get());
+    plugin.setPluginState (*state);
+    EXPECT_EQ (plugin.get().getParameters()[2]->getValue(), 0.0f) << "the host sees the restored value";
+
+    plugin.process ({ { juce::MidiMessage::controllerEvent (1, 20, 127), 0 } });
+    ASSERT_TRUE (eventually ([&] { return gestures.byParameter[1] == 2; })) << "the controller's edit is pushed";
+    juce::Thread::sleep (50);
+    EXPECT_EQ (gestures.total.load(), 2) << "only the controller's begin and end";
 }

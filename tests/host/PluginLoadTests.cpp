@@ -19,3 +19,11 @@ TEST (HostedVst3, KeepsItsAudioOutputSilent)
     plugin.process ({ { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0 } });
     EXPECT_EQ (plugin.lastAudio().getMagnitude (0, plugin.lastAudio().getNumSamples()), 0.0f);
 }
+
+// A validator scanning the program lists rejects a program without a name, and hosts show it
+// blank: the one program carries the product's name.
+TEST (HostedVst3, ItsOneProgramIsNamed)
+{
+    HostedPlugin plugin;
+    EXPECT_EQ (plugin.programListNames().joinIntoString ("|"), "Velamor");
+}

@@ -3,6 +3,7 @@
 #include "engine/tables/TooltipTable.h"
 #include "ui/widgets/KrFonts.h"
 #include "ui/workarea/KrUndoStep.h"
+#include <functional>
 
 juce::Rectangle<float> KrPresetController::frameBand (float width, float height)
 {
@@ -76,7 +77,7 @@ std::unique_ptr<KrButtonWithOneIconCustomColour> KrPresetController::makeLoadBut
 void KrPresetController::loadAsOneStep (void (KrLibraryManager::*load)())
 {
     // The load lands later, from the worker pool: the step holds the state before it.
-    runAsOneUndoStep (manager, [this, load] { (libraryManager.*load)(); });
+    runAsOneUndoStep (manager, [this, load] { std::invoke (load, libraryManager); });
 }
 
 void KrPresetController::showPresetName (const juce::String& name)

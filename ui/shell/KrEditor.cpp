@@ -67,9 +67,7 @@ KrEditor::KrEditor (KrProcessor& p)
     monitorArea = getParentMonitorArea();
     applyLimits();
 
-    // A stored size (host chunk, settings file) may come from a larger display.
-    const auto size = limits.limit (manager.editorWidth, manager.editorHeight);
-    setSize (size.x, size.y);
+    applyStoredSize();
     startTimer (1000);
 
     showPagesFor (manager.extraPanel);
@@ -150,17 +148,13 @@ void KrEditor::checkDisplay()
     applyLimits();
     setBounds (getX(), getY(), juce::jmin (manager.editorWidth, limits.maxWidth),
                juce::jmin (manager.editorHeight, limits.maxHeight));
-    manager.editorWidth = getWidth();
-    manager.editorHeight = getHeight();
+    manager.setEditorSize (getWidth(), getHeight(), false);
 }
 
 void KrEditor::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
 {
     if (&component == this && wasResized)
-    {
-        manager.editorWidth = getWidth();
-        manager.editorHeight = getHeight();
-    }
+        manager.setEditorSize (getWidth(), getHeight(), false);
 }
 
 //==============================================================================================
@@ -266,8 +260,16 @@ void KrEditor::filesDropped (const juce::StringArray& files, int, int)
 //==============================================================================================
 void KrEditor::editorSizeChanged (std::pair<int, int>)
 {
+    applyStoredSize();
+}
+
+void KrEditor::applyStoredSize()
+{
+    // A stored size (host chunk, settings file) may come from a larger display. The size the
+    // editor takes is written back, so the state holds the size the user sees.
     const auto size = limits.limit (manager.editorWidth, manager.editorHeight);
     setSize (size.x, size.y);
+    manager.setEditorSize (getWidth(), getHeight(), false);
 }
 
 void KrEditor::showPagesFor (KrExtraPanel panel)

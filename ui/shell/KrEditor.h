@@ -87,6 +87,7 @@ private:
 
     juce::Rectangle<int> getParentMonitorArea() const;
     void applyLimits();
+    void applyStoredSize();
     void showPagesFor (KrExtraPanel panel);
     // The band below the header that the bypass and drop overlays cover.
     juce::Rectangle<int> overlayBand() const;

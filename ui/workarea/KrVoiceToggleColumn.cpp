@@ -2,6 +2,7 @@
 #include "app/KrManager.h"
 #include "ui/workarea/KrUndoStep.h"
 #include "ui/workarea/KrWorkAreaLayout.h"
+#include <functional>
 
 KrVoiceToggleColumn::KrVoiceToggleColumn (KrManager& managerIn, bool KrChordVoice::*flagIn, FlagSetter setFlagIn)
     : manager (managerIn), model (managerIn.getChordsModel()), flag (flagIn), setFlag (setFlagIn)
@@ -21,7 +22,7 @@ void KrVoiceToggleColumn::addVoiceButton (int voice, std::unique_ptr<juce::Butto
     b.setClickingTogglesState (true);
     b.onClick = [this, voice, &b]
     {
-        runAsOneUndoStep (manager, [this, voice, on = b.getToggleState()] { (model.*setFlag) (voice, on); });
+        runAsOneUndoStep (manager, [this, voice, on = b.getToggleState()] { std::invoke (setFlag, model, voice, on); });
     };
     addAndMakeVisible (b);
     buttons[(size_t) voice] = std::move (button);
