@@ -108,21 +108,3 @@ juce::Colour HostedEditorWindow::pixelAt (juce::Point<int> point) const
 
     return juce::Colour (0xff000000 | shot.pixels[(size_t) (point.y * shot.width + point.x)]);
 }
-
-void HostedEditorWindow::saveScreenshot (const juce::String& name) const
-{
-    const auto shot = capture();
-    juce::Image image (juce::Image::RGB, juce::jmax (1, shot.width), juce::jmax (1, shot.height), false);
-
-    for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width; ++x)
-            image.setPixelAt (x, y, juce::Colour (0xff000000 | shot.pixels[(size_t) (y * shot.width + x)]));
-
-    const auto* folder = std::getenv ("VELAMOR_SCREENSHOT_DIR");
-    const auto file = juce::File (folder != nullptr ? folder : "/tmp").getChildFile (name + ".png");
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-
-    if (auto stream = file.createOutputStream())
-        juce::PNGImageFormat().writeImageToStream (image, *stream);
-}

@@ -30,9 +30,6 @@ public:
     x11probe::Capture capture() const;
     juce::Colour pixelAt (juce::Point<int> point) const;
 
-    // Writes the capture as a PNG into the screenshot folder.
-    void saveScreenshot (const juce::String& name) const;
-
 private:
     std::unique_ptr<juce::AudioProcessorEditor> hostedEditor;
     juce::DocumentWindow window { "Velamor host", juce::Colours::black, 0 };
