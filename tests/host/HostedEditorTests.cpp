@@ -1,5 +1,6 @@
 #include "host/HostedEditor.h"
 #include "host/HostedPlugin.h"
+#include "x11/EditorPoints.h"
 #include "x11/XdoTool.h"
 #include <gtest/gtest.h>
 
@@ -8,39 +9,9 @@
 // colour bar hidden, and see what happened in the MIDI it sends, its state and the screen.
 namespace
 {
+namespace at = editor_points;
 using P = juce::Point<int>;
-using R = juce::Rectangle<int>;
-
-namespace at
-{
-const P pad1 { 226, 579 }, pad2 { 315, 579 };
-const P chordCombo { 465, 159 };
-const P infoButton { 70, 28 }, saveButton { 302, 28 }, presetName { 439, 28 }, colourBarButton { 822, 28 },
-    settingsButton { 870, 28 };
-const P settingsClose { 655, 180 }, infoClose { 785, 91 }, browserClose { 879, 78 };
-const P firstPreset { 440, 186 };
-const P backgroundColour { 70, 69 }, diceColours { 262, 69 }, setAsDefault { 818, 69 };
-const P resizeCorner { 891, 801 };
-} // namespace at
-
-// How many pixels of the area differ between two captures of the window.
-int changedPixels (const x11probe::Capture& a, const x11probe::Capture& b, R area)
-{
-    area = area.getIntersection ({ juce::jmin (a.width, b.width), juce::jmin (a.height, b.height) });
-    int changed = 0;
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            changed += a.pixels[(size_t) (y * a.width + x)] != b.pixels[(size_t) (y * b.width + x)] ? 1 : 0;
-
-    return changed;
-}
-
-// Hover marks and blinking carets aside, the area looks as it did.
-bool looksTheSame (const x11probe::Capture& a, const x11probe::Capture& b, R area)
-{
-    return changedPixels (a, b, area) * 100 < area.getWidth() * area.getHeight();
-}
+using x11probe::looksTheSame;
 
 struct HostedEditorInput : ::testing::Test
 {
@@ -88,7 +59,7 @@ struct HostedEditorInput : ::testing::Test
     }
 
     // Clicks there and tells whether the area changed on screen.
-    bool clickChanges (P point, R area)
+    bool clickChanges (P point, x11probe::Area area)
     {
         const auto before = shown->capture();
         shown->click (point);
@@ -134,13 +105,12 @@ TEST_F (HostedEditorInput, AChordTypeChosenFromTheComboChangesWhatThePadPlays)
 // page and browser toggle from the header.
 TEST_F (HostedEditorInput, EveryPageOpensAndClosesFromTheHeader)
 {
-    const R header { 0, 0, 900, 57 }, workArea { 0, 81, 900, 600 };
-    const struct { const char* page; P open, close; R covered; } cases[] {
-        { "settings", at::settingsButton, at::settingsClose, header },
-        { "info", at::infoButton, at::infoClose, header },
-        { "colour bar", at::colourBarButton, at::colourBarButton, { 0, 57, 900, 24 } },
-        { "save", at::saveButton, at::saveButton, workArea },
-        { "browser", at::presetName, at::browserClose, workArea },
+    const struct { const char* page; P open, close; x11probe::Area covered; } cases[] {
+        { "settings", at::settingsButton, at::settingsClose, at::header },
+        { "info", at::infoButton, at::infoClose, at::header },
+        { "colour bar", at::colourBarButton, at::colourBarButton, at::colourBar },
+        { "save", at::saveButton, at::saveButton, at::workArea },
+        { "browser", at::presetName, at::browserClose, at::workArea },
     };
 
     const auto start = shown->capture();
@@ -215,16 +185,15 @@ TEST_F (HostedEditorInput, TheCornerResizesTheEditorWithinTheDisplaysLimits)
 TEST_F (HostedEditorInput, EscapeAndClosingWithPagesOpenLeaveTheInstanceWorking)
 {
     const auto start = shown->capture();
-    const R header { 0, 0, 900, 57 }, workArea { 0, 81, 900, 400 };
     shown->click (at::colourBarButton);
     const auto withoutPicker = shown->capture();
     shown->press (at::backgroundColour);
     shown->release();
     pumpHostMessages (300);
-    ASSERT_FALSE (looksTheSame (withoutPicker, shown->capture(), workArea)) << "the picker did not open";
+    ASSERT_FALSE (looksTheSame (withoutPicker, shown->capture(), at::workArea)) << "the picker did not open";
     shown->key ("Escape");
     pumpHostMessages (300);
-    EXPECT_TRUE (looksTheSame (withoutPicker, shown->capture(), workArea)) << "Escape left the picker open";
+    EXPECT_TRUE (looksTheSame (withoutPicker, shown->capture(), at::workArea)) << "Escape left the picker open";
 
     // Closed with the picker and the settings page open.
     shown->press (at::backgroundColour);
@@ -237,5 +206,5 @@ TEST_F (HostedEditorInput, EscapeAndClosingWithPagesOpenLeaveTheInstanceWorking)
     EXPECT_GE (chord.size(), 3u) << "the instance still plays";
 
     shown = std::make_unique<HostedEditorWindow> (plugin.get());
-    EXPECT_TRUE (looksTheSame (start, shown->capture(), header)) << "the new editor opened under the settings page";
+    EXPECT_TRUE (looksTheSame (start, shown->capture(), at::header)) << "the new editor opened under the settings page";
 }
