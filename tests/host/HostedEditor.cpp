@@ -31,8 +31,8 @@ bool pumpHostUntil (const std::function<bool()>& predicate, int timeoutMilliseco
     return true;
 }
 
-HostedEditorWindow::HostedEditorWindow (juce::AudioPluginInstance& instance)
-    : hostedEditor (instance.createEditorIfNeeded())
+HostedEditorWindow::HostedEditorWindow (juce::AudioPluginInstance& instance, int settle)
+    : hostedEditor (instance.createEditorIfNeeded()), settleMilliseconds (settle)
 {
     // No window manager runs under Xvfb: a native title bar adds nothing, so the editor fills
     // the window from its top left corner.
@@ -42,14 +42,14 @@ HostedEditorWindow::HostedEditorWindow (juce::AudioPluginInstance& instance)
     window.setVisible (true);
     window.toFront (true);
     pumpHostUntil ([this] { return hostedEditor->isShowing(); });
-    pumpHostMessages (300); // the plug-in's window is embedded and painted
+    pumpHostMessages (settleMilliseconds);
 }
 
 HostedEditorWindow::~HostedEditorWindow()
 {
     window.clearContentComponent();
     hostedEditor.reset();
-    pumpHostMessages (50);
+    pumpHostMessages (juce::jmin (50, settleMilliseconds));
 }
 
 unsigned long HostedEditorWindow::windowId() const

@@ -13,7 +13,8 @@ bool pumpHostUntil (const std::function<bool()>& predicate, int timeoutMilliseco
 class HostedEditorWindow
 {
 public:
-    explicit HostedEditorWindow (juce::AudioPluginInstance& instance);
+    // Waits this long after the editor shows, so that the plug-in's window is embedded and painted.
+    explicit HostedEditorWindow (juce::AudioPluginInstance& instance, int settleMilliseconds = 300);
     ~HostedEditorWindow();
 
     juce::AudioProcessorEditor& editor() { return *hostedEditor; }
@@ -33,4 +34,5 @@ public:
 private:
     std::unique_ptr<juce::AudioProcessorEditor> hostedEditor;
     juce::DocumentWindow window { "Velamor host", juce::Colours::black, 0 };
+    int settleMilliseconds;
 };
