@@ -41,6 +41,31 @@ struct EditorMenus : EditorFixture
 struct EditorTooltips : EditorFixture
 {
 };
+
+// Runs on a display 1000 pixels high: a CTest entry of its own starts one.
+struct EditorSmallDisplay : EditorFixture
+{
+    void SetUp() override
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getHeight() != 1000)
+            GTEST_SKIP() << "needs a display 1000 pixels high (VELAMOR_XVFB_SCREEN=1200x1000x24)";
+    }
+
+    // Drags the plug-in's resize corner by this much.
+    void dragCorner (juce::Point<int> by)
+    {
+        auto& corner = *editor().resizableCorner;
+        const auto grip = corner.getLocalBounds().getCentre();
+        shown->press (corner, grip);
+        shown->dragTo (corner, grip + by / 2);
+        shown->dragTo (corner, grip + by);
+        shown->release();
+    }
+};
+
+struct EditorDialogs : EditorFixture
+{
+};
 } // namespace
 
 //==============================================================================================
@@ -137,6 +162,69 @@ TEST_F (EditorLayout, TheSizeStaysWithinTheDisplaysLimitsAtTenToNine)
     }
 }
 
+// Every page opens from the header; the covering pages close from inside, the others from
+// their header button again.
+TEST_F (EditorLayout, TheHeaderOpensAndClosesEveryPage)
+{
+    open (Build::standalone);
+    auto& header = editor().getHeaderPanel();
+    const struct { juce::Button* opener; juce::Component* page; juce::Button* closer; } cases[] {
+        { header.getSettingsButton(), &editor().getSettingsPanel(), &editor().getSettingsPanel().getCloseButton() },
+        { header.getLogoButton(), &editor().getInfoPanel(), &editor().getInfoPanel().getCloseButton() },
+        { header.getSoundButton(), editor().getSoundsPanel(), &editor().getSoundsPanel()->getCloseButton() },
+        { header.getColourEditorButton(), &editor().getColoursBar(), header.getColourEditorButton() },
+        { header.getSaveButton(), &editor().getSavePresetPanel(), header.getSaveButton() },
+        { &header.getPresetController().getNameButton(), &editor().getLibraryPanel(), &header.getPresetController().getNameButton() },
+    };
+
+    for (const auto& c : cases)
+    {
+        shown->click (*c.opener);
+        EXPECT_TRUE (c.page->isVisible()) << c.opener->getName();
+        shown->click (*c.closer);
+        EXPECT_FALSE (c.page->isVisible()) << c.opener->getName();
+        EXPECT_FALSE (c.opener->getToggleState()) << c.opener->getName();
+        EXPECT_EQ (manager().extraPanel, KrExtraPanel::none);
+    }
+}
+
+TEST_F (EditorLayout, BypassDarkensTheBandBelowTheHeaderAndSaysSo)
+{
+    open();
+    const auto before = snapshot();
+    manager().setBypassActive (true);
+    const auto during = snapshot();
+    EXPECT_EQ (during.getPixelAt (5, 20), before.getPixelAt (5, 20)) << "the header stays uncovered";
+    EXPECT_NE (during.getPixelAt (2, 300), before.getPixelAt (2, 300)) << "the band is veiled to its edge";
+    EXPECT_TRUE (editor().getHeaderPanel().getBypassButton()->getToggleState());
+
+    // The header's bypass switch still takes clicks under the overlay.
+    shown->click (*editor().getHeaderPanel().getBypassButton());
+    EXPECT_FALSE (manager().bypassActive);
+    EXPECT_EQ (snapshot().getPixelAt (2, 300), before.getPixelAt (2, 300));
+}
+
+//==============================================================================================
+TEST_F (EditorSmallDisplay, TheEditorStaysBetween333By300And1000By900)
+{
+    open (Build::plugin, 5000, 4500);
+    const auto& limits = editor().getSizeLimits();
+    EXPECT_EQ (std::tuple (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight), std::tuple (333, 300, 1000, 900));
+    EXPECT_EQ (editor().getBounds().getBottomRight(), juce::Point<int> (1000, 900)) << "a stored size beyond the display";
+
+    dragCorner ({ -2000, -2000 });
+    EXPECT_EQ (editor().getWidth(), 333);
+    EXPECT_EQ (editor().getHeight(), 300);
+    EXPECT_EQ (manager().editorWidth, 333) << "the stored size follows the corner";
+
+    dragCorner ({ 300, 100 });
+    EXPECT_NEAR ((double) editor().getWidth() / editor().getHeight(), 10.0 / 9.0, 0.01) << "the corner keeps ten to nine";
+
+    dragCorner ({ 3000, 3000 });
+    EXPECT_EQ (editor().getWidth(), 1000);
+    EXPECT_EQ (editor().getHeight(), 900);
+}
+
 //==============================================================================================
 // One look file, one folder, or any number of preset files: the first path decides.
 TEST_F (EditorDrops, TheEditorTakesOneLookFileOneFolderOrPresetFiles)
@@ -183,6 +271,37 @@ TEST_F (EditorDrops, ADroppedLookFileRecoloursAndPresetsAreImported)
     library().rescanPresets();
     for (auto* name : { "Dusk", "Dawn", "Noon" })
         EXPECT_NE (library().findPresetWithName (name), nullptr) << name;
+}
+
+// The file choosers belong to the library and the look manager: one still open when the editor
+// closes answers into them, never into the editor.
+TEST_F (EditorDialogs, AChooserAnsweredAfterTheEditorClosedStillTakesItsChoice)
+{
+    open();
+    auto dialogs = std::make_shared<testing_support::FakeUserDialogs>();
+    manager().getLibraryManager().setUserDialogs (dialogs);
+    look().setUserDialogs (dialogs);
+    testing_support::ScratchFolder scratch;
+    const auto lookFile = scratch / "Night.krLook";
+    stage->setLook (juce::Colours::black, juce::Colours::orange);
+    ASSERT_TRUE (look().exportLookFile (lookFile));
+    look().resetToFactoryColors();
+
+    manager().setExtraPanel (KrExtraPanel::settings);
+    shown->click (editor().getSettingsPanel().getPresetsPathComponent(), { 20, 10 });
+    manager().setExtraPanel (KrExtraPanel::none);
+    manager().setShowColoursBar (true);
+    shown->click (editor().getColoursBar().getImportButton());
+    ASSERT_EQ (dialogs->choosers.size(), 2u);
+
+    stage->closeEditor();
+    dialogs->choose ({ lookFile });
+    dialogs->choose ({ scratch.get() });
+    EXPECT_EQ (look().getColourForDestination (KrDestinationsColours::main), juce::Colours::orange);
+    EXPECT_EQ (manager().getLibraryManager().getLibraryPath(), scratch.get());
+
+    stage->reopenEditor();
+    EXPECT_EQ (editor().getSettingsPanel().getPresetsPathComponent().getPathLabel().getText(), scratch.get().getFullPathName());
 }
 
 //==============================================================================================
