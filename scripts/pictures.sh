@@ -14,4 +14,6 @@ folder="$(realpath -m "$1")"
 cd "$(dirname "$0")/.."
 cmake --build build --target velamor_pictures
 shift
+# A display 1000 pixels high: the editor's limits are then 333 x 300 to 1000 x 900.
+export VELAMOR_XVFB_SCREEN="${VELAMOR_XVFB_SCREEN:-1600x1000x24}"
 scripts/with-xvfb.sh build/tools/pictures/velamor_pictures "$folder" "$@"

@@ -64,13 +64,40 @@ KrPostTarget* KrMessageThreadPump::findTarget (juce::uint64 id) const
     return found != targets.end() ? found->second : nullptr;
 }
 
-void KrMessageThreadPump::drainAll()
+int KrMessageThreadPump::drainAll()
 {
+    if (! queue.hasCalls())
+        return 0;
+
     // A call may destroy the last target, and with it the last owner of the pump.
     const auto keepAlive = shared_from_this();
     const juce::ScopedLock sl (lock);
     decltype (queue)::Call call;
+    int ran = 0;
 
     while (queue.pop (call))
+    {
         call (*this);
+        ++ran;
+    }
+
+    return ran;
+}
+
+void KrMessageThreadPump::timerCallback()
+{
+    const auto keepAlive = shared_from_this(); // past the drain, which may end the last target
+
+    if (drainAll() > 0)
+    {
+        quietTicks = 0;
+
+        if (getTimerInterval() != intervalMs)
+            startTimer (intervalMs);
+
+        return;
+    }
+
+    if (getTimerInterval() == intervalMs && ++quietTicks >= quietTicksBeforeSlowing)
+        startTimer (quietIntervalMs);
 }

@@ -34,11 +34,17 @@ private:
 // One queue and one timer on the message thread for the whole process. Calls posted from any
 // thread to any target run in the order they were posted; a call whose target has gone is
 // dropped. Lives while any target does.
+//
+// The audio thread posts without waking anyone, so the timer polls: every 10 ms while calls
+// arrive, every 100 ms once a second has passed without any. An open editor drains the queue at
+// each frame of its display as well, so what it shows never waits for the slower rate.
 class KrMessageThreadPump : private juce::Timer,
                             public std::enable_shared_from_this<KrMessageThreadPump>
 {
 public:
     static constexpr int intervalMs = 10;
+    static constexpr int quietIntervalMs = 100;
+    static constexpr int quietTicksBeforeSlowing = 1000 / intervalMs;
     // Room for a few hundred milliseconds of dense notes while the message thread is busy; beyond
     // it calls go to a locked overflow list (which allocates) rather than being lost.
     static constexpr size_t queueCapacity = 16384;
@@ -47,8 +53,12 @@ public:
 
     static std::shared_ptr<KrMessageThreadPump> getShared();
 
-    // Runs every queued call now (message thread only); the timer calls it.
-    void drainAll();
+    // Runs every queued call now (message thread only) and says how many ran; the timer calls
+    // it. Cheap when nothing is queued.
+    int drainAll();
+
+    // The timer's current period (for tests).
+    int getPollIntervalMs() const noexcept { return getTimerInterval(); }
 
     // Registry of targets (any thread but the audio thread).
     juce::uint64 add (KrPostTarget* target);
@@ -66,12 +76,13 @@ public:
 
 private:
     KrMessageThreadPump() = default;
-    void timerCallback() override { drainAll(); }
+    void timerCallback() override;
     KrPostTarget* findTarget (juce::uint64 id) const;
 
     juce::CriticalSection lock;
     std::unordered_map<juce::uint64, KrPostTarget*> targets;
     juce::uint64 nextId = 1;
+    int quietTicks = 0;
     KrPostedCallQueue<KrMessageThreadPump, 112> queue { queueCapacity };
 };
 

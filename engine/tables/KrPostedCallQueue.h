@@ -122,6 +122,14 @@ public:
         overflow.back().emplace (std::forward<Callable> (callable));
     }
 
+    // Consumer side: whether a call is queued, at the cost of two atomic reads (no lock).
+    bool hasCalls() const noexcept
+    {
+        const auto& slot = slots[dequeuePosition & mask];
+        return (intptr_t) slot.sequence.load (std::memory_order_acquire) - (intptr_t) (dequeuePosition + 1) >= 0
+               || overflowActive.load (std::memory_order_acquire);
+    }
+
     // Consumer side: moves the oldest call into `out`; false when nothing is queued.
     bool pop (Call& out)
     {

@@ -212,3 +212,32 @@ TEST (ListenerList, CallsPostedToDifferentListsArriveInTheOrderTheyWereMade)
     ASSERT_TRUE (testing_support::pumpUntil ([&] { return log.size() == 6u; }));
     EXPECT_EQ (log, (Log { { 1, 0 }, { 2, 1 }, { 2, 2 }, { 1, 3 }, { 2, 4 }, { 2, 5 } }));
 }
+
+// The pump polls slowly only while nothing arrives: the first call after a quiet spell still
+// arrives and brings the prompt rate back.
+TEST (ListenerList, ThePumpSlowsWhileQuietAndIsPromptAgainOnceACallArrives)
+{
+    Log log;
+    Recorder a (log, 1);
+    KrListenerList<Probe> list;
+    list.add (&a);
+    const auto pump = KrMessageThreadPump::getShared();
+    const auto pollsEvery = [&] (int ms) { return [&pump, ms] { return pump->getPollIntervalMs() == ms; }; };
+
+    ASSERT_TRUE (testing_support::pumpUntil (pollsEvery (KrMessageThreadPump::quietIntervalMs), 5000));
+
+    callFromWorker (list, 7, 1);
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return log.size() == 1u; }, 1000));
+    EXPECT_EQ (log[0].second, 7);
+    EXPECT_EQ (pump->getPollIntervalMs(), KrMessageThreadPump::intervalMs);
+
+    // Calls in a steady stream keep it prompt.
+    for (int i = 0; i < 30; ++i)
+    {
+        callFromWorker (list, i, 1);
+        testing_support::pumpMessages (50);
+    }
+
+    EXPECT_EQ (log.size(), 31u);
+    EXPECT_EQ (pump->getPollIntervalMs(), KrMessageThreadPump::intervalMs);
+}

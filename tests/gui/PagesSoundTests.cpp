@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "KrRepaintCounter.h"
 #include "core/SamplerTestSupport.h"
 
 using namespace editor_testing;
@@ -127,6 +128,30 @@ TEST_F (PagesSound, TheMarkersMoveStartAndEndAndTheLoopWithThem)
     sampler().setActive (false, false);
     dragMarker (view().getEndMarker(), view().getWidth() / 2);
     EXPECT_EQ (sampler().getEndPosition(), 1.0f) << "the markers stay while the sampler is off";
+}
+
+// Idle, the waveform repaints nothing; a voice that starts or ends and a marker moved from
+// elsewhere (the host, a preset) show at the next frames.
+TEST_F (PagesSound, TheViewRepaintsOnlyWhenWhatItShowsChanges)
+{
+    ASSERT_TRUE (sampler().isActive());
+    testing_support::pumpMessages (100);
+    KrRepaintCounter repaints (view());
+    testing_support::pumpMessages (300);
+    EXPECT_EQ (repaints.total(), 0) << repaints.describe();
+
+    sampler().setStartPosition (0.25f, true);
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return repaints.total() > 0; }, 1000));
+
+    repaints.reset();
+    sampler().synth.noteOn (1, 60, 1.0f);
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return repaints.total() > 0; }, 1000)) << "a voice started";
+
+    sampler().synth.allNotesOff (0, false);
+    testing_support::pumpMessages (100);
+    repaints.reset();
+    testing_support::pumpMessages (300);
+    EXPECT_EQ (repaints.total(), 0) << "silent again: " << repaints.describe();
 }
 
 // Every file type the sampler reads is taken, in any letter case.

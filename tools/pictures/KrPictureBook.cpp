@@ -141,58 +141,83 @@ void openColourPicker (juce::Component& c)
     stage.getManager().setShowColoursBar (true);
     stage.getEditor().getColoursBar().showColourPicker (KrDestinationsColours::background);
 }
+
+// A page of the whole editor and what brings it up on a fresh editor.
+struct EditorPage
+{
+    const char* name;
+    std::function<void (juce::Component&)> stage;
+    bool standaloneOnly = false;
+};
+
+const std::vector<EditorPage>& editorPages()
+{
+    static const std::vector<EditorPage> pages {
+        { "work", nullptr },
+        { "browser", [] (juce::Component& c) { asEditorStage (c).getManager().setShowLibraryPanel (true); } },
+        { "save", [] (juce::Component& c) { asEditorStage (c).getManager().setShowSavePresetPanel (true); } },
+        { "settings", [] (juce::Component& c) { showPage (c, KrExtraPanel::settings); } },
+        { "sound", [] (juce::Component& c) { showPage (c, KrExtraPanel::sounds); }, true },
+        { "info", [] (juce::Component& c) { showPage (c, KrExtraPanel::info); } },
+        { "colour-bar", [] (juce::Component& c) { asEditorStage (c).getManager().setShowColoursBar (true); } },
+        { "colours", openColourPicker },
+        { "bypass", [] (juce::Component& c) { asEditorStage (c).getManager().setBypassActive (true); } },
+    };
+    return pages;
+}
+
+// Every page of the whole editor in both builds at the smallest, the default and the largest
+// size: "editor-<build>-<page>-<size>".
+void addEditorPictures (std::vector<KrPicture>& book)
+{
+    struct Size
+    {
+        const char* name;
+        int width, height;
+    };
+
+    const Size sizes[] { { "default", 900, 810 }, { "min", smallest, smallest }, { "max", largest, largest } };
+    const std::pair<const char*, KrEditorStage::Build> builds[] { { "standalone", standalone }, { "plugin", plugin } };
+
+    for (const auto& [buildName, build] : builds)
+        for (const auto& page : editorPages())
+            if (build == standalone || ! page.standaloneOnly)
+                for (const auto& size : sizes)
+                    book.push_back ({ juce::String ("editor-") + buildName + "-" + page.name + "-" + size.name,
+                                      wholeEditor (build, size.width, size.height), page.stage });
+}
 } // namespace
 
 const std::vector<KrPicture>& pictureBook()
 {
-    static const std::vector<KrPicture> pictures {
-        { "widgets", makeGallery, [] (juce::Component& c) { asGallery (c).startEditingStepper(); } },
-        { "widgets-chooser-list", makeGallery, [] (juce::Component& c) { asGallery (c).openChooserList(); } },
-        { "widgets-context-menu", makeGallery, [] (juce::Component& c) { asGallery (c).openContextMenu(); } },
-        { "work-area", workArea (KrWorkAreaSample::Part::everything, 880), nullptr },
-        { "pad-grid", workArea (KrWorkAreaSample::Part::padGrid, 1400),
-          [] (juce::Component& c) { static_cast<KrWorkAreaSample&> (c).hoverDraggedPadOver (7); } },
-        { "voice-strip", workArea (KrWorkAreaSample::Part::voiceStrip, 1400), nullptr },
-        { "chord-editor", workArea (KrWorkAreaSample::Part::chordEditor, 1400), nullptr },
-        { "control-panel", controlPanel (KrControlPanelSample::Scene::padMode), nullptr },
-        { "control-panel-single-chord", controlPanel (KrControlPanelSample::Scene::singleChord), nullptr },
-        { "control-panel-repeater", controlPanel (KrControlPanelSample::Scene::repeater), nullptr },
-        { "control-panel-chord-list", controlPanel (KrControlPanelSample::Scene::padMode),
-          [] (juce::Component& c) { openList (*asPanel (c).getSelector (KrControlPanel::chordSelector).comboBox); } },
-        { "control-panel-division-list", controlPanel (KrControlPanelSample::Scene::repeater),
-          [] (juce::Component& c) { openList (*asPanel (c).repeaterPanel->getVoiceRow (1).comboBox); } },
-        { "pages-header", makePagesStage, nullptr },
-        { "pages-menu-scale", makePagesStage, [] (juce::Component& c) { openContextMenu (c, KrIds::Scale); } },
-        { "pages-menu-speed-range", makePagesStage,
-          [] (juce::Component& c) { openContextMenu (c, KrIds::repeater_Voice_Free_Speed_3); } },
-        { "pages-browser", makePagesStage, openBrowserWithRowMenu },
-        { "pages-browser-search", makePagesStage, searchBrowser },
-        { "pages-save", makePagesStage, [] (juce::Component& c) { asStage (c).getManager().setShowSavePresetPanel (true); } },
-        { "editor-standalone", wholeEditor (standalone, 900, 810), nullptr },
-        { "editor-standalone-min", wholeEditor (standalone, smallest, smallest), nullptr },
-        { "editor-standalone-max", wholeEditor (standalone, largest, largest), nullptr },
-        { "editor-plugin", wholeEditor (plugin, 900, 810), nullptr },
-        { "editor-plugin-min", wholeEditor (plugin, smallest, smallest), nullptr },
-        { "editor-plugin-max", wholeEditor (plugin, largest, largest), nullptr },
-        { "editor-colours", wholeEditor (standalone, 900, 810), openColourPicker },
-        { "editor-colours-min", wholeEditor (standalone, smallest, smallest),
-          [] (juce::Component& c) { asEditorStage (c).getManager().setShowColoursBar (true); } },
-        { "editor-settings", wholeEditor (standalone, 900, 810), [] (juce::Component& c) { showPage (c, KrExtraPanel::settings); } },
-        { "editor-settings-min", wholeEditor (standalone, smallest, smallest),
-          [] (juce::Component& c) { showPage (c, KrExtraPanel::settings); } },
-        { "editor-settings-plugin", wholeEditor (plugin, 900, 810), [] (juce::Component& c) { showPage (c, KrExtraPanel::settings); } },
-        { "editor-sound", wholeEditor (standalone, 900, 810), [] (juce::Component& c) { showPage (c, KrExtraPanel::sounds); } },
-        { "editor-sound-min", wholeEditor (standalone, smallest, smallest),
-          [] (juce::Component& c) { showPage (c, KrExtraPanel::sounds); } },
-        { "editor-info", wholeEditor (standalone, 900, 810), [] (juce::Component& c) { showPage (c, KrExtraPanel::info); } },
-        { "editor-info-min", wholeEditor (plugin, smallest, smallest), [] (juce::Component& c) { showPage (c, KrExtraPanel::info); } },
-        { "editor-info-plugin", wholeEditor (plugin, 900, 810), [] (juce::Component& c) { showPage (c, KrExtraPanel::info); } },
-        { "editor-browser", wholeEditor (plugin, 900, 810),
-          [] (juce::Component& c) { asEditorStage (c).getManager().setShowLibraryPanel (true); } },
-        { "editor-save", wholeEditor (standalone, 900, 810),
-          [] (juce::Component& c) { asEditorStage (c).getManager().setShowSavePresetPanel (true); } },
-        { "editor-bypass", wholeEditor (plugin, 900, 810),
-          [] (juce::Component& c) { asEditorStage (c).getManager().setBypassActive (true); } },
-    };
+    static const auto pictures = []
+    {
+        std::vector<KrPicture> book {
+            { "widgets", makeGallery, [] (juce::Component& c) { asGallery (c).startEditingStepper(); } },
+            { "widgets-chooser-list", makeGallery, [] (juce::Component& c) { asGallery (c).openChooserList(); } },
+            { "widgets-context-menu", makeGallery, [] (juce::Component& c) { asGallery (c).openContextMenu(); } },
+            { "work-area", workArea (KrWorkAreaSample::Part::everything, 880), nullptr },
+            { "pad-grid", workArea (KrWorkAreaSample::Part::padGrid, 1400),
+              [] (juce::Component& c) { static_cast<KrWorkAreaSample&> (c).hoverDraggedPadOver (7); } },
+            { "voice-strip", workArea (KrWorkAreaSample::Part::voiceStrip, 1400), nullptr },
+            { "chord-editor", workArea (KrWorkAreaSample::Part::chordEditor, 1400), nullptr },
+            { "control-panel", controlPanel (KrControlPanelSample::Scene::padMode), nullptr },
+            { "control-panel-single-chord", controlPanel (KrControlPanelSample::Scene::singleChord), nullptr },
+            { "control-panel-repeater", controlPanel (KrControlPanelSample::Scene::repeater), nullptr },
+            { "control-panel-chord-list", controlPanel (KrControlPanelSample::Scene::padMode),
+              [] (juce::Component& c) { openList (*asPanel (c).getSelector (KrControlPanel::chordSelector).comboBox); } },
+            { "control-panel-division-list", controlPanel (KrControlPanelSample::Scene::repeater),
+              [] (juce::Component& c) { openList (*asPanel (c).repeaterPanel->getVoiceRow (1).comboBox); } },
+            { "pages-header", makePagesStage, nullptr },
+            { "pages-menu-scale", makePagesStage, [] (juce::Component& c) { openContextMenu (c, KrIds::Scale); } },
+            { "pages-menu-speed-range", makePagesStage,
+              [] (juce::Component& c) { openContextMenu (c, KrIds::repeater_Voice_Free_Speed_3); } },
+            { "pages-browser", makePagesStage, openBrowserWithRowMenu },
+            { "pages-browser-search", makePagesStage, searchBrowser },
+            { "pages-save", makePagesStage, [] (juce::Component& c) { asStage (c).getManager().setShowSavePresetPanel (true); } },
+        };
+        addEditorPictures (book);
+        return book;
+    }();
     return pictures;
 }

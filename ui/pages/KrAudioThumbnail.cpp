@@ -9,13 +9,13 @@ KrAudioThumbnail::KrAudioThumbnail (KrManager& managerToUse)
       thumbnail (512, sampler->getFormatManager(), thumbnailCache)
 {
     setOpaque (true);
-    startTimer (33);
+
+    for (int i = 0; i < sampler->synth.getNumVoices(); ++i)
+        if (const auto* voice = dynamic_cast<const KrSamplerVoice*> (sampler->synth.getVoice (i)))
+            voices.push_back (voice);
 }
 
-KrAudioThumbnail::~KrAudioThumbnail()
-{
-    stopTimer();
-}
+KrAudioThumbnail::~KrAudioThumbnail() = default;
 
 juce::Rectangle<float> KrAudioThumbnail::getWaveArea() const
 {
@@ -133,6 +133,53 @@ void KrAudioThumbnail::filesDropped (const juce::StringArray& files, int, int)
 }
 
 //==============================================================================================
+// A hidden page (the editor keeps it while another page shows) repaints nothing.
+void KrAudioThumbnail::repaintIfChanged()
+{
+    if (! isShowing())
+        return;
+
+    if (const auto now = describeShown(); now != shown)
+    {
+        shown = now;
+        repaint();
+    }
+}
+
+// A fingerprint of everything a paint draws, down to whole pixels and alpha steps.
+juce::uint64 KrAudioThumbnail::describeShown() const
+{
+    juce::uint64 hash = 14695981039346656037ull;
+    const auto mix = [&hash] (juce::uint64 value) { hash = (hash ^ value) * 1099511628211ull; };
+    const auto look = KrLookColours::read (manager);
+    const auto area = getWaveArea();
+
+    mix (look.background.getARGB());
+    mix (look.main.getARGB());
+    mix ((juce::uint64) thumbnail.getHashCode());
+    mix ((juce::uint64) thumbnail.getNumSamplesFinished());
+    mix ((juce::uint64) thumbnail.getNumChannels());
+    mix ((juce::uint64) juce::roundToInt (getStartMarker().getX() * 16.0f));
+    mix ((juce::uint64) juce::roundToInt (getEndMarker().getX() * 16.0f));
+    mix ((juce::uint64) ((sampler->isLoopActive() ? 1 : 0) | (sampler->isActive() ? 2 : 0) | (isEnabled() ? 4 : 0)
+                         | (draggingOver ? 8 : 0)));
+
+    if (! sampler->isActive())
+        return hash;
+
+    for (size_t i = 0; i < voices.size(); ++i)
+    {
+        if (! voices[i]->isVoiceActive())
+            continue;
+
+        mix ((juce::uint64) i);
+        mix ((juce::uint64) juce::roundToInt ((area.getX() + voices[i]->playPosition.load() * area.getWidth()) * 4.0f));
+        mix ((juce::uint64) juce::roundToInt (juce::jlimit (0.0f, 1.0f, voices[i]->envelopeLevel.load()) * 255.0f));
+    }
+
+    return hash;
+}
+
 void KrAudioThumbnail::paint (juce::Graphics& g)
 {
     const auto look = KrLookColours::read (manager);

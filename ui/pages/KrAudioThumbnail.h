@@ -5,9 +5,9 @@
 
 // The sound page's sample view: the loaded sample's waveform, the start and end markers (drag
 // them, double-click to reset), the played span, a fading line per sounding voice, and a drop
-// target for audio files. Repaints every 33 ms while it exists.
+// target for audio files. At each frame of the display it shows on, it repaints if what it
+// would draw has changed (voices playing, markers moved, the waveform loading further).
 class KrAudioThumbnail : public juce::Component,
-                         private juce::Timer,
                          public juce::FileDragAndDropTarget
 {
 public:
@@ -38,7 +38,8 @@ public:
     void filesDropped (const juce::StringArray& files, int, int) override;
 
 private:
-    void timerCallback() override { repaint(); }
+    void repaintIfChanged();
+    juce::uint64 describeShown() const;
     juce::Rectangle<float> markerAt (float position) const;
     static bool isOnMarker (juce::Rectangle<float> marker, juce::Point<float> point);
     void paintVoiceLines (juce::Graphics&, juce::Rectangle<float> area, juce::Colour main);
@@ -50,6 +51,10 @@ private:
     bool draggingOver = false, draggingStart = false, draggingEnd = false;
     const float markerWidth = 10.0f, markerHeight = 10.0f;
     const float marginX = 5.0f, marginY = 5.0f;
+    // The sampler's voices, fixed for its life: read without the synthesiser's lock each frame.
+    std::vector<const KrSamplerVoice*> voices;
+    juce::uint64 shown = 0;
+    juce::VBlankAttachment frames { this, [this] { repaintIfChanged(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrAudioThumbnail)
 };

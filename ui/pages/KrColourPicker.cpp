@@ -48,7 +48,7 @@ juce::TextEditor* KrColourPicker::KrColourSelectorLAF::StepperSliderTextBox::cre
 
 KrColourPicker::KrColourPicker (KrManager& managerToUse) : manager (managerToUse)
 {
-    colourSelector = std::make_unique<juce::ColourSelector> (juce::ColourSelector::showColourAtTop
+    colourSelector = std::make_unique<FittedSelector> (juce::ColourSelector::showColourAtTop
                                                              | juce::ColourSelector::showSliders
                                                              | juce::ColourSelector::showColourspace
                                                              | juce::ColourSelector::editableColour);
@@ -61,6 +61,23 @@ KrColourPicker::KrColourPicker (KrManager& managerToUse) : manager (managerToUse
 KrColourPicker::~KrColourPicker()
 {
     colourSelector->setLookAndFeel (nullptr);
+}
+
+void KrColourPicker::FittedSelector::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (backgroundColourId));
+    g.setColour (findColour (labelTextColourId));
+
+    for (auto* child : getChildren())
+    {
+        if (dynamic_cast<juce::Slider*> (child) == nullptr || ! child->isVisible())
+            continue;
+
+        const auto height = child->getHeight();
+        g.setFont (KrFonts::getRegularFont (juce::jmin (11.0f, 0.9f * (float) height), 0.1f));
+        g.drawFittedText (child->getName() + ":", 0, child->getY(), juce::jmax (0, child->getX() - 6), height,
+                          juce::Justification::centredRight, 1, 0.7f);
+    }
 }
 
 void KrColourPicker::resized()

@@ -41,9 +41,21 @@ public:
 
     juce::ColourSelector& getSelector() noexcept { return *colourSelector; }
 
+    // The smallest picker whose colour space, hue strip and slider names all show.
+    static constexpr int minimumWidth = 180, minimumHeight = 240;
+
     void resized() override;
 
 private:
+    // The framework's selector names its sliders at a fixed size that a small picker cuts off;
+    // this one fits the names into the space beside the sliders.
+    class FittedSelector : public juce::ColourSelector
+    {
+    public:
+        using juce::ColourSelector::ColourSelector;
+        void paint (juce::Graphics&) override;
+    };
+
     KrManager& manager;
     KrColourSelectorLAF selectorLookAndFeel;
     std::unique_ptr<juce::ColourSelector> colourSelector;

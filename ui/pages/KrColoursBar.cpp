@@ -207,8 +207,9 @@ void KrColoursBar::showColourPicker (KrDestinationsColours destination)
         host = getTopLevelComponent();
 
     colourPicker = std::make_unique<KrColourPicker> (manager);
-    colourPicker->setSize (juce::roundToInt (0.25f * (float) host->getWidth()),
-                           juce::roundToInt (0.4f * (float) host->getHeight()));
+    // A small editor still gets a picker that can be used.
+    colourPicker->setSize (juce::jmax (KrColourPicker::minimumWidth, juce::roundToInt (0.25f * (float) host->getWidth())),
+                           juce::jmax (KrColourPicker::minimumHeight, juce::roundToInt (0.4f * (float) host->getHeight())));
     colourPicker->addChangeListener (this);
     colourPicker->getSelector().addChangeListener (this);
     colourPicker->setVisible (true);

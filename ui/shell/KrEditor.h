@@ -112,6 +112,10 @@ private:
     juce::Colour backgroundColour { KrLookManager::factoryBackgroundArgb };
     juce::Colour mainColour { KrLookManager::factoryMainArgb };
     bool fileDragOver = false;
+    // What the audio thread posts (a pad the host's notes press, ...) is shown at the next
+    // frame of the display, whatever the pump's own rate.
+    std::shared_ptr<KrMessageThreadPump> pump = KrMessageThreadPump::getShared();
+    juce::VBlankAttachment frames { this, [this] { pump->drainAll(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrEditor)
 };

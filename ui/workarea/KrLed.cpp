@@ -6,13 +6,9 @@ KrLed::KrLed (KrManager& managerIn, int voiceIndex) : manager (managerIn), voice
 {
     setOpaque (true);
     setInterceptsMouseClicks (false, false);
-    startTimer (pollIntervalMs);
 }
 
-KrLed::~KrLed()
-{
-    stopTimer();
-}
+KrLed::~KrLed() = default;
 
 void KrLed::setColours (juce::Colour background, juce::Colour dot)
 {
@@ -22,13 +18,13 @@ void KrLed::setColours (juce::Colour background, juce::Colour dot)
 }
 
 // The flags are single bytes the audio thread writes; a stale read only delays the light by
-// one poll.
+// one frame.
 bool KrLed::isVoiceSounding() const
 {
     return manager.getChordsModel().getCurrentPad().isVoiceSounding (voice);
 }
 
-void KrLed::timerCallback()
+void KrLed::poll()
 {
     const auto sounding = isVoiceSounding();
 

@@ -5,12 +5,13 @@
 class KrManager;
 
 // The activity light of one voice: lit while the current pad's voice is active and sounding.
-// It polls every 33 ms (the audio thread sets the sounding flags and sends no notification)
-// and repaints its dot only when the lit state changes, so a quiet light costs a flag read.
-class KrLed : public juce::Component,
-              private juce::Timer
+// The audio thread sets the sounding flags and sends no notification, so the light polls them
+// at each frame of the display its window is on (a callback the window makes anyway, so an idle
+// light wakes nothing) and repaints its dot only when the lit state changes.
+class KrLed : public juce::Component
 {
 public:
+    // The longest a light lags its voice, on any display of 30 frames a second or more.
     static constexpr int pollIntervalMs = 33;
 
     KrLed (KrManager& manager, int voice);
@@ -24,7 +25,7 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
-    void timerCallback() override;
+    void poll();
     bool isVoiceSounding() const;
     juce::Rectangle<int> getDotSquare() const;
 
@@ -33,6 +34,7 @@ private:
     juce::Colour backgroundColour = KrDrawing::factoryBackgroundColour;
     juce::Colour dotColour = KrDrawing::factoryMainColour;
     bool lit = false;
+    juce::VBlankAttachment frames { this, [this] { poll(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrLed)
 };

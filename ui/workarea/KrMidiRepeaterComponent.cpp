@@ -42,7 +42,6 @@ KrMidiRepeaterComponent::KrMidiRepeaterComponent (KrManager& managerIn, KrContro
         wireVoiceRow (*voiceControllers[(size_t) v]);
     }
 
-    startTimer (cycleRefreshMs);
     refreshAll();
     updateColours();
     addMouseListener (this, true);
@@ -53,7 +52,6 @@ KrMidiRepeaterComponent::~KrMidiRepeaterComponent()
 {
     chordsModel.removeListener (this);
     removeMouseListener (this);
-    stopTimer();
     titleLabel->setLookAndFeel (nullptr);
 }
 
@@ -136,7 +134,7 @@ void KrMidiRepeaterComponent::mouseDown (const juce::MouseEvent& e)
 }
 
 // The audio thread writes each voice's progress per block: a stale value only shows one frame late.
-void KrMidiRepeaterComponent::timerCallback()
+void KrMidiRepeaterComponent::showCycles()
 {
     for (auto& row : voiceControllers)
         row->cycleIndicator->setProgress (chordsModel.getVoiceRepeaterProgressForSelectedPad (row->voiceIndex));

@@ -12,16 +12,14 @@ class KrControlPanel;
 
 // The "REPEATER" panel: the repeater's power switch and its randomise, retrigger, link, reset
 // and lock row for the selected pads, and one row per voice (bass at the bottom) with the
-// voice's repeat speed and a pie of its current repeat, refreshed every 16 ms while the panel
-// lives. Shows the current pad. Button edits are one undo step each, a rate drag is one step;
+// voice's repeat speed and a pie of its current repeat, refreshed at each frame of the display
+// the panel shows on (a callback its window makes anyway, so idle pies wake nothing). Shows the current pad. Button edits are one undo step each, a rate drag is one step;
 // a right-click on a voice's rate opens its parameter menu through the control panel.
 class KrMidiRepeaterComponent : public juce::Component,
                                 private KrChordsModel::Listener,
-                                public juce::Button::Listener,
-                                private juce::Timer
+                                public juce::Button::Listener
 {
 public:
-    static constexpr int cycleRefreshMs = 16;
 
     KrMidiRepeaterComponent (KrManager& manager, KrControlPanel* controlPanel);
     ~KrMidiRepeaterComponent() override;
@@ -57,7 +55,7 @@ private:
     const KrChord& pad() const { return chordsModel.getCurrentPad(); }
     const KrChordVoice& voice (int v) const { return pad().voices[(size_t) v]; }
 
-    void timerCallback() override;
+    void showCycles();
 
     void selectedPadsChanged() override { refreshAll(); }
     void chordTypeChanged() override;
@@ -82,6 +80,7 @@ private:
     std::vector<ButtonAction> buttonActions;
     juce::Colour backgroundColour = KrDrawing::factoryBackgroundColour;
     juce::Colour mainColour = KrDrawing::factoryMainColour;
+    juce::VBlankAttachment frames { this, [this] { showCycles(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrMidiRepeaterComponent)
 };
