@@ -238,6 +238,34 @@ TEST_F (FactoryPresets, EveryPresetLoadsIntoAFreshModelAsTheModelWouldWriteIt)
     }
 }
 
+TEST_F (FactoryPresets, ResavingEveryPresetGivesItsBytesBack)
+{
+    testing_support::ScratchFolder scratch;
+
+    for (const auto& row : factoryPresetFiles)
+    {
+        SCOPED_TRACE (row.fileName);
+        const auto preset = embeddedPreset (row);
+        ASSERT_NE (preset.root, nullptr);
+
+        KrProcessor processor;
+        auto& manager = processor.getManager();
+        loadInto (processor, *preset.root);
+
+        // Saved as the library saves a preset: its header, then what the manager writes.
+        const KrLibraryManager::KrPresetItemWithOptions item { preset.root->getStringAttribute ("name"),
+                                                               preset.root->getStringAttribute ("author"),
+                                                               preset.root->getChildByName ("description")->getAllSubText(),
+                                                               preset.root->getBoolAttribute ("favorite") };
+        const auto file = scratch / row.fileName;
+        ASSERT_TRUE (writeXmlFile (*KrLibraryManager::createPresetDocument (manager, item), file));
+
+        juce::MemoryBlock written;
+        ASSERT_TRUE (file.loadFileAsData (written));
+        EXPECT_EQ (written, juce::MemoryBlock (preset.data, (size_t) preset.size));
+    }
+}
+
 TEST_F (FactoryPresets, TriggerNotesPlayTheChordsTheirNamesPromise)
 {
     struct Case
