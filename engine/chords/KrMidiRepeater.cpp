@@ -7,7 +7,7 @@ KrMidiRepeater::KrMidiRepeater (KrPlayhead* playheadToUse, KrManager& owner)
     : playhead (playheadToUse),
       manager (owner)
 {
-    stopRequestsSeen = getModel().servedStopRequests.load();
+    stopRequestsSeen = getModel().getServedStopRequests();
     output.ensureSize (blockBufferBytes);
 }
 
@@ -42,7 +42,7 @@ void KrMidiRepeater::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     // A stop that chord building served in this block forgot every sounding note, including
     // those this block started, so no note-off will come to end their cycles.
-    const auto servedStops = getModel().servedStopRequests.load();
+    const auto servedStops = getModel().getServedStopRequests();
 
     if (servedStops != stopRequestsSeen)
     {
