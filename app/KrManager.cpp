@@ -264,3 +264,24 @@ void KrManager::loadState (const juce::XmlElement* root, bool fromPreset)
     if (isStandalone())
         midiManager.loadFromXml (root, fromPreset);
 }
+
+//==============================================================================================
+const juce::CriticalSection& KrManager::getCallbackLock() const noexcept
+{
+    return processor.getCallbackLock();
+}
+
+void KrManager::requestAllNotesOffBurst() noexcept
+{
+    processor.allNotesOffRequested.store (true);
+}
+
+void KrManager::chordsModelWasReset()
+{
+    libraryManager->reset();
+}
+
+void KrManager::captureStoppedFull()
+{
+    alertPresenter.showAlert (KrAlertPresenter::captureStoppedFull, {}, nullptr);
+}

@@ -1,7 +1,6 @@
 #include "engine/chords/KrActionManager.h"
-#include "app/KrManager.h"
-#include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
+#include "engine/chords/KrEngineOwner.h"
 
 namespace
 {
@@ -14,19 +13,19 @@ void assignIfDifferent (T& field, const T& value)
 }
 } // namespace
 
-KrActionManager::KrActionManager (KrProcessor& owner, KrManager& ownerManager)
-    : processor (owner), manager (ownerManager), snapshots ((size_t) numSlots)
+KrActionManager::KrActionManager (KrEngineOwner& ownerToUse)
+    : owner (ownerToUse), snapshots ((size_t) numSlots)
 {
 }
 
 KrChordsModel& KrActionManager::getModel() const
 {
-    return manager.getChordsModel();
+    return owner.getChordsModel();
 }
 
 void KrActionManager::reset()
 {
-    const juce::ScopedLock callback (processor.getCallbackLock());
+    const juce::ScopedLock callback (owner.getCallbackLock());
 
     for (auto& snapshot : snapshots)
         snapshot.valid = false;
@@ -39,7 +38,7 @@ void KrActionManager::reset()
 //==============================================================================================
 void KrActionManager::beginAction()
 {
-    const juce::ScopedLock callback (processor.getCallbackLock());
+    const juce::ScopedLock callback (owner.getCallbackLock());
 
     if (actionPending)
         return;
@@ -59,7 +58,7 @@ void KrActionManager::beginAction()
 
 void KrActionManager::commitAction()
 {
-    const juce::ScopedLock callback (processor.getCallbackLock());
+    const juce::ScopedLock callback (owner.getCallbackLock());
     commitPending();
 }
 
@@ -74,7 +73,7 @@ void KrActionManager::commitPending() noexcept
 
 void KrActionManager::undo()
 {
-    const juce::ScopedLock callback (processor.getCallbackLock());
+    const juce::ScopedLock callback (owner.getCallbackLock());
     commitPending();
 
     const auto slot = wrap (position - undoneCount - 1);
@@ -91,7 +90,7 @@ void KrActionManager::undo()
 
 void KrActionManager::redo()
 {
-    const juce::ScopedLock callback (processor.getCallbackLock());
+    const juce::ScopedLock callback (owner.getCallbackLock());
     commitPending();
 
     if (undoneCount <= 0)
@@ -104,7 +103,7 @@ void KrActionManager::redo()
 //==============================================================================================
 void KrActionManager::captureState()
 {
-    const juce::ScopedLock callback (processor.getCallbackLock());
+    const juce::ScopedLock callback (owner.getCallbackLock());
     auto& model = getModel();
     const juce::ScopedLock modelLock (model.getLock());
     auto& s = snapshots[(size_t) position];
@@ -145,7 +144,7 @@ void KrActionManager::restorePad (const PadSnapshot& from, int padIndex)
 
 void KrActionManager::restoreState (int slot)
 {
-    const juce::ScopedLock callback (processor.getCallbackLock());
+    const juce::ScopedLock callback (owner.getCallbackLock());
     auto& model = getModel();
     const juce::ScopedLock modelLock (model.getLock());
     const auto& s = snapshots[(size_t) wrap (slot)];

@@ -4,8 +4,7 @@
 #include <array>
 #include <vector>
 
-class KrProcessor;
-class KrManager;
+class KrEngineOwner;
 class KrChordsModel;
 
 // The undo and redo history of the chords model: a ring of 40 whole snapshots (pads, voices,
@@ -48,7 +47,7 @@ public:
         std::array<PadSnapshot, KrTableSizes::numPads> pads;
     };
 
-    KrActionManager (KrProcessor& processor, KrManager& manager);
+    explicit KrActionManager (KrEngineOwner& owner);
 
     // No action pending, nothing to undo or redo, every snapshot empty.
     void reset();
@@ -85,8 +84,7 @@ private:
     void commitPending() noexcept;
     void restorePad (const PadSnapshot& from, int padIndex);
 
-    KrProcessor& processor;
-    KrManager& manager;
+    KrEngineOwner& owner;
     std::vector<Snapshot> snapshots; // numSlots records, allocated once
     juce::int8 position = 0;
     juce::int8 undoneCount = 0;

@@ -1,6 +1,5 @@
 #include "engine/chords/KrChordsModel.h"
-#include "app/KrManager.h"
-#include "app/KrProcessor.h"
+#include "engine/chords/KrEngineOwner.h"
 #include "engine/chords/KrExposedParameter.h"
 #include "engine/chords/KrPlayhead.h"
 #include "engine/tables/IdentifierStrings.h"
@@ -14,7 +13,7 @@ std::array<KrChord, sizeof... (Index)> makePads (std::index_sequence<Index...>)
 }
 } // namespace
 
-KrChordsModel::KrChordsModel (KrPlayhead* playheadToUse, KrManager& owner)
+KrChordsModel::KrChordsModel (KrPlayhead* playheadToUse, KrEngineOwner& owner)
     : playhead (playheadToUse),
       manager (owner),
       pads (makePads (std::make_index_sequence<(size_t) numPads>()))
@@ -540,7 +539,7 @@ void KrChordsModel::requestAllNotesOff()
 {
     const juce::ScopedLock sl (modelLock);
     stopAllRequested = true;
-    manager.getProcessor().allNotesOffRequested.store (true);
+    manager.requestAllNotesOffBurst();
 }
 
 void KrChordsModel::updateKeyboardNotes()

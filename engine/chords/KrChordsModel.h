@@ -8,7 +8,7 @@
 #include <bitset>
 #include <vector>
 
-class KrManager;
+class KrEngineOwner;
 class KrPlayhead;
 class KrExposedParameter;
 
@@ -100,7 +100,7 @@ public:
     static constexpr int numPads = KrTableSizes::numPads;
     static constexpr int numVoices = KrTableSizes::numVoices;
 
-    KrChordsModel (KrPlayhead* playhead, KrManager& manager);
+    KrChordsModel (KrPlayhead* playhead, KrEngineOwner& manager);
     ~KrChordsModel() override;
 
     // Message thread only.
@@ -313,7 +313,7 @@ private:
     // Declared first: the lock outlives everything that is used under it.
     mutable juce::CriticalSection modelLock;
     KrPlayhead* playhead;
-    KrManager& manager;
+    KrEngineOwner& manager;
     juce::Random random;
 
 public:

@@ -2,9 +2,8 @@
 // and stepping through the tables.
 
 #include "engine/chords/KrChordsModel.h"
-#include "app/KrManager.h"
+#include "engine/chords/KrEngineOwner.h"
 #include "engine/tables/IdentifierStrings.h"
-#include "library/KrLibraryManager.h"
 
 namespace
 {
@@ -199,9 +198,9 @@ void KrChordsModel::resetAll()
 
     setSelectedPads (0, true, true);
 
-    // The library's reset takes no lock of its own, so calling it under modelLock keeps the
-    // lock order.
-    manager.getLibraryManager().reset();
+    // The owner takes no lock of its own here, so calling it under modelLock keeps the lock
+    // order.
+    manager.chordsModelWasReset();
 
     notify (&Listener::mappedNoteChanged);
     notify (&Listener::selectedPadsChanged);

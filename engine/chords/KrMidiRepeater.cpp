@@ -1,9 +1,9 @@
 #include "engine/chords/KrMidiRepeater.h"
-#include "app/KrManager.h"
 #include "engine/chords/KrChordsModel.h"
+#include "engine/chords/KrEngineOwner.h"
 #include "engine/chords/KrPlayhead.h"
 
-KrMidiRepeater::KrMidiRepeater (KrPlayhead* playheadToUse, KrManager& owner)
+KrMidiRepeater::KrMidiRepeater (KrPlayhead* playheadToUse, KrEngineOwner& owner)
     : playhead (playheadToUse),
       manager (owner)
 {
