@@ -12,6 +12,11 @@
 #include "library/KrLookManager.h"
 #include "sampler/KrSampler.h"
 
+using tables::ApplicationFolders;
+using tables::getApplicationFolders;
+using tables::readXmlFile;
+using tables::writeXmlFile;
+
 KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
     : pool (KrThreadPool::getShared()),
       appDataFolder (getApplicationFolders().appDataFolder),

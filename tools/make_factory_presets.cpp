@@ -16,6 +16,11 @@
 #include <cstdlib>
 #include <iostream>
 
+using tables::factoryPresetFiles;
+using tables::factoryPresetName;
+using tables::numFactoryPresets;
+using tables::writeXmlFile;
+
 namespace
 {
 using namespace factory_presets;

@@ -1,5 +1,10 @@
 #include "engine/chords/KrChord.h"
 
+using tables::ChordTypeEntry;
+using tables::chordTypeTable;
+using tables::noteDivisionRandomDefaults;
+using tables::noteDivisions;
+
 namespace
 {
 // The repeater's default included divisions, by division index. Built once from the label

@@ -23,7 +23,7 @@ public:
     int getVoiceNote (int voice, bool useChordRoot) const noexcept;
     int getRoot (bool useChordRoot) const noexcept { return useChordRoot ? chordRoot : padRoot; }
     int getNumNotes() const noexcept { return intervals.size(); }
-    const ChordTypeEntry& getChordType() const;
+    const tables::ChordTypeEntry& getChordType() const;
     int getVoiceOctaveOffset (int voice) const noexcept;
     juce::Range<double> getVoiceFreeSpeedRange (int voice) const noexcept;
     bool isVoiceSounding (int voice) const noexcept;

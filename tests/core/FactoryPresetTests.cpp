@@ -10,6 +10,16 @@
 #include <algorithm>
 #include <set>
 
+using tables::ApplicationFolders;
+using tables::FactoryPresetFile;
+using tables::factoryPresetFiles;
+using tables::factoryPresetName;
+using tables::getApplicationFolders;
+using tables::getScaleForIndex;
+using tables::lookupEmbeddedResource;
+using tables::numFactoryPresets;
+using tables::writeXmlFile;
+
 namespace
 {
 // The store's naming rule, written out independently of the table: blanks and full stops

@@ -5,6 +5,8 @@
 #include "ui/workarea/KrUndoStep.h"
 #include <functional>
 
+using tables::setIdAndTooltip;
+
 void KrPresetController::KvPresetButtonLAF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool down)
 {
     g.setColour (button.getToggleState() || down ? mainColour : backgroundColour);
