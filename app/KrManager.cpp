@@ -12,6 +12,11 @@
 #include "library/KrLookManager.h"
 #include "sampler/KrSampler.h"
 
+using tables::ApplicationFolders;
+using tables::getApplicationFolders;
+using tables::readXmlFile;
+using tables::writeXmlFile;
+
 KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
     : pool (KrThreadPool::getShared()),
       appDataFolder (getApplicationFolders().appDataFolder),
@@ -263,4 +268,25 @@ void KrManager::loadState (const juce::XmlElement* root, bool fromPreset)
 
     if (isStandalone())
         midiManager.loadFromXml (root, fromPreset);
+}
+
+//==============================================================================================
+const juce::CriticalSection& KrManager::getCallbackLock() const noexcept
+{
+    return processor.getCallbackLock();
+}
+
+void KrManager::requestAllNotesOffBurst() noexcept
+{
+    processor.allNotesOffRequested.store (true);
+}
+
+void KrManager::chordsModelWasReset()
+{
+    libraryManager->reset();
+}
+
+void KrManager::captureStoppedFull()
+{
+    alertPresenter.showAlert (KrAlertPresenter::captureStoppedFull, {}, nullptr);
 }

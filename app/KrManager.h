@@ -3,6 +3,7 @@
 #include "app/KrExtraPanel.h"
 #include "app/KrMidiManager.h"
 #include "engine/chords/KrActionManager.h"
+#include "engine/chords/KrEngineOwner.h"
 #include "engine/tables/KrListenerList.h"
 #include "app/KrAlertPresenter.h"
 #include "app/KrThreadPool.h"
@@ -23,8 +24,8 @@ class KrMidiMappingsManager;
 
 // The state hub of one program instance: owns every model and service of the instance and the
 // editor's settings, and pushes model values to the host's parameters. Every user-interface
-// component reaches the models through it.
-class KrManager
+// component reaches the models through it. It is the chord engine's owner.
+class KrManager : public KrEngineOwner
 {
 public:
     class Listener
@@ -44,10 +45,10 @@ public:
 
     // The playhead's address is only stored here: it is built after the manager.
     KrManager (KrProcessor& owner, KrPlayhead* playheadToUse);
-    ~KrManager();
+    ~KrManager() override;
 
     KrProcessor& getProcessor() noexcept { return processor; }
-    KrPlayhead* getPlayhead() noexcept { return playhead; }
+    KrPlayhead* getPlayhead() noexcept override { return playhead; }
     const juce::File& getAppDataFolder() const noexcept { return appDataFolder; }
     const juce::File& getDefaultPresetsFolder() const noexcept { return defaultPresetsFolder; }
 
@@ -56,7 +57,7 @@ public:
     KrAlertPresenter& getAlertPresenter() noexcept { return alertPresenter; }
     KrLookManager& getLookManager() noexcept { return *lookManager; }
     KrLibraryManager& getLibraryManager() noexcept { return *libraryManager; }
-    KrChordsModel& getChordsModel() noexcept { return *chordsModel; }
+    KrChordsModel& getChordsModel() noexcept override { return *chordsModel; }
     KrSampler& getSampler() noexcept { return *sampler; }
     KrMidiRepeater& getMidiRepeater() noexcept { return *midiRepeater; }
     KrActionManager& getActionManager() noexcept { return actionManager; }
@@ -66,7 +67,7 @@ public:
     // Sends a model value to the host as one gesture. Nothing in the standalone program or for
     // a null parameter. From another thread the push is queued to the message thread, where it
     // sends the model's value at that time (never reverting a newer change).
-    void setExposedParameterValue (KrExposedParameter* parameter, float value);
+    void setExposedParameterValue (KrExposedParameter* parameter, float value) override;
 
     void addListener (Listener* l) { listeners.add (l); }
     void removeListener (Listener* l) { listeners.remove (l); }
@@ -129,6 +130,13 @@ public:
     // True in the standalone program (an application object exists), false in a host.
     static bool isStandalone();
 
+    // The chord engine's owner.
+    const juce::CriticalSection& getCallbackLock() const noexcept override;
+    void requestAllNotesOffBurst() noexcept override;
+    void chordsModelWasReset() override;
+    void captureStoppedFull() override;
+    bool isStandaloneProgram() const override { return isStandalone(); }
+
 private:
     std::shared_ptr<KrThreadPool> pool; // keeps the process's pool alive while this instance lives
     juce::File appDataFolder;
@@ -136,7 +144,7 @@ private:
     KrProcessor& processor;
     KrPlayhead* playhead;
     KrMidiManager midiManager { *this };
-    KrActionManager actionManager { processor, *this };
+    KrActionManager actionManager { *this };
 
     KrAlertPresenter alertPresenter;
     std::unique_ptr<KrLookManager> lookManager;

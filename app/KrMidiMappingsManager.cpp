@@ -1,4 +1,5 @@
 #include "app/KrMidiMappingsManager.h"
+#include "app/KrControllerScaling.h"
 #include "app/KrManager.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrMidiRecorder.h"
@@ -22,6 +23,11 @@ struct KrMidiMappingsManager::Action
 namespace
 {
 using Run = void (*) (KrManager&, int voice, int value);
+using KrControllerScaling::toFreeSpeedHz;
+using KrControllerScaling::toIndex;
+using KrControllerScaling::toUnit;
+
+constexpr int numOctaveChoices = 3; // down, none, up
 
 // Toggles read the flag and write its inverse under the model lock, so that an edit on the
 // message thread cannot slip in between.
@@ -116,12 +122,12 @@ std::vector<KrMidiMappingsManager::Action> KrMidiMappingsManager::makeActions()
     knob (KrIds::Root, [] (KrManager& m, int, int v) { modelOf (m).setRootNoteForPads (v); });
     knob (KrIds::Map, [] (KrManager& m, int, int v) { modelOf (m).setMappedNoteForPads (v); });
     knob (KrIds::chord_type, [] (KrManager& m, int, int v)
-    { modelOf (m).setChordTypeForSelectedPad (v * (KrTableSizes::numChordTypes - 1) / 127); });
+    { modelOf (m).setChordTypeForSelectedPad (toIndex (v, KrTableSizes::numChordTypes)); });
     press (KrIds::random_chord_type, [] (KrManager& m, int, int) { modelOf (m).randomChordSelectedForPad (false, nullptr); });
     press (KrIds::retrigger_chord_type, [] (KrManager& m, int, int) { togglePadFlag (m, &KrChord::retriggerChordTypeActive, &KrChordsModel::setRetriggerChorTypeActiveForPads); });
     press (KrIds::load_next_chord_type, [] (KrManager& m, int, int) { modelOf (m).stepChordTypeForSelectedPad (true); });
     press (KrIds::load_previous_chord_type, [] (KrManager& m, int, int) { modelOf (m).stepChordTypeForSelectedPad (false); });
-    knob (KrIds::Global_Octave, [] (KrManager& m, int, int v) { modelOf (m).setGlobalOctave (octaveOptionFromIndex (v * 2 / 127)); });
+    knob (KrIds::Global_Octave, [] (KrManager& m, int, int v) { modelOf (m).setGlobalOctave (octaveOptionFromIndex (toIndex (v, numOctaveChoices))); });
     press (KrIds::single_Chord_Mode, [] (KrManager& m, int, int)
     {
         toggleModelSwitch (m, &KrChordsModel::singleChordModeActive, [] (KrChordsModel& c, bool on) { c.setSingleChordModeActive (on, false); });
@@ -132,7 +138,7 @@ std::vector<KrMidiMappingsManager::Action> KrMidiMappingsManager::makeActions()
         toggleModelSwitch (m, &KrChordsModel::showScaleKeyaboard, [] (KrChordsModel& c, bool on) { c.setShowScaleKeyaboard (on, false); });
     });
 
-    knob (KrIds::Scale_Root, [] (KrManager& m, int, int v) { modelOf (m).setScaleRootNote (v * 11 / 127); });
+    knob (KrIds::Scale_Root, [] (KrManager& m, int, int v) { modelOf (m).setScaleRootNote (toIndex (v, KrTableSizes::numRoots)); });
     press (KrIds::random_Scale_Root, [] (KrManager& m, int, int) { modelOf (m).randomScaleRoot(); });
     press (KrIds::retrigger_Scale_Root, [] (KrManager& m, int, int)
     {
@@ -141,7 +147,7 @@ std::vector<KrMidiMappingsManager::Action> KrMidiMappingsManager::makeActions()
     press (KrIds::load_Next_Scale_root, [] (KrManager& m, int, int) { modelOf (m).stepScaleRootNote (true); });
     press (KrIds::load_Previous_Scale_Root, [] (KrManager& m, int, int) { modelOf (m).stepScaleRootNote (false); });
 
-    knob (KrIds::Scale, [] (KrManager& m, int, int v) { modelOf (m).setScaleIndex (v * (KrTableSizes::numScales - 1) / 127); });
+    knob (KrIds::Scale, [] (KrManager& m, int, int v) { modelOf (m).setScaleIndex (toIndex (v, KrTableSizes::numScales)); });
     press (KrIds::random_Scale, [] (KrManager& m, int, int) { modelOf (m).randomScale(); });
     press (KrIds::retrigger_Scale, [] (KrManager& m, int, int)
     {
@@ -165,7 +171,7 @@ std::vector<KrMidiMappingsManager::Action> KrMidiMappingsManager::makeActions()
 
     for (int v = 0; v < KrChordsModel::numVoices; ++v)
         knob (KrIds::inversion[(size_t) v], [] (KrManager& m, int voice, int value)
-        { modelOf (m).setVoiceOctForPads (voice, octaveOptionFromIndex (value * 2 / 127)); }, v);
+        { modelOf (m).setVoiceOctForPads (voice, octaveOptionFromIndex (toIndex (value, numOctaveChoices))); }, v);
 
     press (KrIds::Random_velocity, [] (KrManager& m, int, int) { modelOf (m).randomVelocityForPad (false, nullptr); });
     press (KrIds::retrigger_velocity, [] (KrManager& m, int, int) { togglePadFlag (m, &KrChord::retriggerVelocityActive, &KrChordsModel::setRetriggerVelocityActiveForPads); });
@@ -186,14 +192,14 @@ std::vector<KrMidiMappingsManager::Action> KrMidiMappingsManager::makeActions()
 
     for (int v = 0; v < KrChordsModel::numVoices; ++v)
         knob (KrIds::delay[(size_t) v], [] (KrManager& m, int voice, int value)
-        { modelOf (m).setVoiceDelayNormalizedForPads (voice, value / 127.0); }, v);
+        { modelOf (m).setVoiceDelayNormalizedForPads (voice, toUnit (value)); }, v);
 
     press (KrIds::repeater_Random, [] (KrManager& m, int, int) { modelOf (m).randomRepeaterForPads (false, nullptr); });
     press (KrIds::repeater_Retrigger, [] (KrManager& m, int, int) { togglePadFlag (m, &KrChord::retriggerRepeaterActive, &KrChordsModel::setRepeaterRetriggerActiveForPads); });
     press (KrIds::repeater_Link, [] (KrManager& m, int, int) { togglePadFlag (m, &KrChord::linkRepeaterActive, &KrChordsModel::setRepeaterLinkActiveForPads); });
     press (KrIds::repeater_Reset, [] (KrManager& m, int, int) { modelOf (m).resetRepeatsForPads (true); });
     press (KrIds::repeater_Lock, [] (KrManager& m, int, int) { togglePadFlag (m, &KrChord::lockRepeaterActive, &KrChordsModel::setRepeaterLockActiveForPads); });
-    knob (KrIds::strum, [] (KrManager& m, int, int v) { modelOf (m).setStrumForPads (v / 127.0); });
+    knob (KrIds::strum, [] (KrManager& m, int, int v) { modelOf (m).setStrumForPads (toUnit (v)); });
     press (KrIds::randomStrumActive, [] (KrManager& m, int, int) { togglePadFlag (m, &KrChord::randomStrumActive, &KrChordsModel::setRandomStrumActiveForPad); });
     press (KrIds::remove_Pad, [] (KrManager& m, int, int) { modelOf (m).removePad(); });
     press (KrIds::play_Pad_When_Selected, [] (KrManager& m, int, int)
@@ -214,9 +220,9 @@ std::vector<KrMidiMappingsManager::Action> KrMidiMappingsManager::makeActions()
         press (KrIds::repeaterVoiceRandom[(size_t) v], [] (KrManager& m, int voice, int)
         { modelOf (m).randomRepeaterForVoice (voice); }, v);
         knob (KrIds::repeaterVoiceFreeSpeed[(size_t) v], [] (KrManager& m, int voice, int value)
-        { modelOf (m).setVoiceRepeaterFreeSpeedHzForPads (voice, 0.01 + value * 19.99 / 127.0); }, v);
+        { modelOf (m).setVoiceRepeaterFreeSpeedHzForPads (voice, toFreeSpeedHz (value)); }, v);
         knob (KrIds::repeaterVoiceGridSpeed[(size_t) v], [] (KrManager& m, int voice, int value)
-        { modelOf (m).setRepeaterVoiceGridSpeedForPad (voice, (KrLoopLength) (value * 19 / 127)); }, v);
+        { modelOf (m).setRepeaterVoiceGridSpeedForPad (voice, (KrLoopLength) toIndex (value, KrTableSizes::numDivisions)); }, v);
     }
 
     jassert ((int) rows.size() == numActions);

@@ -2,6 +2,10 @@
 #include "engine/tables/EmbeddedResources.h"
 #include "engine/tables/FactoryPresets.h"
 
+using tables::factoryPresetFiles;
+using tables::factoryPresetName;
+using tables::lookupEmbeddedResource;
+
 namespace
 {
 const char* const authors[] { "Quillon", "Orvane", "Mira Lund", "tess", "R. Okafor" };

@@ -7,6 +7,9 @@
 #include "library/KrLibraryManager.h"
 #include <benchmark/benchmark.h>
 
+using tables::factoryPresetFiles;
+using tables::factoryPresetName;
+
 namespace
 {
 // A program instance whose library is the benchmark's 1000 presets.

@@ -13,6 +13,13 @@
 #include <algorithm>
 #include <string_view>
 
+using tables::ApplicationFolders;
+using tables::factoryPresetFiles;
+using tables::getApplicationFolders;
+using tables::lookupEmbeddedResource;
+using tables::readXmlFile;
+using tables::writeXmlFile;
+
 namespace
 {
 const juce::String libraryManagerTag { "libraryManager" };

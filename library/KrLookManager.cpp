@@ -5,6 +5,8 @@
 #include "engine/tables/KrXmlFiles.h"
 #include <cmath>
 
+using tables::writeXmlFile;
+
 namespace
 {
 const juce::String lookManagerTag { "lookManager" };

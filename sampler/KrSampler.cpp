@@ -2,6 +2,8 @@
 #include "app/KrManager.h"
 #include "engine/tables/MusicTables.h"
 
+using tables::getFactorySounds;
+
 namespace
 {
 const juce::String samplerTag { "sampler" };

@@ -5,6 +5,9 @@
 #include "engine/tables/KrXmlFiles.h"
 #include "ui/shell/KrEditor.h"
 
+using tables::readXmlFile;
+using tables::writeXmlFile;
+
 KrStandaloneHolder::KrStandaloneHolder()
 {
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;

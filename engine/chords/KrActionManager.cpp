@@ -1,26 +1,9 @@
 #include "engine/chords/KrActionManager.h"
-#include "app/KrManager.h"
-#include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
+#include "engine/chords/KrEngineOwner.h"
 
 namespace
 {
-// The voice fields a snapshot keeps; the same names on a voice and on its snapshot.
-template <typename From, typename To>
-void copyVoiceFields (const From& from, To& to)
-{
-    to.index = from.index;
-    to.active = from.active;
-    to.octSelected = from.octSelected;
-    to.velocity = from.velocity;
-    to.delayNormalized = from.delayNormalized;
-    to.repeaterActive = from.repeaterActive;
-    to.repeaterLoopLength = from.repeaterLoopLength;
-    to.repeaterFreeSpeedHz = from.repeaterFreeSpeedHz;
-    to.repeaterGridActive = from.repeaterGridActive;
-    to.availableRepeaterIndexForRetrigger = from.availableRepeaterIndexForRetrigger;
-}
-
 // Stores only a differing value, so an undo touches nothing that the step did not change.
 template <typename T>
 void assignIfDifferent (T& field, const T& value)
@@ -28,31 +11,21 @@ void assignIfDifferent (T& field, const T& value)
     if (! (field == value))
         field = value;
 }
-
-template <typename T>
-void assignPairIfDifferent (T& start, T& end, const T& newStart, const T& newEnd)
-{
-    if (! (start == newStart && end == newEnd))
-    {
-        start = newStart;
-        end = newEnd;
-    }
-}
 } // namespace
 
-KrActionManager::KrActionManager (KrProcessor& owner, KrManager& ownerManager)
-    : processor (owner), manager (ownerManager), snapshots ((size_t) numSlots)
+KrActionManager::KrActionManager (KrEngineOwner& ownerToUse)
+    : owner (ownerToUse), snapshots ((size_t) numSlots)
 {
 }
 
 KrChordsModel& KrActionManager::getModel() const
 {
-    return manager.getChordsModel();
+    return owner.getChordsModel();
 }
 
 void KrActionManager::reset()
 {
-    const juce::ScopedLock callback (processor.getCallbackLock());
+    const juce::ScopedLock callback (owner.getCallbackLock());
 
     for (auto& snapshot : snapshots)
         snapshot.valid = false;
@@ -65,7 +38,7 @@ void KrActionManager::reset()
 //==============================================================================================
 void KrActionManager::beginAction()
 {
-    const juce::ScopedLock callback (processor.getCallbackLock());
+    const juce::ScopedLock callback (owner.getCallbackLock());
 
     if (actionPending)
         return;
@@ -85,7 +58,7 @@ void KrActionManager::beginAction()
 
 void KrActionManager::commitAction()
 {
-    const juce::ScopedLock callback (processor.getCallbackLock());
+    const juce::ScopedLock callback (owner.getCallbackLock());
     commitPending();
 }
 
@@ -100,7 +73,7 @@ void KrActionManager::commitPending() noexcept
 
 void KrActionManager::undo()
 {
-    const juce::ScopedLock callback (processor.getCallbackLock());
+    const juce::ScopedLock callback (owner.getCallbackLock());
     commitPending();
 
     const auto slot = wrap (position - undoneCount - 1);
@@ -117,7 +90,7 @@ void KrActionManager::undo()
 
 void KrActionManager::redo()
 {
-    const juce::ScopedLock callback (processor.getCallbackLock());
+    const juce::ScopedLock callback (owner.getCallbackLock());
     commitPending();
 
     if (undoneCount <= 0)
@@ -130,7 +103,7 @@ void KrActionManager::redo()
 //==============================================================================================
 void KrActionManager::captureState()
 {
-    const juce::ScopedLock callback (processor.getCallbackLock());
+    const juce::ScopedLock callback (owner.getCallbackLock());
     auto& model = getModel();
     const juce::ScopedLock modelLock (model.getLock());
     auto& s = snapshots[(size_t) position];
@@ -155,94 +128,23 @@ void KrActionManager::captureState()
     s.retriggerScaleRoot = model.retriggerRootScaleActive;
 
     for (size_t p = 0; p < s.pads.size(); ++p)
-    {
-        const auto& pad = model.pads[p];
-        auto& to = s.pads[p];
-
-        to.setted = pad.setted;
-        to.padRoot = pad.padRoot;
-        to.mappedNote = pad.mappedNote;
-        to.chordSelectedIndex = pad.chordSelectedIndex;
-        to.octRandomRangeStart = pad.octRandomRangeStart;
-        to.octRandomRangeEnd = pad.octRandomRangeEnd;
-        to.velocityRandomRangeStart = pad.velocityRandomRangeStart;
-        to.velocityRandomRangeEnd = pad.velocityRandomRangeEnd;
-        to.delayRandomRangeStart = pad.delayRandomRangeStart;
-        to.delayRandomRangeEnd = pad.delayRandomRangeEnd;
-        to.availableChordIndexForRetrigger = pad.availableChordIndexForRetrigger;
-        to.strum = pad.strum;
-        to.lock = pad.lock;
-        to.lockOctActive = pad.lockOctActive;
-        to.lockDelayActive = pad.lockDelayActive;
-        to.lockVelocityActive = pad.lockVelocityActive;
-        to.linkOctActive = pad.linkOctActive;
-        to.linkDelayActive = pad.linkDelayActive;
-        to.linkVelocityActive = pad.linkVelocityActive;
-        to.retriggerOctActive = pad.retriggerOctActive;
-        to.retriggerVelocityActive = pad.retriggerVelocityActive;
-        to.retriggerDelayActive = pad.retriggerDelayActive;
-        to.retriggerChordTypeActive = pad.retriggerChordTypeActive;
-        to.retriggerRepeaterActive = pad.retriggerRepeaterActive;
-        to.linkRepeaterActive = pad.linkRepeaterActive;
-        to.lockRepeaterActive = pad.lockRepeaterActive;
-        to.repeaterActive = pad.repeaterActive;
-        to.delayGridActive = pad.delayGridActive;
-        to.gospelActive = pad.gospelActive;
-        to.randomStrumActive = pad.randomStrumActive;
-
-        for (size_t v = 0; v < to.voices.size(); ++v)
-            copyVoiceFields (pad.voices[v], to.voices[v]);
-    }
+        s.pads[p] = model.pads[p];
 }
 
 void KrActionManager::restorePad (const PadSnapshot& from, int padIndex)
 {
     auto& pad = getModel().pads[(size_t) padIndex];
+    copyFields<KrPadSettings> (from, pad, KrFieldUse::undone);
 
-    assignIfDifferent (pad.padRoot, from.padRoot);
-
-    if (pad.mappedNote != from.mappedNote)
-        pad.setMappedNote (from.mappedNote);
-
-    pad.setChordSelectedIndex (from.chordSelectedIndex);
-    assignPairIfDifferent (pad.octRandomRangeStart, pad.octRandomRangeEnd, from.octRandomRangeStart, from.octRandomRangeEnd);
-    assignPairIfDifferent (pad.velocityRandomRangeStart, pad.velocityRandomRangeEnd,
-                           from.velocityRandomRangeStart, from.velocityRandomRangeEnd);
-    assignPairIfDifferent (pad.delayRandomRangeStart, pad.delayRandomRangeEnd,
-                           from.delayRandomRangeStart, from.delayRandomRangeEnd);
-    assignIfDifferent (pad.retriggerOctActive, from.retriggerOctActive);
-    assignIfDifferent (pad.retriggerVelocityActive, from.retriggerVelocityActive);
-    assignIfDifferent (pad.retriggerDelayActive, from.retriggerDelayActive);
-    assignIfDifferent (pad.retriggerChordTypeActive, from.retriggerChordTypeActive);
-    assignIfDifferent (pad.linkOctActive, from.linkOctActive);
-    assignIfDifferent (pad.linkVelocityActive, from.linkVelocityActive);
-    assignIfDifferent (pad.linkDelayActive, from.linkDelayActive);
-    assignIfDifferent (pad.setted, from.setted);
-    assignIfDifferent (pad.lock, from.lock);
-    assignIfDifferent (pad.delayGridActive, from.delayGridActive);
-    assignIfDifferent (pad.lockOctActive, from.lockOctActive);
-    assignIfDifferent (pad.lockDelayActive, from.lockDelayActive);
-    assignIfDifferent (pad.lockVelocityActive, from.lockVelocityActive);
-    assignIfDifferent (pad.retriggerRepeaterActive, from.retriggerRepeaterActive);
-    assignIfDifferent (pad.linkRepeaterActive, from.linkRepeaterActive);
-    assignIfDifferent (pad.lockRepeaterActive, from.lockRepeaterActive);
-    assignIfDifferent (pad.gospelActive, from.gospelActive);
-
-    if (pad.strum != from.strum)
-        pad.setStrum (from.strum);
-
-    assignIfDifferent (pad.randomStrumActive, from.randomStrumActive);
-    assignIfDifferent (pad.repeaterActive, from.repeaterActive);
-    assignIfDifferent (pad.availableChordIndexForRetrigger, from.availableChordIndexForRetrigger);
-
-    // The voices as stored, whatever the strum above recomputed.
     for (size_t v = 0; v < from.voices.size(); ++v)
-        copyVoiceFields (from.voices[v], pad.voices[v]);
+        copyFields (from.voices[v], pad.voices[v], KrFieldUse::undone);
+
+    pad.updateIntervals();
 }
 
 void KrActionManager::restoreState (int slot)
 {
-    const juce::ScopedLock callback (processor.getCallbackLock());
+    const juce::ScopedLock callback (owner.getCallbackLock());
     auto& model = getModel();
     const juce::ScopedLock modelLock (model.getLock());
     const auto& s = snapshots[(size_t) wrap (slot)];

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "engine/chords/KrChordTypes.h"
-#include "engine/chords/KrFixedList.h"
+#include "engine/chords/KrPadSettings.h"
 #include <array>
 #include <vector>
 
-class KrProcessor;
-class KrManager;
+class KrEngineOwner;
 class KrChordsModel;
 
 // The undo and redo history of the chords model: a ring of 40 whole snapshots (pads, voices,
@@ -28,39 +26,8 @@ public:
     static constexpr int numSlots = 40;
     static constexpr int maxUndoSteps = numSlots - 1;
 
-    struct VoiceSnapshot
-    {
-        int index = 0;
-        bool active = true;
-        KrOctaveOptions octSelected = KrOctaveOptions::none;
-        int velocity = 100;
-        double delayNormalized = 0.0;
-        bool repeaterActive = true;
-        KrLoopLength repeaterLoopLength = defaultLoopLength;
-        double repeaterFreeSpeedHz = 10.0;
-        bool repeaterGridActive = true;
-        KrFixedList<bool, KrTableSizes::numDivisions> availableRepeaterIndexForRetrigger;
-    };
-
-    struct PadSnapshot
-    {
-        bool setted = true;
-        int padRoot = 60;
-        int mappedNote = 60;
-        int chordSelectedIndex = 4;
-        int octRandomRangeStart = 0, octRandomRangeEnd = 3;
-        int velocityRandomRangeStart = 0, velocityRandomRangeEnd = 127;
-        double delayRandomRangeStart = 0.0, delayRandomRangeEnd = 1.0;
-        KrFixedList<bool, KrTableSizes::numChordTypes> availableChordIndexForRetrigger;
-        double strum = 0.5;
-        bool lock = false, lockOctActive = false, lockDelayActive = true, lockVelocityActive = false;
-        bool linkOctActive = false, linkDelayActive = false, linkVelocityActive = false;
-        bool retriggerOctActive = false, retriggerVelocityActive = false, retriggerDelayActive = false;
-        bool retriggerChordTypeActive = false, retriggerRepeaterActive = false;
-        bool linkRepeaterActive = false, lockRepeaterActive = true, repeaterActive = false;
-        bool delayGridActive = false, gospelActive = false, randomStrumActive = true;
-        std::array<VoiceSnapshot, KrTableSizes::numVoices> voices;
-    };
+    // A pad as it was; undo puts back the fields its table marks as undone.
+    using PadSnapshot = KrPadSettings;
 
     struct Snapshot
     {
@@ -80,7 +47,7 @@ public:
         std::array<PadSnapshot, KrTableSizes::numPads> pads;
     };
 
-    KrActionManager (KrProcessor& processor, KrManager& manager);
+    explicit KrActionManager (KrEngineOwner& owner);
 
     // No action pending, nothing to undo or redo, every snapshot empty.
     void reset();
@@ -101,7 +68,8 @@ public:
     // Copies the live model into the slot at the current position.
     void captureState();
 
-    // Applies slot 0..39 to the model, touching only what differs, then tells the listeners.
+    // Applies slot 0..39 to the model (the pads' undone fields; model-wide values through their
+    // setters, which compare first), then tells the listeners.
     void restoreState (int slot);
 
     int getPosition() const noexcept { return position; }
@@ -116,8 +84,7 @@ private:
     void commitPending() noexcept;
     void restorePad (const PadSnapshot& from, int padIndex);
 
-    KrProcessor& processor;
-    KrManager& manager;
+    KrEngineOwner& owner;
     std::vector<Snapshot> snapshots; // numSlots records, allocated once
     juce::int8 position = 0;
     juce::int8 undoneCount = 0;

@@ -1,5 +1,10 @@
 #include "engine/chords/KrChord.h"
 
+using tables::ChordTypeEntry;
+using tables::chordTypeTable;
+using tables::noteDivisionRandomDefaults;
+using tables::noteDivisions;
+
 namespace
 {
 // The repeater's default included divisions, by division index. Built once from the label
@@ -22,28 +27,36 @@ const std::array<bool, (size_t) KrTableSizes::numDivisions>& divisionRandomDefau
     return table;
 }
 
+void resetIncludedDivisions (KrChordVoice& voice) noexcept
+{
+    const auto& defaults = divisionRandomDefaults();
+
+    for (int i = 0; i < KrTableSizes::numDivisions; ++i)
+        voice.availableRepeaterIndexForRetrigger.set (i, defaults[(size_t) i]);
+}
+
 constexpr std::array<double, KrTableSizes::numVoices> strumSteps { 0.0, 0.2, 0.4, 0.6, 0.8, 1.0 };
 } // namespace
 
-KrChord::KrChord (int padIndex)
-    : index (padIndex),
-      padRoot (60 + padIndex),
+KrPadSettings::KrPadSettings (int padIndex)
+    : padRoot (60 + padIndex),
       mappedNote (juce::jlimit (0, 127, 60 + padIndex)),
       selected (padIndex == 0)
 {
-    jassert ((int) chordTypeTable.size() == KrTableSizes::numChordTypes);
-
     for (int v = 0; v < numVoices; ++v)
+    {
         voices[(size_t) v].index = v;
-
-    // Built as a chord-type change builds it.
-    chordSelectedIndex = -1;
-    setChordSelectedIndex (defaultChordType);
+        resetIncludedDivisions (voices[(size_t) v]);
+    }
 
     availableChordIndexForRetrigger.fill (KrTableSizes::numChordTypes, true);
+}
 
-    for (auto& v : voices)
-        resetIncludedDivisions (v);
+KrChord::KrChord (int padIndex)
+    : KrPadSettings (padIndex), index (padIndex)
+{
+    jassert ((int) chordTypeTable.size() == KrTableSizes::numChordTypes);
+    updateIntervals();
 }
 
 KrChord& KrChord::operator= (const KrChord& other)
@@ -51,58 +64,12 @@ KrChord& KrChord::operator= (const KrChord& other)
     if (this == &other)
         return *this;
 
-    setted = other.setted;
-    chordRoot = other.chordRoot;
-    padRoot = other.padRoot;
-    playVelocity = other.playVelocity;
-    tranposeBassNote = other.tranposeBassNote;
-    retriggerTransposeBassNoteActive = other.retriggerTransposeBassNoteActive;
-    chordSelectedIndex = other.chordSelectedIndex;
+    copyFields<KrPadSettings> (other, *this, KrFieldUse::copied);
 
     for (size_t v = 0; v < voices.size(); ++v)
-    {
-        auto& to = voices[v];
-        const auto& from = other.voices[v];
-        to.index = from.index;
-        to.active = from.active;
-        to.octSelected = from.octSelected;
-        to.velocity = from.velocity;
-        to.delayNormalized = from.delayNormalized;
-        to.repeaterProgress = from.repeaterProgress;
-        to.repeaterActive = from.repeaterActive;
-        to.repeaterLoopLength = from.repeaterLoopLength;
-        to.repeaterFreeSpeedHz = from.repeaterFreeSpeedHz;
-        to.repeaterGridActive = from.repeaterGridActive;
-    }
+        copyFields (other.voices[v], voices[v], KrFieldUse::copied);
 
     intervals = other.intervals;
-    octRandomRangeStart = other.octRandomRangeStart;
-    octRandomRangeEnd = other.octRandomRangeEnd;
-    velocityRandomRangeStart = other.velocityRandomRangeStart;
-    velocityRandomRangeEnd = other.velocityRandomRangeEnd;
-    delayRandomRangeStart = other.delayRandomRangeStart;
-    delayRandomRangeEnd = other.delayRandomRangeEnd;
-    availableChordIndexForRetrigger = other.availableChordIndexForRetrigger;
-    strum = other.strum;
-    lockOctActive = other.lockOctActive;
-    lockDelayActive = other.lockDelayActive;
-    lockVelocityActive = other.lockVelocityActive;
-    link = other.link;
-    lock = other.lock;
-    retriggerOctActive = other.retriggerOctActive;
-    retriggerVelocityActive = other.retriggerVelocityActive;
-    retriggerDelayActive = other.retriggerDelayActive;
-    retriggerChordTypeActive = other.retriggerChordTypeActive;
-    retriggerRepeaterActive = other.retriggerRepeaterActive;
-    linkRepeaterActive = other.linkRepeaterActive;
-    lockRepeaterActive = other.lockRepeaterActive;
-    repeaterActive = other.repeaterActive;
-    linkOctActive = other.linkOctActive;
-    linkDelayActive = other.linkDelayActive;
-    linkVelocityActive = other.linkVelocityActive;
-    delayGridActive = other.delayGridActive;
-    gospelActive = other.gospelActive;
-    randomStrumActive = other.randomStrumActive;
     return *this;
 }
 
@@ -261,12 +228,16 @@ void KrChord::setChordSelectedIndex (int chordType)
         return;
 
     chordSelectedIndex = juce::jlimit (0, KrTableSizes::numChordTypes - 1, chordType);
+    updateIntervals();
+}
 
+void KrChord::updateIntervals() noexcept
+{
     // Built aside and copied in, so a reader never sees a half-built list for long.
     KrFixedList<int, numVoices> rebuilt;
     rebuilt.add (0);
 
-    for (auto offset : chordTypeTable.at (chordSelectedIndex).intervals)
+    for (auto offset : getChordType().intervals)
         rebuilt.add (offset);
 
     intervals = rebuilt;
@@ -438,14 +409,6 @@ void KrChord::resetOcts()
             v.octSelected = KrOctaveOptions::none;
 }
 
-void KrChord::resetIncludedDivisions (KrChordVoice& voice) noexcept
-{
-    const auto& defaults = divisionRandomDefaults();
-
-    for (int i = 0; i < KrTableSizes::numDivisions; ++i)
-        voice.availableRepeaterIndexForRetrigger.set (i, defaults[(size_t) i]);
-}
-
 void KrChord::resetRepeater (bool switchOff)
 {
     retriggerRepeaterActive = false;
@@ -479,15 +442,8 @@ void KrChord::resetRepeater (bool switchOff)
 
 void KrChord::reset()
 {
-    lock = false;
-    lockOctActive = false;
-    lockDelayActive = false;
-    lockVelocityActive = false;
-    lockRepeaterActive = false;
-
-    padRoot = 60 + index;
-    mappedNote = juce::jlimit (0, 127, 60 + index);
-    gospelActive = false;
+    copyFields<KrPadSettings> (KrPadSettings (index), *this, KrFieldUse::reset);
+    updateIntervals();
 
     for (auto& v : voices)
     {
@@ -506,37 +462,6 @@ void KrChord::reset()
         v.active = true;
     }
 
-    retriggerOctActive = false;
-    retriggerVelocityActive = false;
-    retriggerDelayActive = false;
-    retriggerRepeaterActive = false;
-    delayGridActive = false;
-
-    tranposeBassNote = 0;
-    retriggerTransposeBassNoteActive = false;
-
-    velocityRandomRangeStart = 0;
-    velocityRandomRangeEnd = 127;
-    delayRandomRangeStart = 0.0;
-    delayRandomRangeEnd = 1.0;
-
-    setted = true;
-    setChordSelectedIndex (defaultChordType);
-    link = false;
-    selected = (index == 0);
-
     resetRepeater (true);
     setStrum (0.5);
-
-    linkDelayActive = false;
-    linkOctActive = false;
-    linkRepeaterActive = false;
-    linkVelocityActive = false;
-
-    lockOctActive = false;
-    lockDelayActive = true;
-    lockVelocityActive = false;
-    lockRepeaterActive = true;
-    lock = false;
-    randomStrumActive = true;
 }

@@ -1,24 +1,20 @@
 #pragma once
 
-#include "engine/chords/KrChordVoice.h"
+#include "engine/chords/KrPadSettings.h"
 #include "engine/tables/MusicTables.h"
 
-// One pad: the chord type, the roots, the trigger note, six voices, the strum, the ranges used
-// when its values are randomised, and the link, lock and retrigger flags that steer editing and
-// randomisation. It has no lock and sends no notifications: the chords model calls it under its
+// One pad: its settings (KrPadSettings), its index and the chord type's intervals, with the
+// operations that edit and randomise them. It has no lock and sends no notifications: the chords model calls it under its
 // own lock and notifies. Nothing here allocates, so chord building can call it on the audio
 // thread.
-class KrChord
+class KrChord : public KrPadSettings
 {
 public:
-    static constexpr int numVoices = KrTableSizes::numVoices;
-    static constexpr int defaultChordType = 4; // "Major9"
-
     explicit KrChord (int padIndex);
 
-    // Copies everything but the generator, the index, the trigger note and the selection; of
-    // each voice everything but its sounding flag, lock, free-speed range, included divisions
-    // and last velocity.
+    // Copies the fields the tables mark as copied: everything but the generator, the index, the
+    // trigger note and the selection; of each voice everything but its sounding flag, lock,
+    // free-speed range, included divisions and last velocity.
     KrChord& operator= (const KrChord& other);
     KrChord (const KrChord&) = delete;
 
@@ -27,7 +23,7 @@ public:
     int getVoiceNote (int voice, bool useChordRoot) const noexcept;
     int getRoot (bool useChordRoot) const noexcept { return useChordRoot ? chordRoot : padRoot; }
     int getNumNotes() const noexcept { return intervals.size(); }
-    const ChordTypeEntry& getChordType() const;
+    const tables::ChordTypeEntry& getChordType() const;
     int getVoiceOctaveOffset (int voice) const noexcept;
     juce::Range<double> getVoiceFreeSpeedRange (int voice) const noexcept;
     bool isVoiceSounding (int voice) const noexcept;
@@ -57,6 +53,9 @@ public:
     void setPadRoot (int note) noexcept { padRoot = note; }
     void setChordRoot (int note) noexcept { chordRoot = note; }
     void setChordSelectedIndex (int chordType);
+
+    // Rebuilds the intervals from the chord type, after chordSelectedIndex was set directly.
+    void updateIntervals() noexcept;
     void setStrum (double newStrum);
     void setChordTypeIncluded (int type, bool included) { availableChordIndexForRetrigger.set (type, included); }
 
@@ -96,50 +95,11 @@ public:
 
     //==========================================================================================
     juce::Random random;
-    bool setted = true;
     const int index;
-    int chordRoot = 60;
-    int padRoot;
-    int mappedNote;
-    int playVelocity = 100;
-    int tranposeBassNote = 0;
-    bool retriggerTransposeBassNoteActive = false;
-    int chordSelectedIndex = defaultChordType;
-    std::array<KrChordVoice, numVoices> voices;
 
     // One semitone offset per voice that can sound: 0 for the bass voice, then the chord type's
     // offsets. Its length bounds the sounding voices.
     KrFixedList<int, numVoices> intervals;
-
-    // Random ranges: integers drawn in [start, end), the delay in [start, end].
-    int octRandomRangeStart = 0, octRandomRangeEnd = 3;
-    int velocityRandomRangeStart = 0, velocityRandomRangeEnd = 127;
-    double delayRandomRangeStart = 0.0, delayRandomRangeEnd = 1.0;
-
-    // Chord types randomChordType may pick while retriggerChordTypeActive is on.
-    KrFixedList<bool, KrTableSizes::numChordTypes> availableChordIndexForRetrigger;
-
-    double strum = 0.5; // 0.5 is no strum
-    bool lockOctActive = false;
-    bool lockDelayActive = true;
-    bool lockVelocityActive = false;
-    bool link = false;
-    bool lock = false; // automatic pad generation leaves a locked pad alone
-    bool selected;
-    bool retriggerOctActive = false;
-    bool retriggerVelocityActive = false;
-    bool retriggerDelayActive = false;
-    bool retriggerChordTypeActive = false;
-    bool retriggerRepeaterActive = false;
-    bool linkRepeaterActive = false;
-    bool lockRepeaterActive = true;
-    bool repeaterActive = false;
-    bool linkOctActive = false;
-    bool linkDelayActive = false;
-    bool linkVelocityActive = false;
-    bool delayGridActive = false;
-    bool gospelActive = false;
-    bool randomStrumActive = true;
 
 private:
     // Applies a value to one voice or, when linked, to every unlocked voice.
@@ -158,7 +118,6 @@ private:
         }
     }
 
-    void resetIncludedDivisions (KrChordVoice& voice) noexcept;
     double drawBetween (double minimum, double maximum);
     int drawInRange (int start, int end);
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/chords/KrChordTypes.h"
+#include "engine/chords/KrField.h"
 #include "engine/chords/KrFixedList.h"
 
 // One voice of a pad; voice 0 is the bass voice, voices 1..5 the chord voices. A plain record:
@@ -37,4 +38,32 @@ struct KrChordVoice
 
     // Velocity of the voice's last generated note-on; the repeater sends it again.
     juce::uint8 lastVelocity = 0;
+
+    // The voice's fields (see KrField.h); attributes in the order they are written. The index
+    // and the free-speed range are read by the stored form's own rules.
+    template <typename Visit>
+    static void forEachField (Visit&& visit)
+    {
+        using namespace KrFieldUse;
+        using V = KrChordVoice;
+        constexpr auto kept = copied | undone;
+
+        visit (krField ("index", &V::index, kept | written));
+        visit (krField ("active", &V::active, kept | stored));
+        visit (krField ("lock", &V::lock, stored));
+        visit (krField ("octSelected", &V::octSelected, kept | stored | indexed, 0, 2));
+        visit (krField ("velocity", &V::velocity, kept | stored, 0, 127));
+        visit (krField ("delayNormalized", &V::delayNormalized, kept | stored, 0.0, 1.0));
+        visit (krField ("repeaterActive", &V::repeaterActive, kept | stored));
+        visit (krField ("repeaterLoopLength", &V::repeaterLoopLength, kept | stored | indexed, 0, KrTableSizes::numDivisions - 1));
+        // A speed of 0 Hz or below would give a repeat period without end.
+        visit (krField ("repeaterFreeSpeedHz", &V::repeaterFreeSpeedHz, kept | stored, minFreeSpeedHz, maxFreeSpeedHz));
+        visit (krField ("repeaterGridActive", &V::repeaterGridActive, kept | stored));
+        visit (krField ("repeaterFreeSpeedHzRangeMin", &V::repeaterFreeSpeedHzRangeMin, written, minFreeSpeedHz, maxFreeSpeedHz));
+        visit (krField ("repeaterFreeSpeedHzRangeMax", &V::repeaterFreeSpeedHzRangeMax, written, minFreeSpeedHz, maxFreeSpeedHz));
+        visit (krField (nullptr, &V::repeaterProgress, copied));
+        visit (krField (nullptr, &V::availableRepeaterIndexForRetrigger, undone));
+    }
+
+    static constexpr double minFreeSpeedHz = 0.01, maxFreeSpeedHz = 20.0;
 };

@@ -8,7 +8,7 @@
 #include <bitset>
 #include <vector>
 
-class KrManager;
+class KrEngineOwner;
 class KrPlayhead;
 class KrExposedParameter;
 
@@ -100,7 +100,7 @@ public:
     static constexpr int numPads = KrTableSizes::numPads;
     static constexpr int numVoices = KrTableSizes::numVoices;
 
-    KrChordsModel (KrPlayhead* playhead, KrManager& manager);
+    KrChordsModel (KrPlayhead* playhead, KrEngineOwner& manager);
     ~KrChordsModel() override;
 
     // Message thread only.
@@ -313,7 +313,7 @@ private:
     // Declared first: the lock outlives everything that is used under it.
     mutable juce::CriticalSection modelLock;
     KrPlayhead* playhead;
-    KrManager& manager;
+    KrEngineOwner& manager;
     juce::Random random;
 
 public:
@@ -351,39 +351,16 @@ public:
     // Whether the last pad played from the screen is still held (one flag for all pads).
     bool uiPlayPressed = false;
 
-    //==========================================================================================
-    // Working state of chord building, all under modelLock and sized up front so the audio
-    // thread never allocates: tables indexed by note number, fixed-capacity lists.
-    struct DelayedNote
-    {
-        juce::MidiMessage message;
-        juce::int64 due = 0;
-        KrChord* pad = nullptr;
-        int voice = 0;
-        int note = 0;
-    };
-
-    static constexpr int maxNotesPerChord = 2 * numVoices; // each voice and its gospel double
-    static constexpr int delayedNoteCapacity = 64;         // emptied at every note-on
-
-    juce::int64 sampleCounter = 0;
-    KrFixedList<DelayedNote, delayedNoteCapacity> delayedNotes;
-    std::array<KrFixedList<int, maxNotesPerChord>, 128> generatedNotes; // by trigger note; empty: no entry
-    std::array<NoteOwner, 128> noteOwners;                              // by generated note
-    std::array<KrChord*, 128> triggerPads {};                           // by trigger note
-    std::bitset<128> heldNotes;
-    juce::MidiBuffer uiPadNotes;                                        // screen presses, at sample 0
-    bool stopAllRequested = false;
+    // Whether each pad is drawn pressed (chord building and screen presses set it).
     std::array<bool, numPads> padPressedFlags {};
-    int lastTriggerNote = -1;
-
-    // Counts the stop requests chord building has served; the repeater ends its cycles when it
-    // sees the count move, since the stop forgets the notes whose note-offs would end them.
-    std::atomic<juce::uint32> servedStopRequests { 0 };
 
     // Room kept in each block buffer: a full block of chords, the stop messages and the
     // processor's all-notes-off burst fit without growing on the audio thread.
     static constexpr size_t blockBufferBytes = 64 * 1024;
+
+    // How many stop requests chord building has served; the repeater ends its cycles when it
+    // sees the count move, since the stop forgets the notes whose note-offs would end them.
+    juce::uint32 getServedStopRequests() const noexcept { return servedStopRequests.load(); }
 
     // Host parameter slots (not owned; empty in the standalone program).
     KrExposedParameter* singleChordModeParameter = nullptr;
@@ -437,6 +414,36 @@ private:
                                              std::function<void (bool)> setFromHost);
 
     juce::MidiBuffer keyboardScratch;
+
+    //==========================================================================================
+    // Working state of chord building, all under modelLock and sized up front so the audio
+    // thread never allocates: tables indexed by note number, fixed-capacity lists.
+    struct DelayedNote
+    {
+        juce::MidiMessage message;
+        juce::int64 due = 0;
+        KrChord* pad = nullptr;
+        int voice = 0;
+        int note = 0;
+    };
+
+    static constexpr int maxNotesPerChord = 2 * numVoices; // each voice and its gospel double
+    static constexpr int delayedNoteCapacity = 64;         // emptied at every note-on
+
+    juce::int64 sampleCounter = 0;
+    KrFixedList<DelayedNote, delayedNoteCapacity> delayedNotes;
+    std::array<KrFixedList<int, maxNotesPerChord>, 128> generatedNotes; // by trigger note; empty: no entry
+    std::array<NoteOwner, 128> noteOwners;                              // by generated note
+    std::array<KrChord*, 128> triggerPads {};                           // by trigger note
+    std::bitset<128> heldNotes;
+    juce::MidiBuffer uiPadNotes;                                        // screen presses, at sample 0
+    bool stopAllRequested = false;
+    int lastTriggerNote = -1;
+
+    std::atomic<juce::uint32> servedStopRequests { 0 };
+
+    // Tests look at the working state.
+    friend struct KrChordsModelProbe;
 
     //==========================================================================================
     // Chord building, all under modelLock.

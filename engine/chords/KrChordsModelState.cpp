@@ -35,8 +35,6 @@ const juce::String chordTypeItem { "ChordItem" };
 // The identifier lists are counted with eight bits in the stored form.
 constexpr int maxListEntries = 255;
 
-constexpr int minBassTranspose = -24, maxBassTranspose = 24;
-constexpr double minFreeSpeedHz = 0.01, maxFreeSpeedHz = 20.0;
 constexpr int numOctaveChoices = 3;
 
 //==============================================================================================
@@ -136,10 +134,15 @@ std::optional<juce::int64> readInteger (const juce::XmlElement& e, const juce::S
     return parseInteger (e.getStringAttribute (name));
 }
 
-int readIndex (const juce::XmlElement& e, const juce::String& name, int fallback, int tableSize)
+int readInRange (const juce::XmlElement& e, const juce::String& name, int fallback, int minimum, int maximum)
 {
     const auto value = readInteger (e, name);
-    return value && juce::isPositiveAndBelow (*value, (juce::int64) tableSize) ? (int) *value : fallback;
+    return value && *value >= minimum && *value <= maximum ? (int) *value : fallback;
+}
+
+int readIndex (const juce::XmlElement& e, const juce::String& name, int fallback, int tableSize)
+{
+    return readInRange (e, name, fallback, 0, tableSize - 1);
 }
 
 int readClampedInt (const juce::XmlElement& e, const juce::String& name, int fallback, int minimum, int maximum)
@@ -173,6 +176,80 @@ const juce::XmlElement* childWithTag (const juce::XmlElement& parent, const juce
 void setBool (juce::XmlElement& e, const juce::String& name, bool value)
 {
     e.setAttribute (name, value ? 1 : 0);
+}
+
+//==============================================================================================
+// Table fields (see KrField.h). Octave choices are stored as their index, note divisions as
+// numbers; "fallback" is what a missing or unreadable attribute gives.
+template <typename T>
+auto toStored (T value)
+{
+    if constexpr (std::is_same_v<T, KrOctaveOptions>)
+        return octaveIndex (value);
+    else if constexpr (std::is_same_v<T, bool> || std::is_floating_point_v<T>)
+        return value;
+    else
+        return (int) value;
+}
+
+template <typename T>
+T fromStored (int value)
+{
+    if constexpr (std::is_same_v<T, KrOctaveOptions>)
+        return octaveOptionFromIndex (value);
+    else
+        return (T) value;
+}
+
+template <typename Field>
+constexpr bool isListField = ! std::is_scalar_v<typename std::decay_t<Field>::Value>;
+
+template <typename Field>
+void writeField (juce::XmlElement& e, const Field& field, const typename Field::Value& value)
+{
+    if constexpr (std::is_same_v<typename Field::Value, bool>)
+        setBool (e, field.attribute, value);
+    else
+        e.setAttribute (field.attribute, toStored (value));
+}
+
+template <typename Field>
+typename Field::Value readField (const juce::XmlElement& e, const Field& field, const typename Field::Value& fallback)
+{
+    using T = typename Field::Value;
+
+    if constexpr (std::is_same_v<T, bool>)
+        return readBool (e, field.attribute, fallback);
+    else if constexpr (std::is_floating_point_v<T>)
+        return readClampedDouble (e, field.attribute, fallback, field.minimum, field.maximum);
+    else if (field.has (KrFieldUse::indexed))
+        return fromStored<T> (readInRange (e, field.attribute, toStored (fallback), field.minimum, field.maximum));
+    else
+        return fromStored<T> (readClampedInt (e, field.attribute, toStored (fallback), field.minimum, field.maximum));
+}
+
+// Writes the record's written fields, in table order.
+template <typename Record>
+void writeFields (juce::XmlElement& e, const Record& record)
+{
+    Record::forEachField ([&] (const auto& field)
+    {
+        if constexpr (! isListField<decltype (field)>)
+            if (field.has (KrFieldUse::written))
+                writeField (e, field, record.*field.member);
+    });
+}
+
+// Reads the record's read fields; "fallbacks" gives each one's value for a missing attribute.
+template <typename Record>
+void readFields (const juce::XmlElement& e, Record& record, const Record& fallbacks)
+{
+    Record::forEachField ([&] (const auto& field)
+    {
+        if constexpr (! isListField<decltype (field)>)
+            if (field.has (KrFieldUse::read))
+                record.*field.member = readField (e, field, fallbacks.*field.member);
+    });
 }
 
 //==============================================================================================
@@ -231,81 +308,32 @@ void readIdList (const juce::XmlElement& e, juce::StringArray& ids, int defaultC
 }
 
 //==============================================================================================
-// One voice.
+// One voice. A missing attribute keeps the voice's value, but for the index and the free-speed
+// range.
 void writeVoice (juce::XmlElement& chord, const KrChordVoice& v, int voiceIndex)
 {
-    auto* e = chord.createNewChildElement (Tag::voicePrefix + juce::String (voiceIndex));
-    e->setAttribute ("index", v.index);
-    setBool (*e, "active", v.active);
-    setBool (*e, "lock", v.lock);
-    e->setAttribute ("octSelected", octaveIndex (v.octSelected));
-    e->setAttribute ("velocity", v.velocity);
-    e->setAttribute ("delayNormalized", v.delayNormalized);
-    setBool (*e, "repeaterActive", v.repeaterActive);
-    e->setAttribute ("repeaterLoopLength", (int) v.repeaterLoopLength);
-    e->setAttribute ("repeaterFreeSpeedHz", v.repeaterFreeSpeedHz);
-    setBool (*e, "repeaterGridActive", v.repeaterGridActive);
-    e->setAttribute ("repeaterFreeSpeedHzRangeMin", v.repeaterFreeSpeedHzRangeMin);
-    e->setAttribute ("repeaterFreeSpeedHzRangeMax", v.repeaterFreeSpeedHzRangeMax);
+    writeFields (*chord.createNewChildElement (Tag::voicePrefix + juce::String (voiceIndex)), v);
 }
 
 void readVoice (const juce::XmlElement& e, KrChordVoice& v, int voiceIndex)
 {
+    readFields (e, v, v);
     v.index = readIndex (e, "index", voiceIndex, KrTableSizes::numVoices);
-    v.active = readBool (e, "active", v.active);
-    v.lock = readBool (e, "lock", v.lock);
-    v.octSelected = octaveOptionFromIndex (readIndex (e, "octSelected", octaveIndex (v.octSelected), numOctaveChoices));
-    v.velocity = readClampedInt (e, "velocity", v.velocity, 0, 127);
-    v.delayNormalized = readClampedDouble (e, "delayNormalized", v.delayNormalized, 0.0, 1.0);
-    v.repeaterActive = readBool (e, "repeaterActive", v.repeaterActive);
-    v.repeaterLoopLength = (KrLoopLength) readIndex (e, "repeaterLoopLength", v.repeaterLoopLength, KrTableSizes::numDivisions);
 
-    // A speed of 0 Hz or below would give a repeat period without end.
-    v.repeaterFreeSpeedHz = readClampedDouble (e, "repeaterFreeSpeedHz", v.repeaterFreeSpeedHz, minFreeSpeedHz, maxFreeSpeedHz);
-    v.repeaterGridActive = readBool (e, "repeaterGridActive", v.repeaterGridActive);
-
-    v.repeaterFreeSpeedHzRangeMin = readClampedDouble (e, "repeaterFreeSpeedHzRangeMin", 0.1, minFreeSpeedHz, maxFreeSpeedHz);
-    v.repeaterFreeSpeedHzRangeMax = juce::jmax (v.repeaterFreeSpeedHzRangeMax, v.repeaterFreeSpeedHzRangeMin);
-    v.repeaterFreeSpeedHzRangeMax = readClampedDouble (e, "repeaterFreeSpeedHzRangeMax", 10.0, minFreeSpeedHz, maxFreeSpeedHz);
+    const KrChordVoice defaults;
+    constexpr auto minHz = KrChordVoice::minFreeSpeedHz, maxHz = KrChordVoice::maxFreeSpeedHz;
+    v.repeaterFreeSpeedHzRangeMin = readClampedDouble (e, "repeaterFreeSpeedHzRangeMin", defaults.repeaterFreeSpeedHzRangeMin, minHz, maxHz);
+    v.repeaterFreeSpeedHzRangeMax = readClampedDouble (e, "repeaterFreeSpeedHzRangeMax", defaults.repeaterFreeSpeedHzRangeMax, minHz, maxHz);
     v.repeaterFreeSpeedHzRangeMin = juce::jmin (v.repeaterFreeSpeedHzRangeMin, v.repeaterFreeSpeedHzRangeMax);
 }
 
 //==============================================================================================
-// One pad.
+// One pad. A missing attribute gives the pad's default.
 void writePad (juce::XmlElement& chords, const KrChord& pad)
 {
     auto* e = chords.createNewChildElement (Tag::chordPrefix + juce::String (pad.index));
     e->setAttribute ("index", pad.index);
-    e->setAttribute ("chordSelectedIndex", pad.chordSelectedIndex);
-    setBool (*e, "retriggerOctActive", pad.retriggerOctActive);
-    setBool (*e, "retriggerVelocityActive", pad.retriggerVelocityActive);
-    setBool (*e, "retriggerDelayActive", pad.retriggerDelayActive);
-    setBool (*e, "linkOctActive", pad.linkOctActive);
-    setBool (*e, "linkDelayActive", pad.linkDelayActive);
-    setBool (*e, "linkVelocityActive", pad.linkVelocityActive);
-    e->setAttribute ("octRandomRangeStart", pad.octRandomRangeStart);
-    e->setAttribute ("octRandomRangeEnd", pad.octRandomRangeEnd);
-    e->setAttribute ("velocityRandomRangeStart", pad.velocityRandomRangeStart);
-    e->setAttribute ("velocityRandomRangeEnd", pad.velocityRandomRangeEnd);
-    e->setAttribute ("delayRandomRangeStart", pad.delayRandomRangeStart);
-    e->setAttribute ("delayRandomRangeEnd", pad.delayRandomRangeEnd);
-    setBool (*e, "retriggerChordTypeActive", pad.retriggerChordTypeActive);
-    setBool (*e, "setted", pad.setted);
-    setBool (*e, "delayGridActive", pad.delayGridActive);
-    setBool (*e, "lock", pad.lock);
-    e->setAttribute ("tranposeBassNote", pad.tranposeBassNote);
-    setBool (*e, "retriggerTransposeBassNoteActive", pad.retriggerTransposeBassNoteActive);
-    setBool (*e, "link", pad.link);
-    setBool (*e, "selected", pad.selected);
-    setBool (*e, "gospelActive", pad.gospelActive);
-    setBool (*e, "retriggerRepeaterActive", pad.retriggerRepeaterActive);
-    setBool (*e, "linkRepeaterActive", pad.linkRepeaterActive);
-    setBool (*e, "lockRepeaterActive", pad.lockRepeaterActive);
-    e->setAttribute ("strum", pad.strum);
-    e->setAttribute ("padRoot", pad.padRoot);
-    e->setAttribute ("mappedNote", pad.mappedNote);
-    setBool (*e, "repeaterActive", pad.repeaterActive);
-    setBool (*e, "randomStrumActive", pad.randomStrumActive);
+    writeFields<KrPadSettings> (*e, pad);
 
     for (int v = 0; v < KrChord::numVoices; ++v)
     {
@@ -326,17 +354,13 @@ void readPad (const juce::XmlElement& chords, KrChord& pad)
     if (e == nullptr)
         return;
 
-    const auto defaultNote = juce::jlimit (0, 127, 60 + pad.index);
+    // Voice 0's lock as it stands before the voices are read protects the transpose.
+    const auto transpose = pad.tranposeBassNote;
+    readFields<KrPadSettings> (*e, pad, KrPadSettings (pad.index));
+    pad.updateIntervals();
 
-    // An unreadable chord type keeps the default; a number past the table is limited to it.
-    pad.setChordSelectedIndex (readClampedInt (*e, "chordSelectedIndex", KrChord::defaultChordType,
-                                               0, KrTableSizes::numChordTypes - 1));
-    pad.retriggerOctActive = readBool (*e, "retriggerOctActive", false);
-    pad.retriggerVelocityActive = readBool (*e, "retriggerVelocityActive", false);
-    pad.retriggerDelayActive = readBool (*e, "retriggerDelayActive", false);
-    pad.linkOctActive = readBool (*e, "linkOctActive", false);
-    pad.linkDelayActive = readBool (*e, "linkDelayActive", false);
-    pad.linkVelocityActive = readBool (*e, "linkVelocityActive", false);
+    if (pad.voices[0].lock)
+        pad.tranposeBassNote = transpose;
 
     // The three locks have no attributes of their own: they follow the link flags, as in every
     // document written so far.
@@ -344,42 +368,10 @@ void readPad (const juce::XmlElement& chords, KrChord& pad)
     pad.lockDelayActive = pad.linkDelayActive;
     pad.lockVelocityActive = pad.linkVelocityActive;
 
-    // Random ranges: within what a draw may produce, end never below start.
-    pad.octRandomRangeStart = readClampedInt (*e, "octRandomRangeStart", 0, 0, numOctaveChoices);
-    pad.octRandomRangeEnd = juce::jmax (pad.octRandomRangeStart,
-                                        readClampedInt (*e, "octRandomRangeEnd", numOctaveChoices, 0, numOctaveChoices));
-    pad.velocityRandomRangeStart = readClampedInt (*e, "velocityRandomRangeStart", 0, 0, 127);
-    pad.velocityRandomRangeEnd = juce::jmax (pad.velocityRandomRangeStart,
-                                             readClampedInt (*e, "velocityRandomRangeEnd", 127, 0, 127));
-    pad.delayRandomRangeStart = readClampedDouble (*e, "delayRandomRangeStart", 0.0, 0.0, 1.0);
-    pad.delayRandomRangeEnd = juce::jmax (pad.delayRandomRangeStart,
-                                          readClampedDouble (*e, "delayRandomRangeEnd", 1.0, 0.0, 1.0));
-
-    pad.retriggerChordTypeActive = readBool (*e, "retriggerChordTypeActive", false);
-    pad.setted = readBool (*e, "setted", true);
-    pad.delayGridActive = readBool (*e, "delayGridActive", false);
-    pad.lock = readBool (*e, "lock", false);
-
-    // Voice 0's lock as it stands before the voices are read protects the transpose.
-    const auto transpose = readClampedInt (*e, "tranposeBassNote", 0, minBassTranspose, maxBassTranspose);
-
-    if (! pad.voices[0].lock)
-        pad.tranposeBassNote = transpose;
-
-    pad.retriggerTransposeBassNoteActive = readBool (*e, "retriggerTransposeBassNoteActive", false);
-    pad.link = readBool (*e, "link", false);
-    pad.selected = readBool (*e, "selected", pad.index == 0);
-    pad.gospelActive = readBool (*e, "gospelActive", false);
-    pad.retriggerRepeaterActive = readBool (*e, "retriggerRepeaterActive", false);
-    pad.linkRepeaterActive = readBool (*e, "linkRepeaterActive", false);
-    pad.lockRepeaterActive = readBool (*e, "lockRepeaterActive", true);
-
-    // Stored as read: the voice delays keep their own stored values.
-    pad.strum = readClampedDouble (*e, "strum", 0.5, 0.0, 1.0);
-    pad.padRoot = readClampedInt (*e, "padRoot", defaultNote, 0, 127);
-    pad.mappedNote = readClampedInt (*e, "mappedNote", defaultNote, 0, 127);
-    pad.repeaterActive = readBool (*e, "repeaterActive", false);
-    pad.randomStrumActive = readBool (*e, "randomStrumActive", true);
+    // Random ranges: end never below start.
+    pad.octRandomRangeEnd = juce::jmax (pad.octRandomRangeStart, pad.octRandomRangeEnd);
+    pad.velocityRandomRangeEnd = juce::jmax (pad.velocityRandomRangeStart, pad.velocityRandomRangeEnd);
+    pad.delayRandomRangeEnd = juce::jmax (pad.delayRandomRangeStart, pad.delayRandomRangeEnd);
 
     for (int v = 0; v < KrChord::numVoices; ++v)
     {

@@ -1,6 +1,5 @@
 #include "engine/chords/KrMidiRecorder.h"
-#include "app/KrManager.h"
-#include "app/KrProcessor.h"
+#include "engine/chords/KrEngineOwner.h"
 #include "engine/chords/KrExposedParameter.h"
 #include "engine/chords/KrMidiFiles.h"
 #include "engine/chords/KrPlayhead.h"
@@ -13,10 +12,10 @@ constexpr int closingEventReserve = 128;
 constexpr int closingByteReserve = 3 * closingEventReserve;
 } // namespace
 
-KrMidiRecorder::KrMidiRecorder (KrManager& owner)
+KrMidiRecorder::KrMidiRecorder (KrEngineOwner& owner)
     : juce::Thread ("Velamor capture store"),
       manager (owner),
-      callbackLock (owner.getProcessor().getCallbackLock())
+      callbackLock (owner.getCallbackLock())
 {
     take.events.resize ((size_t) initialEventCapacity);
     take.bytes.resize ((size_t) initialByteCapacity);
@@ -47,7 +46,7 @@ void KrMidiRecorder::setCaptureMidiRecordActive (bool active, bool fromHost)
 
         captureMidiRecordActive = active;
         auto* playhead = manager.getPlayhead();
-        const auto standalone = KrManager::isStandalone();
+        const auto standalone = manager.isStandaloneProgram();
 
         if (active)
         {
@@ -221,7 +220,7 @@ void KrMidiRecorder::endCaptureWhenFull (juce::int64 position)
     isRecording = false;
     notifiedRecording = false;
     setCaptureMidiRecordActive (false, false);
-    manager.getAlertPresenter().showAlert (KrAlertPresenter::captureStoppedFull, {}, nullptr);
+    manager.captureStoppedFull();
 }
 
 void KrMidiRecorder::finishRecording (double endTick) noexcept

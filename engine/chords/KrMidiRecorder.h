@@ -4,7 +4,7 @@
 #include <atomic>
 #include <vector>
 
-class KrManager;
+class KrEngineOwner;
 class KrExposedParameter;
 
 // MIDI capture: records the MIDI the processor sends out while the playhead plays (one take),
@@ -44,7 +44,7 @@ public:
     static constexpr int maxEventCapacity = initialEventCapacity << 8; // 4M events, 64 MB
     static constexpr int maxByteCapacity = initialByteCapacity << 8;
 
-    explicit KrMidiRecorder (KrManager& owner);
+    explicit KrMidiRecorder (KrEngineOwner& owner);
     ~KrMidiRecorder() override;
 
     // Message thread (record button) or audio thread (a controller command during a block).
@@ -115,7 +115,7 @@ private:
     void run() override;
     void prepareLargerStore();
 
-    KrManager& manager;
+    KrEngineOwner& manager;
     const juce::CriticalSection& callbackLock;
     std::atomic<bool> captureMidiRecordActive { false };
 

@@ -1,13 +1,13 @@
 #include "engine/chords/KrMidiRepeater.h"
-#include "app/KrManager.h"
 #include "engine/chords/KrChordsModel.h"
+#include "engine/chords/KrEngineOwner.h"
 #include "engine/chords/KrPlayhead.h"
 
-KrMidiRepeater::KrMidiRepeater (KrPlayhead* playheadToUse, KrManager& owner)
+KrMidiRepeater::KrMidiRepeater (KrPlayhead* playheadToUse, KrEngineOwner& owner)
     : playhead (playheadToUse),
       manager (owner)
 {
-    stopRequestsSeen = getModel().servedStopRequests.load();
+    stopRequestsSeen = getModel().getServedStopRequests();
     output.ensureSize (blockBufferBytes);
 }
 
@@ -42,7 +42,7 @@ void KrMidiRepeater::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     // A stop that chord building served in this block forgot every sounding note, including
     // those this block started, so no note-off will come to end their cycles.
-    const auto servedStops = getModel().servedStopRequests.load();
+    const auto servedStops = getModel().getServedStopRequests();
 
     if (servedStops != stopRequestsSeen)
     {

@@ -3,7 +3,7 @@
 #include "engine/chords/KrMidiBlockWriter.h"
 #include <array>
 
-class KrManager;
+class KrEngineOwner;
 class KrPlayhead;
 class KrChordsModel;
 struct KrChordVoice;
@@ -20,7 +20,7 @@ struct KrChordVoice;
 class KrMidiRepeater
 {
 public:
-    KrMidiRepeater (KrPlayhead* playhead, KrManager& manager);
+    KrMidiRepeater (KrPlayhead* playhead, KrEngineOwner& manager);
 
     // Audio thread: passes every event of the block on and adds the block's repeats.
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
@@ -65,7 +65,7 @@ private:
     static void showProgress (KrChordVoice& voice, float progress) noexcept;
 
     KrPlayhead* playhead;
-    KrManager& manager;
+    KrEngineOwner& manager;
     juce::CriticalSection lock;
     std::array<RepeatEntry, 128> repeats;
     double position = 0.0;

@@ -1,5 +1,9 @@
 #include "engine/chords/KrScale.h"
 
+using tables::ChordTypeEntry;
+using tables::customScaleIndex;
+using tables::scaleTable;
+
 namespace
 {
 const ChordTypeEntry& lastScaleEntry()

@@ -17,7 +17,7 @@ public:
 
     KrScale();
 
-    bool isCustomScale() const noexcept { return scaleIndex == customScaleIndex; }
+    bool isCustomScale() const noexcept { return scaleIndex == tables::customScaleIndex; }
 
     // The pitch class of the note relative to the effective root, 0..11.
     int getDegree (int note) const noexcept;

@@ -1,5 +1,7 @@
 #include "engine/tables/ApplicationFolders.h"
 
+namespace tables
+{
 namespace
 {
 bool isUsable (const juce::File& folder)
@@ -41,3 +43,4 @@ const ApplicationFolders& getApplicationFolders()
     }();
     return folders;
 }
+} // namespace tables

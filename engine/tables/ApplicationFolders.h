@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+namespace tables
+{
 // The per-user folders of the instrument, shared by every instance in the process. Only the
 // paths are formed here; nothing is created or checked.
 struct ApplicationFolders
@@ -20,3 +22,4 @@ juce::File reportedFolderOrHome (juce::File::SpecialLocationType location);
 
 // The choice behind reportedFolderOrHome, given what the system reported.
 juce::File chooseUserFolder (const juce::File& reported, const juce::File& home, const juce::File& temporary);
+} // namespace tables

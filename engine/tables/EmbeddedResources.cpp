@@ -1,6 +1,8 @@
 #include "engine/tables/EmbeddedResources.h"
 #include <BinaryData.h>
 
+namespace tables
+{
 const char* lookupEmbeddedResource (const char* name, int& size)
 {
     size = 0;
@@ -22,3 +24,4 @@ const juce::StringArray& embeddedResourceNames()
     static const juce::StringArray names (BinaryData::namedResourceList, BinaryData::namedResourceListSize);
     return names;
 }
+} // namespace tables

@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+namespace tables
+{
 // The assets compiled into the program: factory presets, icons, fonts, images and the factory
 // sample, each found by its exact, case-sensitive resource name ("lock_svg", "key_1_C3_wav").
 
@@ -11,3 +13,4 @@ const char* lookupEmbeddedResource (const char* name, int& size);
 
 // Every resource name, in the order the store was built.
 const juce::StringArray& embeddedResourceNames();
+} // namespace tables

@@ -1,5 +1,7 @@
 #include "engine/tables/FactoryPresets.h"
 
+namespace tables
+{
 const std::array<FactoryPresetFile, numFactoryPresets> factoryPresetFiles { {
     { "Arp_Jazz_in_C_Minor_krvl", "Arp Jazz in C Minor.krvl" },
     { "Bassline_Harmony_krvl", "Bassline Harmony.krvl" },
@@ -65,3 +67,4 @@ juce::String factoryPresetName (const FactoryPresetFile& row)
 {
     return juce::String (row.fileName).upToLastOccurrenceOf (".", false, false);
 }
+} // namespace tables

@@ -3,6 +3,8 @@
 #include <JuceHeader.h>
 #include <array>
 
+namespace tables
+{
 // One factory preset carried inside the program: the embedded resource holding the complete
 // preset document, and the file name it is installed under (the preset name plus ".krvl").
 struct FactoryPresetFile
@@ -18,3 +20,4 @@ extern const std::array<FactoryPresetFile, numFactoryPresets> factoryPresetFiles
 
 // The preset's name: the file name without its extension.
 juce::String factoryPresetName (const FactoryPresetFile& row);
+} // namespace tables

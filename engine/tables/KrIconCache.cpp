@@ -1,6 +1,9 @@
 #include "engine/tables/KrIconCache.h"
 #include "engine/tables/EmbeddedResources.h"
 
+using tables::embeddedResourceNames;
+using tables::lookupEmbeddedResource;
+
 JUCE_IMPLEMENT_SINGLETON (KrIconCache)
 
 namespace

@@ -1,5 +1,7 @@
 #include "engine/tables/KrXmlFiles.h"
 
+namespace tables
+{
 bool writeXmlFile (const juce::XmlElement& document, const juce::File& target)
 {
     if (target == juce::File() || target.isDirectory() || ! target.getParentDirectory().createDirectory())
@@ -16,3 +18,4 @@ std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
 
     return juce::parseXML (file);
 }
+} // namespace tables

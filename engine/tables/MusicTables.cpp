@@ -2,6 +2,8 @@
 #include "engine/tables/EmbeddedResources.h"
 #include <stdexcept>
 
+namespace tables
+{
 const std::vector<FactorySound>& getFactorySounds()
 {
     static const std::vector<FactorySound> sounds = []
@@ -33,3 +35,4 @@ const ChordTypeEntry& getScaleForIndex (int index)
 
     return found->second;
 }
+} // namespace tables

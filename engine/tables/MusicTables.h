@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace tables
+{
 // The fixed musical vocabulary. Indices are stored in presets and host state, so the order of
 // every table is part of those formats. Map tables are read with at(): an index outside a table
 // throws, so callers keep indices in range themselves.
@@ -169,3 +171,4 @@ const std::vector<FactorySound>& getFactorySounds();
 // The pitch class (0..11) of a typed note name such as "C#" or "Db", or -1 when the name is
 // empty or not a note name.
 int pitchClassFromNoteName (const juce::String& name);
+} // namespace tables

@@ -1,5 +1,7 @@
 #include "engine/tables/TooltipTable.h"
 
+namespace tables
+{
 namespace
 {
 TooltipMap buildTooltipTable()
@@ -219,3 +221,4 @@ void setIdAndTooltip (juce::Component* component, const juce::String& id)
     if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (component))
         client->setTooltip (getTooltip (id));
 }
+} // namespace tables

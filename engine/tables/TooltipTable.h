@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <unordered_map>
 
+namespace tables
+{
 // The help text each control shows under the pointer, keyed by the control's identifier, so a
 // control needs nothing but its identifier to get both its component ID and its tooltip.
 
@@ -25,3 +27,4 @@ juce::String getTooltip (const juce::String& id);
 void setIdAndTooltip (juce::Button* button, const juce::String& id);
 void setIdAndTooltip (juce::Component* component, const juce::String& id);
 inline void setIdAndTooltip (std::nullptr_t, const juce::String&) {}
+} // namespace tables

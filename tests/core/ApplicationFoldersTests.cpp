@@ -1,6 +1,10 @@
 #include "engine/tables/ApplicationFolders.h"
 #include <gtest/gtest.h>
 
+using tables::ApplicationFolders;
+using tables::chooseUserFolder;
+using tables::getApplicationFolders;
+
 TEST (ApplicationFolders, AreFormedUnderTheUsersFoldersOnceAndCreateNothing)
 {
     const auto& folders = getApplicationFolders();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineTestOwner.h"
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrMidiRepeater.h"
@@ -54,16 +55,38 @@ inline juce::MidiMessage off (int note, int channel = 1)
     return juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0);
 }
 
-// A processor's chords model and repeater, prepared at 44.1 kHz, with pad 0 current and in
+// The parts a block rig drives: a whole processor, or the engine alone with a test owner.
+struct ProcessorParts
+{
+    ProcessorParts() { processor.prepareToPlay (44100.0, 512); }
+
+    KrProcessor processor;
+    KrChordsModel& model = processor.getManager().getChordsModel();
+    KrMidiRepeater& repeater = processor.getManager().getMidiRepeater();
+    KrPlayhead& playhead = processor.getPlayhead();
+};
+
+struct EngineParts
+{
+    EngineParts() { owner.prepare (44100.0); }
+
+    EngineTestOwner owner;
+    KrChordsModel& model = owner.model;
+    KrMidiRepeater& repeater = owner.repeater;
+    KrPlayhead& playhead = owner.playhead;
+};
+
+// The chords model and repeater of its parts, prepared at 44.1 kHz, with pad 0 current and in
 // single-chord mode (the model's defaults). Blocks run through chord building alone, or through
 // chord building and the repeater as the processor chains them. Plain, so a table of cases can
 // make a fresh one per case; test fixtures derive from it and ::testing::Test.
-struct ChordBlockRig
+template <typename Parts>
+struct BasicChordBlockRig : Parts
 {
     using Events = std::vector<std::string>;
-
+    using Parts::model;
+    using Parts::repeater;
     // The test thread is the message thread, so notifications are delivered at once.
-    ChordBlockRig() { processor.prepareToPlay (44100.0, 512); }
 
     // The current pad as a plain major chord with no delays: note-on 62 gives 50, 62, 66, 69.
     void useMajorChord()
@@ -121,11 +144,11 @@ struct ChordBlockRig
         return all;
     }
 
-    KrProcessor processor;
-    KrChordsModel& model = processor.getManager().getChordsModel();
-    KrMidiRepeater& repeater = processor.getManager().getMidiRepeater();
-    KrPlayhead& playhead = processor.getPlayhead();
     KrChord& pad = model.pads[0];
     juce::AudioBuffer<float> audio { 2, 512 };
     int blocksRun = 0;
 };
+
+// Through a whole processor, or through the engine alone.
+using ChordBlockRig = BasicChordBlockRig<ProcessorParts>;
+using ChordEngineRig = BasicChordBlockRig<EngineParts>;

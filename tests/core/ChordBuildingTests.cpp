@@ -4,9 +4,10 @@
 
 namespace
 {
-using Events = ChordBlockRig::Events;
+using Events = ChordEngineRig::Events;
 
-struct MajorChordRig : ChordBlockRig
+// Chord building needs no processor: the engine alone, with a test owner.
+struct MajorChordRig : ChordEngineRig
 {
     MajorChordRig() { useMajorChord(); }
 };
@@ -237,7 +238,7 @@ TEST_F (ChordBuilding, AStopRequestSendsAllNotesOffOnEveryChannelAndForgetsTheCh
 
 TEST_F (ChordBuilding, AStopRequestInTheBlockOfANoteOnSilencesThatNoteToo)
 {
-    processor.allNotesOffRequested = false;
+    owner.allNotesOffRequested = false;
     model.requestAllNotesOff();
     const auto out = chords ({ { on (62), 100 } });
 

@@ -3,6 +3,11 @@
 #include <atomic>
 #include <thread>
 
+using tables::chordTypeTable;
+using tables::noteDivisions;
+using tables::rootNoteNames;
+using tables::scaleTable;
+
 namespace
 {
 std::vector<int> voiceNotes (const KrChord& pad, bool useChordRoot = false)

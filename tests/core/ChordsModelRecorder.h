@@ -97,6 +97,22 @@ private:
 };
 
 // A real model inside a processor, with a recorder listening.
+// The chord-building working state the model keeps private, as the tests look at it.
+struct KrChordsModelProbe
+{
+    explicit KrChordsModelProbe (KrChordsModel& m)
+        : uiPadNotes (m.uiPadNotes), lastTriggerNote (m.lastTriggerNote), stopAllRequested (m.stopAllRequested),
+          heldNotes (m.heldNotes), noteOwners (m.noteOwners)
+    {
+    }
+
+    juce::MidiBuffer& uiPadNotes;
+    int& lastTriggerNote;
+    bool& stopAllRequested;
+    std::bitset<128>& heldNotes;
+    std::array<KrChordsModel::NoteOwner, 128>& noteOwners;
+};
+
 struct ChordsModelFixture : ::testing::Test
 {
     ChordsModelFixture() { model.addListener (&recorder); }
@@ -125,5 +141,6 @@ struct ChordsModelFixture : ::testing::Test
 
     KrProcessor processor;
     KrChordsModel& model = processor.getManager().getChordsModel();
+    KrChordsModelProbe probe { model };
     ChordsModelRecorder recorder;
 };

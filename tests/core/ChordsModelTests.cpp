@@ -15,10 +15,10 @@ std::vector<int> keyboardNotes (KrChordsModel& model)
     return notes;
 }
 
-std::vector<std::vector<juce::uint8>> uiEvents (const KrChordsModel& model)
+std::vector<std::vector<juce::uint8>> uiEvents (KrChordsModel& model)
 {
     std::vector<std::vector<juce::uint8>> events;
-    for (const auto metadata : model.uiPadNotes)
+    for (const auto metadata : KrChordsModelProbe (model).uiPadNotes)
     {
         EXPECT_EQ (metadata.samplePosition, 0);
         events.emplace_back (metadata.data, metadata.data + metadata.numBytes);
@@ -60,7 +60,7 @@ TEST_F (ChordsModelFixture, NewModelStartsWithItsDefaults)
     EXPECT_TRUE (model.globalRandomList.isEmpty() && model.keepOnPresetSwitchList.isEmpty());
     EXPECT_EQ (model.getGeneratedNoteOwner (60).pad, -1);
     EXPECT_EQ (model.sampleRate, 44100.0);
-    EXPECT_EQ (model.lastTriggerNote, -1);
+    EXPECT_EQ (probe.lastTriggerNote, -1);
     EXPECT_EQ (recorder.size(), 0u);
 }
 
@@ -170,7 +170,7 @@ TEST_F (ChordsModelFixture, SingleChordModeSelectsTheCurrentPadAloneAndStopsEver
     EXPECT_EQ (selectedPads(), std::vector<int> { 4 });
     EXPECT_EQ (model.getCurrentPadIndex(), 4);
     EXPECT_FALSE (model.padPressedFlags[7]);
-    EXPECT_TRUE (model.stopAllRequested);
+    EXPECT_TRUE (probe.stopAllRequested);
     EXPECT_TRUE (processor.allNotesOffRequested);
     EXPECT_EQ (recorder.take(), (Log { "keyboardNotesChanged", "selectedPadsChanged" } + padChangedForAllPads()
                                  + Log { "singleChordModeActiveChanged" }));
@@ -208,7 +208,7 @@ TEST_F (ChordsModelFixture, PadsPressedByChordBuildingAndReadForDrawing)
 
     model.setSingleChordModeActive (true, true);
     model.setSelectedPads (2, true, true);
-    model.heldNotes.set (40);
+    probe.heldNotes.set (40);
     model.setPadIsPressed (40, false); // another note still held: stays pressed
     EXPECT_TRUE (model.isPadPressed (2));
     model.padPressedFlags[5] = true;
@@ -231,7 +231,7 @@ TEST_F (ChordsModelFixture, PlayingAPadFromTheScreenQueuesOneNoteOnAndOneNoteOff
     struct Case { bool singleChordMode; int playVelocity; std::vector<juce::uint8> noteOn; };
     for (auto c : { Case { true, 100, { 0x90, 60, 100 } }, Case { false, 300, { 0x90, 65, 44 } }, Case { false, 200, { 0x90, 65, 127 } } })
     {
-        model.uiPadNotes.clear();
+        probe.uiPadNotes.clear();
         model.singleChordModeActive = c.singleChordMode;
         model.pads[5].playVelocity = c.playVelocity;
         model.setPadPlayPressed (5, true);
@@ -239,11 +239,11 @@ TEST_F (ChordsModelFixture, PlayingAPadFromTheScreenQueuesOneNoteOnAndOneNoteOff
         EXPECT_EQ (uiEvents (model), (Events { c.noteOn, { 0x80, c.noteOn[1], 0 } })) << c.playVelocity;
     }
 
-    model.uiPadNotes.clear();
+    probe.uiPadNotes.clear();
     model.setPlayPadWhenSelectedActive (false, true);
     model.setPadPlayPressed (5, true);
     model.setPadPlayPressed (99, true);
-    EXPECT_TRUE (model.uiPadNotes.isEmpty());
+    EXPECT_TRUE (probe.uiPadNotes.isEmpty());
 }
 
 TEST_F (ChordsModelFixture, AddCopyRemoveAndAutoGeneratePads)
@@ -516,7 +516,7 @@ TEST_F (ChordsModelFixture, GettersReadTheCurrentPad)
     model.setSingleChordModeActive (true, true);
     EXPECT_EQ (model.getPadIndexForNote (10), 4);
 
-    model.noteOwners[70] = { 3, 2 };
+    probe.noteOwners[70] = { 3, 2 };
     EXPECT_EQ (model.getGeneratedNoteOwner (70).voice, 2);
     EXPECT_EQ (model.getGeneratedNoteOwner (128).pad, -1);
 

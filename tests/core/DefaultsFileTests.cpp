@@ -4,6 +4,9 @@
 #include "library/KrLibraryManager.h"
 #include <gtest/gtest.h>
 
+using tables::ApplicationFolders;
+using tables::getApplicationFolders;
+
 namespace
 {
 struct DefaultsFile : ::testing::Test

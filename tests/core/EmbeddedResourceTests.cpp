@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 #include <set>
 
+using tables::embeddedResourceNames;
+using tables::factoryPresetFiles;
+using tables::getFactorySounds;
+using tables::lookupEmbeddedResource;
+
 namespace
 {
 const juce::StringArray vectorIconNames {

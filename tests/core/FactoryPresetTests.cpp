@@ -10,6 +10,16 @@
 #include <algorithm>
 #include <set>
 
+using tables::ApplicationFolders;
+using tables::FactoryPresetFile;
+using tables::factoryPresetFiles;
+using tables::factoryPresetName;
+using tables::getApplicationFolders;
+using tables::getScaleForIndex;
+using tables::lookupEmbeddedResource;
+using tables::numFactoryPresets;
+using tables::writeXmlFile;
+
 namespace
 {
 // The store's naming rule, written out independently of the table: blanks and full stops
@@ -235,6 +245,34 @@ TEST_F (FactoryPresets, EveryPresetLoadsIntoAFreshModelAsTheModelWouldWriteIt)
         juce::XmlElement again (KrIds::presetTag);
         model.saveStateToXml (&again, true);
         EXPECT_TRUE (again.getChildByName ("chordsModel")->isEquivalentTo (stored, false));
+    }
+}
+
+TEST_F (FactoryPresets, ResavingEveryPresetGivesItsBytesBack)
+{
+    testing_support::ScratchFolder scratch;
+
+    for (const auto& row : factoryPresetFiles)
+    {
+        SCOPED_TRACE (row.fileName);
+        const auto preset = embeddedPreset (row);
+        ASSERT_NE (preset.root, nullptr);
+
+        KrProcessor processor;
+        auto& manager = processor.getManager();
+        loadInto (processor, *preset.root);
+
+        // Saved as the library saves a preset: its header, then what the manager writes.
+        const KrLibraryManager::KrPresetItemWithOptions item { preset.root->getStringAttribute ("name"),
+                                                               preset.root->getStringAttribute ("author"),
+                                                               preset.root->getChildByName ("description")->getAllSubText(),
+                                                               preset.root->getBoolAttribute ("favorite") };
+        const auto file = scratch / row.fileName;
+        ASSERT_TRUE (writeXmlFile (*KrLibraryManager::createPresetDocument (manager, item), file));
+
+        juce::MemoryBlock written;
+        ASSERT_TRUE (file.loadFileAsData (written));
+        EXPECT_EQ (written, juce::MemoryBlock (preset.data, (size_t) preset.size));
     }
 }
 

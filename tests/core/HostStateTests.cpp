@@ -1,3 +1,4 @@
+#include "ModelFieldChanges.h"
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/tables/IdentifierStrings.h"
@@ -155,4 +156,29 @@ TEST (HostState, APresetLoadAppliesTheChordContentOnly)
     target.getManager().loadPresetState (preset);
     EXPECT_EQ (target.getManager().getChordsModel().scale.scaleIndex, 21);
     EXPECT_EQ (target.getManager().editorWidth, 1000);
+}
+
+// The whole chunk of an instance with every stored chord field changed, against the bytes this
+// program has always written (machine-dependent folders replaced by "$HOME"). A change to the
+// stored form shows here first; update the file only for a deliberate change of the format.
+TEST (HostState, AFullStateKeepsItsBytes)
+{
+    KrProcessor processor;
+    auto& manager = processor.getManager();
+    manager.setEditorSize (1000, 900, false);
+    manager.setShowToolTips (false);
+
+    {
+        const juce::ScopedLock sl (processor.getCallbackLock());
+        changeEverything (manager.getChordsModel());
+    }
+
+    const auto block = stateOf (processor);
+    ASSERT_GT (block.getSize(), 9u);
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
+    const auto written = juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9)
+                             .replace (home, "$HOME");
+
+    const auto golden = juce::File (VELAMOR_TEST_DATA_DIR).getChildFile ("FullHostState.xml");
+    EXPECT_EQ (written, golden.loadFileAsString().trimEnd());
 }

@@ -6,6 +6,20 @@
 #include <stdexcept>
 #include <vector>
 
+using tables::ChordTypeMap;
+using tables::chordTypeTable;
+using tables::customScaleIndex;
+using tables::getFactorySounds;
+using tables::getScaleForIndex;
+using tables::noteDivisionRandomDefaults;
+using tables::noteDivisions;
+using tables::noteNames;
+using tables::octaveLabels;
+using tables::pitchClassFromNoteName;
+using tables::rootNoteNames;
+using tables::scaleTable;
+using tables::voiceNames;
+
 namespace
 {
 std::vector<int> ints (std::initializer_list<int> values) { return values; }

@@ -3,6 +3,8 @@
 #include "support/LibraryTestSupport.h"
 #include <gtest/gtest.h>
 
+using tables::writeXmlFile;
+
 using testing_support::PrivateTrash;
 
 TEST (LibraryFiles, XmlIsWrittenInTheDefaultTextFormatAndReplacesTheOldFile)

@@ -5,6 +5,9 @@
 #include "support/LibraryTestSupport.h"
 #include <gtest/gtest.h>
 
+using tables::factoryPresetFiles;
+using tables::lookupEmbeddedResource;
+
 namespace
 {
 using testing_support::LibraryFixture;

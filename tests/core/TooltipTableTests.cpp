@@ -4,6 +4,12 @@
 #include <set>
 #include <vector>
 
+using tables::getTooltip;
+using tables::getTooltipTable;
+using tables::setIdAndTooltip;
+using tables::tooltipTable;
+using tables::voiceNames;
+
 TEST (TooltipTable, HasExactlyOneSingleLineTextPerIdentifier)
 {
     std::set<juce::String> keys;

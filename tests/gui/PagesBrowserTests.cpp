@@ -1,5 +1,7 @@
 #include "PagesTestSupport.h"
 
+using tables::readXmlFile;
+
 using namespace pages_testing;
 
 namespace

@@ -6,6 +6,8 @@
 #include "ui/workarea/KrPadsComponent.h"
 #include "ui/workarea/KrTrashComponent.h"
 
+using tables::chordTypeTable;
+
 namespace
 {
 using testing_support::GuiWindow;

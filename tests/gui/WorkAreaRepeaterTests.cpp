@@ -1,6 +1,8 @@
 #include "WorkAreaTestSupport.h"
 #include "engine/tables/MusicTables.h"
 
+using tables::noteDivisions;
+
 namespace
 {
 using testing_support::pumpMessages;

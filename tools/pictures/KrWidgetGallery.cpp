@@ -2,6 +2,10 @@
 #include "engine/tables/MusicTables.h"
 #include "ui/widgets/KrFonts.h"
 
+using tables::chordTypeTable;
+using tables::octaveLabels;
+using tables::voiceNames;
+
 namespace
 {
 constexpr int columnWidth = 260;

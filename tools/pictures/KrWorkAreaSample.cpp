@@ -3,6 +3,8 @@
 #include "engine/tables/TooltipTable.h"
 #include "library/KrLookManager.h"
 
+using tables::setIdAndTooltip;
+
 namespace
 {
 constexpr int margin = 24;

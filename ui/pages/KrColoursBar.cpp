@@ -4,6 +4,8 @@
 #include "ui/widgets/KrContextClick.h"
 #include "ui/widgets/KrFonts.h"
 
+using tables::setIdAndTooltip;
+
 namespace
 {
 const juce::Colour barBackground = KrDrawing::factoryBackgroundColour;

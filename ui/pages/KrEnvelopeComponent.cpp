@@ -4,6 +4,8 @@
 #include "sampler/KrSampler.h"
 #include "ui/workarea/KrLookColours.h"
 
+using tables::getTooltip;
+
 namespace
 {
 // A title or column name: centred at the top, clicks pass through.

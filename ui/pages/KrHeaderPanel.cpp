@@ -5,6 +5,8 @@
 #include "ui/workarea/KrLookColours.h"
 #include "ui/workarea/KrUndoStep.h"
 
+using tables::setIdAndTooltip;
+
 KrHeaderPanel::KrHeaderPanel (KrManager& managerToUse) : manager (managerToUse)
 {
     setOpaque (true);

@@ -4,6 +4,8 @@
 #include "ui/widgets/KrFonts.h"
 #include "ui/workarea/KrLookColours.h"
 
+using tables::setIdAndTooltip;
+
 KrLibraryPanel::KrLibraryPanel (KrManager& managerToUse)
     : manager (managerToUse), library (&managerToUse.getLibraryManager())
 {

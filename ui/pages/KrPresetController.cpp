@@ -5,6 +5,8 @@
 #include "ui/workarea/KrUndoStep.h"
 #include <functional>
 
+using tables::setIdAndTooltip;
+
 juce::Rectangle<float> KrPresetController::frameBand (float width, float height)
 {
     return { 0.0f, height * 0.21f, width, juce::jmax (0.0f, height - 2.0f * height * 0.21f) };

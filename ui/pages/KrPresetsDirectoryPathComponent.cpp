@@ -2,6 +2,8 @@
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/TooltipTable.h"
 
+using tables::setIdAndTooltip;
+
 KrPresetsDirectoryPathComponent::KrPresetsDirectoryPathComponent (KrManager& managerToUse)
     : manager (managerToUse), libraryManager (managerToUse.getLibraryManager())
 {

@@ -4,6 +4,9 @@
 #include "engine/tables/TooltipTable.h"
 #include "ui/workarea/KrLookColours.h"
 
+using tables::getFactorySounds;
+using tables::setIdAndTooltip;
+
 KrSoundsPanel::KrSoundsPanel (KrManager& managerToUse)
     : manager (managerToUse), sampler (&managerToUse.getSampler())
 {

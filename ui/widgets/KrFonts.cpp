@@ -1,6 +1,8 @@
 #include "ui/widgets/KrFonts.h"
 #include "engine/tables/EmbeddedResources.h"
 
+using tables::lookupEmbeddedResource;
+
 namespace
 {
 juce::Font makeFace (const char* resourceName)

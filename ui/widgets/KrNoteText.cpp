@@ -1,6 +1,8 @@
 #include "ui/widgets/KrNoteText.h"
 #include "engine/tables/MusicTables.h"
 
+using tables::noteNames;
+
 juce::String noteTextFromValue (double value)
 {
     const auto note = juce::roundToInt (value);

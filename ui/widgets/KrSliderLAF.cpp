@@ -2,6 +2,8 @@
 #include "engine/tables/MusicTables.h"
 #include "ui/widgets/KrFonts.h"
 
+using tables::noteDivisions;
+
 using namespace KrDrawing;
 
 namespace

@@ -56,7 +56,7 @@ void KrTzSliderComponent::setIdAndTooltip (const juce::String& id)
     setComponentID (id);
     slider->setComponentID (id);
     slider->setLookAndFeel (nullptr);
-    slider->setTooltip (::getTooltip (id));
+    slider->setTooltip (tables::getTooltip (id));
     // Setting the look again makes the slider build a new value box, which copies the tooltip.
     slider->setLookAndFeel (&stepperLookAndFeel);
 }

@@ -2,6 +2,9 @@
 #include "engine/tables/TooltipTable.h"
 #include "ui/widgets/KrTextButton.h"
 
+using tables::setIdAndTooltip;
+using tables::voiceNames;
+
 namespace
 {
 const juce::String* const identifiers[] = { &KrIds::Bass_Voice_active, &KrIds::first_Voice_active,

@@ -4,6 +4,8 @@
 #include "ui/workarea/KrIconButtons.h"
 #include "ui/workarea/KrLookColours.h"
 
+using tables::setIdAndTooltip;
+
 namespace
 {
 struct ColumnNames

@@ -7,6 +7,12 @@
 #include "ui/workarea/KrLookColours.h"
 #include "ui/workarea/KrUndoStep.h"
 
+using tables::ChordTypeMap;
+using tables::chordTypeTable;
+using tables::rootNoteNames;
+using tables::scaleTable;
+using tables::setIdAndTooltip;
+
 namespace
 {
 constexpr int selectorRowHeight = 30;

@@ -11,7 +11,7 @@ std::unique_ptr<ButtonType> makeIconButton (juce::Component& parent, const juce:
                                             float iconReductionPercent, IconNames... iconNames)
 {
     auto button = std::make_unique<ButtonType> (iconNames...);
-    setIdAndTooltip (button.get(), id);
+    tables::setIdAndTooltip (button.get(), id);
     button->setClickingTogglesState (toggles);
     button->iconReductionPercent = iconReductionPercent;
     parent.addAndMakeVisible (*button);

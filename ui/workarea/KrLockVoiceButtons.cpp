@@ -2,6 +2,8 @@
 #include "engine/tables/TooltipTable.h"
 #include "ui/widgets/KrButtonWithTwoIconCustomColour.h"
 
+using tables::setIdAndTooltip;
+
 KrLockVoiceButtons::KrLockVoiceButtons (KrManager& managerIn)
     : KrVoiceToggleColumn (managerIn, &KrChordVoice::lock, &KrChordsModel::setVoiceLockActiveForPads)
 {

@@ -3,6 +3,8 @@
 #include "engine/tables/TooltipTable.h"
 #include "ui/widgets/KrFonts.h"
 
+using tables::setIdAndTooltip;
+
 namespace
 {
 constexpr float alphaWithTake = 1.0f;

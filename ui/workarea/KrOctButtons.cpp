@@ -3,6 +3,9 @@
 #include "engine/tables/TooltipTable.h"
 #include "ui/workarea/KrWorkAreaLayout.h"
 
+using tables::octaveLabels;
+using tables::setIdAndTooltip;
+
 namespace
 {
 constexpr int radioGroup = 18;

@@ -6,6 +6,9 @@
 #include "ui/workarea/KrUndoStep.h"
 #include "ui/workarea/KrWorkAreaLayout.h"
 
+using tables::octaveLabels;
+using tables::setIdAndTooltip;
+
 namespace
 {
 constexpr int octaveRadioGroup = 17;

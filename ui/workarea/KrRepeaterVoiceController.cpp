@@ -6,6 +6,9 @@
 #include "ui/workarea/KrIconButtons.h"
 #include "ui/workarea/KrUndoStep.h"
 
+using tables::noteDivisions;
+using tables::setIdAndTooltip;
+
 namespace
 {
 constexpr int divisionRowWidth = 100;

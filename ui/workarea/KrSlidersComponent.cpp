@@ -3,6 +3,8 @@
 #include "engine/tables/TooltipTable.h"
 #include "ui/workarea/KrWorkAreaLayout.h"
 
+using tables::setIdAndTooltip;
+
 namespace
 {
 // "Velocity_Bass" / "Delay_Bass" for the bass, else the family name with the voice number.
