@@ -686,7 +686,7 @@ void KrLibraryManager::removePreset (juce::String name)
 
 void KrLibraryManager::removeConfirmed (const juce::String& name)
 {
-    if (! moveToTrash (juce::File (getPresetFilePath (name))))
+    if (! library::moveToTrash (juce::File (getPresetFilePath (name))))
     {
         showAlert (KrAlertPresenter::removePresetFailed, name);
         return;
@@ -759,7 +759,7 @@ void KrLibraryManager::exportPresetTo (const juce::String& name, juce::File targ
     if (target == juce::File() || target == source || ! source.existsAsFile())
         return;
 
-    copyFileSafely (source, target);
+    library::copyFileSafely (source, target);
 }
 
 void KrLibraryManager::openImportPresetsDialog()
@@ -845,7 +845,7 @@ void KrLibraryManager::importFinished (KrImportFilesJob& job)
 void KrLibraryManager::replaceClashingPresets (const juce::Array<KrImportFilesJob::Clash>& clashes)
 {
     for (const auto& clash : clashes)
-        if (! copyFileSafely (clash.imported, clash.existing))
+        if (! library::copyFileSafely (clash.imported, clash.existing))
             showAlert (KrAlertPresenter::importPresetFailed, clash.imported.getFileName());
 }
 
@@ -863,7 +863,7 @@ void KrLibraryManager::initPresetsDefault()
 
     // Edited factory presets come back in their factory state; the old ones stay restorable.
     if (factoryFolder.exists())
-        moveToTrash (factoryFolder);
+        library::moveToTrash (factoryFolder);
 
     if (! factoryFolder.exists())
     {
@@ -885,7 +885,7 @@ int KrLibraryManager::installFactoryPresets (const juce::File& folder)
     {
         int size = 0;
         const auto* data = lookupEmbeddedResource (row.resourceName, size);
-        const auto target = safeChildFile (folder, row.fileName);
+        const auto target = library::safeChildFile (folder, row.fileName);
 
         if (data != nullptr && size > 0 && target != juce::File() && writeBytesSafely (target, data, size))
             ++written;
