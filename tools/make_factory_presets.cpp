@@ -20,6 +20,8 @@
 
 namespace
 {
+// Tables laid out by hand, kept as they are by the formatter.
+// clang-format off
 // Chord types, by their index in the chord-type table.
 enum ChordType
 {
@@ -59,6 +61,7 @@ const std::map<int, VoiceValues> voicings {
     { low, { 0, 1, 1, 1, 1, 1 } },
     { high, { 1, 2, 2, 2, 2, 2 } },
 };
+// clang-format on
 
 // One pad: the chord's root as semitones above the key, its type, the bass voice's transpose
 // (a slash chord) and, optionally, a voicing of its own.
@@ -245,6 +248,8 @@ void tripletArpeggio (Builder& b)
     b.repeatOnGrid ({ off, d1_2T, d1_2T, d1_2T, d1_2T, off });
 }
 
+// The presets are laid out by hand, kept as they are by the formatter.
+// clang-format off
 const std::vector<Preset>& presets()
 {
     static const std::vector<Preset> list {
@@ -765,6 +770,7 @@ const std::vector<Preset>& presets()
 
     return list;
 }
+// clang-format on
 
 //==============================================================================================
 // The pad's root: in one octave band (F3 to E4 as MIDI notes 53 to 64) so neighbouring pads
