@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR="$PWD"
-flags="-O1 -g -DNDEBUG"
+flags="-O1 -DNDEBUG"  # the sanitizer build adds -g to what it instruments
 cmake -S . -B build-asan -G Ninja -DVELAMOR_SANITIZE=address+undefined -DVELAMOR_SANITIZE_JUCE=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags"
 cmake --build build-asan --target velamor_core_tests velamor_gui_tests velamor_vst3_host_tests
