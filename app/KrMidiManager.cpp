@@ -62,6 +62,15 @@ KrMidiManager::~KrMidiManager()
     stopTimer();
 }
 
+void KrMidiManager::useDevices (DeviceAccess newDevices)
+{
+    devices = std::move (newDevices);
+    midiInputs = devices.listInputs();
+    midiOutputs = devices.listOutputs();
+    closeOutput();
+    listeners.call ([] (Listener& l) { l.midiInputsChanged(); });
+}
+
 const juce::CriticalSection& KrMidiManager::getCallbackLock()
 {
     return manager.getProcessor().getCallbackLock();

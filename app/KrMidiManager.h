@@ -56,6 +56,10 @@ public:
     // The input poll (message thread).
     void timerCallback() override;
 
+    // Replaces where devices come from (tests stand in for the system's), lists them anew and
+    // closes the open output. Message thread.
+    void useDevices (DeviceAccess newDevices);
+
     // 1-based position in the output list; anything else closes the output. Standalone only.
     void setOutputConnectionDevice (int deviceNumber);
     // 1 to 16; any other value stores channel 1.
@@ -86,7 +90,7 @@ private:
     const juce::CriticalSection& getCallbackLock();
 
     KrManager& manager;
-    const DeviceAccess devices;
+    DeviceAccess devices;
     const bool standalone;
 
     std::atomic<int> midiInputChannel { 0 };

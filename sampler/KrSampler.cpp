@@ -384,9 +384,24 @@ bool KrSampler::loadFactorySound()
     return installFactorySound (decodeFactorySound());
 }
 
+bool KrSampler::isReadableFileType (const juce::File& file)
+{
+    return readableExtensions.contains (file.getFileExtension(), true);
+}
+
+juce::String KrSampler::dialogFilePatterns()
+{
+    juce::StringArray patterns;
+
+    for (const auto& extension : readableExtensions)
+        patterns.addArray ({ "*" + extension, "*" + extension.toUpperCase() });
+
+    return patterns.joinIntoString (";");
+}
+
 void KrSampler::loadFileFromDialog()
 {
-    fileChooser = std::make_unique<juce::FileChooser> ("Choose a Sound...", getLastPath(), "*.wav; *.aiff; *.mp3", true, false, nullptr);
+    fileChooser = std::make_unique<juce::FileChooser> ("Choose a Sound...", getLastPath(), dialogFilePatterns(), true, false, nullptr);
 
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode, [this] (const juce::FileChooser& chooser)
     {

@@ -100,6 +100,15 @@ public:
     bool loadFactorySound();
     // Opens the asynchronous open dialog in the folder of last use (message thread).
     void loadFileFromDialog();
+
+    // The audio file types loadFile reads, told by extension in any letter case.
+    static inline const juce::StringArray readableExtensions { ".wav", ".aif", ".aiff", ".flac", ".ogg", ".mp3" };
+    static bool isReadableFileType (const juce::File& file);
+    // The open dialog's patterns: every readable extension, in lower and upper case.
+    static juce::String dialogFilePatterns();
+
+    // Decodes the embedded factory sounds and the files the sampler reads (message thread).
+    juce::AudioFormatManager& getFormatManager() noexcept { return formatManager; }
     // Called on the message thread with a file the dialog chose that could not be loaded; the
     // owner of the alert boxes shows the failure from here.
     std::function<void (const juce::File&)> onSoundFileRefused;

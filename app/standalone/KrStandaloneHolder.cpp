@@ -24,6 +24,9 @@ KrStandaloneHolder::KrStandaloneHolder()
     loadSettings();
 
     editor.reset (dynamic_cast<KrEditor*> (processor->createEditorIfNeeded()));
+
+    if (editor != nullptr)
+        editor->getSettingsPanel().setStandaloneHolder (this);
 }
 
 KrStandaloneHolder::~KrStandaloneHolder()

@@ -10,7 +10,7 @@ namespace
 const juce::StringArray vectorIconNames {
     "arrow_down_svg", "arrow_down_off_svg", "arrow_left_svg", "arrow_right_svg", "arrow_right_on_svg",
     "arrow_square_svg", "arrow_up_svg", "arrow_up_off_svg", "vl_logo_svg",
-    "auto_generate_svg", "bypass_svg", "vl_Logo_withtext_svg", "close_svg", "contact_svg",
+    "auto_generate_svg", "brand_logo_svg", "bypass_svg", "vl_Logo_withtext_svg", "close_svg", "contact_svg",
     "contact_svg2", "delete_svg", "dice_black_svg", "dice_included_svg", "dice_param_svg",
     "dice_svg", "download_svg", "drag_svg", "edit_svg", "expand_svg", "export_midi_svg",
     "export_svg", "factory_svg", "faq_svg", "faq_svg2", "fav_svg", "folder_close_svg",
@@ -84,13 +84,13 @@ std::set<juce::String> keysOf (const KrIconCache& cache)
 
 TEST (EmbeddedResources, HoldsEachKindOfAssetInTheExpectedNumbers)
 {
-    EXPECT_EQ (namesEndingWith ("_svg").size(), 65);
+    EXPECT_EQ (namesEndingWith ("_svg").size(), 66);
     EXPECT_EQ (namesEndingWith ("_svg2").size(), 4);
     EXPECT_EQ (namesEndingWith ("_png").size(), 2);
     EXPECT_EQ (namesEndingWith ("_ttf").size(), 8);
     EXPECT_EQ (namesEndingWith ("_wav").size(), 1);
     EXPECT_EQ (namesEndingWith ("_krvl").size(), 58);
-    EXPECT_EQ (embeddedResourceNames().size(), 138);
+    EXPECT_EQ (embeddedResourceNames().size(), 139);
 }
 
 TEST (EmbeddedResources, EveryExpectedNameIsStoredWithData)
@@ -296,7 +296,7 @@ TEST_F (IconCache, HoldsOneDrawableForEachIconAndImage)
     EXPECT_EQ (KrIconCache::getInstance(), cache);
 
     const auto keys = keysOf (*cache);
-    EXPECT_EQ (keys.size(), 67u);
+    EXPECT_EQ (keys.size(), 68u);
     EXPECT_EQ (keys, expectedIconCacheKeys());
 
     for (const auto& key : keys)

@@ -132,13 +132,7 @@ struct Capture : ::testing::Test
     StateLog log;
 };
 
-// Makes the code take the standalone program's paths while it lives.
-struct StandaloneForThisScope
-{
-    StandaloneForThisScope() { juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; }; }
-    ~StandaloneForThisScope() { juce::JUCEApplicationBase::createInstance = previous; }
-    juce::JUCEApplicationBase::CreateInstanceFunction previous = juce::JUCEApplicationBase::createInstance;
-};
+using testing_support::StandaloneForThisScope;
 } // namespace
 
 TEST_F (Capture, TakeInTicksWithTempoEventAndClosingNoteOffs)

@@ -4,7 +4,6 @@
 
 namespace
 {
-juce::JUCEApplicationBase* noApplication() { return nullptr; }
 
 struct Expected
 {
@@ -49,9 +48,8 @@ TEST (ProcessorParameters, InAHostTheSixSwitchesAreRegisteredInTheirFixedOrder)
 
 TEST (ProcessorParameters, TheStandaloneProgramRegistersNone)
 {
-    const auto previous = juce::JUCEApplicationBase::createInstance;
-    juce::JUCEApplicationBase::createInstance = &noApplication; // what makes the program standalone
     {
+        const testing_support::StandaloneForThisScope standalone;
         KrProcessor processor;
         EXPECT_EQ (processor.getParameters().size(), 0);
 
@@ -60,7 +58,6 @@ TEST (ProcessorParameters, TheStandaloneProgramRegistersNone)
         EXPECT_FALSE (model.singleChordModeActive);
         EXPECT_EQ (model.singleChordModeParameter, nullptr);
     }
-    juce::JUCEApplicationBase::createInstance = previous;
 }
 
 TEST (ProcessorParameters, APushQueuedFromAnotherThreadSendsTheValueCurrentWhenItRuns)

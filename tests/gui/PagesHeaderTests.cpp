@@ -158,3 +158,25 @@ TEST_F (PagesHeader, IconsTakeTheMainColourUnlessItIsTheDarkerOneThenWhite)
         EXPECT_EQ (controller().backgroundColour, juce::Colour (look.background));
     }
 }
+
+// The name button is as tall as the header but its face stays inside the controller's frame:
+// nothing of it shows above or below, whether the browser is open or not. While the browser is
+// open, a name in the main colour sits on the background colour, never on the main-coloured band.
+TEST_F (PagesHeader, TheNameButtonsFaceStaysInsideTheControllersFrame)
+{
+    auto& name = controller().getNameButton();
+    const auto column = name.getBounds().getCentreX() + controller().getX();
+    const auto bandColumn = header().getSaveButton()->getX() - 2; // the header's band, no control
+
+    for (bool browserOpen : { false, true })
+    {
+        manager.setShowLibraryPanel (browserOpen);
+        const auto image = header().createComponentSnapshot (header().getLocalBounds());
+
+        for (int y : { 2, 8, header().getHeight() - 9, header().getHeight() - 3, header().getHeight() - 1 })
+            EXPECT_EQ (image.getPixelAt (column, y), image.getPixelAt (bandColumn, y)) << "y " << y << ", browser " << browserOpen;
+
+        EXPECT_EQ (image.getPixelAt (column, header().getHeight() / 2 - 8) == juce::Colour (0xFF060909), browserOpen)
+            << "browser " << browserOpen;
+    }
+}

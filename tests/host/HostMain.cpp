@@ -1,9 +1,82 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
+#include <unistd.h>
+
+namespace testing_support
+{
+void installForgivingXErrorHandler();
+}
+
+namespace
+{
+// Passes everything written to stderr through and notes whether JUCE's leak detector spoke:
+// it reports from the plug-in's own copy of JUCE when the host unloads the module, where no
+// logger of the host's can catch it.
+class LeakReportWatch
+{
+public:
+    LeakReportWatch()
+    {
+        int ends[2];
+
+        if (pipe (ends) != 0)
+            return;
+
+        original = dup (STDERR_FILENO);
+        dup2 (ends[1], STDERR_FILENO);
+        close (ends[1]);
+        reader = std::thread ([this, from = ends[0]] { copy (from); });
+    }
+
+    // Call after the module is unloaded.
+    bool leaksReported()
+    {
+        if (original >= 0)
+        {
+            std::fflush (stderr);
+            dup2 (original, STDERR_FILENO); // the pipe's last writer closes: the reader ends
+            close (original);
+            original = -1;
+            reader.join();
+        }
+
+        return leaked;
+    }
+
+private:
+    void copy (int from)
+    {
+        static const std::string report = "Leaked objects detected";
+        std::string tail;
+        char buffer[4096];
+
+        for (ssize_t n; (n = read (from, buffer, sizeof (buffer))) > 0;)
+        {
+            [[maybe_unused]] const auto written = write (original, buffer, (size_t) n);
+            tail.append (buffer, (size_t) n);
+            leaked = leaked || tail.find (report) != std::string::npos;
+            tail.erase (0, tail.size() > report.size() ? tail.size() - report.size() : 0);
+        }
+
+        close (from);
+    }
+
+    int original = -1;
+    std::atomic<bool> leaked { false };
+    std::thread reader;
+};
+} // namespace
 
 int main (int argc, char** argv)
 {
+    LeakReportWatch leakReports;
+
+    // The editor tests open windows under Xvfb, where some atoms do not exist.
+    testing_support::installForgivingXErrorHandler();
     ::testing::InitGoogleTest (&argc, argv);
 
     // A home of this run's own, made before the plug-in resolves its folders: the hosted plug-in
@@ -23,5 +96,12 @@ int main (int argc, char** argv)
     }
 
     home.deleteRecursively();
+
+    if (leakReports.leaksReported())
+    {
+        std::fprintf (stderr, "JUCE's leak detector reported leaked objects\n");
+        return 1;
+    }
+
     return result;
 }

@@ -29,4 +29,13 @@ juce::File screenshotFolder();
 
 // Writes a snapshot of the component as a PNG into the screenshot folder and returns the image.
 juce::Image saveScreenshot (juce::Component& component, const juce::String& name);
+
+// Makes the code take the standalone program's paths while it lives (the program counts as
+// standalone while an application object could be made).
+struct StandaloneForThisScope
+{
+    StandaloneForThisScope() { juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; }; }
+    ~StandaloneForThisScope() { juce::JUCEApplicationBase::createInstance = previous; }
+    juce::JUCEApplicationBase::CreateInstanceFunction previous = juce::JUCEApplicationBase::createInstance;
+};
 }

@@ -53,17 +53,7 @@ void KrPagesStage::setLook (juce::Colour background, juce::Colour main)
 void KrPagesStage::coloursChanged()
 {
     const auto look = KrLookColours::read (getManager());
-    const auto background = look.background, main = look.main;
-    defaultLookAndFeel.backgroundColour = background;
-    defaultLookAndFeel.mainColour = main;
-
-    for (auto id : { (int) juce::CaretComponent::caretColourId, (int) juce::Label::textColourId,
-                     (int) juce::ScrollBar::thumbColourId, (int) juce::ListBox::outlineColourId,
-                     (int) juce::TextEditor::outlineColourId, (int) juce::TextEditor::textColourId,
-                     (int) juce::AlertWindow::outlineColourId, (int) juce::AlertWindow::textColourId })
-        defaultLookAndFeel.setColour (id, main);
-
-    defaultLookAndFeel.setColour (juce::AlertWindow::backgroundColourId, background);
+    defaultLookAndFeel.setLookColours (look.background, look.main);
     sendLookAndFeelChange();
     repaint();
 }

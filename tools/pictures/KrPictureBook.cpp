@@ -1,5 +1,6 @@
 #include "KrPictureBook.h"
 #include "KrControlPanelSample.h"
+#include "KrEditorStage.h"
 #include "KrPagesStage.h"
 #include "KrWidgetGallery.h"
 #include "KrWorkAreaSample.h"
@@ -104,6 +105,42 @@ void searchBrowser (juce::Component& c)
     stage.getLibraryPanel().getSearchBox().getEditor().setText ("song");
     library.setSelectPreset (library.getCurrentPresetName());
 }
+// The whole editor of a fresh instance in one build, at a size (the display's limits apply; 0
+// for the smallest, a huge size for the largest), in the look, a preset marked as loaded.
+std::function<std::unique_ptr<juce::Component> (const KrPictureLook&)> wholeEditor (KrEditorStage::Build build,
+                                                                                  int width, int height)
+{
+    return [build, width, height] (const KrPictureLook& look)
+    {
+        auto stage = std::make_unique<KrEditorStage> (build, width, height);
+        stage->setLook (look.background, look.main);
+        stage->markPresetLoaded ("Song Writer (Cinematic Suite)");
+        return stage;
+    };
+}
+
+constexpr auto standalone = KrEditorStage::Build::standalone;
+constexpr auto plugin = KrEditorStage::Build::plugin;
+constexpr int smallest = 0, largest = 10000;
+
+KrEditorStage& asEditorStage (juce::Component& c)
+{
+    c.toFront (true);
+    return static_cast<KrEditorStage&> (c);
+}
+
+void showPage (juce::Component& c, KrExtraPanel page)
+{
+    asEditorStage (c).getManager().setExtraPanel (page);
+}
+
+// The colour bar with the picker open on the background colour.
+void openColourPicker (juce::Component& c)
+{
+    auto& stage = asEditorStage (c);
+    stage.getManager().setShowColoursBar (true);
+    stage.getEditor().getColoursBar().showColourPicker (KrDestinationsColours::background);
+}
 } // namespace
 
 const std::vector<KrPicture>& pictureBook()
@@ -131,6 +168,31 @@ const std::vector<KrPicture>& pictureBook()
         { "pages-browser", makePagesStage, openBrowserWithRowMenu },
         { "pages-browser-search", makePagesStage, searchBrowser },
         { "pages-save", makePagesStage, [] (juce::Component& c) { asStage (c).getManager().setShowSavePresetPanel (true); } },
+        { "editor-standalone", wholeEditor (standalone, 900, 810), nullptr },
+        { "editor-standalone-min", wholeEditor (standalone, smallest, smallest), nullptr },
+        { "editor-standalone-max", wholeEditor (standalone, largest, largest), nullptr },
+        { "editor-plugin", wholeEditor (plugin, 900, 810), nullptr },
+        { "editor-plugin-min", wholeEditor (plugin, smallest, smallest), nullptr },
+        { "editor-plugin-max", wholeEditor (plugin, largest, largest), nullptr },
+        { "editor-colours", wholeEditor (standalone, 900, 810), openColourPicker },
+        { "editor-colours-min", wholeEditor (standalone, smallest, smallest),
+          [] (juce::Component& c) { asEditorStage (c).getManager().setShowColoursBar (true); } },
+        { "editor-settings", wholeEditor (standalone, 900, 810), [] (juce::Component& c) { showPage (c, KrExtraPanel::settings); } },
+        { "editor-settings-min", wholeEditor (standalone, smallest, smallest),
+          [] (juce::Component& c) { showPage (c, KrExtraPanel::settings); } },
+        { "editor-settings-plugin", wholeEditor (plugin, 900, 810), [] (juce::Component& c) { showPage (c, KrExtraPanel::settings); } },
+        { "editor-sound", wholeEditor (standalone, 900, 810), [] (juce::Component& c) { showPage (c, KrExtraPanel::sounds); } },
+        { "editor-sound-min", wholeEditor (standalone, smallest, smallest),
+          [] (juce::Component& c) { showPage (c, KrExtraPanel::sounds); } },
+        { "editor-info", wholeEditor (standalone, 900, 810), [] (juce::Component& c) { showPage (c, KrExtraPanel::info); } },
+        { "editor-info-min", wholeEditor (plugin, smallest, smallest), [] (juce::Component& c) { showPage (c, KrExtraPanel::info); } },
+        { "editor-info-plugin", wholeEditor (plugin, 900, 810), [] (juce::Component& c) { showPage (c, KrExtraPanel::info); } },
+        { "editor-browser", wholeEditor (plugin, 900, 810),
+          [] (juce::Component& c) { asEditorStage (c).getManager().setShowLibraryPanel (true); } },
+        { "editor-save", wholeEditor (standalone, 900, 810),
+          [] (juce::Component& c) { asEditorStage (c).getManager().setShowSavePresetPanel (true); } },
+        { "editor-bypass", wholeEditor (plugin, 900, 810),
+          [] (juce::Component& c) { asEditorStage (c).getManager().setBypassActive (true); } },
     };
     return pictures;
 }

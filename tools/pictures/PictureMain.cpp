@@ -1,9 +1,10 @@
 // Renders the pictures of the editor's components to PNG files, one per picture and look.
 //
-//   velamor_pictures <folder> [name-part]
+//   velamor_pictures <folder> [name-part...]
 //
-// Needs an X display (run it under xvfb-run). Only pictures whose name contains name-part are
-// rendered when it is given. Exits with 1 when a picture could not be written or none matched.
+// Needs an X display (run it under xvfb-run). Only pictures whose name contains one of the
+// name parts are rendered when any are given. Exits with 1 when a picture could not be written
+// or none matched.
 #include "KrPictureBook.h"
 #include <cstdlib>
 
@@ -85,12 +86,24 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cerr << "usage: velamor_pictures <folder> [name-part]" << std::endl;
+        std::cerr << "usage: velamor_pictures <folder> [name-part...]" << std::endl;
         return 2;
     }
 
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
-    const juce::String filter = argc > 2 ? argv[2] : "";
+    juce::StringArray nameParts;
+
+    for (int i = 2; i < argc; ++i)
+        nameParts.add (argv[i]);
+
+    const auto wanted = [&nameParts] (const juce::String& name)
+    {
+        for (const auto& part : nameParts)
+            if (name.contains (part))
+                return true;
+
+        return nameParts.isEmpty();
+    };
 
     if (! folder.createDirectory())
     {
@@ -113,7 +126,7 @@ int main (int argc, char** argv)
 
     for (const auto& picture : pictureBook())
     {
-        if (! picture.name.contains (filter))
+        if (! wanted (picture.name))
             continue;
 
         for (const auto& look : pictureLooks())
@@ -126,7 +139,7 @@ int main (int argc, char** argv)
     home.deleteRecursively();
 
     if (rendered == 0)
-        std::cerr << "no picture name contains \"" << filter << "\"" << std::endl;
+        std::cerr << "no picture name contains \"" << nameParts.joinIntoString ("\" or \"") << "\"" << std::endl;
 
     return allWritten && rendered > 0 ? 0 : 1;
 }

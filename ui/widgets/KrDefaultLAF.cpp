@@ -25,6 +25,20 @@ void KrDefaultLAF::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int x, in
         g.fillRoundedRectangle ((float) thumbStart, (float) y, (float) thumbSize, (float) height, 0.5f * (float) height);
 }
 
+void KrDefaultLAF::setLookColours (juce::Colour background, juce::Colour main)
+{
+    backgroundColour = background;
+    mainColour = main;
+
+    for (auto id : { (int) juce::CaretComponent::caretColourId, (int) juce::Label::textColourId,
+                     (int) juce::ScrollBar::thumbColourId, (int) juce::ListBox::outlineColourId,
+                     (int) juce::TextEditor::outlineColourId, (int) juce::TextEditor::textColourId,
+                     (int) juce::AlertWindow::outlineColourId, (int) juce::AlertWindow::textColourId })
+        setColour (id, main);
+
+    setColour (juce::AlertWindow::backgroundColourId, background);
+}
+
 void KrDefaultLAF::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool, bool down)
 {
     drawRoundedButtonFace (g, button, mainColour, down);

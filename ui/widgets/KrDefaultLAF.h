@@ -14,6 +14,10 @@ public:
     juce::Colour backgroundColour = KrDrawing::factoryBackgroundColour;
     juce::Colour mainColour = KrDrawing::factoryMainColour;
 
+    // Both members and the framework colours the editor's own components read (caret, labels,
+    // scroll bars, lists, text fields, alerts).
+    void setLookColours (juce::Colour background, juce::Colour main);
+
     void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool isScrollbarVertical,
                         int thumbStartPosition, int thumbSize, bool isMouseOver, bool isMouseDown) override;
 

@@ -2,6 +2,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <cstring>
 
 namespace x11probe
@@ -95,6 +96,24 @@ Capture capture (unsigned long window)
 
     XDestroyImage (image);
     return result;
+}
+
+int changedPixels (const Capture& a, const Capture& b, Area area)
+{
+    const auto right = std::min ({ area.x + area.width, a.width, b.width });
+    const auto bottom = std::min ({ area.y + area.height, a.height, b.height });
+    int changed = 0;
+
+    for (int y = std::max (0, area.y); y < bottom; ++y)
+        for (int x = std::max (0, area.x); x < right; ++x)
+            changed += a.pixels[(size_t) (y * a.width + x)] != b.pixels[(size_t) (y * b.width + x)] ? 1 : 0;
+
+    return changed;
+}
+
+bool looksTheSame (const Capture& a, const Capture& b, Area area)
+{
+    return changedPixels (a, b, area) * 100 < area.width * area.height;
 }
 
 bool requestClose (unsigned long window)

@@ -23,6 +23,16 @@ unsigned long findWindow (const std::string& name);
 
 Capture capture (unsigned long window);
 
+struct Area
+{
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// How many pixels of the area differ between two captures.
+int changedPixels (const Capture& a, const Capture& b, Area area);
+// Hover marks and blinking carets aside (under 1 % of its pixels), the area looks as it did.
+bool looksTheSame (const Capture& a, const Capture& b, Area area);
+
 // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
 bool requestClose (unsigned long window);
 }

@@ -1,0 +1,138 @@
+#include "host/HostedEditor.h"
+#include "host/HostedPlugin.h"
+#include "x11/EditorPoints.h"
+#include "x11/XdoTool.h"
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <thread>
+
+// What a host does to the editor while its audio thread runs: open and close it again and again,
+// open it in the middle of processing, and automate the plug-in's parameters while it is open.
+namespace
+{
+namespace at = editor_points;
+
+// Runs blocks on a thread of its own, as a host's audio thread does: chords start and end, and
+// when asked every switch is automated, one per block.
+class AudioThread
+{
+public:
+    AudioThread (HostedPlugin& p, bool automateSwitches) : plugin (p), automate (automateSwitches) {}
+    ~AudioThread() { stop(); }
+
+    void stop()
+    {
+        stopping = true;
+
+        if (thread.joinable())
+            thread.join();
+    }
+
+    int blocks() const { return numBlocks; }
+
+private:
+    void run()
+    {
+        auto& parameters = plugin.get().getParameters();
+        juce::Random random (15);
+
+        while (! stopping)
+        {
+            const auto block = numBlocks.load();
+            juce::MidiBuffer midi;
+            const auto note = 60 + (block / 8) % 12;
+
+            if (block % 8 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+            else if (block % 8 == 4)
+                midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+
+            if (automate)
+                parameters[block % 6]->setValue (random.nextBool() ? 1.0f : 0.0f);
+
+            plugin.process (midi);
+            ++numBlocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    }
+
+    HostedPlugin& plugin;
+    const bool automate;
+    std::atomic<bool> stopping { false };
+    std::atomic<int> numBlocks { 0 };
+    std::thread thread { [this] { run(); } };
+};
+
+size_t heapInUse() { return mallinfo2().uordblks; }
+
+// The switches back at their defaults, the instance plays a chord for a note.
+void expectItStillPlays (HostedPlugin& plugin)
+{
+    for (auto* parameter : plugin.get().getParameters())
+        parameter->setValue (parameter->getDefaultValue());
+
+    plugin.process (juce::MidiBuffer());
+    int notesOn = 0;
+
+    for (auto& [position, message] : eventsOf (plugin.process ({ { juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 0 } })))
+        notesOn += message.isNoteOn() ? 1 : 0;
+
+    EXPECT_GE (notesOn, 3);
+}
+} // namespace
+
+// Nothing the editor makes outlives it: after the caches have filled, two hundred more opens
+// leave the heap where it was (JUCE's leak detector, where built in, speaks at exit, and the
+// test program fails on it).
+TEST (HostedEditorStress, OpensAndClosesTwoHundredTimesWhileBlocksRun)
+{
+    HostedPlugin plugin;
+    AudioThread audio (plugin, false);
+    constexpr int warmUp = 20, opens = 200;
+    size_t heapAfterWarmUp = 0;
+
+    for (int i = 0; i < warmUp + opens; ++i)
+    {
+        {
+            HostedEditorWindow shown (plugin.get(), i % 25 == 0 ? 100 : 5);
+            ASSERT_TRUE (shown.editor().isShowing()) << "open " << i;
+        }
+
+        if (i == warmUp)
+        {
+            pumpHostMessages (100);
+            heapAfterWarmUp = heapInUse();
+        }
+    }
+
+    pumpHostMessages (100);
+    const auto growth = (double) heapInUse() - (double) heapAfterWarmUp;
+    EXPECT_LT (growth, 2.0e6) << "bytes still in use after " << opens << " more opens";
+    audio.stop();
+    EXPECT_GT (audio.blocks(), 100) << "the audio thread was held up";
+    expectItStillPlays (plugin);
+}
+
+TEST (HostedEditorStress, AnEditorOpenedWhileProcessingFollowsAutomationAndTakesInput)
+{
+    if (! xdotool::available())
+        GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh installs it)";
+
+    HostedPlugin plugin;
+    AudioThread audio (plugin, true);
+    pumpHostMessages (50);
+
+    {
+        HostedEditorWindow shown (plugin.get());
+
+        for (auto point : { at::settingsButton, at::settingsClose, at::colourBarButton, at::diceColours, at::colourBarButton,
+                            at::presetName, at::browserClose, at::pad1 })
+            shown.click (point);
+
+        pumpHostMessages (300);
+        EXPECT_GT (audio.blocks(), 50);
+    }
+
+    audio.stop();
+    expectItStillPlays (plugin);
+}

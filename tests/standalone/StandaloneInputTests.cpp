@@ -1,0 +1,186 @@
+#include "standalone/StandaloneRun.h"
+#include "engine/tables/IdentifierStrings.h"
+#include "x11/EditorPoints.h"
+#include "x11/XdoTool.h"
+
+using namespace standalone_testing;
+
+// The running standalone program used with real X input (xdotool), at its default size of
+// 900 x 810, judged by its screen, the files it writes and the MIDI it sends.
+namespace
+{
+namespace at = editor_points;
+using P = juce::Point<int>;
+using x11probe::looksTheSame;
+
+// Notes arriving at a MIDI input of this test's own, which the program can choose as its output.
+struct VirtualMidiInput : juce::MidiInputCallback
+{
+    static constexpr const char* name = "Velamor test input";
+
+    VirtualMidiInput() : input (juce::MidiInput::createNewDevice (name, this))
+    {
+        if (input != nullptr)
+            input->start();
+    }
+
+    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override
+    {
+        if (message.isNoteOn())
+            ++notesOn;
+    }
+
+    std::unique_ptr<juce::MidiInput> input;
+    std::atomic<int> notesOn { 0 };
+};
+
+struct StandaloneInput : StandaloneRun
+{
+    void SetUp() override
+    {
+        if (! xdotool::available())
+            GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh installs it)";
+    }
+
+    void startAtDefaultSize (juce::XmlElement settings = juce::XmlElement (KrIds::stateIdentifier))
+    {
+        settings.setAttribute ("e-width", 900);
+        settings.setAttribute ("e-height", 810);
+        start (settings);
+    }
+
+    // The program runs on its own meanwhile.
+    static void settle (int milliseconds = 250) { juce::Thread::sleep (milliseconds); }
+
+    void click (P point, int repeat = 1)
+    {
+        xdotool::moveTo (window, point.x, point.y);
+        settle (60);
+        xdotool::click (1, repeat);
+        settle();
+    }
+
+    void key (const std::string& keys)
+    {
+        xdotool::key (keys);
+        settle();
+    }
+
+    x11probe::Capture screen() const { return x11probe::capture (window); }
+
+    bool clickChanges (P point, x11probe::Area area)
+    {
+        const auto before = screen();
+        click (point);
+        return ! looksTheSame (before, screen(), area);
+    }
+
+    juce::File defaultLookFile() const { return settingsFile().getSiblingFile ("lookDefault.krLook"); }
+};
+} // namespace
+
+TEST_F (StandaloneInput, ClickedPadsSendTheirChordsToTheChosenMidiOutput)
+{
+    if (! juce::File ("/dev/snd/seq").exists())
+        GTEST_SKIP() << "this machine has no ALSA sequencer (/dev/snd/seq), so no virtual MIDI port can take the "
+                        "program's output; the hosted plug-in's pads are checked through the host instead";
+
+    VirtualMidiInput listener;
+    ASSERT_NE (listener.input, nullptr) << "no virtual MIDI input could be made";
+    juce::XmlElement settings (KrIds::stateIdentifier);
+    auto* outputs = settings.createNewChildElement ("Settings")->createNewChildElement ("Midi")->createNewChildElement ("Outputs");
+    outputs->setAttribute ("output-device", VirtualMidiInput::name);
+    outputs->setAttribute ("output-channel", 1);
+    startAtDefaultSize (settings);
+
+    click (at::pad1);
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return listener.notesOn >= 3; }, 5000)) << "no chord arrived";
+    quit();
+}
+
+// Every page opens and closes; Escape closes the colour picker; the program quits cleanly with
+// a page open.
+TEST_F (StandaloneInput, EveryPageOpensAndClosesAndTheProgramQuitsWithOneOpen)
+{
+    startAtDefaultSize();
+    const auto start = screen();
+    const struct { const char* page; P open, close; x11probe::Area covered; } cases[] {
+        { "settings", at::settingsButton, at::settingsClose, at::header },
+        { "info", at::infoButton, at::infoClose, at::header },
+        { "sound", at::soundButton, at::outsideTheSoundCard, at::header },
+        { "colour bar", at::colourBarButton, at::colourBarButton, at::colourBar },
+        { "save", at::saveButton, at::saveButton, at::workArea },
+        { "browser", at::presetName, at::browserClose, at::workArea },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE (clickChanges (c.open, c.covered)) << c.page << " did not open";
+        click (c.close);
+        EXPECT_TRUE (looksTheSame (start, screen(), c.covered)) << c.page << " did not close";
+    }
+
+    click (at::colourBarButton);
+    const auto withoutPicker = screen();
+    EXPECT_TRUE (clickChanges (at::backgroundColour, at::workArea)) << "the picker did not open";
+    key ("Escape");
+    EXPECT_TRUE (looksTheSame (withoutPicker, screen(), at::workArea)) << "Escape left the picker open";
+
+    click (at::backgroundColour);
+    click (at::settingsButton);
+    EXPECT_NE (quit(), nullptr) << "no settings written on quit";
+}
+
+TEST_F (StandaloneInput, AColourSetAsTheDefaultSkinIsWrittenToTheLookFile)
+{
+    startAtDefaultSize();
+    click (at::colourBarButton);
+    click (at::diceColours);
+    click (at::setAsDefault);
+    key ("Return"); // the alert's first button: "YES"
+    ASSERT_TRUE (testing_support::pumpUntil ([this] { return defaultLookFile().existsAsFile(); }, 3000));
+    const auto look = juce::parseXML (defaultLookFile());
+    ASSERT_NE (look, nullptr);
+    EXPECT_FALSE (look->toString().containsIgnoreCase ("ff060909")) << "the dice changed the background";
+    EXPECT_NE (quit(), nullptr);
+}
+
+// The header names the preset loaded from the browser.
+TEST_F (StandaloneInput, APresetDoubleClickedInTheBrowserIsLoaded)
+{
+    startAtDefaultSize();
+    const auto start = screen();
+    const x11probe::Area presetName { 361, 0, 156, 57 }, browserCloseButton { 858, 57, 42, 42 };
+    click (at::presetName);
+    click (at::firstPreset, 2);
+    click (at::browserClose);
+    EXPECT_TRUE (looksTheSame (start, screen(), browserCloseButton)) << "the browser did not close";
+    EXPECT_FALSE (looksTheSame (start, screen(), presetName)) << "the header still names no preset";
+    EXPECT_NE (quit(), nullptr);
+}
+
+// A stored size beyond the display opens within its limits; a new window size lays the editor
+// out again and is kept.
+TEST_F (StandaloneInput, TheWindowKeepsItsSizeLimitsAndFollowsANewSize)
+{
+    juce::XmlElement settings (KrIds::stateIdentifier);
+    settings.setAttribute ("e-width", 5000);
+    settings.setAttribute ("e-height", 4500);
+    start (settings);
+    const auto screenHeight = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getHeight();
+    const auto maxHeight = (int) ((float) screenHeight * 0.9f);
+    EXPECT_EQ (shot.height, maxHeight);
+    EXPECT_EQ (shot.width, (int) (maxHeight * (10.0 / 9.0)));
+
+    ASSERT_TRUE (xdotool::resizeWindow (window, 1000, 900));
+    ASSERT_TRUE (testing_support::pumpUntil ([this]
+    {
+        shot = screen();
+        return shot.width == 1000 && showsTheWorkArea (shot);
+    }, 5000));
+
+    const auto written = quit();
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getIntAttribute ("e-width"), 1000);
+    EXPECT_EQ (written->getIntAttribute ("e-height"), 900);
+}

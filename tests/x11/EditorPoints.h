@@ -1,0 +1,23 @@
+#pragma once
+
+#include <JuceHeader.h>
+#include "x11/X11Probe.h"
+
+// Where the controls the end-to-end tests use sit in a 900 x 810 editor with the colour bar
+// hidden (the bar, once shown, sits at y 57 to 81 and moves the work area down by 24). The
+// tests drive the program from outside, so they know its controls by place.
+namespace editor_points
+{
+using P = juce::Point<int>;
+
+const P pad1 { 226, 579 }, pad2 { 315, 579 };
+const P chordCombo { 465, 159 };
+const P infoButton { 70, 28 }, soundButton { 244, 28 }, saveButton { 302, 28 }, presetName { 439, 28 },
+    colourBarButton { 822, 28 }, settingsButton { 870, 28 };
+const P settingsClose { 655, 180 }, infoClose { 785, 91 }, browserClose { 879, 78 }, outsideTheSoundCard { 100, 500 };
+const P firstPreset { 440, 186 };
+const P backgroundColour { 70, 69 }, diceColours { 262, 69 }, setAsDefault { 818, 69 };
+const P resizeCorner { 891, 801 };
+
+const x11probe::Area header { 0, 0, 900, 57 }, colourBar { 0, 57, 900, 24 }, workArea { 0, 81, 900, 600 };
+} // namespace editor_points

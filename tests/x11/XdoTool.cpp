@@ -1,0 +1,36 @@
+#include "XdoTool.h"
+#include <cstdlib>
+
+namespace xdotool
+{
+namespace
+{
+bool run (const std::string& arguments)
+{
+    const auto command = "xdotool " + arguments + " >/dev/null 2>&1";
+    return std::system (command.c_str()) == 0;
+}
+} // namespace
+
+bool available() { return std::system ("command -v xdotool >/dev/null 2>&1") == 0; }
+
+bool moveTo (unsigned long window, int x, int y)
+{
+    return run ("mousemove --window " + std::to_string (window) + " " + std::to_string (x) + " " + std::to_string (y));
+}
+
+bool press (int button) { return run ("mousedown " + std::to_string (button)); }
+bool release (int button) { return run ("mouseup " + std::to_string (button)); }
+
+bool click (int button, int repeat)
+{
+    return run ("click --repeat " + std::to_string (repeat) + " --delay 80 " + std::to_string (button));
+}
+
+bool key (const std::string& keys) { return run ("key " + keys); }
+
+bool resizeWindow (unsigned long window, int width, int height)
+{
+    return run ("windowsize " + std::to_string (window) + " " + std::to_string (width) + " " + std::to_string (height));
+}
+} // namespace xdotool
