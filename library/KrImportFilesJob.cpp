@@ -41,7 +41,7 @@ void KrImportFilesJob::run()
 
 void KrImportFilesJob::importFile (const juce::File& file)
 {
-    const auto target = safeChildFile (targetFolder, file.getFileName());
+    const auto target = library::safeChildFile (targetFolder, file.getFileName());
 
     // A file that already is the library's file of that name is left alone.
     if (target == file)
@@ -49,7 +49,7 @@ void KrImportFilesJob::importFile (const juce::File& file)
 
     if (target.existsAsFile())
         clashes.add ({ file, target });
-    else if (! copyFileSafely (file, target))
+    else if (! library::copyFileSafely (file, target))
         failedFileNames.add (file.getFileName());
 }
 

@@ -1,7 +1,6 @@
 #include "library/KrLookManager.h"
 #include "app/KrManager.h"
 #include "engine/tables/IdentifierStrings.h"
-#include "library/LibraryFiles.h"
 #include "engine/tables/KrXmlFiles.h"
 #include <cmath>
 
@@ -46,6 +45,8 @@ juce::Colour withHueSaturationBrightness (float hue, float saturation, float bri
 }
 } // namespace
 
+namespace library
+{
 juce::Colour makeContrastingColour (juce::Colour source, float hueShift)
 {
     auto result = withHueSaturationBrightness (source.getHue() + 0.5f, source.getSaturation(), source.getBrightness(),
@@ -67,6 +68,7 @@ juce::Colour makeContrastingColour (juce::Colour source, float hueShift)
     return withHueSaturationBrightness (result.getHue() + hueShift, result.getSaturation(), result.getBrightness(),
                                         result.getAlpha());
 }
+} // namespace library
 
 juce::Colour KrLookManager::factoryColourFor (KrDestinationsColours destination)
 {
@@ -134,7 +136,7 @@ void KrLookManager::randomColours()
 
     // Derived from the drawn colour, also when the background keeps its own.
     if (canBeRandomized (KrDestinationsColours::main))
-        mainColour.store (makeContrastingColour (drawn, 0.0f).getARGB());
+        mainColour.store (library::makeContrastingColour (drawn, 0.0f).getARGB());
 
     listeners.call ([] (Listener& l) { l.coloursChanged(); });
 }

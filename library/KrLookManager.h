@@ -105,4 +105,7 @@ private:
 
 // A colour that stands out against the source: the complementary hue, made saturated when
 // pale, then darkened for a light source or lightened for a dark one; hueShift turns it further.
+namespace library
+{
 juce::Colour makeContrastingColour (juce::Colour source, float hueShift);
+} // namespace library

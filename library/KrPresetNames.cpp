@@ -41,7 +41,7 @@ juce::String KrPresetNames::cleanAuthor (const juce::String& typed)
 juce::File KrPresetNames::fileFor (const juce::File& folder, const juce::String& name)
 {
     const auto cleaned = clean (name);
-    return cleaned.isEmpty() ? juce::File() : safeChildFile (folder, cleaned + "." + KrIds::presetExtension);
+    return cleaned.isEmpty() ? juce::File() : library::safeChildFile (folder, cleaned + "." + KrIds::presetExtension);
 }
 
 bool KrPresetNames::isPresetFile (const juce::File& file)

@@ -1,5 +1,7 @@
 #include "library/LibraryFiles.h"
 
+namespace library
+{
 juce::File userTrashFolder()
 {
     const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
@@ -89,3 +91,4 @@ bool copyFileSafely (const juce::File& source, const juce::File& target)
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
     return source.copyFileTo (temporary.getFile()) && temporary.overwriteTargetFileWithTemporary();
 }
+} // namespace library

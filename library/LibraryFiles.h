@@ -3,7 +3,8 @@
 #include <JuceHeader.h>
 
 // File helpers shared by the preset library and the look manager.
-
+namespace library
+{
 // The user's trash (freedesktop layout: $XDG_DATA_HOME/Trash, by default
 // ~/.local/share/Trash, with its "files" and "info" folders).
 juce::File userTrashFolder();
@@ -22,3 +23,4 @@ juce::File safeChildFile (const juce::File& folder, const juce::String& name);
 // the target only once the copy is complete: a failed copy leaves the target as it was. Creates
 // the target's folder. False on failure.
 bool copyFileSafely (const juce::File& source, const juce::File& target);
+} // namespace library

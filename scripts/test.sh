@@ -1,5 +1,11 @@
 #!/usr/bin/env bash
-# Runs every test (unit tests, GUI tests under Xvfb, tests of the built VST3 in a test host).
+# Runs every test (unit tests, GUI tests under Xvfb, tests of the built VST3 in a test host),
+# then the core, GUI and host tests once more under the sanitizers (scripts/sanitize.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The format check; switched on once the tree has been formatted with scripts/format.sh.
+# ./scripts/check-format.sh
+
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+./scripts/sanitize.sh

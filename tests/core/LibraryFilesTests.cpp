@@ -44,11 +44,11 @@ TEST (LibraryFiles, TrashIsCreatedWhenMissingAndRecordsWhereEachItemCameFrom)
 {
     testing_support::ScratchFolder scratch;
     const PrivateTrash privateTrash (scratch / "data");
-    EXPECT_EQ (userTrashFolder(), scratch / "data/Trash");
+    EXPECT_EQ (library::userTrashFolder(), scratch / "data/Trash");
 
     const auto item = scratch / ("my folder/" + juce::String::fromUTF8 ("Caf\xc3\xa9 Pad.krvl"));
     ASSERT_TRUE (item.create().wasOk());
-    ASSERT_TRUE (moveToTrash (item));
+    ASSERT_TRUE (library::moveToTrash (item));
 
     EXPECT_FALSE (item.exists());
     EXPECT_TRUE ((scratch / "data/Trash/files").getChildFile (item.getFileName()).existsAsFile());
@@ -67,7 +67,7 @@ TEST (LibraryFiles, ASecondItemOfTheSameNameGetsAFreeName)
     {
         const auto folder = scratch / "Factory";
         ASSERT_TRUE (folder.getChildFile ("p" + juce::String (i) + ".krvl").create().wasOk());
-        ASSERT_TRUE (moveToTrash (folder));
+        ASSERT_TRUE (library::moveToTrash (folder));
     }
 
     const auto files = scratch / "data/Trash/files";
@@ -75,7 +75,7 @@ TEST (LibraryFiles, ASecondItemOfTheSameNameGetsAFreeName)
     EXPECT_TRUE (files.getChildFile ("Factory (2)/p1.krvl").existsAsFile());
     EXPECT_TRUE (files.getChildFile ("Factory (3)/p2.krvl").existsAsFile());
     EXPECT_TRUE ((scratch / "data/Trash/info/Factory (3).trashinfo").existsAsFile());
-    EXPECT_TRUE (moveToTrash (scratch / "never existed"));
+    EXPECT_TRUE (library::moveToTrash (scratch / "never existed"));
 }
 
 TEST (LibraryFiles, ANameFromOutsideStaysInsideItsFolder)
@@ -102,6 +102,6 @@ TEST (LibraryFiles, ANameFromOutsideStaysInsideItsFolder)
     for (const auto& c : cases)
     {
         const auto expected = juce::String (c.expected).isEmpty() ? juce::File() : juce::File (c.expected);
-        EXPECT_EQ (safeChildFile (folder, c.name), expected) << c.name;
+        EXPECT_EQ (library::safeChildFile (folder, c.name), expected) << c.name;
     }
 }

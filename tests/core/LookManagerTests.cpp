@@ -87,7 +87,7 @@ TEST_F (LookFixture, RandomColoursChangeOnlyTheAllowedColoursAndAlwaysNotify)
         look.randomColours();
         const auto background = look.getStoredColour (Dest::background);
         EXPECT_TRUE (background.isOpaque());
-        EXPECT_EQ (look.getStoredColour (Dest::main), makeContrastingColour (background, 0.0f));
+        EXPECT_EQ (look.getStoredColour (Dest::main), library::makeContrastingColour (background, 0.0f));
     }
 
     setFlags (false, true);
@@ -119,11 +119,11 @@ TEST (LookColours, ContrastingColourTakesTheComplementAndMovesItsBrightnessAway)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (makeContrastingColour (juce::Colour (c.source), 0.0f).getARGB(), c.expected)
+        EXPECT_EQ (library::makeContrastingColour (juce::Colour (c.source), 0.0f).getARGB(), c.expected)
             << std::hex << c.source;
 
     // A hue shift turns the result round the colour wheel.
-    EXPECT_EQ (makeContrastingColour (juce::Colour (0xFFFFFFFF), 0.5f).getARGB(), 0xFF007F7Fu);
+    EXPECT_EQ (library::makeContrastingColour (juce::Colour (0xFFFFFFFF), 0.5f).getARGB(), 0xFF007F7Fu);
 }
 
 TEST_F (LookFixture, StateElementRoundTripsColoursAndRandomisableFlags)

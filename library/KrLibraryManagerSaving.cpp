@@ -1,0 +1,331 @@
+#include "library/KrLibraryManager.h"
+#include "app/KrAlertPresenter.h"
+#include "app/KrManager.h"
+#include "engine/tables/IdentifierStrings.h"
+#include "engine/tables/KrXmlFiles.h"
+#include "library/KrPresetNames.h"
+#include "library/LibraryFiles.h"
+#include "library/PresetFiles.h"
+
+using tables::readXmlFile;
+using tables::writeXmlFile;
+
+// The preset library, continued: saving, editing and the file operations on single presets
+// (rename, duplicate, removal, favourites, export).
+
+namespace
+{
+// A file there that is not this preset's own: another preset's, a file that is no preset, or a
+// folder. Such a file is never replaced by a save.
+bool belongsToAnotherPreset (const juce::File& file, const juce::String& name)
+{
+    return file.exists() && (file.isDirectory() || library::readPresetEntry (file).name != name);
+}
+
+// The file moves first and takes the new name afterwards; when the rewrite fails it moves back,
+// so a failed rename leaves the preset as it was.
+bool moveAndRename (const juce::File& file, const juce::File& target, juce::XmlElement& document,
+                    const juce::String& newName)
+{
+    if (! file.moveFileTo (target))
+        return false;
+
+    document.setAttribute ("name", newName);
+
+    if (writeXmlFile (document, target))
+        return true;
+
+    target.moveFileTo (file);
+    return false;
+}
+
+// Replaces the text of the file's description (made, ahead of the chord set, when missing). A
+// file that is no preset counts as done and stays untouched; false when the write fails.
+bool writeDescription (const juce::File& file, const juce::String& text)
+{
+    auto document = readXmlFile (file);
+
+    if (! library::hasPresetTag (document.get()))
+        return true;
+
+    auto* description = document->getChildByName (library::descriptionTag);
+
+    if (description == nullptr)
+    {
+        description = new juce::XmlElement (library::descriptionTag);
+        document->prependChildElement (description);
+    }
+
+    description->deleteAllChildElements();
+    description->addTextElement (text);
+    return writeXmlFile (*document, file);
+}
+} // namespace
+
+//==============================================================================================
+std::unique_ptr<juce::XmlElement> KrLibraryManager::createPresetDocument (KrManager& owner,
+                                                                          const KrPresetItemWithOptions& item)
+{
+    auto root = std::make_unique<juce::XmlElement> (KrIds::presetTag);
+    root->setAttribute ("plugin-version", "1.0.0");
+    root->setAttribute ("name", item.name);
+    root->setAttribute ("author", item.author);
+    root->setAttribute ("favorite", 0);
+    root->createNewChildElement (library::descriptionTag)->addTextElement (item.description);
+    owner.saveState (root.get(), true);
+    return root;
+}
+
+bool KrLibraryManager::savePreset (const KrPresetItemWithOptions& item)
+{
+    auto preset = item;
+    preset.name = KrPresetNames::clean (item.name);
+    preset.author = KrPresetNames::cleanAuthor (item.author);
+
+    if (preset.name.isEmpty())
+        return false;
+
+    const juce::ScopedLock sl (lock);
+    const auto target = KrPresetNames::fileFor (libraryPath, preset.name);
+    const auto document = createPresetDocument (manager, preset);
+
+    if (target == juce::File() || belongsToAnotherPreset (target, preset.name) || ! writeXmlFile (*document, target))
+    {
+        showAlert (KrAlertPresenter::savePresetFailed, preset.name);
+        return false;
+    }
+
+    {
+        const juce::SpinLock::ScopedLockType names (namesLock);
+        currentPresetName = preset.name;
+    }
+
+    notifyCurrentPresetChanged();
+    updatePresetList();
+    return true;
+}
+
+void KrLibraryManager::checkIfPresetShouldBeOverride (juce::String name)
+{
+    presetOverrideNeeded = containsPresetWithName (KrPresetNames::clean (name));
+    listeners.call ([] (Listener& l) { l.presetOverrideChecked(); });
+}
+
+bool KrLibraryManager::setPresetAuthor (int index, const juce::String& author)
+{
+    if (! juce::isPositiveAndBelow (index, displayedPresets.size()))
+        return false;
+
+    const juce::File file (getPresetFilePath (displayedPresets[(size_t) index].name));
+
+    if (! file.existsAsFile())
+        return false;
+
+    if (auto document = readXmlFile (file); library::hasPresetTag (document.get()))
+    {
+        document->setAttribute ("author", KrPresetNames::cleanAuthor (author));
+
+        if (! writeXmlFile (*document, file))
+            return false;
+    }
+
+    updatePresetList();
+    return true;
+}
+
+void KrLibraryManager::setEditDescriptionActive (int index, bool active)
+{
+    if (active == editDescriptionActive)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    const auto valid = active && juce::isPositiveAndBelow (index, displayedPresets.size());
+    editDescriptionActive = active;
+    editedPresetIndex = valid ? index : -1;
+    editedPresetName = valid ? displayedPresets[(size_t) index].name : juce::String();
+    listeners.call ([] (Listener& l) { l.editDescriptionActiveChanged(); });
+}
+
+bool KrLibraryManager::setPresetDescription (const juce::String& text)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! editDescriptionActive || editedPresetName.isEmpty())
+        return false;
+
+    const juce::File file (getPresetFilePath (editedPresetName));
+    const auto done = file.existsAsFile() && writeDescription (file, text);
+
+    if (done)
+        updatePresetList();
+
+    setEditDescriptionActive (-1, false);
+    return done;
+}
+
+//==============================================================================================
+bool KrLibraryManager::renamePreset (int index, const juce::String& typedName)
+{
+    const auto newName = KrPresetNames::clean (typedName);
+
+    if (newName.isEmpty() || containsPresetWithName (newName))
+    {
+        if (newName.isNotEmpty())
+            showAlert (KrAlertPresenter::presetNameExists, newName);
+
+        listeners.call ([] (Listener& l) { l.presetListChanged(); }); // the list shows the old name again
+        return false;
+    }
+
+    if (! juce::isPositiveAndBelow (index, displayedPresets.size()))
+        return false;
+
+    const auto oldName = displayedPresets[(size_t) index].name;
+    const juce::File file (getPresetFilePath (oldName));
+    auto document = readXmlFile (file);
+    const auto target = KrPresetNames::fileFor (file.getParentDirectory(), newName);
+
+    // Another file of the new name is never replaced.
+    if (document == nullptr || target == juce::File() || target.exists() || ! moveAndRename (file, target, *document, newName))
+    {
+        showAlert (KrAlertPresenter::presetNameExists, newName);
+        return false;
+    }
+
+    if (oldName == getCurrentPresetName())
+    {
+        {
+            const juce::SpinLock::ScopedLockType names (namesLock);
+            currentPresetName = newName;
+            selectedPresetName = newName;
+        }
+        notifyCurrentPresetChanged();
+    }
+
+    removePresetWithName (oldName);
+    updatePresetList();
+    sortAndFilterPresets();
+    listeners.call ([] (Listener& l) { l.presetListChanged(); });
+    listeners.call ([] (Listener& l) { l.selectedPresetChanged(); });
+    return true;
+}
+
+void KrLibraryManager::duplicatePreset (const juce::String& name)
+{
+    auto document = readXmlFile (juce::File (getPresetFilePath (name)));
+
+    if (document == nullptr)
+        return;
+
+    // A free name: neither listed nor the name of a file already in the library folder.
+    auto copyName = KrPresetNames::clean (name + " Copy");
+    auto target = KrPresetNames::fileFor (getLibraryPath(), copyName);
+
+    while (target != juce::File() && (containsPresetWithName (copyName) || target.exists()))
+    {
+        copyName << " Copy";
+        target = KrPresetNames::fileFor (getLibraryPath(), copyName);
+    }
+
+    document->setAttribute ("name", copyName);
+
+    if (target == juce::File() || ! writeXmlFile (*document, target))
+        return;
+
+    updatePresetList();
+    listeners.call ([] (Listener& l) { l.presetListChanged(); });
+}
+
+void KrLibraryManager::removePreset (juce::String name)
+{
+    if (! juce::File (getPresetFilePath (name)).existsAsFile())
+    {
+        showAlert (KrAlertPresenter::removePresetFailed, name);
+        return;
+    }
+
+    showAlert (KrAlertPresenter::confirmMoveToTrash, name,
+               [library = juce::WeakReference<KrLibraryManager> (this), name] (int result)
+               {
+                   if (result == 1 && library != nullptr)
+                       library->removeConfirmed (name);
+               });
+}
+
+void KrLibraryManager::removeConfirmed (const juce::String& name)
+{
+    if (! library::moveToTrash (juce::File (getPresetFilePath (name))))
+    {
+        showAlert (KrAlertPresenter::removePresetFailed, name);
+        return;
+    }
+
+    removePresetWithName (name);
+
+    if (name == getCurrentPresetName())
+    {
+        {
+            const juce::SpinLock::ScopedLockType names (namesLock);
+            currentPresetName.clear();
+        }
+        notifyCurrentPresetChanged();
+    }
+
+    setSelectPreset (getCurrentPresetName());
+    updatePresetList();
+}
+
+void KrLibraryManager::setPresetFavorite (const juce::String& name)
+{
+    const juce::ScopedLock sl (lock);
+    const juce::File file (getPresetFilePath (name));
+
+    if (auto document = readXmlFile (file); library::hasPresetTag (document.get()))
+    {
+        const auto favourite = ! document->getBoolAttribute ("favorite", false);
+        document->setAttribute ("favorite", favourite ? 1 : 0);
+
+        if (writeXmlFile (*document, file))
+        {
+            if (auto* entry = findPresetWithName (name))
+                entry->favorite = favourite;
+
+            sortAndFilterPresets();
+        }
+        else
+        {
+            showAlert (KrAlertPresenter::savePresetFailed, name);
+        }
+    }
+
+    listeners.call ([] (Listener& l) { l.presetFavoriteChanged(); });
+}
+
+//==============================================================================================
+void KrLibraryManager::openExportPresetDialog (const juce::String& name)
+{
+    const auto start = dialogStartLocation();
+    const auto folder = start.isDirectory() ? start : start.getParentDirectory();
+    const auto startFile = KrPresetNames::fileFor (folder, name);
+
+    launchChooser ({ "Please select the destination Folder...", startFile == juce::File() ? folder : startFile,
+                     "*." + KrIds::presetExtension,
+                     juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                         | juce::FileBrowserComponent::warnAboutOverwriting },
+                   [library = juce::WeakReference<KrLibraryManager> (this), name] (const juce::Array<juce::File>& chosen)
+                   {
+                       if (library != nullptr && ! chosen.isEmpty())
+                           library->exportPresetTo (name, chosen.getFirst());
+                   });
+}
+
+void KrLibraryManager::exportPresetTo (const juce::String& name, juce::File target)
+{
+    const juce::File source (getPresetFilePath (name));
+
+    // The preset's own file is already where it should go.
+    if (target == juce::File() || target == source || ! source.existsAsFile())
+        return;
+
+    library::copyFileSafely (source, target);
+}
