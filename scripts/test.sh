@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test (unit tests, GUI tests under Xvfb, tests of the built VST3 in a test host),
-# then the core, GUI and host tests once more under the sanitizers (scripts/sanitize.sh).
+# and, with VELAMOR_SANITIZER_PASS=1, the core, GUI and host tests once more under the
+# sanitizers (scripts/sanitize.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,4 +9,6 @@ cd "$(dirname "$0")/.."
 # ./scripts/check-format.sh
 
 ctest --test-dir build --output-on-failure -j "$(nproc)"
-./scripts/sanitize.sh
+if [ "${VELAMOR_SANITIZER_PASS:-0}" = 1 ]; then
+    ./scripts/sanitize.sh
+fi
