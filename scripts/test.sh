@@ -4,8 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The format check; switched on once the tree has been formatted with scripts/format.sh.
-# ./scripts/check-format.sh
+# The format check (scripts/format.sh formats).
+./scripts/check-format.sh
 
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 ./scripts/sanitize.sh
