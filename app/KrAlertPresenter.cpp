@@ -26,8 +26,7 @@ std::optional<KrAlertPresenter::Content> KrAlertPresenter::contentFor (int kind,
         case newVersionAvailable:
             return Content { "INFO", "A new version of Velamor is available to download.", { "DOWNLOAD", "IGNORE" } };
         case confirmOverwritePreset:
-            return Content { "WARNING", "Are you sure you want to Overwrite this Preset ?" + twoLineBreaks + subject,
-                             { "OK", "CANCEL" } };
+            return Content { "WARNING", "Are you sure you want to Overwrite this Preset ?" + twoLineBreaks + subject, { "OK", "CANCEL" } };
         case confirmResetPresetsFolder:
             return Content { "WARNING",
                              "Are you sure you want to reset to the default folder for your presets? This action "
@@ -103,8 +102,7 @@ void KrAlertPresenter::showPendingAlerts()
 void KrAlertPresenter::showAlert (int kind, juce::String subject, std::function<void (int)> onResult)
 {
     messageThreadCalls.callOnMessageThread (
-        [kind, subject = std::move (subject), onResult = std::move (onResult)] (KrAlertPresenter& presenter) mutable
-        {
+        [kind, subject = std::move (subject), onResult = std::move (onResult)] (KrAlertPresenter& presenter) mutable {
             presenter.showOnMessageThread (kind, subject, std::move (onResult));
         });
 }
@@ -146,8 +144,7 @@ void KrAlertPresenter::showOnMessageThread (int kind, const juce::String& subjec
     auto onClosed = [weakAlive = std::weak_ptr<bool> (alive),
                      parentWhenShown = juce::Component::SafePointer<juce::Component> (parent),
                      orphan = juce::Component::SafePointer<juce::Component> (alert.get()),
-                     onResult = std::move (onResult)] (int result) mutable
-    {
+                     onResult = std::move (onResult)] (int result) mutable {
         if (parentWhenShown == nullptr)
         {
             orphan.deleteAndZero();

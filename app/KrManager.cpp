@@ -3,8 +3,8 @@
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrExposedParameter.h"
-#include "engine/chords/KrMidiRepeater.h"
 #include "engine/chords/KrMidiRecorder.h"
+#include "engine/chords/KrMidiRepeater.h"
 #include "engine/tables/ApplicationFolders.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/KrXmlFiles.h"
@@ -96,18 +96,15 @@ void KrManager::setUpdateAlertActive (bool active)
 void KrManager::checkIfNewVersionAvailable()
 {
     updateChecker.setResultCallbacks (
-        [this] (juce::String downloadUrl)
-        {
+        [this] (juce::String downloadUrl) {
             latestVersionConfirmed = false;
             listeners.call ([] (Listener& l) { l.versionStateChanged(); });
-            alertPresenter.showAlert (4, {}, [downloadUrl] (int result)
-            {
+            alertPresenter.showAlert (4, {}, [downloadUrl] (int result) {
                 if (result == 1 && VersionChecker::isSafeWebAddress (downloadUrl))
                     juce::URL (downloadUrl).launchInDefaultBrowser();
             });
         },
-        [this]
-        {
+        [this] {
             latestVersionConfirmed = true;
             listeners.call ([] (Listener& l) { l.versionStateChanged(); });
         });

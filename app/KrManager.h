@@ -1,13 +1,13 @@
 #pragma once
 
+#include "app/KrAlertPresenter.h"
 #include "app/KrExtraPanel.h"
 #include "app/KrMidiManager.h"
+#include "app/KrThreadPool.h"
+#include "app/VersionChecker.h"
 #include "engine/chords/KrActionManager.h"
 #include "engine/chords/KrEngineOwner.h"
 #include "engine/tables/KrListenerList.h"
-#include "app/KrAlertPresenter.h"
-#include "app/KrThreadPool.h"
-#include "app/VersionChecker.h"
 #include "engine/tables/KrPostedCalls.h"
 #include <atomic>
 

@@ -31,8 +31,7 @@ KrMidiManager::DeviceAccess KrMidiManager::DeviceAccess::system()
 {
     return { [] { return juce::MidiInput::getAvailableDevices(); },
              [] { return juce::MidiOutput::getAvailableDevices(); },
-             [] (const juce::String& identifier) -> std::unique_ptr<Output>
-             {
+             [] (const juce::String& identifier) -> std::unique_ptr<Output> {
                  if (auto device = juce::MidiOutput::openDevice (identifier))
                      return std::make_unique<SystemOutput> (std::move (device));
 

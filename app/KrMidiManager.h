@@ -19,8 +19,8 @@ public:
         virtual ~Listener() = default;
         virtual void midiInputsChanged() {}
         virtual void midiSettingsLoaded() {}
-        virtual void outputDeviceChanged() {}      // no output is open any more
-        virtual void outputDeviceListChanged() {}  // an output is open
+        virtual void outputDeviceChanged() {}     // no output is open any more
+        virtual void outputDeviceListChanged() {} // an output is open
         virtual void outputChannelChanged (int /*channel*/) {}
     };
 

@@ -16,8 +16,8 @@ struct KrMidiMappingsManager::Action
     juce::String identifier;
     Run run;
     int voice;
-    bool continuous;        // acts on every value; otherwise only on 127
-    bool onMessageThread;   // posted rather than run in the block
+    bool continuous;      // acts on every value; otherwise only on 127
+    bool onMessageThread; // posted rather than run in the block
 };
 
 namespace
@@ -77,12 +77,9 @@ std::vector<KrMidiMappingsManager::Action> KrMidiMappingsManager::makeActions()
     // Commands and toggles act on 127 only; knobs on every value. "posted" rows run on the
     // message thread: they wait for locks the audio thread must not wait for (the callback
     // lock for undo and redo, the library's jobs, the look and manager locks).
-    const auto press = [&rows] (const juce::String& id, Run run, int voice = 0)
-    { rows.push_back ({ id, run, voice, false, false }); };
-    const auto posted = [&rows] (const juce::String& id, Run run)
-    { rows.push_back ({ id, run, 0, false, true }); };
-    const auto knob = [&rows] (const juce::String& id, Run run, int voice = 0)
-    { rows.push_back ({ id, run, voice, true, false }); };
+    const auto press = [&rows] (const juce::String& id, Run run, int voice = 0) { rows.push_back ({ id, run, voice, false, false }); };
+    const auto posted = [&rows] (const juce::String& id, Run run) { rows.push_back ({ id, run, 0, false, true }); };
+    const auto knob = [&rows] (const juce::String& id, Run run, int voice = 0) { rows.push_back ({ id, run, voice, true, false }); };
 
     press (KrIds::bypass, [] (KrManager& m, int, int) { m.setBypassActive (! m.bypassActive.load()); });
     posted (KrIds::info, [] (KrManager& m, int, int) { toggleExtraPanel (m, KrExtraPanel::info); });
@@ -101,18 +98,17 @@ std::vector<KrMidiMappingsManager::Action> KrMidiMappingsManager::makeActions()
     posted (KrIds::decrement_Preset, [] (KrManager& m, int, int) { m.getLibraryManager().loadPreviousPreset(); });
     posted (KrIds::random_Preset_Loaded, [] (KrManager& m, int, int) { m.getLibraryManager().loadRandomPreset(); });
     press (KrIds::global_Random, [] (KrManager& m, int, int) { modelOf (m).randomGlobal(); });
-    press (KrIds::show_Keyboard_Chord, [] (KrManager& m, int, int)
-    {
+    press (KrIds::show_Keyboard_Chord, [] (KrManager& m, int, int) {
         toggleModelSwitch (m, &KrChordsModel::showKeyboardChordNotes, [] (KrChordsModel& c, bool on) { c.setShowKeyboardChordNotes (on); });
     });
 
     for (int v = 0; v < KrChordsModel::numVoices; ++v)
-        press (KrIds::voiceActive[(size_t) v], [] (KrManager& m, int voice, int)
-        { toggleVoiceFlag (m, voice, &KrChordVoice::active, &KrChordsModel::setVoiceActiveForPads); }, v);
+        press (
+            KrIds::voiceActive[(size_t) v], [] (KrManager& m, int voice, int) { toggleVoiceFlag (m, voice, &KrChordVoice::active, &KrChordsModel::setVoiceActiveForPads); }, v);
 
     for (int v = 0; v < KrChordsModel::numVoices; ++v)
-        press (KrIds::lockVoice[(size_t) v], [] (KrManager& m, int voice, int)
-        { toggleVoiceFlag (m, voice, &KrChordVoice::lock, &KrChordsModel::setVoiceLockActiveForPads); }, v);
+        press (
+            KrIds::lockVoice[(size_t) v], [] (KrManager& m, int voice, int) { toggleVoiceFlag (m, voice, &KrChordVoice::lock, &KrChordsModel::setVoiceLockActiveForPads); }, v);
 
     posted (KrIds::background_Reset_Color, [] (KrManager& m, int, int) { resetColour (m, KrDestinationsColours::background); });
     posted (KrIds::main_ResetColor, [] (KrManager& m, int, int) { resetColour (m, KrDestinationsColours::main); });
@@ -121,27 +117,23 @@ std::vector<KrMidiMappingsManager::Action> KrMidiMappingsManager::makeActions()
 
     knob (KrIds::Root, [] (KrManager& m, int, int v) { modelOf (m).setRootNoteForPads (v); });
     knob (KrIds::Map, [] (KrManager& m, int, int v) { modelOf (m).setMappedNoteForPads (v); });
-    knob (KrIds::chord_type, [] (KrManager& m, int, int v)
-    { modelOf (m).setChordTypeForSelectedPad (toIndex (v, KrTableSizes::numChordTypes)); });
+    knob (KrIds::chord_type, [] (KrManager& m, int, int v) { modelOf (m).setChordTypeForSelectedPad (toIndex (v, KrTableSizes::numChordTypes)); });
     press (KrIds::random_chord_type, [] (KrManager& m, int, int) { modelOf (m).randomChordSelectedForPad (false, nullptr); });
     press (KrIds::retrigger_chord_type, [] (KrManager& m, int, int) { togglePadFlag (m, &KrChord::retriggerChordTypeActive, &KrChordsModel::setRetriggerChorTypeActiveForPads); });
     press (KrIds::load_next_chord_type, [] (KrManager& m, int, int) { modelOf (m).stepChordTypeForSelectedPad (true); });
     press (KrIds::load_previous_chord_type, [] (KrManager& m, int, int) { modelOf (m).stepChordTypeForSelectedPad (false); });
     knob (KrIds::Global_Octave, [] (KrManager& m, int, int v) { modelOf (m).setGlobalOctave (octaveOptionFromIndex (toIndex (v, numOctaveChoices))); });
-    press (KrIds::single_Chord_Mode, [] (KrManager& m, int, int)
-    {
+    press (KrIds::single_Chord_Mode, [] (KrManager& m, int, int) {
         toggleModelSwitch (m, &KrChordsModel::singleChordModeActive, [] (KrChordsModel& c, bool on) { c.setSingleChordModeActive (on, false); });
     });
     press (KrIds::auto_Generate_Chords, [] (KrManager& m, int, int) { modelOf (m).setAutoGeneratePads(); });
-    press (KrIds::show_Scale_Keyboard, [] (KrManager& m, int, int)
-    {
+    press (KrIds::show_Scale_Keyboard, [] (KrManager& m, int, int) {
         toggleModelSwitch (m, &KrChordsModel::showScaleKeyaboard, [] (KrChordsModel& c, bool on) { c.setShowScaleKeyaboard (on, false); });
     });
 
     knob (KrIds::Scale_Root, [] (KrManager& m, int, int v) { modelOf (m).setScaleRootNote (toIndex (v, KrTableSizes::numRoots)); });
     press (KrIds::random_Scale_Root, [] (KrManager& m, int, int) { modelOf (m).randomScaleRoot(); });
-    press (KrIds::retrigger_Scale_Root, [] (KrManager& m, int, int)
-    {
+    press (KrIds::retrigger_Scale_Root, [] (KrManager& m, int, int) {
         toggleModelSwitch (m, &KrChordsModel::retriggerRootScaleActive, [] (KrChordsModel& c, bool on) { c.setRetriggeRootScaleActive (on, false); });
     });
     press (KrIds::load_Next_Scale_root, [] (KrManager& m, int, int) { modelOf (m).stepScaleRootNote (true); });
@@ -149,16 +141,14 @@ std::vector<KrMidiMappingsManager::Action> KrMidiMappingsManager::makeActions()
 
     knob (KrIds::Scale, [] (KrManager& m, int, int v) { modelOf (m).setScaleIndex (toIndex (v, KrTableSizes::numScales)); });
     press (KrIds::random_Scale, [] (KrManager& m, int, int) { modelOf (m).randomScale(); });
-    press (KrIds::retrigger_Scale, [] (KrManager& m, int, int)
-    {
+    press (KrIds::retrigger_Scale, [] (KrManager& m, int, int) {
         toggleModelSwitch (m, &KrChordsModel::retriggerScaleActive, [] (KrChordsModel& c, bool on) { c.setRetriggerScaleTypeActive (on, false); });
     });
     press (KrIds::load_Next_Scale, [] (KrManager& m, int, int) { modelOf (m).stepScale (true); });
     press (KrIds::load_Previous_Scale, [] (KrManager& m, int, int) { modelOf (m).stepScale (false); });
 
     // The recorder takes the callback lock (already held by the block) and then its own.
-    press (KrIds::capture_Midi, [] (KrManager& m, int, int)
-    {
+    press (KrIds::capture_Midi, [] (KrManager& m, int, int) {
         auto& recorder = m.getMidiRecorder();
         recorder.setCaptureMidiRecordActive (! recorder.isCaptureActive(), false);
     });
@@ -170,8 +160,8 @@ std::vector<KrMidiMappingsManager::Action> KrMidiMappingsManager::makeActions()
     press (KrIds::link_Inversion, [] (KrManager& m, int, int) { togglePadFlag (m, &KrChord::linkOctActive, &KrChordsModel::setLinkOctActiveForPads); });
 
     for (int v = 0; v < KrChordsModel::numVoices; ++v)
-        knob (KrIds::inversion[(size_t) v], [] (KrManager& m, int voice, int value)
-        { modelOf (m).setVoiceOctForPads (voice, octaveOptionFromIndex (toIndex (value, numOctaveChoices))); }, v);
+        knob (
+            KrIds::inversion[(size_t) v], [] (KrManager& m, int voice, int value) { modelOf (m).setVoiceOctForPads (voice, octaveOptionFromIndex (toIndex (value, numOctaveChoices))); }, v);
 
     press (KrIds::Random_velocity, [] (KrManager& m, int, int) { modelOf (m).randomVelocityForPad (false, nullptr); });
     press (KrIds::retrigger_velocity, [] (KrManager& m, int, int) { togglePadFlag (m, &KrChord::retriggerVelocityActive, &KrChordsModel::setRetriggerVelocityActiveForPads); });
@@ -180,8 +170,8 @@ std::vector<KrMidiMappingsManager::Action> KrMidiMappingsManager::makeActions()
     press (KrIds::lock_Velcotiy, [] (KrManager& m, int, int) { togglePadFlag (m, &KrChord::lockVelocityActive, &KrChordsModel::setLokVelocityActiveForPads); });
 
     for (int v = 0; v < KrChordsModel::numVoices; ++v)
-        knob (KrIds::velocity[(size_t) v], [] (KrManager& m, int voice, int value)
-        { modelOf (m).setVoiceVelocityForPads (voice, value); }, v);
+        knob (
+            KrIds::velocity[(size_t) v], [] (KrManager& m, int voice, int value) { modelOf (m).setVoiceVelocityForPads (voice, value); }, v);
 
     press (KrIds::Random_strum, [] (KrManager& m, int, int) { modelOf (m).randomDelayForPad (false, nullptr); });
     press (KrIds::retrigger_strum, [] (KrManager& m, int, int) { togglePadFlag (m, &KrChord::retriggerDelayActive, &KrChordsModel::setRetriggerDelayActiveForPads); });
@@ -191,8 +181,8 @@ std::vector<KrMidiMappingsManager::Action> KrMidiMappingsManager::makeActions()
     press (KrIds::lock_strum, [] (KrManager& m, int, int) { togglePadFlag (m, &KrChord::lockDelayActive, &KrChordsModel::setLokDelayActiveForPads); });
 
     for (int v = 0; v < KrChordsModel::numVoices; ++v)
-        knob (KrIds::delay[(size_t) v], [] (KrManager& m, int voice, int value)
-        { modelOf (m).setVoiceDelayNormalizedForPads (voice, toUnit (value)); }, v);
+        knob (
+            KrIds::delay[(size_t) v], [] (KrManager& m, int voice, int value) { modelOf (m).setVoiceDelayNormalizedForPads (voice, toUnit (value)); }, v);
 
     press (KrIds::repeater_Random, [] (KrManager& m, int, int) { modelOf (m).randomRepeaterForPads (false, nullptr); });
     press (KrIds::repeater_Retrigger, [] (KrManager& m, int, int) { togglePadFlag (m, &KrChord::retriggerRepeaterActive, &KrChordsModel::setRepeaterRetriggerActiveForPads); });
@@ -202,27 +192,25 @@ std::vector<KrMidiMappingsManager::Action> KrMidiMappingsManager::makeActions()
     knob (KrIds::strum, [] (KrManager& m, int, int v) { modelOf (m).setStrumForPads (toUnit (v)); });
     press (KrIds::randomStrumActive, [] (KrManager& m, int, int) { togglePadFlag (m, &KrChord::randomStrumActive, &KrChordsModel::setRandomStrumActiveForPad); });
     press (KrIds::remove_Pad, [] (KrManager& m, int, int) { modelOf (m).removePad(); });
-    press (KrIds::play_Pad_When_Selected, [] (KrManager& m, int, int)
-    {
+    press (KrIds::play_Pad_When_Selected, [] (KrManager& m, int, int) {
         toggleModelSwitch (m, &KrChordsModel::playPadWhenSelected, [] (KrChordsModel& c, bool on) { c.setPlayPadWhenSelectedActive (on, false); });
     });
-    press (KrIds::select_Pad_From_Midi, [] (KrManager& m, int, int)
-    {
+    press (KrIds::select_Pad_From_Midi, [] (KrManager& m, int, int) {
         toggleModelSwitch (m, &KrChordsModel::selectPadFromMidi, [] (KrChordsModel& c, bool on) { c.setSelectPadFromMidiActive (on, false); });
     });
 
     for (int v = 0; v < KrChordsModel::numVoices; ++v)
     {
-        press (KrIds::repeaterVoiceActive[(size_t) v], [] (KrManager& m, int voice, int)
-        { toggleVoiceFlag (m, voice, &KrChordVoice::repeaterActive, &KrChordsModel::setRepeaterVoiceActiveForPads); }, v);
-        press (KrIds::repeaterVoiceGrid[(size_t) v], [] (KrManager& m, int voice, int)
-        { toggleVoiceFlag (m, voice, &KrChordVoice::repeaterGridActive, &KrChordsModel::setRepeaterVoiceGridActiveForPads); }, v);
-        press (KrIds::repeaterVoiceRandom[(size_t) v], [] (KrManager& m, int voice, int)
-        { modelOf (m).randomRepeaterForVoice (voice); }, v);
-        knob (KrIds::repeaterVoiceFreeSpeed[(size_t) v], [] (KrManager& m, int voice, int value)
-        { modelOf (m).setVoiceRepeaterFreeSpeedHzForPads (voice, toFreeSpeedHz (value)); }, v);
-        knob (KrIds::repeaterVoiceGridSpeed[(size_t) v], [] (KrManager& m, int voice, int value)
-        { modelOf (m).setRepeaterVoiceGridSpeedForPad (voice, (KrLoopLength) toIndex (value, KrTableSizes::numDivisions)); }, v);
+        press (
+            KrIds::repeaterVoiceActive[(size_t) v], [] (KrManager& m, int voice, int) { toggleVoiceFlag (m, voice, &KrChordVoice::repeaterActive, &KrChordsModel::setRepeaterVoiceActiveForPads); }, v);
+        press (
+            KrIds::repeaterVoiceGrid[(size_t) v], [] (KrManager& m, int voice, int) { toggleVoiceFlag (m, voice, &KrChordVoice::repeaterGridActive, &KrChordsModel::setRepeaterVoiceGridActiveForPads); }, v);
+        press (
+            KrIds::repeaterVoiceRandom[(size_t) v], [] (KrManager& m, int voice, int) { modelOf (m).randomRepeaterForVoice (voice); }, v);
+        knob (
+            KrIds::repeaterVoiceFreeSpeed[(size_t) v], [] (KrManager& m, int voice, int value) { modelOf (m).setVoiceRepeaterFreeSpeedHzForPads (voice, toFreeSpeedHz (value)); }, v);
+        knob (
+            KrIds::repeaterVoiceGridSpeed[(size_t) v], [] (KrManager& m, int voice, int value) { modelOf (m).setRepeaterVoiceGridSpeedForPad (voice, (KrLoopLength) toIndex (value, KrTableSizes::numDivisions)); }, v);
     }
 
     jassert ((int) rows.size() == numActions);
@@ -391,8 +379,7 @@ void KrMidiMappingsManager::dispatch (ActionSet matching, int value)
         {
             ++postedActionsPending;
             const auto i = (int) index;
-            messageThreadCalls.post ([i, value] (KrMidiMappingsManager& self)
-            {
+            messageThreadCalls.post ([i, value] (KrMidiMappingsManager& self) {
                 self.runAction (i, value);
                 --self.postedActionsPending;
             });
@@ -424,8 +411,7 @@ void KrMidiMappingsManager::finishLearning (juce::uint32 serial, int controller)
     ++learnSerial;
     publish();
     notifyLearnState();
-    listeners.call ([this, controller] (Listener& l)
-    {
+    listeners.call ([this, controller] (Listener& l) {
         l.mappingMessage (learnTarget + " mapped to " + juce::String (controller) + " CC");
     });
 }

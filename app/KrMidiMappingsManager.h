@@ -94,7 +94,7 @@ private:
     {
         std::array<ActionSet, numControllers> actionsByController;
         juce::uint32 learnSerial = 0;
-        int learnAction = -1; // the target's action, -1 when it has none
+        int learnAction = -1;  // the target's action, -1 when it has none
         bool learning = false; // learning with a target
     };
 

@@ -292,8 +292,7 @@ void VersionChecker::deliver (Outcome outcome, const juce::String& downloadUrl)
     if (threadShouldExit())
         return;
 
-    results.post ([outcome, downloadUrl] (VersionChecker& checker)
-    {
+    results.post ([outcome, downloadUrl] (VersionChecker& checker) {
         NewVersionCallback newVersion;
         UpToDateCallback upToDate;
 

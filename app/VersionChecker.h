@@ -54,7 +54,11 @@ public:
     void run() override;
 
 private:
-    enum class Outcome { newVersion, upToDate };
+    enum class Outcome
+    {
+        newVersion,
+        upToDate
+    };
 
     bool readReply (juce::WebInputStream& stream, juce::String& body);
     void deliver (Outcome outcome, const juce::String& downloadUrl);

@@ -19,8 +19,7 @@ class BenchMessageThread
 public:
     BenchMessageThread()
     {
-        thread = std::thread ([this]
-        {
+        thread = std::thread ([this] {
             juce::ScopedJuceInitialiser_GUI juce;
             ready = true;
 

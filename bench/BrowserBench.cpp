@@ -22,7 +22,8 @@ bool actAsApplication()
 // Runs what is queued for the message thread.
 void dispatchPendingMessages()
 {
-    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {}
 }
 
 // The header and pages of a program instance whose library is the benchmark's 1000 presets, on
@@ -73,8 +74,7 @@ void openBrowser (benchmark::State& state)
     BrowserBench bench;
     auto& manager = bench.stage.getManager();
 
-    const auto open = [&]
-    {
+    const auto open = [&] {
         manager.setShowLibraryPanel (false);
         const auto start = juce::Time::getMillisecondCounterHiRes();
         manager.setShowLibraryPanel (true);

@@ -2,8 +2,8 @@
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrMidiRepeater.h"
-#include <benchmark/benchmark.h>
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <thread>
 
 namespace

@@ -48,7 +48,8 @@ bool actAsApplication()
 
 void dispatchPendingMessages()
 {
-    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {}
 }
 
 // Runs the message loop for the given time, waiting for messages without polling.
@@ -141,8 +142,7 @@ void openEditor (benchmark::State& state)
     KrEditorStage stage (KrEditorStage::Build::plugin, 900, 810);
     auto image = imageFor (stage.getEditor());
 
-    const auto open = [&]
-    {
+    const auto open = [&] {
         stage.closeEditor();
         dispatchPendingMessages();
         const auto start = juce::Time::getMillisecondCounterHiRes();

@@ -20,8 +20,7 @@ void postFromAnotherThread (benchmark::State& state)
 
     for (auto _ : state)
     {
-        std::thread worker ([&]
-        {
+        std::thread worker ([&] {
             for (int i = 0; i < 1000; ++i)
                 list.call ([i] (Probe& p) { p.changed (i); });
         });

@@ -1,5 +1,5 @@
-#include "KrWidgetGallery.h"
 #include "KrPictureLook.h"
+#include "KrWidgetGallery.h"
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 

@@ -1,10 +1,10 @@
+#include "KrControlPanelSample.h"
 #include "KrPictureLook.h"
 #include "KrRepaintCounter.h"
-#include "KrControlPanelSample.h"
 #include "KrWorkAreaSample.h"
 #include "engine/chords/KrChordsModel.h"
-#include <benchmark/benchmark.h>
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
 #include <sys/resource.h>

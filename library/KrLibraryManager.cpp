@@ -73,10 +73,8 @@ void KrLibraryManager::setNewCustomLibraryPath (const juce::File& folder)
 
 void KrLibraryManager::openDialogAddNewCustomLibraryPath()
 {
-    launchChooser ({ "Please select a folder...", dialogStartLocation(), {},
-                     juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories },
-                   [library = juce::WeakReference<KrLibraryManager> (this)] (const juce::Array<juce::File>& chosen)
-                   {
+    launchChooser ({ "Please select a folder...", dialogStartLocation(), {}, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories },
+                   [library = juce::WeakReference<KrLibraryManager> (this)] (const juce::Array<juce::File>& chosen) {
                        if (library != nullptr && chosen.size() == 1 && chosen.getFirst().isDirectory())
                            library->setNewCustomLibraryPath (chosen.getFirst());
                    });
@@ -146,8 +144,7 @@ void KrLibraryManager::filterPresetList()
 void KrLibraryManager::sortAndFilterPresets()
 {
     // Exact, code-point order: upper case before lower case, an empty author first.
-    std::stable_sort (allPresets.begin(), allPresets.end(), [] (const auto& a, const auto& b)
-    {
+    std::stable_sort (allPresets.begin(), allPresets.end(), [] (const auto& a, const auto& b) {
         if (const auto byAuthor = a.author.compare (b.author); byAuthor != 0)
             return byAuthor < 0;
 

@@ -26,7 +26,7 @@ class KrLibraryManager
 public:
     struct KrPresetItemWithOptions
     {
-        juce::String name;        // the file's "name" attribute, not its file name
+        juce::String name; // the file's "name" attribute, not its file name
         juce::String author;
         juce::String description;
         bool favorite = false;

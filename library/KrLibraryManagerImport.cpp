@@ -41,8 +41,7 @@ void KrLibraryManager::openImportPresetsDialog()
     launchChooser ({ "Please select the presets to import...", dialogStartLocation(), "*." + KrIds::presetExtension,
                      juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                          | juce::FileBrowserComponent::canSelectMultipleItems },
-                   [library = juce::WeakReference<KrLibraryManager> (this)] (const juce::Array<juce::File>& chosen)
-                   {
+                   [library = juce::WeakReference<KrLibraryManager> (this)] (const juce::Array<juce::File>& chosen) {
                        juce::StringArray paths;
 
                        for (const auto& file : chosen)
@@ -104,8 +103,7 @@ void KrLibraryManager::importFinished (KrImportFilesJob& job)
 
     if (! job.getClashes().isEmpty())
         showAlert (KrAlertPresenter::confirmReplacePresets, job.clashText,
-                   [library = juce::WeakReference<KrLibraryManager> (this), clashes = job.getClashes()] (int result)
-                   {
+                   [library = juce::WeakReference<KrLibraryManager> (this), clashes = job.getClashes()] (int result) {
                        if (result == 1 && library != nullptr)
                            library->replaceClashingPresets (clashes);
                    });

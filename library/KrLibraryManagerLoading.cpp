@@ -151,12 +151,12 @@ void KrLibraryManager::loadPresetWithName (const juce::String& name)
     pool.removeOwnedJobs (loadJobName, this, false);
     const auto generation = ++loadGeneration;
 
-    pool.addJob (new LoadProjectJob (*this, path, [this, name] (bool applied)
-                 {
-                     if (applied)
-                         messageThreadCalls.post ([name] (KrLibraryManager& library) { library.applyLoadedPreset (name); });
-                 },
-                 generation),
+    pool.addJob (new LoadProjectJob (
+                     *this, path, [this, name] (bool applied) {
+                         if (applied)
+                             messageThreadCalls.post ([name] (KrLibraryManager& library) { library.applyLoadedPreset (name); });
+                     },
+                     generation),
                  true);
 }
 

@@ -245,8 +245,7 @@ void KrLibraryManager::removePreset (juce::String name)
     }
 
     showAlert (KrAlertPresenter::confirmMoveToTrash, name,
-               [library = juce::WeakReference<KrLibraryManager> (this), name] (int result)
-               {
+               [library = juce::WeakReference<KrLibraryManager> (this), name] (int result) {
                    if (result == 1 && library != nullptr)
                        library->removeConfirmed (name);
                });
@@ -312,8 +311,7 @@ void KrLibraryManager::openExportPresetDialog (const juce::String& name)
                      "*." + KrIds::presetExtension,
                      juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                          | juce::FileBrowserComponent::warnAboutOverwriting },
-                   [library = juce::WeakReference<KrLibraryManager> (this), name] (const juce::Array<juce::File>& chosen)
-                   {
+                   [library = juce::WeakReference<KrLibraryManager> (this), name] (const juce::Array<juce::File>& chosen) {
                        if (library != nullptr && ! chosen.isEmpty())
                            library->exportPresetTo (name, chosen.getFirst());
                    });

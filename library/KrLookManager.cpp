@@ -58,8 +58,7 @@ juce::Colour makeContrastingColour (juce::Colour source, float hueShift)
     const auto r = source.getFloatRed(), g = source.getFloatGreen(), b = source.getFloatBlue();
     const auto perceivedBrightness = std::sqrt (0.241f * r * r + 0.691f * g * g + 0.068f * b * b);
 
-    const auto adjust = [light = perceivedBrightness > 0.5f] (juce::uint8 channel)
-    {
+    const auto adjust = [light = perceivedBrightness > 0.5f] (juce::uint8 channel) {
         return (juce::uint8) (light ? (int) (channel * 0.5f) : (int) (255.0f - (255 - channel) * 0.5f));
     };
 
@@ -149,7 +148,7 @@ bool KrLookManager::canBeRandomized (KrDestinationsColours destination) const
 void KrLookManager::copyColour (const juce::String& componentId)
 {
     copiedColour = getColourForDestination (componentId == KrIds::main_Colour_Selector ? KrDestinationsColours::main
-                                                                                        : KrDestinationsColours::background);
+                                                                                       : KrDestinationsColours::background);
 }
 
 void KrLookManager::pasteColour (const juce::String& componentId)
@@ -276,8 +275,7 @@ void KrLookManager::launchLookChooser (const juce::String& title, int flags,
     userDialogs->launchChooser (fileChooser,
                                 { title, KrUserDialogs::startLocation (manager.lastPresetsFolder, {}),
                                   "*." + KrIds::lookExtension, flags },
-                                [look = juce::WeakReference<KrLookManager> (this), onChosen] (const juce::Array<juce::File>& chosen)
-                                {
+                                [look = juce::WeakReference<KrLookManager> (this), onChosen] (const juce::Array<juce::File>& chosen) {
                                     if (look != nullptr && ! chosen.isEmpty())
                                         onChosen (*look, chosen.getFirst());
                                 });
@@ -288,8 +286,7 @@ void KrLookManager::openExportLookFileDialog()
     launchLookChooser ("Please select a look to export...",
                        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                            | juce::FileBrowserComponent::warnAboutOverwriting,
-                       [] (KrLookManager& look, juce::File file)
-                       {
+                       [] (KrLookManager& look, juce::File file) {
                            // Appended, never replacing what follows a dot in the typed name.
                            if (! file.hasFileExtension (KrIds::lookExtension))
                                file = file.getSiblingFile (file.getFileName() + "." + KrIds::lookExtension);

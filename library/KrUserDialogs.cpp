@@ -6,8 +6,7 @@ void KrUserDialogs::launchChooser (std::unique_ptr<juce::FileChooser>& holder, c
 {
     holder.reset();
     holder = std::make_unique<juce::FileChooser> (request.title, request.initialLocation, request.filePatterns, true);
-    holder->launchAsync (request.flags, [onChosen = std::move (onChosen)] (const juce::FileChooser& chooser)
-    {
+    holder->launchAsync (request.flags, [onChosen = std::move (onChosen)] (const juce::FileChooser& chooser) {
         onChosen (chooser.getResults());
     });
 }

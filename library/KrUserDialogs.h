@@ -17,7 +17,7 @@ public:
         juce::String title;
         juce::File initialLocation; // an empty File: the system's default location
         juce::String filePatterns;
-        int flags = 0;              // juce::FileBrowserComponent::FileChooserFlags
+        int flags = 0; // juce::FileBrowserComponent::FileChooserFlags
     };
 
     // The chosen files; none when the dialog was cancelled.

@@ -94,8 +94,7 @@ juce::Array<juce::File> presetFilesUnder (const juce::File& folder)
                 found.push_back ({ path.retainCharacters ("/").length(), path });
             }
 
-    std::sort (found.begin(), found.end(), [] (const Found& a, const Found& b)
-    {
+    std::sort (found.begin(), found.end(), [] (const Found& a, const Found& b) {
         return a.depth != b.depth ? a.depth < b.depth : a.path.compare (b.path) < 0;
     });
 

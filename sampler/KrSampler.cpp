@@ -405,8 +405,7 @@ void KrSampler::loadFileFromDialog()
 {
     fileChooser = std::make_unique<juce::FileChooser> ("Choose a Sound...", getLastPath(), dialogFilePatterns(), true, false, nullptr);
 
-    fileChooser->launchAsync (juce::FileBrowserComponent::openMode, [this] (const juce::FileChooser& chooser)
-    {
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode, [this] (const juce::FileChooser& chooser) {
         const auto result = chooser.getResult();
 
         if (result.getFileNameWithoutExtension().isEmpty())
@@ -606,8 +605,7 @@ void KrSampler::loadStateFromXml (const juce::XmlElement* root)
         installFactorySound (sound);
     }
 
-    const auto readFloat = [e] (const char* name, float current, float lowest, float highest)
-    {
+    const auto readFloat = [e] (const char* name, float current, float lowest, float highest) {
         const auto value = (float) e->getDoubleAttribute (name, current);
         return std::isfinite (value) ? juce::jlimit (lowest, highest, value) : current;
     };

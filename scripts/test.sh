@@ -5,8 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The format check; switched on once the tree has been formatted with scripts/format.sh.
-# ./scripts/check-format.sh
+# The format check (scripts/format.sh formats).
+./scripts/check-format.sh
 
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 if [ "${VELAMOR_SANITIZER_PASS:-0}" = 1 ]; then

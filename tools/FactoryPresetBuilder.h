@@ -123,8 +123,7 @@ public:
     // Every hit of a pad picks its chord type among these.
     void evolveAmong (const std::vector<int>& types)
     {
-        forEachUsedPad ([&] (int)
-        {
+        forEachUsedPad ([&] (int) {
             for (int t = 0; t < KrTableSizes::numChordTypes; ++t)
                 model.setChordIncludedInRetriggerForSelectedPad (t, std::find (types.begin(), types.end(), t) != types.end());
         });

@@ -2,6 +2,8 @@
 
 #include "FactoryPresetBuilder.h"
 
+// The preset tables are laid out by hand; the formatter keeps them as they are.
+// clang-format off
 namespace factory_presets
 {
 //==============================================================================================
@@ -545,3 +547,4 @@ const std::vector<Preset>& presets()
     return list;
 }
 } // namespace factory_presets
+// clang-format on

@@ -9,6 +9,8 @@
 #include <map>
 #include <vector>
 
+// The preset tables are laid out by hand; the formatter keeps them as they are.
+// clang-format off
 namespace factory_presets
 {
 // Chord types, by their index in the chord-type table.
@@ -88,3 +90,4 @@ struct Preset
 // The 58 presets, in the order of the factory table.
 const std::vector<Preset>& presets();
 } // namespace factory_presets
+// clang-format on

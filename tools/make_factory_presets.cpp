@@ -6,7 +6,6 @@
 //   cmake --build build --target velamor_make_factory_presets
 //   build/tools/velamor_make_factory_presets resources/presets
 
-
 #include "FactoryPresetBuilder.h"
 #include "app/KrProcessor.h"
 #include "engine/tables/FactoryPresets.h"
@@ -69,8 +68,7 @@ void build (KrChordsModel& model, const Preset& preset)
     b.strum (preset.sound.strum);
     model.setGospelActiveForPads (preset.sound.gospel);
 
-    b.forEachUsedPad ([&] (int i)
-    {
+    b.forEachUsedPad ([&] (int i) {
         if (preset.pads[(size_t) i].voicing != keep)
             b.octaves (preset.pads[(size_t) i].voicing);
     });
@@ -187,7 +185,6 @@ juce::File isolateHomeFolder()
     return home;
 }
 } // namespace
-
 
 int main (int argc, char* argv[])
 {

@@ -11,8 +11,7 @@ namespace
 // table so that resets on the audio thread need no map lookup.
 const std::array<bool, (size_t) KrTableSizes::numDivisions>& divisionRandomDefaults()
 {
-    static const auto table = []
-    {
+    static const auto table = [] {
         std::array<bool, (size_t) KrTableSizes::numDivisions> flags {};
 
         for (int i = 0; i < KrTableSizes::numDivisions; ++i)
@@ -145,8 +144,7 @@ void KrChord::setVoiceRepeaterGridActive (int voice, bool on)
 
 void KrChord::setVoiceFreeSpeedRange (int voice, double minimum, double maximum)
 {
-    applyByLinkRule (voice, linkRepeaterActive, [minimum, maximum] (KrChordVoice& v)
-    {
+    applyByLinkRule (voice, linkRepeaterActive, [minimum, maximum] (KrChordVoice& v) {
         v.repeaterFreeSpeedHzRangeMin = minimum;
         v.repeaterFreeSpeedHzRangeMax = maximum;
     });
@@ -157,8 +155,7 @@ void KrChord::setVoiceLoopLength (int voice, KrLoopLength length)
     // A grid length outside the division table would index past the playhead's lengths.
     const auto clamped = (KrLoopLength) juce::jmin ((int) length, KrTableSizes::numDivisions - 1);
 
-    auto takes = [clamped] (const KrChordVoice& v)
-    {
+    auto takes = [clamped] (const KrChordVoice& v) {
         return v.repeaterLoopLength != clamped && ! v.lock && v.repeaterActive && v.repeaterGridActive;
     };
 
@@ -176,8 +173,7 @@ void KrChord::setVoiceLoopLength (int voice, KrLoopLength length)
 
 void KrChord::setVoiceFreeSpeedHz (int voice, double hz)
 {
-    auto takes = [hz] (const KrChordVoice& v)
-    {
+    auto takes = [hz] (const KrChordVoice& v) {
         return v.repeaterFreeSpeedHz != hz && ! v.lock && v.repeaterActive && ! v.repeaterGridActive;
     };
 

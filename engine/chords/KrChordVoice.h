@@ -19,7 +19,7 @@ struct KrChordVoice
     bool lock = false;
 
     KrOctaveOptions octSelected = KrOctaveOptions::none;
-    int velocity = 100;      // 0..127, scaled by the incoming velocity
+    int velocity = 100;           // 0..127, scaled by the incoming velocity
     double delayNormalized = 0.0; // 0..1: milliseconds or a note division
 
     // Fraction 0..1 of the current repeat period already elapsed; written by the repeater on the

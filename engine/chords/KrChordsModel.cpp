@@ -7,7 +7,7 @@
 namespace
 {
 template <size_t... Index>
-std::array<KrChord, sizeof... (Index)> makePads (std::index_sequence<Index...>)
+std::array<KrChord, sizeof...(Index)> makePads (std::index_sequence<Index...>)
 {
     return { { KrChord ((int) Index)... } };
 }
@@ -247,8 +247,7 @@ void KrChordsModel::setTransposeBassNoteForPads (int semitones)
 void KrChordsModel::setStrumForPads (double strum)
 {
     const juce::ScopedLock sl (modelLock);
-    forSelectedPads ([strum] (KrChord& pad)
-    {
+    forSelectedPads ([strum] (KrChord& pad) {
         if (! pad.lockDelayActive)
             pad.setStrum (strum);
     });
@@ -259,8 +258,7 @@ void KrChordsModel::setStrumForPads (double strum)
 void KrChordsModel::setVelocityRandomRangeForPads (const juce::Range<int>& range)
 {
     const juce::ScopedLock sl (modelLock);
-    forSelectedPads ([range] (KrChord& pad)
-    {
+    forSelectedPads ([range] (KrChord& pad) {
         pad.velocityRandomRangeStart = range.getStart();
         pad.velocityRandomRangeEnd = range.getEnd();
     });
@@ -270,8 +268,7 @@ void KrChordsModel::setVelocityRandomRangeForPads (const juce::Range<int>& range
 void KrChordsModel::setDelayRandomRangeForPads (const juce::Range<double>& range)
 {
     const juce::ScopedLock sl (modelLock);
-    forSelectedPads ([range] (KrChord& pad)
-    {
+    forSelectedPads ([range] (KrChord& pad) {
         pad.delayRandomRangeStart = range.getStart();
         pad.delayRandomRangeEnd = range.getEnd();
     });
@@ -366,8 +363,7 @@ void KrChordsModel::setRandomStrumActiveForPad (bool active)
 void KrChordsModel::setRepeaterActiveForPad (bool active)
 {
     const juce::ScopedLock sl (modelLock);
-    forSelectedPads ([active] (KrChord& pad)
-    {
+    forSelectedPads ([active] (KrChord& pad) {
         if (! pad.lockRepeaterActive)
             pad.repeaterActive = active;
     });
@@ -414,8 +410,7 @@ void KrChordsModel::setVoiceDelayNormalizedForPads (int voice, double delay)
 void KrChordsModel::setRepeaterVoiceActiveForPads (int voice, bool active)
 {
     const juce::ScopedLock sl (modelLock);
-    forSelectedPads ([voice, active] (KrChord& pad)
-    {
+    forSelectedPads ([voice, active] (KrChord& pad) {
         if (! pad.lockRepeaterActive)
             pad.setVoiceRepeaterActive (voice, active);
     });
@@ -425,8 +420,7 @@ void KrChordsModel::setRepeaterVoiceActiveForPads (int voice, bool active)
 void KrChordsModel::setRepeaterVoiceGridActiveForPads (int voice, bool active)
 {
     const juce::ScopedLock sl (modelLock);
-    forSelectedPads ([voice, active] (KrChord& pad)
-    {
+    forSelectedPads ([voice, active] (KrChord& pad) {
         if (! pad.lockRepeaterActive)
             pad.setVoiceRepeaterGridActive (voice, active);
     });
@@ -436,8 +430,7 @@ void KrChordsModel::setRepeaterVoiceGridActiveForPads (int voice, bool active)
 void KrChordsModel::setRepeaterVoiceGridSpeedForPad (int voice, KrLoopLength length)
 {
     const juce::ScopedLock sl (modelLock);
-    forSelectedPads ([voice, length] (KrChord& pad)
-    {
+    forSelectedPads ([voice, length] (KrChord& pad) {
         if (! pad.lockRepeaterActive)
             pad.setVoiceLoopLength (voice, length);
     });
@@ -447,8 +440,7 @@ void KrChordsModel::setRepeaterVoiceGridSpeedForPad (int voice, KrLoopLength len
 void KrChordsModel::setVoiceRepeaterFreeSpeedHzForPads (int voice, double hz)
 {
     const juce::ScopedLock sl (modelLock);
-    forSelectedPads ([voice, hz] (KrChord& pad)
-    {
+    forSelectedPads ([voice, hz] (KrChord& pad) {
         if (! pad.lockRepeaterActive)
             pad.setVoiceFreeSpeedHz (voice, hz);
     });
@@ -465,8 +457,7 @@ void KrChordsModel::setRepeaterFreeSepeedRangeForVoiceAndSelectedPad (int voice,
 void KrChordsModel::setRepeaterGridSpeedIncludedForPads (int voice, int division, bool included)
 {
     const juce::ScopedLock sl (modelLock);
-    forSelectedPads ([voice, division, included] (KrChord& pad)
-    {
+    forSelectedPads ([voice, division, included] (KrChord& pad) {
         if (pad.linkRepeaterActive)
             for (int v = 0; v < numVoices; ++v)
                 pad.setDivisionIncluded (v, division, included);
@@ -691,9 +682,10 @@ KrExposedParameter* KrChordsModel::makeSwitchParameter (KrExposedParameter*& slo
                                                         bool defaultOn, std::atomic<bool>& field,
                                                         std::function<void (bool)> setFromHost)
 {
-    auto settings = KrExposedParameter::makeSwitchSettings (identifier, defaultOn,
-                                                            [&field] { return field.load(); },
-                                                            std::move (setFromHost));
+    auto settings = KrExposedParameter::makeSwitchSettings (
+        identifier, defaultOn,
+        [&field] { return field.load(); },
+        std::move (setFromHost));
     slot = new KrExposedParameter (settings);
     return slot;
 }

@@ -188,8 +188,8 @@ public:
     //==========================================================================================
     // Compound operations.
     void requestAllNotesOff();
-    void updateKeyboardNotes();                      // chord building and the setters above
-    void setPadIsPressed (int note, bool pressed);   // chord building only, under modelLock
+    void updateKeyboardNotes();                    // chord building and the setters above
+    void setPadIsPressed (int note, bool pressed); // chord building only, under modelLock
     bool isPadPressed (int padIndex) const noexcept;
     void setPadPlayPressed (int padIndex, bool down);
     void addPad (int padIndex);
@@ -436,7 +436,7 @@ private:
     std::array<NoteOwner, 128> noteOwners;                              // by generated note
     std::array<KrChord*, 128> triggerPads {};                           // by trigger note
     std::bitset<128> heldNotes;
-    juce::MidiBuffer uiPadNotes;                                        // screen presses, at sample 0
+    juce::MidiBuffer uiPadNotes; // screen presses, at sample 0
     bool stopAllRequested = false;
     int lastTriggerNote = -1;
 

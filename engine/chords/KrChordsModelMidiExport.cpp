@@ -49,8 +49,7 @@ bool KrChordsModel::exportPadToMidiFile (int padIndex, const juce::File& file)
             endTick = juce::jmax (endTick, ticks[(size_t) v] + noteLengthTicks);
         }
 
-        auto addNote = [&track, endTick] (int note, int velocity, double tick)
-        {
+        auto addNote = [&track, endTick] (int note, int velocity, double tick) {
             track.addEvent (juce::MidiMessage (0x90, note, velocity, tick));
             track.addEvent (juce::MidiMessage (0x80, note, 0, endTick));
         };

@@ -47,8 +47,7 @@ void KrChordsModel::copyPadFromPadToPad (int fromPad, int toPad)
 void KrChordsModel::removePad()
 {
     const juce::ScopedLock sl (modelLock);
-    forSelectedPads ([this] (KrChord& pad)
-    {
+    forSelectedPads ([this] (KrChord& pad) {
         pad.setted = false;
         notifyPadChanged (pad.index);
     });

@@ -73,8 +73,7 @@ bool isDecimalNumber (const juce::String& text)
     auto p = text.getCharPointer();
     int digits = 0;
 
-    auto skipDigits = [&p]
-    {
+    auto skipDigits = [&p] {
         int count = 0;
 
         for (; *p >= '0' && *p <= '9'; ++p)
@@ -232,8 +231,7 @@ typename Field::Value readField (const juce::XmlElement& e, const Field& field, 
 template <typename Record>
 void writeFields (juce::XmlElement& e, const Record& record)
 {
-    Record::forEachField ([&] (const auto& field)
-    {
+    Record::forEachField ([&] (const auto& field) {
         if constexpr (! isListField<decltype (field)>)
             if (field.has (KrFieldUse::written))
                 writeField (e, field, record.*field.member);
@@ -244,8 +242,7 @@ void writeFields (juce::XmlElement& e, const Record& record)
 template <typename Record>
 void readFields (const juce::XmlElement& e, Record& record, const Record& fallbacks)
 {
-    Record::forEachField ([&] (const auto& field)
-    {
+    Record::forEachField ([&] (const auto& field) {
         if constexpr (! isListField<decltype (field)>)
             if (field.has (KrFieldUse::read))
                 record.*field.member = readField (e, field, fallbacks.*field.member);

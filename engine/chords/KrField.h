@@ -48,8 +48,7 @@ constexpr KrField<Record, T> krField (const char* attribute, T Record::*member, 
 template <typename Record>
 void copyFields (const Record& from, Record& to, unsigned use)
 {
-    Record::forEachField ([&] (const auto& field)
-    {
+    Record::forEachField ([&] (const auto& field) {
         if (field.has (use))
             to.*field.member = from.*field.member;
     });

@@ -187,8 +187,17 @@ public:
         explicit ConstIterator (const Slot* s) noexcept : slot (s) {}
 
         reference operator*() const noexcept { return get (*slot); }
-        ConstIterator& operator++() noexcept { ++slot; return *this; }
-        ConstIterator operator++ (int) noexcept { auto before = *this; ++slot; return before; }
+        ConstIterator& operator++() noexcept
+        {
+            ++slot;
+            return *this;
+        }
+        ConstIterator operator++ (int) noexcept
+        {
+            auto before = *this;
+            ++slot;
+            return before;
+        }
         bool operator== (const ConstIterator& other) const noexcept { return slot == other.slot; }
         bool operator!= (const ConstIterator& other) const noexcept { return slot != other.slot; }
 

@@ -127,7 +127,12 @@ private:
     // Growth, a hand-over in turns: the audio thread asks for a store of the wanted size
     // (requested), the store's thread makes it (ready), the audio thread moves the take into it
     // (idle again) and leaves the old store to be freed by the store's thread.
-    enum GrowthState { growthIdle, growthRequested, growthReady };
+    enum GrowthState
+    {
+        growthIdle,
+        growthRequested,
+        growthReady
+    };
     std::atomic<int> growthState { growthIdle };
     size_t wantedEvents = 0, wantedBytes = 0;
     Storage* spare = nullptr;

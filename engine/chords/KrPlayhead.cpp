@@ -5,8 +5,8 @@ namespace
 // Length of each note division in bars, in the order of the division table.
 constexpr std::array<double, KrPlayhead::numNoteLengths> noteLengthsInBars {
     1.0 / 64.0, 1.0 / 48.0, 1.0 / 32.0, 1.0 / 24.0, 1.0 / 16.0, 1.0 / 12.0, 1.0 / 8.0,
-    1.0 / 6.0,  3.0 / 16.0, 1.0 / 4.0,  1.0 / 3.0,  3.0 / 8.0,  1.0 / 2.0,  2.0 / 3.0,
-    3.0 / 4.0,  1.0,        2.0,        4.0,        8.0,        16.0
+    1.0 / 6.0, 3.0 / 16.0, 1.0 / 4.0, 1.0 / 3.0, 3.0 / 8.0, 1.0 / 2.0, 2.0 / 3.0,
+    3.0 / 4.0, 1.0, 2.0, 4.0, 8.0, 16.0
 };
 
 constexpr std::array<double, KrPlayhead::numDivisionLengths> divisionMultipliers {

@@ -44,8 +44,7 @@ int KrScale::snapToScale (int note) const noexcept
     const juce::ScopedLock sl (lock);
     const auto degree = getDegree (note);
 
-    auto snap = [note, degree] (const auto& effectiveSteps) -> int
-    {
+    auto snap = [note, degree] (const auto& effectiveSteps) -> int {
         // An empty custom scale has no step to move to: the note stays where it is.
         if (effectiveSteps.begin() == effectiveSteps.end())
             return note;

@@ -28,8 +28,7 @@ juce::File reportedFolderOrHome (juce::File::SpecialLocationType location)
 
 const ApplicationFolders& getApplicationFolders()
 {
-    static const ApplicationFolders folders = []
-    {
+    static const ApplicationFolders folders = [] {
         ApplicationFolders f;
         f.appDataFolder = reportedFolderOrHome (juce::File::userApplicationDataDirectory)
                               .getChildFile ("Quillon")

@@ -64,8 +64,7 @@ public:
             return;
         }
 
-        postToMessageThread ([c = std::forward<Callback> (callback)] (KrPostTarget& target) mutable
-        {
+        postToMessageThread ([c = std::forward<Callback> (callback)] (KrPostTarget& target) mutable {
             static_cast<KrListenerList&> (target).runPass (c);
         });
     }

@@ -67,8 +67,7 @@ public:
     template <typename Callable>
     void post (juce::uint64 targetId, Callable&& callable)
     {
-        queue.push ([targetId, c = std::forward<Callable> (callable)] (KrMessageThreadPump& pump) mutable
-        {
+        queue.push ([targetId, c = std::forward<Callable> (callable)] (KrMessageThreadPump& pump) mutable {
             if (auto* target = pump.findTarget (targetId))
                 c (*target);
         });

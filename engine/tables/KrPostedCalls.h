@@ -30,8 +30,7 @@ public:
     template <typename Callable>
     void post (Callable&& callable)
     {
-        postToMessageThread ([c = std::forward<Callable> (callable)] (KrPostTarget& self) mutable
-        {
+        postToMessageThread ([c = std::forward<Callable> (callable)] (KrPostTarget& self) mutable {
             c (static_cast<KrPostedCalls&> (self).target);
         });
     }

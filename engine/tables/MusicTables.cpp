@@ -6,8 +6,7 @@ namespace tables
 {
 const std::vector<FactorySound>& getFactorySounds()
 {
-    static const std::vector<FactorySound> sounds = []
-    {
+    static const std::vector<FactorySound> sounds = [] {
         int size = 0;
         auto* data = lookupEmbeddedResource ("key_1_C3_wav", size);
         return std::vector<FactorySound> { { data, size } };

@@ -27,10 +27,7 @@ inline const juce::StringArray noteDivisions { "1/64", "1/32T", "1/32", "1/16T",
 
 // Whether each division is, by default, one a voice's repeater may pick when randomised.
 inline const std::map<juce::String, bool> noteDivisionRandomDefaults {
-    { "1/64", false }, { "1/32T", false }, { "1/32", false }, { "1/16T", false }, { "1/16", false },
-    { "1/8T", false }, { "1/8", true }, { "1/4T", true }, { "1/8D", true }, { "1/4", true },
-    { "1/2T", true }, { "1/4D", true }, { "1/2", true }, { "1T", false }, { "1D", false },
-    { "1", false }, { "2", false }, { "4", false }, { "8", false }, { "16", false }
+    { "1/64", false }, { "1/32T", false }, { "1/32", false }, { "1/16T", false }, { "1/16", false }, { "1/8T", false }, { "1/8", true }, { "1/4T", true }, { "1/8D", true }, { "1/4", true }, { "1/2T", true }, { "1/4D", true }, { "1/2", true }, { "1T", false }, { "1D", false }, { "1", false }, { "2", false }, { "4", false }, { "8", false }, { "16", false }
 };
 
 // Names a typed note may use: sharps at 0..11, flats at 12 + pitch class ("" where none).

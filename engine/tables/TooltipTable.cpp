@@ -145,8 +145,7 @@ TooltipMap buildTooltipTable()
         { KrIds::Include_option_when_Random, "Include this item when randomizing." },
     };
 
-    const auto add = [&table] (const juce::String& id, const juce::String& text)
-    {
+    const auto add = [&table] (const juce::String& id, const juce::String& text) {
         [[maybe_unused]] const bool isNew = table.emplace (id, text).second;
         jassert (isNew);
     };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <JuceHeader.h>
 #include "engine/tables/IdentifierStrings.h"
+#include <JuceHeader.h>
 #include <cstddef>
 #include <unordered_map>
 

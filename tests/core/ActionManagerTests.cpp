@@ -209,8 +209,7 @@ TEST_F (History, UndoOnTheAudioThreadNeverInterleavesWithEdits)
     std::atomic<bool> stop { false };
     std::atomic<int> audioRounds { 0 };
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         while (! stop)
         {
             const juce::ScopedLock block (processor.getCallbackLock());
@@ -278,8 +277,7 @@ TEST_F (History, ASnapshotWaitsForAPresetLoad)
     otherModel.saveStateToXml (&preset, true);
 
     juce::WaitableEvent loading;
-    std::thread loader ([&]
-    {
+    std::thread loader ([&] {
         const juce::ScopedLock job (processor.getCallbackLock());
         loading.signal();
         std::this_thread::sleep_for (std::chrono::milliseconds (20)); // let the edit start

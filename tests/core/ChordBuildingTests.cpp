@@ -30,45 +30,46 @@ TEST_F (ChordBuilding, WorkedExamples)
     };
 
     const Case cases[] = {
-        { "single-chord note-on 62 on any channel gives the chord on channel 1", {},
-          { { on (62, 127, 5), 10 } }, majorOn62At10 },
-        { "velocity is scaled by the incoming velocity (100 x 64 / 127 = 50)", {},
-          { { on (62, 64), 0 } }, { "0 on 50 50", "0 on 62 50", "0 on 66 50", "0 on 69 50" } },
+        { "single-chord note-on 62 on any channel gives the chord on channel 1", {}, { { on (62, 127, 5), 10 } }, majorOn62At10 },
+        { "velocity is scaled by the incoming velocity (100 x 64 / 127 = 50)", {}, { { on (62, 64), 0 } }, { "0 on 50 50", "0 on 62 50", "0 on 66 50", "0 on 69 50" } },
         { "a voice of velocity 0 sends velocity 0",
           [] (MajorChordRig& t) { t.pad.voices[1].velocity = 0; },
-          { { on (62), 0 } }, { "0 on 50 100", "0 on 62 0", "0 on 66 100", "0 on 69 100" } },
+          { { on (62), 0 } },
+          { "0 on 50 100", "0 on 62 0", "0 on 66 100", "0 on 69 100" } },
         { "inactive voices and voices beyond the chord stay silent",
           [] (MajorChordRig& t) { t.pad.voices[2].active = false; },
-          { { on (62), 0 } }, { "0 on 50 100", "0 on 62 100", "0 on 69 100" } },
+          { { on (62), 0 } },
+          { "0 on 50 100", "0 on 62 100", "0 on 69 100" } },
         { "global octave up shifts every voice",
           [] (MajorChordRig& t) { t.model.globalOctave = KrOctaveOptions::up; },
-          { { on (62), 0 } }, { "0 on 62 100", "0 on 74 100", "0 on 78 100", "0 on 81 100" } },
+          { { on (62), 0 } },
+          { "0 on 62 100", "0 on 74 100", "0 on 78 100", "0 on 81 100" } },
         { "two voices snapped onto one note give two note-ons",
           [] (MajorChordRig& t) { t.pad.setChordSelectedIndex (48); t.model.scale.setScaleIndex (2); }, // 7Sus4, Major triad
-          { { on (60), 0 } }, { "0 on 48 100", "0 on 60 100", "0 on 67 100", "0 on 67 100", "0 on 72 100" } },
+          { { on (60), 0 } },
+          { "0 on 48 100", "0 on 60 100", "0 on 67 100", "0 on 67 100", "0 on 72 100" } },
         { "gospel doubles each voice an octave up, clamped to 127",
           [] (MajorChordRig& t) { t.pad.gospelActive = true; },
           { { on (120), 0 } },
           { "0 on 108 100", "0 on 120 100", "0 on 120 100", "0 on 127 100",
             "0 on 124 100", "0 on 127 100", "0 on 127 100", "0 on 127 100" } },
-        { "controllers, pitch-bend and program changes pass at their positions; aftertouch does not", {},
-          { { juce::MidiMessage::controllerEvent (3, 64, 127), 5 },
-            { juce::MidiMessage::pitchWheel (2, 9000), 7 },
-            { juce::MidiMessage::aftertouchChange (1, 62, 40), 8 },
-            { juce::MidiMessage::programChange (4, 12), 9 },
-            { juce::MidiMessage::channelPressureChange (1, 33), 11 } },
-          { "5 cc 64 127 ch3", "7 bend 9000 ch2", "9 program 12 ch4", "11 " + juce::MidiMessage::channelPressureChange (1, 33).getDescription().toStdString() } },
+        { "controllers, pitch-bend and program changes pass at their positions; aftertouch does not", {}, { { juce::MidiMessage::controllerEvent (3, 64, 127), 5 }, { juce::MidiMessage::pitchWheel (2, 9000), 7 }, { juce::MidiMessage::aftertouchChange (1, 62, 40), 8 }, { juce::MidiMessage::programChange (4, 12), 9 }, { juce::MidiMessage::channelPressureChange (1, 33), 11 } }, { "5 cc 64 127 ch3", "7 bend 9000 ch2", "9 program 12 ch4", "11 " + juce::MidiMessage::channelPressureChange (1, 33).getDescription().toStdString() } },
         { "a pad-mode note that is no pad's trigger note outputs nothing",
           [] (MajorChordRig& t) { t.model.singleChordModeActive = false; },
-          { { on (20), 0 } }, {} },
+          { { on (20), 0 } },
+          {} },
         { "pad mode builds on the pad root of the pad the note triggers",
           [] (MajorChordRig& t) { t.model.singleChordModeActive = false; t.model.pads[2].setChordSelectedIndex (0); },
-          { { on (62), 3 } }, { "3 on 50 100", "3 on 62 100", "3 on 66 100", "3 on 69 100" } },
+          { { on (62), 3 } },
+          { "3 on 50 100", "3 on 62 100", "3 on 66 100", "3 on 69 100" } },
         { "a pad not in use produces nothing",
           [] (MajorChordRig& t) { t.model.singleChordModeActive = false; t.model.pads[2].setted = false; },
-          { { on (62), 0 } }, {} },
+          { { on (62), 0 } },
+          {} },
         { "events outside the block are kept inside it",
-          {}, { { juce::MidiMessage::controllerEvent (1, 1, 1), 900 } }, { "511 cc 1 1" } },
+          {},
+          { { juce::MidiMessage::controllerEvent (1, 1, 1), 900 } },
+          { "511 cc 1 1" } },
     };
 
     for (const auto& c : cases)
@@ -171,7 +172,7 @@ TEST_F (ChordBuilding, FreeAndGridDelaysInSamples)
 
 TEST_F (ChordBuilding, DelaysAreSampleAccurateAcrossBlockEdges)
 {
-    model.setSampleRate (100000.0); // 1 ms = 100 samples
+    model.setSampleRate (100000.0);         // 1 ms = 100 samples
     pad.voices[1].delayNormalized = 0.0004; // 1 ms
     pad.voices[2].delayNormalized = 0.0014; // 4 ms
     pad.voices[3].active = false;

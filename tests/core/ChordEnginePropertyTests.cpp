@@ -1,8 +1,8 @@
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrMidiRepeater.h"
-#include <gtest/gtest.h>
 #include <array>
+#include <gtest/gtest.h>
 #include <set>
 #include <utility>
 
@@ -167,26 +167,53 @@ private:
 
         switch (random.nextInt (14))
         {
-            case 0: model.setSingleChordModeActive (! model.singleChordModeActive, false); break;
-            case 1: model.setSelectedPads (padIndex, true, true); break;
-            case 2: model.setChordTypeForSelectedPad (random.nextInt (KrTableSizes::numChordTypes)); break;
-            case 3: model.setGospelActiveForPads (random.nextBool()); break;
-            case 4: model.setStrumForPads (random.nextDouble()); break;
-            case 5: model.setDelayGridActiveForPads (random.nextBool()); break;
-            case 6: model.setVoiceDelayNormalizedForPads (voice, random.nextDouble() * 0.05); break;
-            case 7: pad.repeaterActive = random.nextBool(); break;
-            case 8: pad.voices[(size_t) voice].repeaterActive = random.nextBool(); break;
-            case 9: pad.voices[(size_t) voice].repeaterGridActive = random.nextBool(); break;
-            case 10: pad.voices[(size_t) voice].repeaterFreeSpeedHz = random.nextInt (8) == 0 ? 0.0 : 1.0 + random.nextDouble() * 40.0; break;
-            case 11: pad.voices[(size_t) voice].repeaterLoopLength = (KrLoopLength) random.nextInt (25); break;
-            case 12: model.setGlobalOctave (octaveOptionFromIndex (random.nextInt (3))); break;
+            case 0:
+                model.setSingleChordModeActive (! model.singleChordModeActive, false);
+                break;
+            case 1:
+                model.setSelectedPads (padIndex, true, true);
+                break;
+            case 2:
+                model.setChordTypeForSelectedPad (random.nextInt (KrTableSizes::numChordTypes));
+                break;
+            case 3:
+                model.setGospelActiveForPads (random.nextBool());
+                break;
+            case 4:
+                model.setStrumForPads (random.nextDouble());
+                break;
+            case 5:
+                model.setDelayGridActiveForPads (random.nextBool());
+                break;
+            case 6:
+                model.setVoiceDelayNormalizedForPads (voice, random.nextDouble() * 0.05);
+                break;
+            case 7:
+                pad.repeaterActive = random.nextBool();
+                break;
+            case 8:
+                pad.voices[(size_t) voice].repeaterActive = random.nextBool();
+                break;
+            case 9:
+                pad.voices[(size_t) voice].repeaterGridActive = random.nextBool();
+                break;
+            case 10:
+                pad.voices[(size_t) voice].repeaterFreeSpeedHz = random.nextInt (8) == 0 ? 0.0 : 1.0 + random.nextDouble() * 40.0;
+                break;
+            case 11:
+                pad.voices[(size_t) voice].repeaterLoopLength = (KrLoopLength) random.nextInt (25);
+                break;
+            case 12:
+                model.setGlobalOctave (octaveOptionFromIndex (random.nextInt (3)));
+                break;
             case 13:
                 pad.retriggerOctActive = random.nextBool();
                 pad.retriggerChordTypeActive = random.nextBool();
                 pad.retriggerRepeaterActive = random.nextBool();
                 model.setScaleIndex (random.nextInt (KrTableSizes::numScales));
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 

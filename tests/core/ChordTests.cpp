@@ -1,6 +1,6 @@
 #include "engine/chords/KrChord.h"
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 using tables::chordTypeTable;
@@ -88,7 +88,11 @@ TEST (Chord, VoiceNotesClampAndFollowOctaveTransposeAndRoot)
 
 TEST (Chord, StrumRampsUpAndDownAndKeepsLockedVoices)
 {
-    struct Case { double strum; std::vector<double> expected; };
+    struct Case
+    {
+        double strum;
+        std::vector<double> expected;
+    };
     const Case cases[] = {
         { 0.75, { 0.0, 0.1, 0.2, 0.3, 0.4, 0.5 } },
         { 0.25, { 0.5, 0.4, 0.3, 0.2, 0.1, 0.0 } },
@@ -117,7 +121,12 @@ TEST (Chord, StrumRampsUpAndDownAndKeepsLockedVoices)
 
 TEST (Chord, ChordTypeIsClampedToTheTableAndRebuildsIntervals)
 {
-    struct Case { int requested; int stored; KrFixedList<int, 6> intervals; };
+    struct Case
+    {
+        int requested;
+        int stored;
+        KrFixedList<int, 6> intervals;
+    };
     const Case cases[] = {
         { -3, 0, { 0, 0, 4, 7 } },
         { 99, 52, { 0, 0, 4, 7, 11, 18 } },
@@ -418,8 +427,7 @@ TEST (Chord, ListsReadWhileRewrittenStayInsideTheirStorage)
     // The display reads these lists without the model lock while chord types change.
     KrChord pad (0);
     std::atomic<bool> done { false };
-    std::thread writer ([&]
-    {
+    std::thread writer ([&] {
         for (int i = 0; i < 20000; ++i)
         {
             pad.setChordSelectedIndex (i % KrTableSizes::numChordTypes);

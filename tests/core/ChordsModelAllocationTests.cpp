@@ -1,8 +1,8 @@
+#include "AllocationCounter.h"
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrMidiRecorder.h"
 #include "support/TestSupport.h"
-#include "AllocationCounter.h"
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -22,8 +22,7 @@ TEST (ChordsModelAudioThread, OperationsThatChordBuildingCallsAllocateNothing)
     model.scale.setCustomSteps ({ 0, 4, 7, 2 });
 
     int allocations = -1;
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         const juce::ScopedLock sl (model.getLock());
         allocation_counter::start();
         for (int i = 0; i < 40; ++i)
@@ -77,8 +76,7 @@ TEST (ChordsModelAudioThread, CaptureUndoAndRedoAllocateNothing)
         block.addEvent (juce::MidiMessage::noteOn (1 + i % 16, i, (juce::uint8) 100), i * 10);
 
     int allocations = -1;
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         const juce::ScopedLock callback (processor.getCallbackLock());
 
         // Warm-up.

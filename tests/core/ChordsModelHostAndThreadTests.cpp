@@ -54,7 +54,12 @@ Log padChangedForAllPads()
 
 TEST_F (HostParameters, AreTheSixSwitchesInHostOrderAndFillTheSlots)
 {
-    struct Case { const char* name; float defaultValue; KrExposedParameter* slot; };
+    struct Case
+    {
+        const char* name;
+        float defaultValue;
+        KrExposedParameter* slot;
+    };
     const Case cases[] = {
         { "RETRIGGER SCALE", 0.0f, model.retriggerScaleParameter },
         { "RETRIGGER SCALE ROOT", 0.0f, model.retriggerRootScaleParameter },
@@ -75,15 +80,18 @@ TEST_F (HostParameters, AreTheSixSwitchesInHostOrderAndFillTheSlots)
 
 TEST_F (HostParameters, ChangesMadeInsideAreNotifiedThenPushedAndHostChangesAreNotEchoed)
 {
-    struct Case { const char* name; std::function<void()> action; Log expected; };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> action;
+        Log expected;
+    };
     const Case cases[] = {
         { "play pad when selected, editor", [&] { model.setPlayPadWhenSelectedActive (false, false); },
           Log { "playPadWhenSelectedActiveChanged" } + pushOff },
-        { "play pad when selected, host", [&] { model.setPlayPadWhenSelectedActive (true, true); },
-          { "playPadWhenSelectedActiveChanged" } },
+        { "play pad when selected, host", [&] { model.setPlayPadWhenSelectedActive (true, true); }, { "playPadWhenSelectedActiveChanged" } },
         { "unchanged", [&] { model.setPlayPadWhenSelectedActive (true, false); }, {} },
-        { "show scale keyboard is never pushed", [&] { model.setShowScaleKeyaboard (true, false); },
-          { "showScaleKeyboardChanged" } },
+        { "show scale keyboard is never pushed", [&] { model.setShowScaleKeyaboard (true, false); }, { "showScaleKeyboardChanged" } },
         { "retrigger scale", [&] { model.setRetriggerScaleTypeActive (true, false); },
           Log { "retriggerScaleTypeActiveChanged" } + pushOn },
         { "retrigger root", [&] { model.setRetriggeRootScaleActive (true, false); },
@@ -134,8 +142,7 @@ TEST_F (HostParameters, ChangesFromAnotherThreadArriveOnTheMessageThreadInOrder)
     model.setSelectedPads (1, true, true);
     recorder.take();
 
-    std::thread worker ([this]
-    {
+    std::thread worker ([this] {
         model.setScaleIndex (3);
         model.setScaleIndex (5);
         model.setGlobalOctave (KrOctaveOptions::up);
@@ -202,8 +209,7 @@ TEST_F (ChordsModelFixture, ASetterCalledDuringAnotherEditAppliesAfterIt)
 
 TEST_F (ChordsModelFixture, ManyChangesFromAnotherThreadKeepTheirOrder)
 {
-    std::thread worker ([this]
-    {
+    std::thread worker ([this] {
         for (int i = 0; i < 3000; ++i)
             model.setGlobalOctave (i % 2 == 0 ? KrOctaveOptions::up : KrOctaveOptions::none);
     });
@@ -225,8 +231,7 @@ TEST (ChordsModelLifetime, PostedNotificationsAndPushesNeverReachADestroyedModel
         parameter->addListener (&recorder);
         model.addListener (&recorder);
 
-        std::thread worker ([&]
-        {
+        std::thread worker ([&] {
             model.setScaleIndex (4);
             model.setRootNoteForPads (70);
             model.setRetriggerScaleTypeActive (true, false);

@@ -70,7 +70,10 @@ public:
     KR_RECORD (randomStrumActiveChanged)
 #undef KR_RECORD
 
-    void scaleIndexChanged (int index) override { add ("scaleIndexChanged " + std::to_string (index)); }
+    void scaleIndexChanged (int index) override
+    {
+        add ("scaleIndexChanged " + std::to_string (index));
+    }
     void scaleRootNoteChanged (int root) override { add ("scaleRootNoteChanged " + std::to_string (root)); }
     void padChanged (int pad) override { add ("padChanged " + std::to_string (pad)); }
 

@@ -245,12 +245,16 @@ TEST_F (StateFixture, IdentifierListsKeepTheirRules)
     model.setKeepOnPresetSwitch (KrIds::Scale_Root, true);
     model.setIncludedInGlobalRandom (KrIds::Scale, true);
     model.loadStateFromXml (parse ("<state><chordsModel/><keepOnPresetSwitchList listSize='1' componentID0='Scale'/>"
-                                   "<RANDOMLIST listSize='0'/></state>").get(), false);
+                                   "<RANDOMLIST listSize='0'/></state>")
+                                .get(),
+                            false);
     EXPECT_EQ (model.keepOnPresetSwitchList, juce::StringArray { KrIds::Scale });
     EXPECT_EQ (model.globalRandomList, juce::StringArray { KrIds::Scale });
 
     model.loadStateFromXml (parse ("<state><chordsModel/><RANDOMLIST listSize='2' componentID0='Scale_Root' "
-                                   "componentID1='Scale'/></state>").get(), true);
+                                   "componentID1='Scale'/></state>")
+                                .get(),
+                            true);
     EXPECT_EQ (model.globalRandomList, (juce::StringArray { KrIds::Scale, KrIds::Scale_Root }));
 
     // Every identifier of the program comes back; names that are none are dropped.
@@ -258,7 +262,9 @@ TEST_F (StateFixture, IdentifierListsKeepTheirRules)
                                    "<keepOnPresetSwitchList listSize='3' componentID0='Global_Octave' "
                                    "componentID1='no_such_control' componentID2='Scale_Root'/>"
                                    "<RANDOMLIST listSize='2' componentID0='Random_Inversion' componentID1='../x'/>"
-                                   "</state>").get(), false);
+                                   "</state>")
+                                .get(),
+                            false);
     EXPECT_EQ (model.keepOnPresetSwitchList, (juce::StringArray { KrIds::Global_Octave, KrIds::Scale_Root }));
     EXPECT_EQ (model.globalRandomList, (juce::StringArray { KrIds::Scale, KrIds::Scale_Root, KrIds::Random_Inversion }));
     model.loadStateFromXml (saveState (model).get(), false);
@@ -387,8 +393,7 @@ juce::XmlElement& childPath (juce::XmlElement& root, const Path& tags)
 TEST (ChordsModelState, HostileValuesLoadIntoAValidModel)
 {
     using Mutation = std::function<void (juce::XmlElement&)>;
-    auto set = [] (Path path, const char* attribute, const juce::String& value) -> Mutation
-    {
+    auto set = [] (Path path, const char* attribute, const juce::String& value) -> Mutation {
         return [=] (juce::XmlElement& root) { childPath (root, path).setAttribute (attribute, value); };
     };
 

@@ -132,20 +132,14 @@ TEST_F (ChordsModelFixture, SettersNotifyInTheirOrderAndOnChangeOnlyWhereMarked)
         { "repeats reset", [&] { model.resetRepeatsForPads (false); }, { "repeatsReset" } },
         { "show scale keyboard", [&] { model.setShowScaleKeyaboard (true, false); }, { "showScaleKeyboardChanged" } },
         { "custom scale", [&] { model.setCustomScaleIntervals (4, false); }, { "scaleIndexChanged 57" } },
-        { "notifyUI", [&] { model.notifyUI(); },
-          { "keyboardNotesChanged", "selectedPadsChanged", "mappedNoteChanged", "rootNoteChanged",
-            "scaleIndexChanged 57", "scaleRootNoteChanged 0", "retriggerChordTypeActiveChanged" } },
-        { "reset octaves", [&] { model.resetOctsForPads(); },
-          { "transposeBassNoteChanged", "retriggerOctActiveChanged", "linkOctActiveChanged",
-            "retriggerTransposeBassNoteChanged", "voiceOctChanged" } },
+        { "notifyUI", [&] { model.notifyUI(); }, { "keyboardNotesChanged", "selectedPadsChanged", "mappedNoteChanged", "rootNoteChanged", "scaleIndexChanged 57", "scaleRootNoteChanged 0", "retriggerChordTypeActiveChanged" } },
+        { "reset octaves", [&] { model.resetOctsForPads(); }, { "transposeBassNoteChanged", "retriggerOctActiveChanged", "linkOctActiveChanged", "retriggerTransposeBassNoteChanged", "voiceOctChanged" } },
         { "reset delays", [&] { model.resetDelaysForPads(); },
           Log { "retriggerDelayActiveChanged", "linkDelayActiveChanged", "strumChanged", "voiceDelayChanged" }
               + Log (6, "voiceDelayChanged") + Log { "voiceDelayChanged" } },
         { "reset velocities", [&] { model.resetVelocitiesForPads(); },
           Log { "retriggerVelocityActiveChanged", "linkVelocityActiveChanged" } + Log (6, "voiceVelocityChanged") },
-        { "global randomisation", [&] { model.randomGlobal(); },
-          { "voiceOctChanged", "voiceVelocityChanged", "voiceDelayChanged", "strumChanged", "chordTypeChanged",
-            "repeaterRandomised", "globalRandomised" } },
+        { "global randomisation", [&] { model.randomGlobal(); }, { "voiceOctChanged", "voiceVelocityChanged", "voiceDelayChanged", "strumChanged", "chordTypeChanged", "repeaterRandomised", "globalRandomised" } },
     };
 
     for (const auto& c : cases)
@@ -183,7 +177,7 @@ TEST_F (ChordsModelFixture, KeyboardShowsTheCurrentPadsActiveVoicesUnsnapped)
 {
     model.setScaleIndex (2); // snapping is not shown
     model.setGlobalOctave (KrOctaveOptions::up);
-    model.setChordTypeForSelectedPad (0); // Major: voices 0..3
+    model.setChordTypeForSelectedPad (0);                                     // Major: voices 0..3
     EXPECT_EQ (keyboardNotes (model), (std::vector<int> { 48, 60, 64, 67 })); // chord root 60
 
     model.setVoiceActiveForPads (2, false);
@@ -228,7 +222,12 @@ TEST_F (ChordsModelFixture, PlayingAPadFromTheScreenQueuesOneNoteOnAndOneNoteOff
     model.setPadPlayPressed (3, false);
     EXPECT_EQ (uiEvents (model), (Events { { 0x90, 63, 100 }, { 0x80, 63, 0 } }));
 
-    struct Case { bool singleChordMode; int playVelocity; std::vector<juce::uint8> noteOn; };
+    struct Case
+    {
+        bool singleChordMode;
+        int playVelocity;
+        std::vector<juce::uint8> noteOn;
+    };
     for (auto c : { Case { true, 100, { 0x90, 60, 100 } }, Case { false, 300, { 0x90, 65, 44 } }, Case { false, 200, { 0x90, 65, 127 } } })
     {
         probe.uiPadNotes.clear();
@@ -364,10 +363,17 @@ TEST_F (ChordsModelFixture, SteppingWrapsAndFreeSpeedNeverDropsBelowAHundredthOf
     model.stepRepeaterSpeedForVoice (2, false);
     EXPECT_EQ (pad.voices[2].repeaterLoopLength, 0);
 
-    struct Case { double from; bool faster; double to; };
+    struct Case
+    {
+        double from;
+        bool faster;
+        double to;
+    };
     const Case cases[] = {
-        { 19.95, true, 0.05 }, { 0.05, false, 19.95 }, { 10.0, true, 10.1 },
-        { 19.9, true, 0.01 },  // wraps to 0 Hz: kept at the floor
+        { 19.95, true, 0.05 },
+        { 0.05, false, 19.95 },
+        { 10.0, true, 10.1 },
+        { 19.9, true, 0.01 }, // wraps to 0 Hz: kept at the floor
         { 0.1, false, 0.01 },
     };
 

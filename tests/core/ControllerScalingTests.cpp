@@ -7,7 +7,10 @@ TEST (ControllerScaling, MapsControllerValuesAsTheyAlwaysHaveBeenMapped)
 {
     using namespace KrControllerScaling;
 
-    struct IndexCase { int value, count, index; };
+    struct IndexCase
+    {
+        int value, count, index;
+    };
     for (const auto& c : { IndexCase { 0, 53, 0 }, IndexCase { 127, 53, 52 }, IndexCase { 64, 53, 26 },
                            IndexCase { 63, 3, 0 }, IndexCase { 64, 3, 1 }, IndexCase { 127, 3, 2 },
                            IndexCase { 12, 12, 1 }, IndexCase { 11, 12, 0 }, IndexCase { 127, 58, 57 },

@@ -3,11 +3,16 @@
 
 TEST (EditorSizeLimits, FollowTheDisplayHeightAtTenToNine)
 {
-    struct Case { int displayHeight; float minFactor; int minW, minH, maxW, maxH; };
+    struct Case
+    {
+        int displayHeight;
+        float minFactor;
+        int minW, minH, maxW, maxH;
+    };
     const Case cases[] = {
         { 1000, 0.29999998f, 332, 299, 1000, 900 }, // standalone window
         { 1080, 0.29999998f, 358, 323, 1080, 972 },
-        { 1000, 0.3f, 333, 300, 1000, 900 },        // editor
+        { 1000, 0.3f, 333, 300, 1000, 900 }, // editor
         { 0, 0.3f, 0, 0, 0, 0 },
     };
 

@@ -187,7 +187,11 @@ TEST (EmbeddedResources, FontsLoadAsEightDistinctMontserratFaces)
 
 TEST (EmbeddedResources, ApplicationImagesHaveTheirSizes)
 {
-    const struct { const char* name; int side; } images[] = { { "IconsBig_png", 1000 }, { "IconsSmall_png", 250 } };
+    const struct
+    {
+        const char* name;
+        int side;
+    } images[] = { { "IconsBig_png", 1000 }, { "IconsSmall_png", 250 } };
 
     for (const auto& expected : images)
     {
@@ -244,8 +248,8 @@ TEST_F (FactorySample, IsAnAudibleUnclippedNoteThatFadesToSilence)
         const auto peak = buffer.getMagnitude (channel, 0, length);
         EXPECT_GT (peak, 0.3f);
         EXPECT_LT (peak, 0.99f);
-        EXPECT_LT (std::abs (buffer.getSample (channel, 0)), 0.01f);          // no click at the start
-        EXPECT_LT (buffer.getMagnitude (channel, length - 64, 64), 0.01f);    // nor at the end
+        EXPECT_LT (std::abs (buffer.getSample (channel, 0)), 0.01f);       // no click at the start
+        EXPECT_LT (buffer.getMagnitude (channel, length - 64, 64), 0.01f); // nor at the end
         EXPECT_GT (buffer.getRMSLevel (channel, 0, length / 4), buffer.getRMSLevel (channel, length * 3 / 4, length / 4));
     }
 }
@@ -328,7 +332,11 @@ TEST_F (IconCache, ImagesBecomeImageDrawablesOfTheirSize)
     auto* cache = KrIconCache::getInstance();
     ASSERT_NE (cache, nullptr);
 
-    const struct { const char* key; float side; } images[] = { { "IconsBig", 1000.0f }, { "IconsSmall", 250.0f } };
+    const struct
+    {
+        const char* key;
+        float side;
+    } images[] = { { "IconsBig", 1000.0f }, { "IconsSmall", 250.0f } };
 
     for (const auto& expected : images)
     {

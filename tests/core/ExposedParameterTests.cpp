@@ -35,7 +35,11 @@ TEST_F (SwitchParameter, ReportsItsNameStepsAndDefaultAndReadsTheModel)
 
 TEST_F (SwitchParameter, ThresholdAndTextConversions)
 {
-    struct Case { float value; bool on; };
+    struct Case
+    {
+        float value;
+        bool on;
+    };
     for (auto c : { Case { 0.0f, false }, Case { 0.5f, false }, Case { 0.5001f, true }, Case { 1.0f, true }, Case { 7.0f, true } })
     {
         parameter.setValue (c.value);

@@ -6,8 +6,8 @@
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
 #include "support/TestSupport.h"
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <set>
 
 using tables::ApplicationFolders;
@@ -116,8 +116,7 @@ juce::StringArray childTags (const juce::XmlElement& e)
 std::set<int> notesPlayedBy (ChordBlockRig& rig, int triggerNote)
 {
     std::set<int> notes;
-    auto collect = [&notes] (const ChordBlockRig::Events& events)
-    {
+    auto collect = [&notes] (const ChordBlockRig::Events& events) {
         for (const auto& event : events)
             if (const auto at = event.find (" on "); at != std::string::npos)
                 notes.insert (std::stoi (event.substr (at + 4)));
@@ -286,12 +285,12 @@ TEST_F (FactoryPresets, TriggerNotesPlayTheChordsTheirNamesPromise)
     };
 
     const Case cases[] {
-        { "Song Writer (Essentials)", 60, { 48, 60, 64, 67 } },     // C major
-        { "Song Writer (Essentials)", 61, { 50, 62, 65, 69 } },     // D minor
-        { "Song Writer (Essentials)", 66, { 47, 59, 62, 65 } },     // B diminished
-        { "Nostalgic Blues", 60, { 45, 57, 61, 64, 67 } },          // A7, the first bar
-        { "Nostalgic Blues", 61, { 50, 62, 66, 69, 72 } },          // D7, the second bar
-        { "Blues Roots", 64, { 52, 64, 67, 71, 74 } },              // E minor seventh, on any note
+        { "Song Writer (Essentials)", 60, { 48, 60, 64, 67 } }, // C major
+        { "Song Writer (Essentials)", 61, { 50, 62, 65, 69 } }, // D minor
+        { "Song Writer (Essentials)", 66, { 47, 59, 62, 65 } }, // B diminished
+        { "Nostalgic Blues", 60, { 45, 57, 61, 64, 67 } },      // A7, the first bar
+        { "Nostalgic Blues", 61, { 50, 62, 66, 69, 72 } },      // D7, the second bar
+        { "Blues Roots", 64, { 52, 64, 67, 71, 74 } },          // E minor seventh, on any note
     };
 
     for (const auto& c : cases)

@@ -84,7 +84,11 @@ TEST (HostState, BadChunksLeaveTheStateUnchanged)
     auto badMagic = good;
     static_cast<char*> (badMagic.getData())[0] = 'X';
 
-    struct Case { const char* name; juce::MemoryBlock block; };
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock block;
+    };
     const Case cases[] = {
         { "wrong root", chunkWithXml ("<SomethingElse editor-width=\"400\" editor-height=\"360\"/>") },
         { "bad magic", badMagic },

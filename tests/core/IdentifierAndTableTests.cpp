@@ -1,7 +1,7 @@
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/MusicTables.h"
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -154,8 +154,7 @@ TEST (IdentifierGroups, MembershipIsExactAndCaseSensitive)
     const std::vector<const juce::StringArray*> groups { &KrIds::noPopupIds, &KrIds::noMidiLearnIds,
                                                          &KrIds::globalRandomIds, &KrIds::resetIds,
                                                          &KrIds::copyPasteIds, &KrIds::keepOnPresetSwitchIds };
-    const auto groupsHolding = [&] (const juce::String& id)
-    {
+    const auto groupsHolding = [&] (const juce::String& id) {
         std::vector<const juce::StringArray*> holding;
         for (auto* group : groups)
             if (group->contains (id))
@@ -295,7 +294,7 @@ TEST (MusicTables, NoteDivisionsAndTheirRandomDefaults)
     juce::StringArray onByDefault;
 
     for (int index = 0; index < noteDivisions.size(); ++index)
-        if (noteDivisionRandomDefaults.at (noteDivisions[index]))   // throws if a label has no flag
+        if (noteDivisionRandomDefaults.at (noteDivisions[index])) // throws if a label has no flag
             onByDefault.add (noteDivisions[index]);
 
     EXPECT_EQ (onByDefault, juce::StringArray ({ "1/8", "1/4T", "1/8D", "1/4", "1/2T", "1/4D", "1/2" }));
@@ -306,10 +305,25 @@ TEST (MusicTables, NoteDivisionsAndTheirRandomDefaults)
 TEST (MusicTables, TypedNoteNamesGiveTheirPitchClass)
 {
     const std::vector<std::pair<const char*, int>> cases {
-        { "C", 0 }, { "C#", 1 }, { "Db", 1 }, { "Eb", 3 }, { "E", 4 }, { "Gb", 6 }, { "F#", 6 },
-        { "Ab", 8 }, { "Bb", 10 }, { "A#", 10 }, { "B", 11 },
+        { "C", 0 },
+        { "C#", 1 },
+        { "Db", 1 },
+        { "Eb", 3 },
+        { "E", 4 },
+        { "Gb", 6 },
+        { "F#", 6 },
+        { "Ab", 8 },
+        { "Bb", 10 },
+        { "A#", 10 },
+        { "B", 11 },
         // An empty text must not match the blank flat slots and come out as C.
-        { "", -1 }, { "Cb", -1 }, { "H", -1 }, { "db", -1 }, { "c", -1 }, { "C ", -1 }, { "C#4", -1 },
+        { "", -1 },
+        { "Cb", -1 },
+        { "H", -1 },
+        { "db", -1 },
+        { "c", -1 },
+        { "C ", -1 },
+        { "C#4", -1 },
     };
 
     for (const auto& [name, pitchClass] : cases)

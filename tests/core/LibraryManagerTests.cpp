@@ -1,15 +1,15 @@
 #include "app/KrProcessor.h"
 #include "engine/tables/IdentifierStrings.h"
+#include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
 #include "library/LibraryFiles.h"
-#include "engine/tables/KrXmlFiles.h"
 #include "support/LibraryTestSupport.h"
 #include "support/SaturatedPool.h"
 #include "support/TestSupport.h"
-#include <gtest/gtest.h>
-#include <thread>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -275,8 +275,12 @@ TEST_F (LibraryFixture, NextPreviousAndRandomWrapAroundTheDisplayedList)
     };
 
     const Case cases[] = {
-        { "Amber", false, 4 }, { "Amber", true, 1 }, { "Ember", true, 0 },
-        { "Dune", false, 2 },  { "", true, 0 },      { "", false, 3 },
+        { "Amber", false, 4 },
+        { "Amber", true, 1 },
+        { "Ember", true, 0 },
+        { "Dune", false, 2 },
+        { "", true, 0 },
+        { "", false, 3 },
     };
 
     for (const auto& c : cases)
@@ -328,8 +332,7 @@ TEST_F (LibraryFixture, RequestsFromAnotherThreadAreServedOnTheMessageThread)
     writeFiveByOneAuthor (library, folder);
     setCurrentWithoutLoading ("Amber");
 
-    std::thread audioLike ([this]
-    {
+    std::thread audioLike ([this] {
         const juce::ScopedLock callbackLock (processor.getCallbackLock());
         library.loadNextPreset();
     });
@@ -367,8 +370,7 @@ TEST_F (LibraryFixture, ALoadReadsItsFileBeforeTakingTheCallbackLock)
     const auto content = (folder / "Source.krvl").loadFileAsString();
 
     juce::WaitableEvent locked, release;
-    std::thread block ([&]
-    {
+    std::thread block ([&] {
         const juce::ScopedLock sl (processor.getCallbackLock());
         locked.signal();
         release.wait (10000);
@@ -377,8 +379,7 @@ TEST_F (LibraryFixture, ALoadReadsItsFileBeforeTakingTheCallbackLock)
 
     library.loadPresetWithName ("Piped");
     int writer = -1;
-    const auto opened = testing_support::pumpUntil ([&]
-    {
+    const auto opened = testing_support::pumpUntil ([&] {
         writer = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
         return writer >= 0;
     });
@@ -432,8 +433,7 @@ TEST_F (LibraryFixture, LoadsOfOneInstanceNeverCancelAnothersOnTheSharedPool)
         EXPECT_EQ (pool.getNumJobs(), pool.getNumThreads() + 2);
     }
 
-    EXPECT_TRUE (testing_support::pumpUntil ([&]
-    {
+    EXPECT_TRUE (testing_support::pumpUntil ([&] {
         return library.getCurrentPresetName() == "Mine" && other.getCurrentPresetName() == "Theirs";
     }));
 }
@@ -468,8 +468,7 @@ TEST_F (LibraryFixture, AnInstanceDestroyedFirstWaitsForItsRunningLoad)
     // Another thread holds the doomed instance's callback lock, so its load is running but
     // stuck when the instance starts going away.
     juce::WaitableEvent locked, release;
-    std::thread holder ([&, &lockToHold = doomed->getCallbackLock()]
-    {
+    std::thread holder ([&, &lockToHold = doomed->getCallbackLock()] {
         const juce::ScopedLock sl (lockToHold);
         locked.signal();
         release.wait (200);

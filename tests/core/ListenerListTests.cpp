@@ -30,8 +30,7 @@ using Log = std::vector<std::pair<int, int>>;
 
 void callFromWorker (KrListenerList<Probe>& list, int firstValue, int count)
 {
-    std::thread worker ([&]
-    {
+    std::thread worker ([&] {
         for (int i = 0; i < count; ++i)
             list.call ([value = firstValue + i] (Probe& p) { p.changed (value); });
     });
@@ -133,8 +132,7 @@ TEST (ListenerList, EveryProducerThreadKeepsItsOwnOrder)
 
     std::vector<std::thread> producers;
     for (int t = 0; t < 4; ++t)
-        producers.emplace_back ([&list, t]
-        {
+        producers.emplace_back ([&list, t] {
             for (int i = 0; i < 2000; ++i)
                 list.call ([value = t * 10000 + i] (Probe& p) { p.changed (value); });
         });
@@ -183,8 +181,7 @@ TEST (ListenerList, CapturedValuesAreCopiesAndOwnersAreReadAtDelivery)
     list.add (&a);
 
     int ownerValue = 1;
-    std::thread worker ([&]
-    {
+    std::thread worker ([&] {
         list.call ([copied = ownerValue, &ownerValue] (Probe& p) { p.changed (copied * 100 + ownerValue); });
     });
     worker.join();
@@ -202,8 +199,7 @@ TEST (ListenerList, CallsPostedToDifferentListsArriveInTheOrderTheyWereMade)
     first.add (&a);
     second.add (&b);
 
-    std::thread worker ([&]
-    {
+    std::thread worker ([&] {
         for (int i = 0; i < 6; ++i)
             (i % 3 == 0 ? first : second).call ([i] (Probe& p) { p.changed (i); });
     });

@@ -62,8 +62,7 @@ TEST_F (LookFixture, ColoursAreStoredAsSetButReadOpaqueAndEverySetNotifies)
 
 TEST_F (LookFixture, RandomColoursChangeOnlyTheAllowedColoursAndAlwaysNotify)
 {
-    const auto setFlags = [this] (bool background, bool main)
-    {
+    const auto setFlags = [this] (bool background, bool main) {
         juce::XmlElement state ("state");
         auto* element = state.createNewChildElement ("lookManager");
         element->setAttribute ("backgroundColour", "ff060909");
@@ -158,8 +157,7 @@ TEST_F (LookFixture, StateElementRoundTripsColoursAndRandomisableFlags)
 
 TEST_F (LookFixture, LoadingStateFillsMissingColoursFromTheFactoryAndFlagsFromTheElement)
 {
-    const auto load = [this] (const juce::String& xml)
-    {
+    const auto load = [this] (const juce::String& xml) {
         const auto state = juce::parseXML (xml);
         look.loadStateFromXml (state.get(), false);
     };

@@ -36,8 +36,7 @@ struct FakeDevices
     {
         return { [this] { return inputs; },
                  [this] { return outputs; },
-                 [this] (const juce::String& id) -> std::unique_ptr<KrMidiManager::Output>
-                 {
+                 [this] (const juce::String& id) -> std::unique_ptr<KrMidiManager::Output> {
                      log.add ("open " + id);
                      if (refused.contains (id))
                          return {};
@@ -242,7 +241,13 @@ TEST_F (MidiManagerTest, OutsideSettingsAreRangeCheckedAndUnknownDevicesLeaveThe
     devices.outputs = { device ("Twin", "t1"), device ("Twin", "t2"), device ("Other", "o") };
     auto midi = make (true);
 
-    struct Case { const char* inputChannel; int storedInput; const char* outputChannel; int storedOutput; };
+    struct Case
+    {
+        const char* inputChannel;
+        int storedInput;
+        const char* outputChannel;
+        int storedOutput;
+    };
     for (const auto& c : { Case { "16", 16, "12", 12 }, Case { "99", 0, "0", 1 }, Case { "-5", 0, "1000000", 1 },
                            Case { "abc", 0, "-2147483648", 1 }, Case { "3x", 3, "", 1 } })
     {

@@ -31,8 +31,7 @@ TEST_F (MidiLearnFixture, ALearnTakenInABlockActsThereAndIsStoredByTheMessageThr
 
     // Until the message thread stores it, later blocks already follow the new controller and
     // no longer the old one, and nothing is learnt twice.
-    onAudioThread ([this]
-    {
+    onAudioThread ([this] {
         mappings.processMidi (controller (5, 127));
         mappings.processMidi (controller (31, 127));
         mappings.processMidi (controller (30, 127));
@@ -101,19 +100,18 @@ TEST (MidiLearnAudioThread, DispatchAndLearningAllocateNothing)
     std::atomic<bool> warm { false }, counting { false }, finished { false };
     int allocations = 0;
 
-    std::thread audioThread ([&]
-    {
+    std::thread audioThread ([&] {
         juce::AudioBuffer<float> audio (2, 512);
         juce::MidiBuffer midi;
         juce::Random random (7);
         const int values[] = { 0, 63, 64, 126, 127, 127 };
 
-        auto runBlock = [&] (int block)
-        {
+        auto runBlock = [&] (int block) {
             midi.clear();
             for (int e = 0; e < 4; ++e)
                 midi.addEvent (juce::MidiMessage::controllerEvent (1 + random.nextInt (16), random.nextInt (56),
-                                                                   values[random.nextInt (6)]), random.nextInt (512));
+                                                                   values[random.nextInt (6)]),
+                               random.nextInt (512));
             if (block % 10 < 2)
                 midi.addEvent (juce::MidiMessage::controllerEvent (1, 100, 127), 0); // bypass on, then off
             if (block % 3 == 0)
@@ -198,8 +196,7 @@ TEST (MidiLearnAudioThread, PresetCommandsDuringARunningLoadLetTheBlockReturn)
     std::promise<void> holding, blockDone, release;
     auto& pool = manager.getThreadPool();
 
-    std::thread audioThread ([&]
-    {
+    std::thread audioThread ([&] {
         const juce::ScopedLock sl (processor.getCallbackLock());
         holding.set_value();
         release.get_future().wait(); // the load job is queued meanwhile
@@ -232,9 +229,10 @@ TEST (MidiLearnAudioThread, PresetCommandsDuringARunningLoadLetTheBlockReturn)
     // The job that waited runs now; the commands (next, previous, next) follow from the message
     // thread, and the last one's load wins: "Amber" when they ran before "Bloom" was applied,
     // "Cedar" when after. Waited for, not timed: on a busy machine either may take a while.
-    EXPECT_TRUE (testing_support::pumpUntil ([&]
-    {
+    EXPECT_TRUE (testing_support::pumpUntil ([&] {
         const auto name = library.getCurrentPresetName();
         return (name == "Amber" || name == "Cedar") && pool.getNumJobs() == 0;
-    }, 20000)) << library.getCurrentPresetName();
+    },
+                                             20000))
+        << library.getCurrentPresetName();
 }

@@ -92,8 +92,7 @@ TEST_F (MidiLearnFixture, KnobsScaleEveryValueToTheirRange)
         { "Velocity_2", [=] (auto& m) { return pad (m).voices[2].velocity; }, { 0, 63, 64, 126, 127 } },
         { "Delay_1", [=] (auto& m) { return pad (m).voices[1].delayNormalized; }, { 0, 0.496063, 0.503937, 0.992126, 1 } },
         { "strum", [=] (auto& m) { return pad (m).strum; }, { 0, 0.496063, 0.503937, 0.992126, 1 } },
-        { "repeater_Voice_Free_Speed_4", [=] (auto& m) { return pad (m).voices[4].repeaterFreeSpeedHz; },
-          { 0.01, 9.926299, 10.083701, 19.842598, 20 } },
+        { "repeater_Voice_Free_Speed_4", [=] (auto& m) { return pad (m).voices[4].repeaterFreeSpeedHz; }, { 0.01, 9.926299, 10.083701, 19.842598, 20 } },
         { "repeater_Voice_Grid_Speed_5", [=] (auto& m) { return pad (m).voices[5].repeaterLoopLength; }, { 0, 9, 9, 18, 19 } },
     };
 

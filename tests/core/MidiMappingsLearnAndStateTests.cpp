@@ -122,8 +122,7 @@ TEST_F (MidiLearnFixture, ClearingRemovesTheMappingAndAlwaysReportsAndStopsLearn
 //==============================================================================================
 TEST_F (MidiLearnFixture, TheStoredFormListsEveryMappingInIdentifierOrderAndReadsBack)
 {
-    const std::initializer_list<std::pair<const char*, int>> learnt { { "undo", 21 }, { "Attack", 3 }, { "gospel", 21 },
-                                                                      { "Root", 0 }, { "Bass_Voice_active", 127 } };
+    const std::initializer_list<std::pair<const char*, int>> learnt { { "undo", 21 }, { "Attack", 3 }, { "gospel", 21 }, { "Root", 0 }, { "Bass_Voice_active", 127 } };
 
     for (auto [id, cc] : learnt)
     {
@@ -177,14 +176,23 @@ TEST_F (MidiLearnFixture, LoadingKeepsMappingsTheDocumentDoesNotName)
 TEST_F (MidiLearnFixture, HostileStoredEntriesAreSkipped)
 {
     const auto document = mappingDocument ({
-        { "gospel", "5" },          // kept
-        { "Root", " 17 " },         // kept, white space around the number
-        { "Velocity_1", "007" },    // kept
-        { "undo", "128" },          { "redo", "-1" },        { "info", "" },
-        { "settings", "abc" },      { "Scale", "12abc" },    { "Map", "0x10" },
-        { "strum", "1e2" },         { "Delay_1", "99999999999" },  { "Delay_2", "0127" },
-        { "", "3" },                { "NotAnId", "4" },     { "UNDO", "4" },
-        { "undo ", "4" },           { "../../etc/passwd", "4" },
+        { "gospel", "5" },       // kept
+        { "Root", " 17 " },      // kept, white space around the number
+        { "Velocity_1", "007" }, // kept
+        { "undo", "128" },
+        { "redo", "-1" },
+        { "info", "" },
+        { "settings", "abc" },
+        { "Scale", "12abc" },
+        { "Map", "0x10" },
+        { "strum", "1e2" },
+        { "Delay_1", "99999999999" },
+        { "Delay_2", "0127" },
+        { "", "3" },
+        { "NotAnId", "4" },
+        { "UNDO", "4" },
+        { "undo ", "4" },
+        { "../../etc/passwd", "4" },
     });
 
     // Any tag counts; a missing "cc" or "name" does not.

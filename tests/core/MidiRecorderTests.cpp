@@ -165,8 +165,7 @@ TEST_F (Capture, TakeInTicksWithTempoEventAndClosingNoteOffs)
 
     // At 48000 Hz and 120 bpm, 24000 samples are 960 ticks; the note still sounding gets a
     // note-off at the stop, on the channel of its note-on.
-    const std::vector<Event> expected { noteOn (0, 1, 60, 100), tempo120, noteOn (4, 3, 64, 90), noteOff (960, 1, 60),
-                                        noteOff (1160, 3, 64), { 1160, endOfTrack.second } };
+    const std::vector<Event> expected { noteOn (0, 1, 60, 100), tempo120, noteOn (4, 3, 64, 90), noteOff (960, 1, 60), noteOff (1160, 3, 64), { 1160, endOfTrack.second } };
     EXPECT_EQ (back.events(), expected);
     EXPECT_TRUE (back.everyNoteOnPaired());
 }
@@ -397,8 +396,7 @@ TEST_F (Capture, RecordButtonAndControllerCommandTogether)
     std::atomic<bool> stop { false };
     std::atomic<int> rounds { 0 };
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::MidiBuffer midi;
         for (int i = 0; i < 64; ++i)
             midi.addEvent (juce::MidiMessage::noteOn (1, i, (juce::uint8) 100), i);
@@ -462,10 +460,19 @@ TEST_F (PadExport, VoicesStartAtTheirDelaysAndEndTogether)
     auto back = exportPad();
 
     const std::vector<Event> expected {
-        noteOn (0, 1, 48, 100), noteOn (0, 1, 64, 100), noteOn (0, 1, 67, 100), noteOn (0, 1, 71, 100),
-        noteOn (0, 1, 74, 100), noteOn (2880, 1, 60, 100),
-        noteOff (4800, 1, 48), noteOff (4800, 1, 60), noteOff (4800, 1, 64), noteOff (4800, 1, 67),
-        noteOff (4800, 1, 71), noteOff (4800, 1, 74), { 4800, endOfTrack.second },
+        noteOn (0, 1, 48, 100),
+        noteOn (0, 1, 64, 100),
+        noteOn (0, 1, 67, 100),
+        noteOn (0, 1, 71, 100),
+        noteOn (0, 1, 74, 100),
+        noteOn (2880, 1, 60, 100),
+        noteOff (4800, 1, 48),
+        noteOff (4800, 1, 60),
+        noteOff (4800, 1, 64),
+        noteOff (4800, 1, 67),
+        noteOff (4800, 1, 71),
+        noteOff (4800, 1, 74),
+        { 4800, endOfTrack.second },
     };
     EXPECT_EQ (back.events(), expected);
     EXPECT_TRUE (back.everyNoteOnPaired());

@@ -103,7 +103,11 @@ TEST_F (MidiRepeater, SwitchedOffAndOnWhileHeldItResumesAtTheNextWholePeriod)
 
 TEST_F (MidiRepeater, PeriodsBelowOneSampleOrNotFiniteStartNoCycle)
 {
-    struct Case { const char* name; double hz; };
+    struct Case
+    {
+        const char* name;
+        double hz;
+    };
     const Case cases[] = {
         { "0 Hz", 0.0 },
         { "above the sample rate", 1.0e9 },
@@ -249,7 +253,8 @@ TEST_F (MidiRepeater, ABlockWaitsForAnEditOfThePadsInProgress)
     runBlocksUntil (8, true);
 
     juce::MidiBuffer midi;
-    EXPECT_TRUE (waitsForAnEditInProgress (model, [this] { voice().repeaterActive = false; },
-                                           [&] { repeater.processBlock (audio, midi); }));
+    EXPECT_TRUE (waitsForAnEditInProgress (
+        model, [this] { voice().repeaterActive = false; },
+        [&] { repeater.processBlock (audio, midi); }));
     EXPECT_EQ (describeBlock (midi), Events {}) << "switched off by the edit";
 }

@@ -13,8 +13,7 @@ inline bool waitsForAnEditInProgress (KrChordsModel& model, const std::function<
                                       const std::function<void()>& call)
 {
     std::promise<void> editing, finish;
-    std::thread editor ([&]
-    {
+    std::thread editor ([&] {
         const juce::ScopedLock sl (model.getLock());
         editing.set_value();
         finish.get_future().wait();

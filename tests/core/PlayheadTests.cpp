@@ -19,7 +19,11 @@ struct PlayheadTest : ::testing::Test
 
 TEST_F (PlayheadTest, NoteLengthsAt120BpmAnd44100HzAreValidFromConstruction)
 {
-    struct Case { int index; double samples; };
+    struct Case
+    {
+        int index;
+        double samples;
+    };
     for (auto c : { Case { 0, 1378.125 }, Case { 1, 1837.5 }, Case { 8, 16537.5 }, Case { 9, 22050.0 },
                     Case { 13, 58800.0 }, Case { 15, 88200.0 }, Case { 19, 1411200.0 } })
         EXPECT_DOUBLE_EQ (playhead.noteLengths[(size_t) c.index], c.samples) << c.index;

@@ -63,11 +63,11 @@ TEST_F (LibraryFixture, ARenameOntoATakenNameOrFileIsRefusedAndChangesNothing)
     };
 
     const Case cases[] = {
-        { "Pad", "1:Pad" },                        // its own name
+        { "Pad", "1:Pad" }, // its own name
         { "Listed Elsewhere", "1:Listed Elsewhere" },
-        { "Lead", "1:Lead" },                      // the file of another preset
-        { "Junk", "1:Junk" },                      // a file that is no preset
-        { "..", {} },                              // nothing usable
+        { "Lead", "1:Lead" }, // the file of another preset
+        { "Junk", "1:Junk" }, // a file that is no preset
+        { "..", {} },         // nothing usable
     };
 
     for (const auto& c : cases)
@@ -150,8 +150,7 @@ TEST_F (LibraryFixture, RemovingAsksAndMovesOnlyAConfirmedPresetToTheTrash)
     dialogs->answer (1);
     EXPECT_FALSE ((folder / "sub/Pad.krvl").exists());
     EXPECT_TRUE ((scratch / "data/Trash/files/Pad.krvl").existsAsFile());
-    EXPECT_TRUE ((scratch / "data/Trash/info/Pad.krvl.trashinfo").loadFileAsString()
-                     .contains ("\nPath=" + (folder / "sub/Pad.krvl").getFullPathName() + "\n"));
+    EXPECT_TRUE ((scratch / "data/Trash/info/Pad.krvl.trashinfo").loadFileAsString().contains ("\nPath=" + (folder / "sub/Pad.krvl").getFullPathName() + "\n"));
     EXPECT_TRUE (library.getCurrentPresetName().isEmpty());
     EXPECT_TRUE (library.getSelectedPresetName().isEmpty());
     EXPECT_EQ (namesOf (library.getAllPresets()), juce::StringArray ({ "Bass" }));
@@ -224,8 +223,7 @@ TEST_F (LibraryFixture, HostileNamesNeverLeaveTheLibraryFolder)
     const juce::StringArray hostileNames { "../escape", "../../escape", "sub/dir", "/tmp/abs", "..", ".hidden",
                                            "tab\tname", "line\nbreak", "   " };
 
-    auto expectEverythingInside = [&] (const juce::String& step)
-    {
+    auto expectEverythingInside = [&] (const juce::String& step) {
         for (const auto& path : filesBelow (scratch.get()))
             EXPECT_TRUE (path.startsWith ("one/two/library/") && ! path.fromFirstOccurrenceOf ("library/", false, false).containsChar ('/'))
                 << step << " wrote " << path;

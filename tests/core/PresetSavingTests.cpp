@@ -99,8 +99,7 @@ TEST_F (LibraryFixture, TheOverwriteCheckLooksForTheCleanedNameExactly)
     library.rescanPresets();
     log.events.clear();
 
-    const std::pair<const char*, bool> cases[] = { { "Foo", true }, { " Foo ", true }, { "foo", false },
-                                                   { "Bass", true }, { "bass", false }, { "", false } };
+    const std::pair<const char*, bool> cases[] = { { "Foo", true }, { " Foo ", true }, { "foo", false }, { "Bass", true }, { "bass", false }, { "", false } };
 
     for (const auto& [name, expected] : cases)
     {

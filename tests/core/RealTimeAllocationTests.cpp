@@ -2,8 +2,8 @@
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
 #include "support/TestSupport.h"
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace
@@ -55,9 +55,15 @@ void runBlock (KrProcessor& processor, juce::AudioBuffer<float>& audio, juce::Mi
 
         switch (random.nextInt (4))
         {
-            case 0: midi.addEvent (juce::MidiMessage::noteOff (channel, note), position); break;
-            case 1: midi.addEvent (juce::MidiMessage::controllerEvent (channel, 1, 64), position); break;
-            default: midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) 90), position); break;
+            case 0:
+                midi.addEvent (juce::MidiMessage::noteOff (channel, note), position);
+                break;
+            case 1:
+                midi.addEvent (juce::MidiMessage::controllerEvent (channel, 1, 64), position);
+                break;
+            default:
+                midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) 90), position);
+                break;
         }
     }
 
@@ -85,8 +91,7 @@ TEST (RealTimeAudioThread, ProcessedBlocksAllocateNothingOnceWarm)
     int allocations = 0;
     int countedBlocks = 0;
 
-    std::thread audioThread ([&]
-    {
+    std::thread audioThread ([&] {
         juce::AudioBuffer<float> audio (2, 512);
         juce::MidiBuffer midi;
         juce::Random random (42);

@@ -80,29 +80,29 @@ TEST_F (SamplerModel, PointsKeepTheirOrderAndReportEveryMoveInOrder)
     };
 
     const Case cases[] = {
-        { "start near the end pulls the loop start", {}, [] (KrSampler& s) { s.setStartPosition (0.995f, false); },
-          0.99f, 1.0f, 0.99f, 1.0f, { "loopStart 0.990", "start 0.990" } },
+        { "start near the end pulls the loop start", {}, [] (KrSampler& s) { s.setStartPosition (0.995f, false); }, 0.99f, 1.0f, 0.99f, 1.0f, { "loopStart 0.990", "start 0.990" } },
         { "start past the loop moves both loop points",
           [] (KrSampler& s) { s.setEndLoop (0.5f, false); s.setStartLoop (0.1f, false); },
           [] (KrSampler& s) { s.setStartPosition (0.6f, false); },
-          0.6f, 1.0f, 0.6f, 0.61f, { "loopEnd 0.610", "loopStart 0.600", "start 0.600" } },
-        { "end below the start keeps the gap", [] (KrSampler& s) { s.setStartPosition (0.2f, false); },
-          [] (KrSampler& s) { s.setEndPosition (0.0f, false); },
-          0.2f, 0.21f, 0.2f, 0.21f, { "loopEnd 0.210", "end 0.210" } },
+          0.6f,
+          1.0f,
+          0.6f,
+          0.61f,
+          { "loopEnd 0.610", "loopStart 0.600", "start 0.600" } },
+        { "end below the start keeps the gap", [] (KrSampler& s) { s.setStartPosition (0.2f, false); }, [] (KrSampler& s) { s.setEndPosition (0.0f, false); }, 0.2f, 0.21f, 0.2f, 0.21f, { "loopEnd 0.210", "end 0.210" } },
         { "end inside the loop moves both loop points",
           [] (KrSampler& s) { s.setStartPosition (0.2f, false); s.setStartLoop (0.3f, false); },
           [] (KrSampler& s) { s.setEndPosition (0.25f, false); },
-          0.2f, 0.25f, 0.24f, 0.25f, { "loopStart 0.240", "loopEnd 0.250", "end 0.250" } },
-        { "loop start below the start", [] (KrSampler& s) { s.setStartPosition (0.3f, false); },
-          [] (KrSampler& s) { s.setStartLoop (0.1f, false); }, 0.3f, 1.0f, 0.3f, 1.0f, { "loopStart 0.300" } },
-        { "loop start beyond the loop end", [] (KrSampler& s) { s.setEndLoop (0.5f, false); },
-          [] (KrSampler& s) { s.setStartLoop (0.9f, false); }, 0.0f, 1.0f, 0.49f, 0.5f, { "loopStart 0.490" } },
-        { "loop end beyond the end", [] (KrSampler& s) { s.setEndPosition (0.7f, false); },
-          [] (KrSampler& s) { s.setEndLoop (0.9f, false); }, 0.0f, 0.7f, 0.0f, 0.7f, { "loopEnd 0.700" } },
-        { "loop end below the loop start", [] (KrSampler& s) { s.setStartLoop (0.4f, false); },
-          [] (KrSampler& s) { s.setEndLoop (0.1f, false); }, 0.0f, 1.0f, 0.4f, 0.41f, { "loopEnd 0.410" } },
-        { "not a number is refused", {}, [] (KrSampler& s) { s.setStartPosition (std::nanf (""), false); s.setEndLoop (INFINITY, false); },
-          0.0f, 1.0f, 0.0f, 1.0f, {} },
+          0.2f,
+          0.25f,
+          0.24f,
+          0.25f,
+          { "loopStart 0.240", "loopEnd 0.250", "end 0.250" } },
+        { "loop start below the start", [] (KrSampler& s) { s.setStartPosition (0.3f, false); }, [] (KrSampler& s) { s.setStartLoop (0.1f, false); }, 0.3f, 1.0f, 0.3f, 1.0f, { "loopStart 0.300" } },
+        { "loop start beyond the loop end", [] (KrSampler& s) { s.setEndLoop (0.5f, false); }, [] (KrSampler& s) { s.setStartLoop (0.9f, false); }, 0.0f, 1.0f, 0.49f, 0.5f, { "loopStart 0.490" } },
+        { "loop end beyond the end", [] (KrSampler& s) { s.setEndPosition (0.7f, false); }, [] (KrSampler& s) { s.setEndLoop (0.9f, false); }, 0.0f, 0.7f, 0.0f, 0.7f, { "loopEnd 0.700" } },
+        { "loop end below the loop start", [] (KrSampler& s) { s.setStartLoop (0.4f, false); }, [] (KrSampler& s) { s.setEndLoop (0.1f, false); }, 0.0f, 1.0f, 0.4f, 0.41f, { "loopEnd 0.410" } },
+        { "not a number is refused", {}, [] (KrSampler& s) { s.setStartPosition (std::nanf (""), false); s.setEndLoop (INFINITY, false); }, 0.0f, 1.0f, 0.0f, 1.0f, {} },
     };
 
     for (const auto& c : cases)
@@ -146,7 +146,7 @@ TEST_F (SamplerModel, SettersNotifyOnceWithTheSamplerAndCopyToTheSound)
     sampler.setAttack (INFINITY, false);
 
     EXPECT_EQ (lines (log.log), lines (juce::StringArray { "envelope", "envelope", "envelope", "envelope", "volume -6.000", "pan -0.500",
-                                             "loop 0", "transpose -7", "solo 1", "active 0" }));
+                                                           "loop 0", "transpose -7", "solo 1", "active 0" }));
     EXPECT_EQ (log.senders.size(), log.log.size());
 
     for (auto* sender : log.senders)

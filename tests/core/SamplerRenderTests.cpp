@@ -154,13 +154,13 @@ TEST_F (SamplerRender, PanVolumeAndChannelCountShapeTheMix)
     };
 
     const Case cases[] = {
-        { 0.0f, 0.0f, 2, 0.5f, 0.5f },      // no centre attenuation
+        { 0.0f, 0.0f, 2, 0.5f, 0.5f }, // no centre attenuation
         { -1.0f, 0.0f, 2, 0.5f, 0.0f },
         { 1.0f, 0.0f, 2, 0.0f, 0.5f },
         { 0.5f, 0.0f, 2, 0.25f, 0.5f },
         { 0.0f, -6.0206f, 2, 0.25f, 0.25f },
         { 0.0f, -100.0f, 2, 0.0f, 0.0f },
-        { 0.5f, 0.0f, 1, 0.25f, 0.0f },     // mono: the voices' mix and only the left pan gain
+        { 0.5f, 0.0f, 1, 0.25f, 0.0f }, // mono: the voices' mix and only the left pan gain
     };
 
     for (const auto& c : cases)

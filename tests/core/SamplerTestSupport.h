@@ -3,8 +3,8 @@
 #include "app/KrProcessor.h"
 #include "sampler/KrSampler.h"
 #include "support/TestSupport.h"
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace sampler_tests
 {
@@ -49,7 +49,11 @@ struct SamplerLog : KrSampler::Listener
     juce::StringArray log;
     juce::Array<KrSampler*> senders;
 
-    void add (KrSampler* s, const juce::String& text) { senders.add (s); log.add (text); }
+    void add (KrSampler* s, const juce::String& text)
+    {
+        senders.add (s);
+        log.add (text);
+    }
     static juce::String f (float v) { return juce::String (v, 3); }
 
     void samplerActiveChanged (KrSampler* s, bool b) override { add (s, "active " + juce::String ((int) b)); }

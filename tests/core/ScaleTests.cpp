@@ -30,17 +30,24 @@ TEST (Scale, StartsChromaticOnCWithAFullCustomScale)
 
 TEST (Scale, SnapsUpToTheNextStep)
 {
-    struct Case { int index; int root; std::initializer_list<int> steps; int note; int expected; };
+    struct Case
+    {
+        int index;
+        int root;
+        std::initializer_list<int> steps;
+        int note;
+        int expected;
+    };
     const Case cases[] = {
-        { 1, 2, {}, 63, 64 },                  // Major on D: degree 1 -> 2
-        { 1, 2, {}, 61, 61 },                  // degree 11 is a step
-        { 1, 2, {}, 60, 61 },                  // degree 10 -> 11
-        { 2, 0, {}, 68, 72 },                  // Major triad: above the last step, next root
-        { 2, 1, {}, 126, 127 },                // would be 128: limited
-        { 57, 5, { 0, 4, 7 }, 62, 64 },        // custom ignores the root
-        { 57, 0, { 0, 4, 7, 2 }, 61, 64 },     // stored order counts: first step above 1 is 4
-        { 57, 0, { 4, 7, 2 }, 71, 76 },        // wraps to the first stored step, an octave up
-        { 1, 0, {}, -5, 0 },                   // out-of-range notes come back limited
+        { 1, 2, {}, 63, 64 },              // Major on D: degree 1 -> 2
+        { 1, 2, {}, 61, 61 },              // degree 11 is a step
+        { 1, 2, {}, 60, 61 },              // degree 10 -> 11
+        { 2, 0, {}, 68, 72 },              // Major triad: above the last step, next root
+        { 2, 1, {}, 126, 127 },            // would be 128: limited
+        { 57, 5, { 0, 4, 7 }, 62, 64 },    // custom ignores the root
+        { 57, 0, { 0, 4, 7, 2 }, 61, 64 }, // stored order counts: first step above 1 is 4
+        { 57, 0, { 4, 7, 2 }, 71, 76 },    // wraps to the first stored step, an octave up
+        { 1, 0, {}, -5, 0 },               // out-of-range notes come back limited
         { 0, 0, {}, 140, 127 },
     };
 
@@ -66,7 +73,11 @@ TEST (Scale, EmptyCustomScaleLeavesNotesUnchanged)
 TEST (Scale, RootIndexAndStepsRefuseValuesOutsideTheirRanges)
 {
     KrScale scale;
-    struct RootCase { int note; int stored; };
+    struct RootCase
+    {
+        int note;
+        int stored;
+    };
     for (auto c : { RootCase { 14, 2 }, RootCase { -3, 0 }, RootCase { 12, 0 }, RootCase { 11, 11 } })
     {
         scale.setRootNote (c.note);
@@ -106,7 +117,11 @@ TEST (Scale, ConvertingATableScaleGivesAbsolutePitchClasses)
 
 TEST (Scale, CustomScaleElementRoundTripsAndSkipsBadValues)
 {
-    struct Case { const char* xml; juce::Array<int> steps; };
+    struct Case
+    {
+        const char* xml;
+        juce::Array<int> steps;
+    };
     const Case cases[] = {
         { "<scale><customScale name='Custom'><interval i0='0'/><interval i1='4'/><interval i2='7'/></customScale></scale>", { 0, 4, 7 } },
         { "<scale><customScale><interval i0='5'/><interval/><interval i2='9'/></customScale></scale>", { 5, 1, 9 } },

@@ -58,8 +58,7 @@ TEST (ThreadPool, RunsNamedThreadsAtMostFour)
 
     juce::String threadName;
     juce::WaitableEvent done;
-    pool.addJob ([&]
-    {
+    pool.addJob ([&] {
         threadName = juce::Thread::getCurrentThread()->getThreadName();
         done.signal();
     });
@@ -89,9 +88,15 @@ TEST (ThreadPool, SelectorMatchesTheExactNameAndWhenGivenTheOwner)
     };
 
     const Case cases[] = {
-        { nullptr, &loadOfA, true },  { nullptr, &loadOfB, true },    { nullptr, &plain, true },
-        { nullptr, &otherOfA, false }, { nullptr, &lowerCase, false }, { &ownerA, &loadOfA, true },
-        { &ownerA, &loadOfB, false },  { &ownerA, &plain, false },     { &ownerA, &otherOfA, false },
+        { nullptr, &loadOfA, true },
+        { nullptr, &loadOfB, true },
+        { nullptr, &plain, true },
+        { nullptr, &otherOfA, false },
+        { nullptr, &lowerCase, false },
+        { &ownerA, &loadOfA, true },
+        { &ownerA, &loadOfB, false },
+        { &ownerA, &plain, false },
+        { &ownerA, &otherOfA, false },
     };
 
     for (const auto& c : cases)

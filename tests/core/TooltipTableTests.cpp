@@ -1,5 +1,5 @@
-#include "engine/tables/MusicTables.h"
 #include "engine/tables/TooltipTable.h"
+#include "engine/tables/MusicTables.h"
 #include <gtest/gtest.h>
 #include <set>
 #include <vector>
@@ -125,7 +125,7 @@ TEST (TooltipTable, SetIdAndTooltipGivesAControlItsIdentifierAndText)
     EXPECT_EQ (slider.getComponentID(), KrIds::Attack);
     EXPECT_EQ (slider.getTooltip(), getTooltip (KrIds::Attack));
 
-    juce::Component plain;   // cannot show a tooltip: gets the ID only
+    juce::Component plain; // cannot show a tooltip: gets the ID only
     setIdAndTooltip (&plain, KrIds::strum);
     EXPECT_EQ (plain.getComponentID(), KrIds::strum);
 }

@@ -28,11 +28,19 @@ public:
     static juce::String httpReply (const juce::String& body, const juce::String& status = "200 OK")
     {
         return "HTTP/1.0 " + status + "\r\nContent-Type: application/json\r\nContent-Length: "
-             + juce::String (body.getNumBytesAsUTF8()) + "\r\n\r\n" + body;
+               + juce::String (body.getNumBytesAsUTF8()) + "\r\n\r\n" + body;
     }
 
-    void setResponse (const juce::String& raw) { const juce::ScopedLock sl (lock); response = raw; }
-    void holdAnswers() { released.reset(); holding = true; }
+    void setResponse (const juce::String& raw)
+    {
+        const juce::ScopedLock sl (lock);
+        response = raw;
+    }
+    void holdAnswers()
+    {
+        released.reset();
+        holding = true;
+    }
     void release() { released.signal(); }
 
     juce::String url() const { return "http://127.0.0.1:" + juce::String (port) + "/velamor/version.json"; }
@@ -150,16 +158,21 @@ juce::StringArray said (const juce::String& outcome)
 
 TEST (VersionComparison, ComparesDotSeparatedNumbersPartByPart)
 {
-    struct Case { const char* current; const char* other; bool older; };
-    for (const auto& c : { Case { "1.0.0", "1.0.1", true },      Case { "1.0.0", "1.0.0.1", true },
-                           Case { "1.0.0", "2", true },          Case { "1.0.0", "1.1", true },
-                           Case { "1.0.0", "1.0.0", false },     Case { "1.0.0", "1.0", false },
-                           Case { "1.0.0", "1.0.0b2", false },   Case { "1.0.0", "0.9.9", false },
-                           Case { "1.0.0", "", false },          Case { "1.0.0", "v2.0", false },
+    struct Case
+    {
+        const char* current;
+        const char* other;
+        bool older;
+    };
+    for (const auto& c : { Case { "1.0.0", "1.0.1", true }, Case { "1.0.0", "1.0.0.1", true },
+                           Case { "1.0.0", "2", true }, Case { "1.0.0", "1.1", true },
+                           Case { "1.0.0", "1.0.0", false }, Case { "1.0.0", "1.0", false },
+                           Case { "1.0.0", "1.0.0b2", false }, Case { "1.0.0", "0.9.9", false },
+                           Case { "1.0.0", "", false }, Case { "1.0.0", "v2.0", false },
                            Case { "1.0.0", "1.0.0.0.0", false }, Case { "1.0.0", "1.-1", false },
-                           Case { "1.9", "1.10", true },         Case { "1.10", "1.9", false },
+                           Case { "1.9", "1.10", true }, Case { "1.10", "1.9", false },
                            Case { "1.0.0", "99999999999999999999999.0", true },
-                           Case { "1.0.0", "1.0.2x.0", true },   Case { "", "0.0.1", true } })
+                           Case { "1.0.0", "1.0.2x.0", true }, Case { "", "0.0.1", true } })
         EXPECT_EQ (VersionChecker::isOlderVersion (c.current, c.other), c.older) << c.current << " vs " << c.other;
 }
 
@@ -181,7 +194,11 @@ TEST (VersionComparison, OnlyWellFormedWebAddressesAreSafe)
 
 TEST_F (VersionCheckTest, RepliesAreComparedWithTheProgramVersion)
 {
-    struct Case { const char* body; const char* outcome; };
+    struct Case
+    {
+        const char* body;
+        const char* outcome;
+    };
     for (const auto& c : { Case { R"({"latest_version":"1.0.1","download_url":"https://example.com/get?v=1.0.1"})",
                                   "new https://example.com/get?v=1.0.1" },
                            Case { R"({"latest_version":"1.0.0.1"})", "new " },

@@ -113,8 +113,14 @@ TEST_F (AlertHost, ClickingAButtonAnswersWithItsResultOnce)
     };
 
     const Case cases[] = {
-        { 0, 0, "YES", 1 },      { 0, 1, "NO", 0 },        { 4, 0, "DOWNLOAD", 1 }, { 4, 1, "IGNORE", 0 },
-        { 5, 0, "OK", 1 },       { 5, 1, "CANCEL", 0 },    { 10, 0, "OK", 0 },      { 1, 0, "OK", 0 },
+        { 0, 0, "YES", 1 },
+        { 0, 1, "NO", 0 },
+        { 4, 0, "DOWNLOAD", 1 },
+        { 4, 1, "IGNORE", 0 },
+        { 5, 0, "OK", 1 },
+        { 5, 1, "CANCEL", 0 },
+        { 10, 0, "OK", 0 },
+        { 1, 0, "OK", 0 },
     };
 
     for (const auto& c : cases)

@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
-#include "library/KrLibraryManager.h"
 #include "app/KrMidiMappingsManager.h"
+#include "library/KrLibraryManager.h"
 #include "support/LibraryTestSupport.h"
 
 using namespace editor_testing;
@@ -16,7 +16,10 @@ struct EditorDrops : EditorFixture
     testing_support::ScratchFolder scratch;
     KrLibraryManager& library() { return manager().getLibraryManager(); }
 
-    bool waitForImport() { return testing_support::pumpUntil ([this] { return library().getImportJob() == nullptr; }, 10000); }
+    bool waitForImport()
+    {
+        return testing_support::pumpUntil ([this] { return library().getImportJob() == nullptr; }, 10000);
+    }
 
     juce::StringArray paths (std::initializer_list<const char*> names)
     {
@@ -98,9 +101,15 @@ TEST_F (EditorLayout, ThePagesFollowTheManagersFlags)
     auto& info = editor().getInfoPanel();
     auto& sound = *editor().getSoundsPanel();
 
-    const struct { KrExtraPanel page; bool settings, info, sound; } cases[] {
-        { KrExtraPanel::settings, true, false, false }, { KrExtraPanel::info, false, true, false },
-        { KrExtraPanel::sounds, false, false, true },   { KrExtraPanel::none, false, false, false },
+    const struct
+    {
+        KrExtraPanel page;
+        bool settings, info, sound;
+    } cases[] {
+        { KrExtraPanel::settings, true, false, false },
+        { KrExtraPanel::info, false, true, false },
+        { KrExtraPanel::sounds, false, false, true },
+        { KrExtraPanel::none, false, false, false },
     };
 
     for (const auto& c : cases)
@@ -168,7 +177,12 @@ TEST_F (EditorLayout, TheHeaderOpensAndClosesEveryPage)
 {
     open (Build::standalone);
     auto& header = editor().getHeaderPanel();
-    const struct { juce::Button* opener; juce::Component* page; juce::Button* closer; } cases[] {
+    const struct
+    {
+        juce::Button* opener;
+        juce::Component* page;
+        juce::Button* closer;
+    } cases[] {
         { header.getSettingsButton(), &editor().getSettingsPanel(), &editor().getSettingsPanel().getCloseButton() },
         { header.getLogoButton(), &editor().getInfoPanel(), &editor().getInfoPanel().getCloseButton() },
         { header.getSoundButton(), editor().getSoundsPanel(), &editor().getSoundsPanel()->getCloseButton() },
@@ -230,12 +244,21 @@ TEST_F (EditorSmallDisplay, TheEditorStaysBetween333By300And1000By900)
 TEST_F (EditorDrops, TheEditorTakesOneLookFileOneFolderOrPresetFiles)
 {
     open();
-    const struct { juce::StringArray paths; bool taken; } cases[] {
-        { paths ({ "a.krLook" }), true },           { paths ({ "a.tzLook" }), true },
-        { paths ({ "a.KRLOOK" }), true },           { paths ({ "a.krLook", "b.krLook" }), false },
-        { paths ({ "" }), true },                   { paths ({ "", "a.krvl" }), false },
-        { paths ({ "a.krvl" }), true },             { paths ({ "a.krvl", "b.krvl", "c.txt" }), true },
-        { paths ({ "a.txt", "b.krvl" }), false },   { paths ({ "a.KRVL" }), false },
+    const struct
+    {
+        juce::StringArray paths;
+        bool taken;
+    } cases[] {
+        { paths ({ "a.krLook" }), true },
+        { paths ({ "a.tzLook" }), true },
+        { paths ({ "a.KRLOOK" }), true },
+        { paths ({ "a.krLook", "b.krLook" }), false },
+        { paths ({ "" }), true },
+        { paths ({ "", "a.krvl" }), false },
+        { paths ({ "a.krvl" }), true },
+        { paths ({ "a.krvl", "b.krvl", "c.txt" }), true },
+        { paths ({ "a.txt", "b.krvl" }), false },
+        { paths ({ "a.KRVL" }), false },
         { {}, false },
     };
 
@@ -370,7 +393,12 @@ TEST_F (EditorTooltips, TipsSitBesideThePointerInsideTheArea)
     const juce::Rectangle<int> screen (0, 0, 1920, 1080);
     const juce::String longTip = "Reset all parameters to their default values and then some more words, so that the "
                                  "text needs a second line at the widest tip";
-    const struct { juce::String tip; juce::Point<int> at; juce::Rectangle<int> bounds; } cases[] {
+    const struct
+    {
+        juce::String tip;
+        juce::Point<int> at;
+        juce::Rectangle<int> bounds;
+    } cases[] {
         { "A", { 500, 500 }, { 520, 450, 100, 40 } },
         { "A", { 1850, 500 }, { 1810, 450, 100, 40 } },
         { "A", { 500, 20 }, { 520, 10, 100, 40 } },

@@ -6,9 +6,9 @@
 
 namespace editor_testing
 {
-using testing_support::GuiWindow;
 using pages_testing::alertButton;
 using pages_testing::openAlert;
+using testing_support::GuiWindow;
 using Build = KrEditorStage::Build;
 
 // The whole editor of a fresh program instance in a real window: as the plug-in's editor, or

@@ -86,8 +86,7 @@ TEST_F (EditorWindow, AlertsAppearOverTheEditorAndNeverOverAClosedOne)
 {
     open();
     manager.getAlertPresenter().showAlert (1, "Warm Keys", nullptr);
-    ASSERT_TRUE (testing_support::pumpUntil ([this]
-    {
+    ASSERT_TRUE (testing_support::pumpUntil ([this] {
         for (auto* child : editor->getChildren())
             if (dynamic_cast<juce::AlertWindow*> (child) != nullptr)
                 return true;

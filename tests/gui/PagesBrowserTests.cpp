@@ -16,7 +16,6 @@ protected:
         manager.setShowLibraryPanel (true);
         testing_support::pumpMessages (50);
     }
-
 };
 } // namespace
 
@@ -47,7 +46,11 @@ TEST_F (PagesBrowser, TypingReFiltersTheScannedListOnEveryKeystroke)
     shown->click (editor);
     ASSERT_TRUE (editor.hasKeyboardFocus (false));
 
-    const struct { const char* key; juce::StringArray names; } keys[] {
+    const struct
+    {
+        const char* key;
+        juce::StringArray names;
+    } keys[] {
         { "p", { "Dark Pad", "PADS", "Pad Lead" } },
         { "A", { "Dark Pad", "PADS", "Pad Lead" } },
         { "#", { "Dark Pad", "PADS", "Pad Lead" } }, // not a search character: dropped

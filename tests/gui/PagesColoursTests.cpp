@@ -37,10 +37,14 @@ TEST_F (PagesColours, LayoutInAnEditorOf900By810)
     EXPECT_EQ (bar().getBounds(), juce::Rectangle<int> (0, 57, 900, 24));
 
     const std::pair<juce::Component*, juce::Rectangle<int>> cases[] {
-        { &bar().getBackgroundButton(), { 2, 1, 135, 22 } },     { &bar().getMainButton(), { 141, 1, 90, 22 } },
-        { &bar().getDiceButton(), { 235, 1, 55, 22 } },          { &bar().getExportButton(), { 290, 1, 55, 22 } },
-        { &bar().getImportButton(), { 345, 1, 55, 22 } },        { &bar().getResetToFactoryButton(), { 575, 1, 162, 22 } },
-        { &bar().getSetAsDefaultButton(), { 737, 1, 162, 22 } }, { bar().getBackgroundButton().resetButton.get(), { 0, 0, 22, 22 } },
+        { &bar().getBackgroundButton(), { 2, 1, 135, 22 } },
+        { &bar().getMainButton(), { 141, 1, 90, 22 } },
+        { &bar().getDiceButton(), { 235, 1, 55, 22 } },
+        { &bar().getExportButton(), { 290, 1, 55, 22 } },
+        { &bar().getImportButton(), { 345, 1, 55, 22 } },
+        { &bar().getResetToFactoryButton(), { 575, 1, 162, 22 } },
+        { &bar().getSetAsDefaultButton(), { 737, 1, 162, 22 } },
+        { bar().getBackgroundButton().resetButton.get(), { 0, 0, 22, 22 } },
     };
 
     for (const auto& [component, bounds] : cases)

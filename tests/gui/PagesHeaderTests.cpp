@@ -1,6 +1,6 @@
 #include "PagesTestSupport.h"
-#include "ui/workarea/KrUndoStep.h"
 #include "engine/chords/KrChordsModel.h"
+#include "ui/workarea/KrUndoStep.h"
 
 using namespace pages_testing;
 
@@ -50,7 +50,11 @@ TEST_F (PagesHeader, PageButtonsAskTheManagerAndFollowItsFlagsWithoutClicking)
     shown->click (*h.getLogoButton());
     EXPECT_EQ (manager.extraPanel.load(), KrExtraPanel::none);
 
-    const struct { juce::Button* button; std::function<bool()> flag; } toggles[] {
+    const struct
+    {
+        juce::Button* button;
+        std::function<bool()> flag;
+    } toggles[] {
         { h.getMenuButton(), [this] { return manager.showLibraryPanel; } },
         { h.getSaveButton(), [this] { return manager.showSavePresetPanel; } },
         { h.getColourEditorButton(), [this] { return manager.showColoursBar; } },
@@ -105,7 +109,13 @@ TEST_F (PagesHeader, ThePresetControllerLoadsAsOneUndoStepEachAndShowsTheName)
     library.reset();
     EXPECT_EQ (controller().getNameButton().getButtonText(), "No Preset Loaded");
 
-    const struct { const char* what; std::function<juce::Button&()> button; const char* loaded; int scale; } steps[] {
+    const struct
+    {
+        const char* what;
+        std::function<juce::Button&()> button;
+        const char* loaded;
+        int scale;
+    } steps[] {
         { "next, from no preset", [this]() -> juce::Button& { return controller().getNextButton(); }, "Five", 5 },
         { "next", [this]() -> juce::Button& { return controller().getNextButton(); }, "Three", 3 },
         { "previous", [this]() -> juce::Button& { return controller().getPreviousButton(); }, "Five", 5 },
@@ -139,7 +149,10 @@ TEST_F (PagesHeader, ThePresetControllerLoadsAsOneUndoStepEachAndShowsTheName)
 
 TEST_F (PagesHeader, IconsTakeTheMainColourUnlessItIsTheDarkerOneThenWhite)
 {
-    const struct { juce::uint32 background, main, icons; } looks[] {
+    const struct
+    {
+        juce::uint32 background, main, icons;
+    } looks[] {
         { 0xFF060909, 0xFF00F0FF, 0xFF00F0FF },
         { 0xFFF1EEE6, 0xFF1C3557, 0xFFFFFFFF },
         { 0xFF808080, 0xFF808080, 0xFF808080 }, // equal brightness keeps the main colour

@@ -25,9 +25,12 @@ TEST_F (PagesInfo, LayoutInAnEditorOf900By810)
 {
     EXPECT_EQ (page().getBounds(), editor().getLocalBounds());
     const std::pair<juce::Component*, juce::Rectangle<int>> cases[] {
-        { &page().getCloseButton(), { 769, 75, 32, 32 } },    { &page().getSupportLink(), { 162, 217, 144, 100 } },
-        { &page().getVideosLink(), { 306, 217, 144, 100 } },  { &page().getContactLink(), { 450, 217, 144, 100 } },
-        { &page().getWebLink(), { 594, 217, 144, 100 } },     { &page().getCredits(), { 368, 403, 164, 81 } },
+        { &page().getCloseButton(), { 769, 75, 32, 32 } },
+        { &page().getSupportLink(), { 162, 217, 144, 100 } },
+        { &page().getVideosLink(), { 306, 217, 144, 100 } },
+        { &page().getContactLink(), { 450, 217, 144, 100 } },
+        { &page().getWebLink(), { 594, 217, 144, 100 } },
+        { &page().getCredits(), { 368, 403, 164, 81 } },
         { &page().getWebButton(), { 90, 407, 720, 54 } },
     };
 
@@ -41,8 +44,10 @@ TEST_F (PagesInfo, LayoutInAnEditorOf900By810)
 TEST_F (PagesInfo, ALinkOpensItsPageAndLeavesThePageOpen)
 {
     const std::pair<KrInfoPanel::KrHyperlinkButton*, juce::String> links[] {
-        { &page().getSupportLink(), KrInfoPanel::supportPage }, { &page().getVideosLink(), KrInfoPanel::videosPage },
-        { &page().getContactLink(), KrInfoPanel::contactPage }, { &page().getWebLink(), KrInfoPanel::homePage },
+        { &page().getSupportLink(), KrInfoPanel::supportPage },
+        { &page().getVideosLink(), KrInfoPanel::videosPage },
+        { &page().getContactLink(), KrInfoPanel::contactPage },
+        { &page().getWebLink(), KrInfoPanel::homePage },
     };
 
     for (const auto& [link, address] : links)
@@ -91,8 +96,7 @@ TEST_F (PagesInfo, ALinkIsBrighterUnderThePointer)
     testing_support::pumpMessages (30);
     const auto hovered = link.createComponentSnapshot (link.getLocalBounds());
 
-    const auto brightness = [] (const juce::Image& image)
-    {
+    const auto brightness = [] (const juce::Image& image) {
         float sum = 0.0f;
         testing_support::countPixels (image, [&sum] (juce::Colour c) { sum += c.getPerceivedBrightness(); return false; });
         return sum;

@@ -48,7 +48,11 @@ const char* const learn = "LEARN MIDI ASSIGNMENT";
 
 TEST_F (PagesMenus, ItemsAndTheirOrderFollowTheIdentifier)
 {
-    const struct { const char* id; juce::StringArray lines; } cases[] {
+    const struct
+    {
+        const char* id;
+        juce::StringArray lines;
+    } cases[] {
         { "info", {} },
         { "show_Current_Preset", {} },
         { "undo", { "== undo", learn } },
@@ -113,7 +117,12 @@ TEST_F (PagesMenus, ChosenItemsLearnListKeepCopyAndPaste)
     const auto background = juce::Colour (0xFF203040), main = juce::Colour (0xFFE0C060);
     stage->setLook (background, main);
 
-    const struct { const char* id; const char* item; std::function<bool()> done; } steps[] {
+    const struct
+    {
+        const char* id;
+        const char* item;
+        std::function<bool()> done;
+    } steps[] {
         { "undo", "LEARN MIDI ASSIGNMENT", [&] { return mappings().isLearningFor ("undo"); } },
         { "redo", "LEARN MIDI ASSIGNMENT", [&] { return mappings().isLearningFor ("redo"); } },
         { "redo", "STOP MIDI LEARN ASSIGNMENT", [&] { return ! mappings().isLearning(); } },

@@ -34,7 +34,14 @@ struct BarInWindow
 
 TEST (PagesRange, DragsMoveTheGrabbedZoneAndStopAtTheirLimits)
 {
-    const struct { const char* what; double low, high; int fromX, toX; double expectLow, expectHigh; int mode; } cases[] {
+    const struct
+    {
+        const char* what;
+        double low, high;
+        int fromX, toX;
+        double expectLow, expectHigh;
+        int mode;
+    } cases[] {
         { "low end right, past the high end", 0.25, 0.75, 100, 390, 0.70, 0.75, KrCustomTripleSlider::lowEnd },
         { "low end left, past 0", 0.25, 0.75, 100, -50, 0.0, 0.75, KrCustomTripleSlider::lowEnd },
         { "high end left, past the low end", 0.25, 0.75, 300, 10, 0.25, 0.30, KrCustomTripleSlider::highEnd },

@@ -58,7 +58,12 @@ TEST_F (PagesSave, LayoutInAnEditorOf900By810)
 
 TEST_F (PagesSave, TheButtonSaysWhatAClickWouldDo)
 {
-    const struct { const char* typed; const char* text; bool enabled; } cases[] {
+    const struct
+    {
+        const char* typed;
+        const char* text;
+        bool enabled;
+    } cases[] {
         { "", "PRESET NAME REQUIRED", false },
         { "   ", "PRESET NAME REQUIRED", false },
         { " Foo ", "OVERWRITE", true },

@@ -24,8 +24,7 @@ public:
 
     juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override
     {
-        std::thread probe ([this]
-        {
+        std::thread probe ([this] {
             auto& lock = deviceManager.getAudioCallbackLock();
             callbackLockWasFree = lock.tryEnter();
 
@@ -214,8 +213,15 @@ TEST_F (PagesSettings, TheSwitchesAskTheManagerAndSayTheirState)
 TEST_F (PagesSettings, AClickOnTheVeilOutsideTheMiddleClosesThePage)
 {
     openPage (Build::standalone);
-    const struct { juce::Point<int> at; bool closes; } cases[] {
-        { { 450, 400 }, false }, { { 30, 400 }, true }, { { 450, 620 }, true }, { { 450, 100 }, true },
+    const struct
+    {
+        juce::Point<int> at;
+        bool closes;
+    } cases[] {
+        { { 450, 400 }, false },
+        { { 30, 400 }, true },
+        { { 450, 620 }, true },
+        { { 450, 100 }, true },
     };
 
     for (const auto& c : cases)
@@ -295,15 +301,13 @@ TEST_F (PagesSettings, TheMidiOutputListOpensTheDeviceItNames)
 {
     openPage (Build::standalone);
     juce::StringArray opened;
-    manager().getMidiManager().useDevices ({
-        [] { return juce::Array<juce::MidiDeviceInfo> { juce::MidiDeviceInfo ("Keys In", "in-1"), juce::MidiDeviceInfo ("Pads In", "in-2") }; },
-        [] { return juce::Array<juce::MidiDeviceInfo> { juce::MidiDeviceInfo ("Synth", "out-a"), juce::MidiDeviceInfo ("", "out-blank"),
-                                                        juce::MidiDeviceInfo ("Drums", "out-c") }; },
-        [&opened] (const juce::String& identifier) -> std::unique_ptr<KrMidiManager::Output>
-        {
-            opened.add (identifier);
-            return std::make_unique<RecordedOutput>();
-        } });
+    manager().getMidiManager().useDevices ({ [] { return juce::Array<juce::MidiDeviceInfo> { juce::MidiDeviceInfo ("Keys In", "in-1"), juce::MidiDeviceInfo ("Pads In", "in-2") }; },
+                                             [] { return juce::Array<juce::MidiDeviceInfo> { juce::MidiDeviceInfo ("Synth", "out-a"), juce::MidiDeviceInfo ("", "out-blank"),
+                                                                                             juce::MidiDeviceInfo ("Drums", "out-c") }; },
+                                             [&opened] (const juce::String& identifier) -> std::unique_ptr<KrMidiManager::Output> {
+                                                 opened.add (identifier);
+                                                 return std::make_unique<RecordedOutput>();
+                                             } });
     page().refresh();
     testing_support::pumpMessages (30);
 

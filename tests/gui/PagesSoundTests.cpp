@@ -39,11 +39,16 @@ TEST_F (PagesSound, LayoutInAnEditorOf900By810)
 {
     EXPECT_EQ (page().getCardBounds(), juce::Rectangle<int> (260, 121, 380, 445));
     const std::pair<juce::Component*, juce::Rectangle<int>> cases[] {
-        { &page().getCloseButton(), { 595, 121, 45, 45 } },   { &page().getPowerButton(), { 260, 121, 45, 45 } },
-        { &page().getTitleLabel(), { 260, 128, 380, 36 } },   { &view(), { 328, 184, 244, 95 } },
-        { &page().getFactoryButton(), { 328, 276, 81, 38 } }, { &page().getLoadButton(), { 409, 276, 81, 38 } },
-        { &page().getLoopButton(), { 490, 276, 81, 38 } },    { &page().getEnvelope(), { 328, 327, 244, 137 } },
-        { &page().getVolumeLabel(), { 328, 483, 244, 25 } },  { &page().getVolumeSlider(), { 328, 507, 244, 26 } },
+        { &page().getCloseButton(), { 595, 121, 45, 45 } },
+        { &page().getPowerButton(), { 260, 121, 45, 45 } },
+        { &page().getTitleLabel(), { 260, 128, 380, 36 } },
+        { &view(), { 328, 184, 244, 95 } },
+        { &page().getFactoryButton(), { 328, 276, 81, 38 } },
+        { &page().getLoadButton(), { 409, 276, 81, 38 } },
+        { &page().getLoopButton(), { 490, 276, 81, 38 } },
+        { &page().getEnvelope(), { 328, 327, 244, 137 } },
+        { &page().getVolumeLabel(), { 328, 483, 244, 25 } },
+        { &page().getVolumeSlider(), { 328, 507, 244, 26 } },
     };
 
     for (const auto& [component, bounds] : cases)
@@ -157,9 +162,21 @@ TEST_F (PagesSound, TheViewRepaintsOnlyWhenWhatItShowsChanges)
 // Every file type the sampler reads is taken, in any letter case.
 TEST_F (PagesSound, TheViewTakesTheAudioFilesTheSamplerReads)
 {
-    const struct { const char* name; bool taken; } cases[] {
-        { "a.wav", true }, { "a.WAV", true }, { "a.aif", true }, { "a.Aiff", true }, { "a.flac", true },
-        { "a.ogg", true }, { "a.MP3", true }, { "a.txt", false }, { "a.krvl", false }, { "wav", false },
+    const struct
+    {
+        const char* name;
+        bool taken;
+    } cases[] {
+        { "a.wav", true },
+        { "a.WAV", true },
+        { "a.aif", true },
+        { "a.Aiff", true },
+        { "a.flac", true },
+        { "a.ogg", true },
+        { "a.MP3", true },
+        { "a.txt", false },
+        { "a.krvl", false },
+        { "wav", false },
     };
 
     for (const auto& c : cases)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "KrPagesStage.h"
-#include "support/GuiWindow.h"
 #include "engine/chords/KrChordsModel.h"
+#include "support/GuiWindow.h"
 #include "support/LibraryTestSupport.h"
 
 namespace juce
@@ -25,8 +25,7 @@ inline std::vector<juce::Component*> openMenus()
     std::vector<juce::Component*> menus;
     auto& desktop = juce::Desktop::getInstance();
 
-    const std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
-    {
+    const std::function<void (juce::Component&)> collect = [&] (juce::Component& c) {
         for (auto* child : c.getChildren())
         {
             if (child->getName() == "menu" && child->isVisible() && child->isCurrentlyModal (false))
@@ -235,7 +234,6 @@ protected:
         shown->click (*rowOf (name).nameLabel, GuiWindow::right());
         testing_support::pumpUntil (menuIsOpen);
     }
-
 
     // Return ends an in-place edit; the editor reports it asynchronously.
     void pressReturn()

@@ -1,6 +1,6 @@
 #include "support/LibraryTestSupport.h"
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace
@@ -25,7 +25,10 @@ protected:
         writePreset (incoming / "Existing.krvl", "Existing", "New");
     }
 
-    bool waitForImport() { return pumpUntil ([this] { return library.getImportJob() == nullptr; }, 10000); }
+    bool waitForImport()
+    {
+        return pumpUntil ([this] { return library.getImportJob() == nullptr; }, 10000);
+    }
 
     juce::String authorIn (const juce::File& file) const
     {
@@ -41,8 +44,7 @@ struct HeldImport
 {
     void install (KrLibraryManager& library)
     {
-        library.onImportStarted = [this]
-        {
+        library.onImportStarted = [this] {
             started.signal();
             release.wait();
             threadWentOn = true;
@@ -51,8 +53,7 @@ struct HeldImport
 
     void releaseLater (int milliseconds)
     {
-        releaser = std::thread ([this, milliseconds]
-        {
+        releaser = std::thread ([this, milliseconds] {
             juce::Thread::sleep (milliseconds);
             release.signal();
         });

@@ -1,7 +1,7 @@
 #include "app/standalone/KrStandaloneApp.h"
 #include "support/TestSupport.h"
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 
 TEST (StandaloneQuit, OpenDialogsAreDismissedAsCancelled)
 {

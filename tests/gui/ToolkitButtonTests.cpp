@@ -10,8 +10,8 @@
 
 namespace
 {
-using testing_support::maxAlpha;
 using testing_support::countPixels;
+using testing_support::maxAlpha;
 
 bool isRed (juce::Colour c) { return c.getAlpha() > 0x80 && c.getRed() > 0xC0 && c.getGreen() < 0x40; }
 bool isGreen (juce::Colour c) { return c.getAlpha() > 0x80 && c.getGreen() > 0xC0 && c.getRed() < 0x40; }
@@ -60,7 +60,11 @@ TEST (ToolkitButtons, ContextClicksNeitherPressNorToggleUnlessAllowed)
     testing_support::GuiWindow shown (panel);
     using testing_support::GuiWindow;
 
-    const struct { const char* gesture; juce::ModifierKeys buttons, keys; } gestures[] = {
+    const struct
+    {
+        const char* gesture;
+        juce::ModifierKeys buttons, keys;
+    } gestures[] = {
         { "right-click", GuiWindow::right(), {} },
         { "Ctrl-click", GuiWindow::left(), juce::ModifierKeys::ctrlModifier },
     };
@@ -122,21 +126,22 @@ TEST (ToolkitButtons, IconOpacityFollowsStateAndAnEmptyAreaDrawsNothing)
 {
     const auto opaque = [] (juce::Button& b) { return maxAlpha (render (b)); };
 
-    struct Case { const char* what; std::function<std::unique_ptr<juce::Button>()> make; int alpha; };
-    const auto one = [] (std::function<void (KrButtonWithOneIconCustomColour&)> setUp)
+    struct Case
     {
-        return [setUp]
-        {
+        const char* what;
+        std::function<std::unique_ptr<juce::Button>()> make;
+        int alpha;
+    };
+    const auto one = [] (std::function<void (KrButtonWithOneIconCustomColour&)> setUp) {
+        return [setUp] {
             auto b = std::make_unique<KrButtonWithOneIconCustomColour> ("lock");
             b->setOnColour (juce::Colours::white);
             setUp (*b);
             return std::unique_ptr<juce::Button> (std::move (b));
         };
     };
-    const auto two = [] (const char* secondName, std::function<void (KrButtonWithTwoIconCustomColour&)> setUp)
-    {
-        return [secondName, setUp]
-        {
+    const auto two = [] (const char* secondName, std::function<void (KrButtonWithTwoIconCustomColour&)> setUp) {
+        return [secondName, setUp] {
             auto b = std::make_unique<KrButtonWithTwoIconCustomColour> ("lock", secondName);
             b->setIconColour (juce::Colours::white);
             setUp (*b);
@@ -167,8 +172,7 @@ TEST (ToolkitButtons, RecolouringNeverChangesTheCachedIcon)
 {
     auto* cached = KrIconCache::getInstance()->getDrawable ("dice_param");
     ASSERT_NE (cached, nullptr);
-    const auto drawCached = [cached]
-    {
+    const auto drawCached = [cached] {
         juce::Image image (juce::Image::ARGB, 48, 48, true);
         juce::Graphics g (image);
         cached->drawWithin (g, { 0.0f, 0.0f, 48.0f, 48.0f }, juce::RectanglePlacement::centred, 1.0f);

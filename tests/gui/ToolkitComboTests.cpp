@@ -38,8 +38,7 @@ struct ChooserWithRows : juce::Component
             chooser.comboBox->getRootMenu()->addCustomItem (i + 1, row, 200, 30, false, nullptr, row.text);
         }
 
-        chooser.comboBox->onClickWhilePopupShown = [this]
-        {
+        chooser.comboBox->onClickWhilePopupShown = [this] {
             ++refreshes;
             menusOpenAtRefresh = countOpenMenus();
             modalAtRefresh = juce::ModalComponentManager::getInstance()->getNumModalComponents();
@@ -105,7 +104,11 @@ TEST (ToolkitCombos, ARowClickChoosesItsItemAndItsButtonOnlyToggles)
 // a value is being typed: nothing of it may stay open or modal, and nothing may draw afterwards.
 TEST (ToolkitCombos, APanelGoesWithEveryLookWhileAListIsOpenOrAValueIsTyped)
 {
-    const struct { const char* state; std::function<void (KrWidgetGallery&)> enter; } states[] = {
+    const struct
+    {
+        const char* state;
+        std::function<void (KrWidgetGallery&)> enter;
+    } states[] = {
         { "chooser list open", [] (KrWidgetGallery& g) { g.openChooserList(); } },
         { "context menu open", [] (KrWidgetGallery& g) { g.openContextMenu(); } },
         { "value being typed", [] (KrWidgetGallery& g) { g.startEditingStepper(); } },

@@ -40,7 +40,12 @@ TEST (ToolkitFilters, NameAndSearchFiltersKeepLettersDigitsAndTheirOwnCharacters
     KrFileNameFilter names;
     KrTextFilter search (" -_()/=!<>+");
 
-    const struct { juce::TextEditor::InputFilter& filter; const char* typed; juce::String kept; } cases[] = {
+    const struct
+    {
+        juce::TextEditor::InputFilter& filter;
+        const char* typed;
+        juce::String kept;
+    } cases[] = {
         { names, "My/Preset:1?", "MyPreset1" },
         { names, "Warm Keys (v2)_a-b", "Warm Keys (v2)_a-b" },
         { names, "..\\evil/../name", "evilname" },
@@ -58,7 +63,13 @@ TEST (ToolkitFilters, TheDescriptionFilterLimitsCharactersAndLines)
     CustomTextFilter filter (200, 20);
     const auto chars = [] (int n) { return juce::String::repeatedString ("a", n); };
 
-    const struct { const char* what; juce::String present, input; juce::Range<int> selection; juce::String result; } cases[] = {
+    const struct
+    {
+        const char* what;
+        juce::String present, input;
+        juce::Range<int> selection;
+        juce::String result;
+    } cases[] = {
         { "a paste cut to what fits", chars (195), "0123456789", {}, chars (195) + "01234" },
         { "a paste that fits", chars (100), "0123456789", {}, chars (100) + "0123456789" },
         { "at the limit nothing more", chars (200), "x", {}, chars (200) },

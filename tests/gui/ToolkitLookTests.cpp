@@ -23,8 +23,10 @@ TEST (ToolkitFonts, FourMontserratFacesAtALimitedHeightWithTheAskedKerning)
 {
     using Accessor = juce::Font (*) (float, float);
     const Accessor faces[] = { KrFonts::getBoldFont, KrFonts::getSemiBoldFont, KrFonts::getMediumFont, KrFonts::getRegularFont };
-    const struct { float asked, expected; } heights[] = { { -5.0f, 0.1f }, { 0.0f, 0.1f }, { 0.05f, 0.1f }, { 20.0f, 20.0f },
-                                                          { 10000.0f, 10000.0f }, { 20000.0f, 10000.0f } };
+    const struct
+    {
+        float asked, expected;
+    } heights[] = { { -5.0f, 0.1f }, { 0.0f, 0.1f }, { 0.05f, 0.1f }, { 20.0f, 20.0f }, { 10000.0f, 10000.0f }, { 20000.0f, 10000.0f } };
     std::set<juce::String> styles;
 
     for (auto face : faces)
@@ -48,7 +50,10 @@ TEST (ToolkitFonts, FourMontserratFacesAtALimitedHeightWithTheAskedKerning)
 
 TEST (ToolkitLooks, AlertButtonsShareTheAlertWidth)
 {
-    const struct { int alertWidth, buttons, each; } cases[] = { { 300, 2, 147 }, { 300, 1, 300 }, { 300, 3, 96 }, { 100, 4, 21 } };
+    const struct
+    {
+        int alertWidth, buttons, each;
+    } cases[] = { { 300, 2, 147 }, { 300, 1, 300 }, { 300, 3, 96 }, { 100, 4, 21 } };
     KrDefaultLAF look;
 
     for (const auto& c : cases)
@@ -94,7 +99,13 @@ TEST (ToolkitLooks, MenuRowsSectionHeadersAndComboListSizes)
     const auto longWidth = (int) std::ceil (comboLook.getPopupMenuFont().withHeight (10.0f).getStringWidthFloat (longText)) + 50;
     ASSERT_GT (longWidth, 200);
 
-    const struct { const char* what; juce::String text; int standardHeight; int width, height; } cases[] = {
+    const struct
+    {
+        const char* what;
+        juce::String text;
+        int standardHeight;
+        int width, height;
+    } cases[] = {
         { "section header", "Triads", -1, 100, 22 },
         { "short item", "Major", 0, 200, 27 },
         { "long item", longText, 0, longWidth, 27 },
@@ -128,8 +139,11 @@ TEST (ToolkitLooks, AComboNarrowerThanTwiceItsHeightShowsNoText)
 
 TEST (ToolkitLooks, GridLabelsNameTheNoteDivisionOfTheValue)
 {
-    const struct { double value; const char* label; } cases[] = { { 0.0, "0" }, { 1.0, "16" }, { 0.5, "1/4" }, { 0.05, "1/64" },
-                                                                  { 0.99, "8" }, { 1.1, "" }, { 2.0, "" } };
+    const struct
+    {
+        double value;
+        const char* label;
+    } cases[] = { { 0.0, "0" }, { 1.0, "16" }, { 0.5, "1/4" }, { 0.05, "1/64" }, { 0.99, "8" }, { 1.1, "" }, { 2.0, "" } };
 
     for (const auto& c : cases)
         EXPECT_EQ (KrSliderLAF::getGridLabel (c.value), juce::String (c.label)) << c.value;
@@ -151,8 +165,7 @@ TEST (ToolkitLooks, SubMenuAndListArrowsShowInTheMainColour)
     {
         for (auto hasSubMenu : { true, false })
         {
-            const auto image = paintInto (200, 35, [&] (juce::Graphics& g)
-            {
+            const auto image = paintInto (200, 35, [&] (juce::Graphics& g) {
                 look->drawPopupMenuItem (g, row, false, true, false, false, hasSubMenu, {}, {}, nullptr, nullptr);
             });
             EXPECT_EQ (countPixels (image, isArrow) > 0, hasSubMenu);
@@ -170,8 +183,7 @@ TEST (ToolkitLooks, SubMenuAndListArrowsShowInTheMainColour)
         button.setSize (100, 40);
         button.setToggleState (on, juce::dontSendNotification);
         button.getProperties().set ("invertList", inverted);
-        const auto image = paintInto (100, 40, [&] (juce::Graphics& g)
-        {
+        const auto image = paintInto (100, 40, [&] (juce::Graphics& g) {
             textLook.drawButtonBackground (g, button, main, false, false);
         });
         EXPECT_EQ (countPixels (image, isDimmedArrow) > 0, on) << on << inverted;
@@ -200,10 +212,15 @@ TEST (ToolkitLooks, ATypedStepperValueSitsOnTheLooksOwnBackground)
 TEST (ToolkitLooks, TextButtonTextTooWideNeverGrowsAndOctaveButtonsDrawTheirTextOnce)
 {
     KrTextButtonLAF textLook;
-    const struct { int width, height; const char* text; float expected; } fonts[] = {
-        { 100, 40, "SAVE", 14.0f },                  // fits: 35 % of the height
-        { 60, 40, "NEW LOCATION", 14.0f },           // too wide: 0.7 x 60 would be larger
-        { 12, 40, "NEW LOCATION", 8.4f },            // too wide: 0.7 x 12 is smaller
+    const struct
+    {
+        int width, height;
+        const char* text;
+        float expected;
+    } fonts[] = {
+        { 100, 40, "SAVE", 14.0f },        // fits: 35 % of the height
+        { 60, 40, "NEW LOCATION", 14.0f }, // too wide: 0.7 x 60 would be larger
+        { 12, 40, "NEW LOCATION", 8.4f },  // too wide: 0.7 x 12 is smaller
     };
 
     for (const auto& f : fonts)

@@ -31,7 +31,11 @@ TEST (ToolkitSteppers, GeometryOfTheStepperAndTheChooser)
     EXPECT_EQ (stepper.getCentreArea(), Box (30, 0, 60, 30));
     EXPECT_FALSE (stepper.diceButton->isVisible()) << "the dice waits for its owner";
 
-    const struct { int width, height; Box dice, trigger, up, down; } choosers[] = {
+    const struct
+    {
+        int width, height;
+        Box dice, trigger, up, down;
+    } choosers[] = {
         { 200, 30, { 0, 0, 30, 30 }, { 30, 0, 30, 30 }, { 170, 0, 30, 15 }, { 170, 15, 30, 15 } },
         { 85, 30, { 0, 0, 30, 30 }, { 30, 0, 30, 30 }, { 60, 0, 25, 15 }, { 60, 15, 25, 15 } },
         { 50, 30, { 0, 0, 30, 30 }, { 30, 0, 20, 30 }, { 50, 0, 0, 15 }, { 50, 15, 0, 15 } },
@@ -54,16 +58,35 @@ TEST (ToolkitSteppers, GeometryOfTheStepperAndTheChooser)
 TEST (ToolkitSteppers, NoteNamesReadAndTyped)
 {
     KrTzSliderComponent stepper (true);
-    const struct { double value; const char* text; } shown[] = { { 60, "C3" }, { 61, "C#3" }, { 0, "C-2" }, { 127, "G8" },
-                                                                 { 59.6, "C3" }, { 128, "" }, { -1, "" } };
+    const struct
+    {
+        double value;
+        const char* text;
+    } shown[] = { { 60, "C3" }, { 61, "C#3" }, { 0, "C-2" }, { 127, "G8" }, { 59.6, "C3" }, { 128, "" }, { -1, "" } };
 
     for (const auto& s : shown)
         EXPECT_EQ (stepper.slider->getTextFromValue (s.value), juce::String (s.text)) << s.value;
 
     // Flats and sharps in any letter case; a plain number is a note number.
-    const struct { const char* text; int note; } typed[] = {
-        { "D#4", 75 }, { "c#3", 61 }, { "Db3", 61 }, { "db3", 61 }, { "Bb2", 58 }, { "eb", 39 }, { "C-2", 0 },
-        { "G8", 127 }, { "E", 40 }, { "", 36 }, { " F# 3", 66 }, { "5", 5 }, { "-3", -3 }, { "H3", 59 },
+    const struct
+    {
+        const char* text;
+        int note;
+    } typed[] = {
+        { "D#4", 75 },
+        { "c#3", 61 },
+        { "Db3", 61 },
+        { "db3", 61 },
+        { "Bb2", 58 },
+        { "eb", 39 },
+        { "C-2", 0 },
+        { "G8", 127 },
+        { "E", 40 },
+        { "", 36 },
+        { " F# 3", 66 },
+        { "5", 5 },
+        { "-3", -3 },
+        { "H3", 59 },
     };
 
     for (const auto& t : typed)
@@ -104,15 +127,15 @@ TEST (ToolkitSteppers, AHeldArrowStepsAtOnceAfterOneSecondThenEveryTenthUntilThe
     const auto pressedAt = juce::Time::getMillisecondCounterHiRes();
     shown.press (*stepper.arrowUpButton);
 
-    testing_support::pumpUntil ([&]
-    {
+    testing_support::pumpUntil ([&] {
         if (stepper.slider->getValue() != last)
         {
             last = stepper.slider->getValue();
             steps.emplace_back (juce::Time::getMillisecondCounterHiRes() - pressedAt, last);
         }
         return last >= 125.0;
-    }, 6000);
+    },
+                                6000);
 
     // A little longer: a step past the maximum would show here.
     testing_support::pumpMessages (300);
@@ -156,8 +179,7 @@ TEST (ToolkitSteppers, ContextGesturesOnTheValueNeitherMoveItNorOpenTheEditor)
     testing_support::GuiWindow shown (stepper);
     auto& slider = *stepper.slider;
     const auto centre = stepper.getCentreArea().getCentre();
-    const auto textBoxOpen = [&slider]
-    {
+    const auto textBoxOpen = [&slider] {
         auto* box = dynamic_cast<juce::Label*> (slider.getChildComponent (0));
         return box != nullptr && box->isBeingEdited();
     };
@@ -170,7 +192,11 @@ TEST (ToolkitSteppers, ContextGesturesOnTheValueNeitherMoveItNorOpenTheEditor)
     const auto afterDrag = slider.getValue();
     ASSERT_GT (afterDrag, 32.0);
 
-    const struct { const char* what; juce::ModifierKeys buttons, keys; } gestures[] = {
+    const struct
+    {
+        const char* what;
+        juce::ModifierKeys buttons, keys;
+    } gestures[] = {
         { "right drag", testing_support::GuiWindow::right(), {} },
         { "Ctrl drag", testing_support::GuiWindow::left(), juce::ModifierKeys::ctrlModifier },
     };

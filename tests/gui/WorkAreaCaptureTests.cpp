@@ -74,7 +74,14 @@ TEST_F (WorkAreaCapture, TheRecordButtonShowsEachStateAndBlinksOnlyWhileWaiting)
 {
     using Record = KrMidiRecorderController::KrRecordButton;
     auto& button = *capture.recordButton;
-    const struct { const char* what; std::function<void()> action; int state; const char* text; bool on, blinking; } cases[] = {
+    const struct
+    {
+        const char* what;
+        std::function<void()> action;
+        int state;
+        const char* text;
+        bool on, blinking;
+    } cases[] = {
         { "off", [] {}, KrMidiRecorder::off, "MIDI CAPTURE OFF", false, false },
         { "switched on by a click", [&] { window->click (button); }, KrMidiRecorder::waiting, "PLAY DAW TO CAPTURE MIDI", true, true },
         { "the transport plays", [&] { playhead.isPlaying = true; block(); }, KrMidiRecorder::recording, "CAPTURING MIDI", true, false },
@@ -134,7 +141,14 @@ TEST_F (WorkAreaCapture, TheSaveDialogAddsTheExtensionAsksBeforeOverwritingAndRe
     ASSERT_TRUE ((scratch / "kept.mid").replaceWithText ("not a MIDI file"));
     ASSERT_TRUE ((scratch / "notAFolder").replaceWithText ("a file, where a folder would be"));
 
-    const struct { const char* chosen; const char* written; int alert; int answer; bool writes; } cases[] = {
+    const struct
+    {
+        const char* chosen;
+        const char* written;
+        int alert;
+        int answer;
+        bool writes;
+    } cases[] = {
         { "take", "take.mid", -1, 0, true },
         { "take.v2", "take.v2.mid", -1, 0, true },
         { "TAKE.MID", "TAKE.MID", -1, 0, true },
@@ -205,16 +219,14 @@ TEST_F (WorkAreaCapture, ADragOutOfTheHandleWritesTheTakeOnceWhenTheSystemDragSt
 {
     juce::StringArray dragged;
     std::function<void()> finishDrag;
-    capture.dragButton->externalDrag.startDrag = [&] (const juce::StringArray& files, juce::Component&, std::function<void()> onFinished)
-    {
+    capture.dragButton->externalDrag.startDrag = [&] (const juce::StringArray& files, juce::Component&, std::function<void()> onFinished) {
         dragged.addArray (files);
         finishDrag = std::move (onFinished);
         return true;
     };
 
     auto& handle = *capture.dragButton;
-    auto dragOut = [&]
-    {
+    auto dragOut = [&] {
         const auto drags = dragged.size();
         window->press (handle);
         window->dragTo (handle, { handle.getWidth() / 2, handle.getHeight() - 2 }); // still inside

@@ -65,7 +65,11 @@ bool isMainColour (juce::Colour c)
 
 TEST_F (WorkAreaChordEditor, ThreeQuarterColumnsFromTheLeftAndTheirParts)
 {
-    const struct { int width; Box inversion, velocity, strum; } cases[] = {
+    const struct
+    {
+        int width;
+        Box inversion, velocity, strum;
+    } cases[] = {
         { 400, { 0, 0, 100, 260 }, { 100, 0, 100, 260 }, { 200, 0, 100, 260 } },
         { 403, { 0, 0, 100, 260 }, { 100, 0, 100, 260 }, { 200, 0, 100, 260 } },
         { 2, { 0, 0, 0, 260 }, { 0, 0, 0, 260 }, { 0, 0, 0, 260 } },
@@ -110,12 +114,15 @@ TEST_F (WorkAreaChordEditor, TheStrumKnobPointsDownLeftUpAndDownRight)
 
     // The pointer's axis 20 pixels from the knob's centre (100, 100), at 30, 180 and 330
     // degrees clockwise from straight down.
-    const auto axisPoint = [] (float degrees)
-    {
+    const auto axisPoint = [] (float degrees) {
         const auto radians = juce::degreesToRadians (degrees);
         return juce::Point<int> (juce::roundToInt (100.0f - 20.0f * std::sin (radians)), juce::roundToInt (100.0f + 20.0f * std::cos (radians)));
     };
-    const struct { double value; float degrees; } cases[] = { { 0.0, 30.0f }, { 0.5, 180.0f }, { 1.0, 330.0f } };
+    const struct
+    {
+        double value;
+        float degrees;
+    } cases[] = { { 0.0, 30.0f }, { 0.5, 180.0f }, { 1.0, 330.0f } };
 
     for (const auto& c : cases)
     {
@@ -163,7 +170,13 @@ TEST_F (WorkAreaChordEditor, OctaveButtonsAreOneUndoStepPerPress)
 TEST_F (WorkAreaChordEditor, ASliderOrKnobDragIsOneUndoStepARangeEditIsNone)
 {
     model.setLokDelayActiveForPads (false);
-    const struct { const char* what; std::function<void()> gesture; std::function<bool()> changed; int steps; } cases[] = {
+    const struct
+    {
+        const char* what;
+        std::function<void()> gesture;
+        std::function<bool()> changed;
+        int steps;
+    } cases[] = {
         { "velocity slider drag",
           [this] { drag (velocitySlider (1), { 10, 10 }, { 70, 10 }); },
           [this] { return current().voices[1].velocity == (int) velocitySlider (1).getValue() && current().voices[1].velocity != 100; }, 1 },
@@ -337,7 +350,8 @@ TEST_F (WorkAreaChordEditor, ColumnsFollowTheLook)
 
     EXPECT_EQ (image.getPixelAt (velocityColumn.getX() + 20, velocityColumn.getY() + 2), background);
     EXPECT_LT (image.getPixelAt (velocityColumn.getRight() - 1, velocityColumn.getCentreY()).getBrightness(),
-               background.getBrightness() - 0.2f) << "the column's hair line leans to the main colour";
+               background.getBrightness() - 0.2f)
+        << "the column's hair line leans to the main colour";
     EXPECT_EQ (testing_support::countPixels (image, [] (juce::Colour c) { return isMainColour (c); }), 0)
         << "nothing left in the factory colour";
 }

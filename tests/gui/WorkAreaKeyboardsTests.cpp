@@ -41,9 +41,12 @@ TEST_F (WorkAreaKeyboards, AKeyThatTriggersAPadCarriesTheLowestSuchPadsNumber)
 {
     usePadMode();
     model.pads[5].setMappedNote (60); // pads 0 and 5 on key 60
-    model.pads[7].setted = false;      // pad 7 (key 67) not in use
+    model.pads[7].setted = false;     // pad 7 (key 67) not in use
 
-    const struct { int note, pad; } cases[] = { { 60, 0 }, { 61, 1 }, { 65, -1 }, { 67, -1 }, { 71, 11 }, { 72, -1 } };
+    const struct
+    {
+        int note, pad;
+    } cases[] = { { 60, 0 }, { 61, 1 }, { 65, -1 }, { 67, -1 }, { 71, 11 }, { 72, -1 } };
 
     for (const auto& c : cases)
         EXPECT_EQ (keyboard().getBadgePad (c.note), c.pad) << c.note;
@@ -61,7 +64,11 @@ TEST_F (WorkAreaKeyboards, BadgesRepaintWhenThePadsTheyShowChangeIncludingGenera
     pumpMessages (50);
     KrRepaintCounter repaints (playKeys);
 
-    const struct { const char* what; std::function<void()> change; } cases[] = {
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
         { "trigger note", [this] { model.setMappedNoteForPads (70); } },
         { "single-chord mode", [this] { model.setSingleChordModeActive (true, false); } },
         { "generated pads", [this] { model.setAutoGeneratePads(); } },
@@ -95,7 +102,11 @@ TEST_F (WorkAreaKeyboards, TheScaleEditorLightsTheScaleFromItsRootWithKeysOfOneO
     EXPECT_EQ (scaleKeys.getKey (10).getBounds(), juce::Rectangle<int> (114, 0, 12, 26));
 
     const int major = 1;
-    const struct { int scale, root; juce::Array<int> lit; } cases[] = {
+    const struct
+    {
+        int scale, root;
+        juce::Array<int> lit;
+    } cases[] = {
         { major, 0, { 0, 2, 4, 5, 7, 9, 11 } },
         { major, 2, { 1, 2, 4, 6, 7, 9, 11 } },
         { 2, 9, { 1, 4, 9 } }, // a major triad on A

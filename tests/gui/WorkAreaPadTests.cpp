@@ -1,10 +1,10 @@
 #include "WorkAreaTestSupport.h"
 #include "engine/chords/KrMidiFiles.h"
 #include "support/ImageChecks.h"
-#include <regex>
 #include "ui/workarea/KrPadDragDescription.h"
 #include "ui/workarea/KrPadsComponent.h"
 #include "ui/workarea/KrTrashComponent.h"
+#include <regex>
 
 using tables::chordTypeTable;
 
@@ -84,7 +84,11 @@ int chordTypeNamed (const juce::String& name)
 
 TEST_F (WorkAreaPads, TwelvePadsInTwoRowsWithTheFirstAtTheBottomLeft)
 {
-    const struct { int width, height, pad; Box bounds; } cases[] = {
+    const struct
+    {
+        int width, height, pad;
+        Box bounds;
+    } cases[] = {
         { 600, 200, 0, { 0, 100, 100, 100 } },
         { 600, 200, 5, { 500, 100, 100, 100 } },
         { 600, 200, 6, { 0, 0, 100, 100 } },
@@ -123,7 +127,13 @@ TEST_F (WorkAreaPads, AClickOnAFreePadCopiesTheCurrentPadIntoItAsOneUndoStep)
 TEST_F (WorkAreaPads, APressOnAPadInUsePlaysItAndSelectsItShiftTogglesIt)
 {
     usePadMode();
-    const struct { std::initializer_list<int> before; int pressed; bool shift; juce::Array<int> after; } cases[] = {
+    const struct
+    {
+        std::initializer_list<int> before;
+        int pressed;
+        bool shift;
+        juce::Array<int> after;
+    } cases[] = {
         { { 3 }, 5, false, { 5 } },
         { { 3, 5 }, 5, true, { 3 } },
         { { 3 }, 5, true, { 3, 5 } },
@@ -146,7 +156,11 @@ TEST_F (WorkAreaPads, APressOnAPadInUsePlaysItAndSelectsItShiftTogglesIt)
 TEST_F (WorkAreaPads, APadDroppedOnAnotherPadBecomesACopyAsOneUndoStep)
 {
     usePadMode();
-    const struct { int from, onto; bool taken; } cases[] = { { 2, 7, true }, { 7, 7, false } };
+    const struct
+    {
+        int from, onto;
+        bool taken;
+    } cases[] = { { 2, 7, true }, { 7, 7, false } };
 
     for (const auto& c : cases)
     {
@@ -171,10 +185,23 @@ TEST_F (WorkAreaPads, APadDroppedOnAnotherPadBecomesACopyAsOneUndoStep)
 
 TEST_F (WorkAreaPads, OnlyADescriptionNamingAnotherPadIsTaken)
 {
-    const struct { juce::var description; bool byPad7, byTrash; } cases[] = {
-        { "PAD2", true, true },   { "PAD11", true, true },  { "PAD0", true, true },   { "PAD7", false, true },
-        { "PAD12", false, false }, { "PAD-1", false, false }, { "PAD", false, false },  { "PADx", false, false },
-        { "PAD02", false, false }, { "pad2", false, false },  { 2, false, false },      { "PAD99999999999", false, false },
+    const struct
+    {
+        juce::var description;
+        bool byPad7, byTrash;
+    } cases[] = {
+        { "PAD2", true, true },
+        { "PAD11", true, true },
+        { "PAD0", true, true },
+        { "PAD7", false, true },
+        { "PAD12", false, false },
+        { "PAD-1", false, false },
+        { "PAD", false, false },
+        { "PADx", false, false },
+        { "PAD02", false, false },
+        { "pad2", false, false },
+        { 2, false, false },
+        { "PAD99999999999", false, false },
     };
 
     for (const auto& c : cases)
@@ -194,7 +221,12 @@ TEST_F (WorkAreaPads, OnlyADescriptionNamingAnotherPadIsTaken)
 TEST_F (WorkAreaPads, APadDraggedOntoTheTrashEmptiesTheSelectionItsPressLeftAsOneUndoStep)
 {
     usePadMode();
-    const struct { const char* gesture; bool shift; int emptied, kept; } cases[] = {
+    const struct
+    {
+        const char* gesture;
+        bool shift;
+        int emptied, kept;
+    } cases[] = {
         { "plain press-drag of pad 4", false, 4, 9 },
         { "Shift press-drag of pad 4", true, 9, 4 }, // the Shift press took pad 4 out of the selection
     };
@@ -225,8 +257,7 @@ TEST_F (WorkAreaPads, APadDraggedOutOfTheWindowWritesOneFileAndStartsOneDrag)
     bool startSucceeds = true;
     juce::StringArray dragged;
     std::function<void()> finishDrag;
-    pad (2).externalDrag.startDrag = [&] (const juce::StringArray& files, juce::Component& source, std::function<void()> onFinished)
-    {
+    pad (2).externalDrag.startDrag = [&] (const juce::StringArray& files, juce::Component& source, std::function<void()> onFinished) {
         ++started;
         dragged = files;
         EXPECT_EQ (&source, &pad (2));
@@ -282,12 +313,10 @@ TEST_F (WorkAreaPads, APadDraggedOutOfTheWindowWritesOneFileAndStartsOneDrag)
 TEST_F (WorkAreaPads, RegeneratedPadsPopForHalfASecondRandomisedOnesOnlyWhenSelected)
 {
     usePadMode();
-    const auto watch = [this] (std::function<void()> change)
-    {
+    const auto watch = [this] (std::function<void()> change) {
         change();
         std::array<float, KrChordsModel::numPads> peak {};
-        testing_support::pumpUntil ([&]
-        {
+        testing_support::pumpUntil ([&] {
             bool running = false;
 
             for (int i = 0; i < KrChordsModel::numPads; ++i)
@@ -297,7 +326,8 @@ TEST_F (WorkAreaPads, RegeneratedPadsPopForHalfASecondRandomisedOnesOnlyWhenSele
             }
 
             return ! running;
-        }, 2000);
+        },
+                                    2000);
 
         juce::Array<int> popped;
 
@@ -325,7 +355,11 @@ TEST_F (WorkAreaPads, PadsNameTheirNotesOutsideSingleChordModeAndWrapLongChordNa
     p.setPadRoot (60);
     p.setMappedNote (61);
 
-    const struct { const char* chordType; juce::StringArray lines; } names[] = {
+    const struct
+    {
+        const char* chordType;
+        juce::StringArray lines;
+    } names[] = {
         { "Major", { "Major" } },
         { "Diminished", { "Diminished" } },
         { "Diminished7", { "Diminished", "7" } },

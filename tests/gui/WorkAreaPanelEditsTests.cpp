@@ -237,13 +237,17 @@ TEST_F (WorkAreaEditor, RightClicksOnTheNoteValuesAndTheFreeRatesOpenTheirParame
     model.setRepeaterVoiceGridActiveForPads (2, false);
     pumpMessages (20);
 
-    auto firstItemText = [this]
-    {
+    auto firstItemText = [this] {
         juce::PopupMenu::MenuItemIterator items (editor->getPopupController().getMenu());
         return items.next() ? items.getItem().text : juce::String();
     };
 
-    const struct { juce::Component* target; juce::Point<int> point; const char* header; } cases[] = {
+    const struct
+    {
+        juce::Component* target;
+        juce::Point<int> point;
+        const char* header;
+    } cases[] = {
         { panel.mapSlider.get(), panel.mapSlider->getCentreArea().getCentre(), "Map" },
         { panel.repeaterPanel->getVoiceRow (2).freeSpeedSlider.get(),
           panel.repeaterPanel->getVoiceRow (2).freeSpeedSlider->getLocalBounds().getCentre(), "repeater_Voice_Free_Speed_2" },

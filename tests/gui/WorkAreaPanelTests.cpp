@@ -37,7 +37,12 @@ TEST_F (WorkAreaPanel, TheRowsOfTheWorkAreaAtTheEditorsDefaultSize)
 
     // 900 x 704: rows from y 92 (13 %): chord 30 (5 % of the rest), notes 35, editor 260, gap 35,
     // pads 118, gap 58, scale row 31.
-    const struct { const char* what; juce::Component* c; Box bounds; } cases[] = {
+    const struct
+    {
+        const char* what;
+        juce::Component* c;
+        Box bounds;
+    } cases[] = {
         { "global random", panel->globalRandomButton.get(), { 427, 15, 45, 45 } },
         { "chord selector", &selector (KrControlPanel::chordSelector), { 320, 92, 260, 30 } },
         { "Map", panel->mapSlider.get(), { 672, 92, 91, 30 } },
@@ -71,16 +76,27 @@ TEST_F (WorkAreaPanel, TheRowsOfTheWorkAreaAtTheEditorsDefaultSize)
 TEST_F (WorkAreaPanel, SelectorArrowsStepAndWrapAsOneUndoStepEachTheUpArrowGoingBack)
 {
     using S = KrControlPanel;
-    const struct { S::Selector which; int from; bool up; int expect; } cases[] = {
-        { S::chordSelector, 0, true, 52 }, { S::chordSelector, 52, false, 0 }, { S::chordSelector, 10, true, 9 },
-        { S::scaleSelector, 0, true, 57 }, { S::scaleSelector, 57, false, 0 }, { S::scaleSelector, 3, false, 4 },
-        { S::rootSelector, 11, false, 0 }, { S::rootSelector, 0, true, 11 },
+    const struct
+    {
+        S::Selector which;
+        int from;
+        bool up;
+        int expect;
+    } cases[] = {
+        { S::chordSelector, 0, true, 52 },
+        { S::chordSelector, 52, false, 0 },
+        { S::chordSelector, 10, true, 9 },
+        { S::scaleSelector, 0, true, 57 },
+        { S::scaleSelector, 57, false, 0 },
+        { S::scaleSelector, 3, false, 4 },
+        { S::rootSelector, 11, false, 0 },
+        { S::rootSelector, 0, true, 11 },
     };
 
-    auto current = [this] (S::Selector which)
-    {
-        return which == S::chordSelector ? model.getCurrentPad().chordSelectedIndex
-               : which == S::scaleSelector ? model.getScale().getScaleIndex() : model.getScale().getRootNote();
+    auto current = [this] (S::Selector which) {
+        return which == S::chordSelector   ? model.getCurrentPad().chordSelectedIndex
+               : which == S::scaleSelector ? model.getScale().getScaleIndex()
+                                           : model.getScale().getRootNote();
     };
 
     for (const auto& c : cases)
@@ -147,7 +163,13 @@ TEST_F (WorkAreaPanel, TheChordRandomSwitchShowsTheFlagOfEachNewCurrentPad)
 TEST_F (WorkAreaPanel, ListSwitchesMarkEntriesForRandomisingTheRootsWithoutAnUndoStep)
 {
     using S = KrControlPanel;
-    const struct { S::Selector which; int entry; std::function<bool (WorkAreaPanel&)> included; int steps; } cases[] = {
+    const struct
+    {
+        S::Selector which;
+        int entry;
+        std::function<bool (WorkAreaPanel&)> included;
+        int steps;
+    } cases[] = {
         { S::chordSelector, 5, [] (WorkAreaPanel& t) { return t.model.getCurrentPad().isChordTypeIncluded (5); }, 1 },
         { S::scaleSelector, 9, [] (WorkAreaPanel& t) { return t.model.isScaleIncludedInRetrigger (9); }, 1 },
         { S::rootSelector, 3, [] (WorkAreaPanel& t) { return t.model.isRootIncludedInRetrigger (3); }, 0 },
@@ -196,7 +218,12 @@ TEST_F (WorkAreaPanel, OneClickOnAnOctaveSetsTheGlobalOctaveOnceAsOneUndoStep)
 
 TEST_F (WorkAreaPanel, EachOptionButtonSwitchesItsModelFlagAsOneUndoStep)
 {
-    const struct { const char* what; KrButtonWithOneIconCustomColour* button; std::function<bool()> flag; } cases[] = {
+    const struct
+    {
+        const char* what;
+        KrButtonWithOneIconCustomColour* button;
+        std::function<bool()> flag;
+    } cases[] = {
         { "gospel", panel->gospelButton.get(), [this] { return model.getCurrentPad().gospelActive; } },
         { "scale keyboard", panel->scaleKeyboardButton.get(), [this] { return model.showScaleKeyaboard.load(); } },
         { "single-chord mode", panel->singleChordModeButton.get(), [this] { return model.singleChordModeActive.load(); } },
@@ -258,7 +285,11 @@ TEST_F (WorkAreaPanel, ALookChangeRecoloursTheWholeWorkArea)
     setLook (background, main.withAlpha ((juce::uint8) 0x80)); // stored colours are drawn opaque
     pumpMessages (20);
 
-    const struct { const char* what; juce::Colour shown, expected; } cases[] = {
+    const struct
+    {
+        const char* what;
+        juce::Colour shown, expected;
+    } cases[] = {
         { "selector text", selector (KrControlPanel::scaleSelector).comboLookAndFeel.comboMainColour, main },
         { "selector fill", selector (KrControlPanel::scaleSelector).comboLookAndFeel.comboBackgroundColour, background },
         { "note slider", panel->rootSlider->mainColour, main },

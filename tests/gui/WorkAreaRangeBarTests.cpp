@@ -92,12 +92,18 @@ TEST_F (WorkAreaRangeBar, HandlesStopAtTheGapAndTakeItExactly)
 
 TEST_F (WorkAreaRangeBar, DraggingTheBodyMovesTheRangeAndPinsItAtEitherEnd)
 {
-    const struct { float low, high; int from; std::initializer_list<int> to; float expectedLow, expectedHigh; } cases[] = {
+    const struct
+    {
+        float low, high;
+        int from;
+        std::initializer_list<int> to;
+        float expectedLow, expectedHigh;
+    } cases[] = {
         { 0.3f, 0.6f, 90, { 100, 110 }, 0.4f, 0.7f },
         { 0.3f, 0.6f, 90, { -40 }, 0.0f, 0.6f },  // stops at the start, keeps its end
         { 0.3f, 0.6f, 90, { 260 }, 0.3f, 1.0f },  // stops at the end, keeps its start
         { 0.3f, 0.6f, 90, { 34 }, 0.02f, 0.32f }, // a start at 0.02 still moves
-        { 0.3f, 0.6f, 90, { 31 }, 0.0f, 0.6f },  // one below 0.01 is pinned
+        { 0.3f, 0.6f, 90, { 31 }, 0.0f, 0.6f },   // one below 0.01 is pinned
     };
 
     for (const auto& c : cases)
@@ -112,9 +118,17 @@ TEST_F (WorkAreaRangeBar, DraggingTheBodyMovesTheRangeAndPinsItAtEitherEnd)
 TEST_F (WorkAreaRangeBar, OnlyTheHorizontalPositionPicksTheZoneAndOverlappingHandlesGiveTheMin)
 {
     bar.setRange (0.3f, 0.6f, false);
-    const struct { int x; KrScrollAndRangeBar::DragMode zone; } zones[] = {
-        { 5, KrScrollAndRangeBar::nothing },    { 55, KrScrollAndRangeBar::minHandle }, { 60, KrScrollAndRangeBar::minHandle },
-        { 90, KrScrollAndRangeBar::wholeRange }, { 120, KrScrollAndRangeBar::maxHandle }, { 150, KrScrollAndRangeBar::nothing },
+    const struct
+    {
+        int x;
+        KrScrollAndRangeBar::DragMode zone;
+    } zones[] = {
+        { 5, KrScrollAndRangeBar::nothing },
+        { 55, KrScrollAndRangeBar::minHandle },
+        { 60, KrScrollAndRangeBar::minHandle },
+        { 90, KrScrollAndRangeBar::wholeRange },
+        { 120, KrScrollAndRangeBar::maxHandle },
+        { 150, KrScrollAndRangeBar::nothing },
     };
 
     for (const auto& z : zones)

@@ -33,7 +33,10 @@ struct WorkAreaRepeater : workarea_testing::PanelTest
 
 TEST_F (WorkAreaRepeater, TheDivisionListShowsTheVoicesLengthAndTheGridSwitchSwapsItForTheRate)
 {
-    const struct { int voice, length; } cases[] = { { 0, 0 }, { 3, 9 }, { 5, 19 } };
+    const struct
+    {
+        int voice, length;
+    } cases[] = { { 0, 0 }, { 3, 9 }, { 5, 19 } };
 
     for (const auto& c : cases)
     {
@@ -63,7 +66,13 @@ TEST_F (WorkAreaRepeater, TheDivisionListShowsTheVoicesLengthAndTheGridSwitchSwa
 TEST_F (WorkAreaRepeater, EachButtonIsOneUndoStepThatUndoesItsEdit)
 {
     using Check = std::function<int (WorkAreaRepeater&)>;
-    const struct { const char* what; std::function<juce::Component& (WorkAreaRepeater&)> control; Check read; int expect; } cases[] = {
+    const struct
+    {
+        const char* what;
+        std::function<juce::Component&(WorkAreaRepeater&)> control;
+        Check read;
+        int expect;
+    } cases[] = {
         { "power", [] (WorkAreaRepeater& t) -> juce::Component& { return *t.repeater().powerButton; },
           [] (WorkAreaRepeater& t) { return (int) t.model.getCurrentPad().repeaterActive; }, 1 },
         { "retrigger", [] (WorkAreaRepeater& t) -> juce::Component& { return *t.repeater().retriggerButton; },
@@ -106,8 +115,7 @@ TEST_F (WorkAreaRepeater, EachButtonIsOneUndoStepThatUndoesItsEdit)
 
 TEST_F (WorkAreaRepeater, RowsDimWhileTheirVoiceCannotRepeatAndVoicesOutsideTheChordAreDisabled)
 {
-    auto enabledPies = [this]
-    {
+    auto enabledPies = [this] {
         juce::String pies;
         for (int v = 0; v < KrChordsModel::numVoices; ++v)
             pies << (row (v).cycleIndicator->isEnabled() ? "1" : "0");

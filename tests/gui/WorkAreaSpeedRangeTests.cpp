@@ -43,7 +43,10 @@ struct WorkAreaSpeedRange : workarea_testing::WorkAreaTest
 
 TEST_F (WorkAreaSpeedRange, TheBarSpansOneHundredthToTwentyHertzInARowOfOneHundredAndFiftyByFifty)
 {
-    const struct { double normalised, hz; } cases[] = { { 0.0, 0.01 }, { 1.0, 20.0 }, { 0.5, 10.005 }, { 0.25, 5.0075 } };
+    const struct
+    {
+        double normalised, hz;
+    } cases[] = { { 0.0, 0.01 }, { 1.0, 20.0 }, { 0.5, 10.005 }, { 0.25, 5.0075 } };
 
     for (const auto& c : cases)
     {
@@ -58,7 +61,11 @@ TEST_F (WorkAreaSpeedRange, TheBarSpansOneHundredthToTwentyHertzInARowOfOneHundr
 
 TEST_F (WorkAreaSpeedRange, TheTextsShowTheCurrentPadsRangeWithTwoDecimals)
 {
-    const struct { double low, high; const char *minText, *maxText; } cases[] = {
+    const struct
+    {
+        double low, high;
+        const char *minText, *maxText;
+    } cases[] = {
         { 0.01, 20.0, "MIN 0.01", "MAX 20.00" },
         { 2.0, 8.5, "MIN 2.00", "MAX 8.50" },
         { 5.0, 5.0, "MIN 5.00", "MAX 5.00" },
@@ -82,7 +89,13 @@ TEST_F (WorkAreaSpeedRange, TheTextsShowTheCurrentPadsRangeWithTwoDecimals)
 
 TEST_F (WorkAreaSpeedRange, DragsWriteTheModelAndKeepTheEndsAboutOneHertzApart)
 {
-    const struct { const char* what; double low, high; int fromX, toX; double expectLow, expectHigh; } cases[] = {
+    const struct
+    {
+        const char* what;
+        double low, high;
+        int fromX, toX;
+        double expectLow, expectHigh;
+    } cases[] = {
         // 0.05 of the bar is 0.9995 Hz.
         { "low end past the high end", 0.01, 20.0, 0, 500, 19.0005, 20.0 },
         { "high end past the low end", 0.01, 10.005, 204, 0, 0.01, 1.0095 },

@@ -54,7 +54,11 @@ TEST_F (WorkAreaVoiceStrip, SixRowsStackedFromTheBottomWithTheBassLowest)
     locks->setSize (30, 60);
     leds->setSize (10, 60);
 
-    const struct { int voice; Box row; } rows[] = { { 0, { 0, 50, 50, 10 } }, { 1, { 0, 40, 50, 10 } }, { 5, { 0, 0, 50, 10 } } };
+    const struct
+    {
+        int voice;
+        Box row;
+    } rows[] = { { 0, { 0, 50, 50, 10 } }, { 1, { 0, 40, 50, 10 } }, { 5, { 0, 0, 50, 10 } } };
 
     for (const auto& r : rows)
     {
@@ -78,11 +82,21 @@ TEST_F (WorkAreaVoiceStrip, VoiceAndLockClicksAreOneUndoStepAndContextClicksDoNo
     model.setSelectedPads (1, true, true);
     model.setSelectedPads (4, true, false);
 
-    const struct { const char* what; juce::Button& button; bool KrChordVoice::*flag; } controls[] = {
+    const struct
+    {
+        const char* what;
+        juce::Button& button;
+        bool KrChordVoice::*flag;
+    } controls[] = {
         { "voice 2 on/off", active->getButton (2), &KrChordVoice::active },
         { "voice 2 lock", locks->getButton (2), &KrChordVoice::lock },
     };
-    const struct { const char* gesture; juce::ModifierKeys buttons, keys; bool acts; } gestures[] = {
+    const struct
+    {
+        const char* gesture;
+        juce::ModifierKeys buttons, keys;
+        bool acts;
+    } gestures[] = {
         { "left click", GuiWindow::left(), {}, true },
         { "right click", GuiWindow::right(), {}, false },
         { "Ctrl click", GuiWindow::left(), juce::ModifierKeys::ctrlModifier, false },
@@ -110,7 +124,10 @@ TEST_F (WorkAreaVoiceStrip, VoiceAndLockClicksAreOneUndoStepAndContextClicksDoNo
 
 TEST_F (WorkAreaVoiceStrip, AChordOfThreeNotesDisablesTheFourthAndFifthVoice)
 {
-    const struct { int chordType, enabledVoices; } cases[] = { { 0, 4 }, { 2, 5 }, { 4, 6 } }; // Major, Major6, Major9
+    const struct
+    {
+        int chordType, enabledVoices;
+    } cases[] = { { 0, 4 }, { 2, 5 }, { 4, 6 } }; // Major, Major6, Major9
 
     for (const auto& c : cases)
     {
@@ -162,7 +179,12 @@ TEST_F (WorkAreaVoiceStrip, ALightShowsAVoiceThatIsActiveAndSoundingAndRepaintsO
 TEST_F (WorkAreaVoiceStrip, TheTrashEmptiesTheSelectedPadsOnALeftClickOnly)
 {
     usePadMode();
-    const struct { const char* gesture; juce::ModifierKeys buttons, pressKeys; bool releaseOutside, empties; } cases[] = {
+    const struct
+    {
+        const char* gesture;
+        juce::ModifierKeys buttons, pressKeys;
+        bool releaseOutside, empties;
+    } cases[] = {
         { "left click", GuiWindow::left(), {}, false, true },
         { "left press, release outside", GuiWindow::left(), {}, true, true },
         { "right click", GuiWindow::right(), {}, false, false },

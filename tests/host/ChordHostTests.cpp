@@ -1,6 +1,6 @@
 #include "host/HostedPlugin.h"
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -42,9 +42,12 @@ TEST (HostedVst3, ExposesTheSixSwitchesInTheirFixedOrder)
     ASSERT_GE (parameters.size(), 6);
 
     const std::pair<const char*, float> expected[] = {
-        { "RETRIGGER SCALE", 0.0f },      { "RETRIGGER SCALE ROOT", 0.0f },
-        { "SINGLE CHORD MODE", 1.0f },    { "SELECT PAD FROM MIDI", 1.0f },
-        { "SHOW SCALE KEYBOARD", 0.0f },  { "PLAY PAD WHEN SELECTED", 1.0f },
+        { "RETRIGGER SCALE", 0.0f },
+        { "RETRIGGER SCALE ROOT", 0.0f },
+        { "SINGLE CHORD MODE", 1.0f },
+        { "SELECT PAD FROM MIDI", 1.0f },
+        { "SHOW SCALE KEYBOARD", 0.0f },
+        { "PLAY PAD WHEN SELECTED", 1.0f },
     };
 
     for (int i = 0; i < 6; ++i)
@@ -111,5 +114,6 @@ TEST (HostedVst3, AHostChangeOfAParameterReachesTheModel)
 
     // The pad of trigger note 62 still plays.
     EXPECT_EQ (count (plugin.process ({ { juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 0 } }),
-                      [] (auto& m) { return m.isNoteOn(); }), 6);
+                      [] (auto& m) { return m.isNoteOn(); }),
+               6);
 }

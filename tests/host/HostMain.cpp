@@ -1,8 +1,8 @@
 #include <JuceHeader.h>
-#include <gtest/gtest.h>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
 

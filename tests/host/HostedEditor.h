@@ -1,7 +1,7 @@
 #pragma once
 
-#include <JuceHeader.h>
 #include "x11/X11Probe.h"
+#include <JuceHeader.h>
 
 // Runs the host's message loop (where the hosted plug-in's editor also gets its X events and
 // timers) for a while, or until the predicate holds.

@@ -28,14 +28,14 @@ struct HostedEditorInput : ::testing::Test
     {
         juce::Array<int> notes;
 
-        pumpHostUntil ([&]
-        {
+        pumpHostUntil ([&] {
             for (auto& [position, message] : eventsOf (plugin.process (juce::MidiBuffer())))
                 if (on ? message.isNoteOn() : message.isNoteOff())
                     notes.addIfNotAlreadyThere (message.getNoteNumber());
 
             return ! notes.isEmpty();
-        }, 3000);
+        },
+                       3000);
 
         notes.sort();
         return notes;
@@ -105,7 +105,12 @@ TEST_F (HostedEditorInput, AChordTypeChosenFromTheComboChangesWhatThePadPlays)
 // page and browser toggle from the header.
 TEST_F (HostedEditorInput, EveryPageOpensAndClosesFromTheHeader)
 {
-    const struct { const char* page; P open, close; x11probe::Area covered; } cases[] {
+    const struct
+    {
+        const char* page;
+        P open, close;
+        x11probe::Area covered;
+    } cases[] {
         { "settings", at::settingsButton, at::settingsClose, at::header },
         { "info", at::infoButton, at::infoClose, at::header },
         { "colour bar", at::colourBarButton, at::colourBarButton, at::colourBar },
@@ -157,8 +162,7 @@ TEST_F (HostedEditorInput, TheCornerResizesTheEditorWithinTheDisplaysLimits)
     const auto maxHeight = (int) ((float) area.getHeight() * 0.9f);
     const auto minHeight = (int) ((float) area.getHeight() * 0.3f);
 
-    const auto dragCorner = [this] (P from, P to)
-    {
+    const auto dragCorner = [this] (P from, P to) {
         shown->press (from);
         shown->dragTo ((from + to) / 2);
         shown->dragTo (to);

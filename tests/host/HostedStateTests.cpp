@@ -1,7 +1,7 @@
 #include "host/HostedPlugin.h"
-#include <gtest/gtest.h>
 #include <array>
 #include <atomic>
+#include <gtest/gtest.h>
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "host/HostedPlugin.h"
-#include <gtest/gtest.h>
 #include <atomic>
 #include <future>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace
@@ -117,13 +117,10 @@ TEST (HostedVst3, MidiLearnedPresetCommandsDuringPresetLoadsNeverHoldUpABlock)
 
     std::promise<int> finished;
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         int blocks = 0;
         for (; blocks < 300; ++blocks)
-            plugin.process ({ { cc (21, blocks % 2 == 0 ? 127 : 0), 0 }, { cc (22, blocks % 6 == 1 ? 127 : 0), 0 },
-                              { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 3 },
-                              { juce::MidiMessage::noteOff (1, 60), 400 } });
+            plugin.process ({ { cc (21, blocks % 2 == 0 ? 127 : 0), 0 }, { cc (22, blocks % 6 == 1 ? 127 : 0), 0 }, { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 3 }, { juce::MidiMessage::noteOff (1, 60), 400 } });
         finished.set_value (blocks);
     });
 
@@ -138,8 +135,7 @@ TEST (HostedVst3, MidiLearnedPresetCommandsDuringPresetLoadsNeverHoldUpABlock)
     EXPECT_EQ (done.get(), 300);
 
     // The commands reached the library: the plug-in names a loaded preset.
-    EXPECT_TRUE (eventually ([&]
-    {
+    EXPECT_TRUE (eventually ([&] {
         const auto now = plugin.getPluginState();
         const auto* library = now != nullptr ? now->getChildByName ("libraryManager") : nullptr;
         return library != nullptr && library->getStringAttribute ("loadedPreset").isNotEmpty();

@@ -6,9 +6,15 @@ extern "C" const char* __asan_default_options() { return VELAMOR_ASAN_OPTIONS; }
 #endif
 
 #if defined(VELAMOR_UBSAN_OPTIONS)
-extern "C" const char* __ubsan_default_options() { return VELAMOR_UBSAN_OPTIONS; }
+extern "C" const char* __ubsan_default_options()
+{
+    return VELAMOR_UBSAN_OPTIONS;
+}
 #endif
 
 #if defined(VELAMOR_TSAN_OPTIONS)
-extern "C" const char* __tsan_default_options() { return VELAMOR_TSAN_OPTIONS; }
+extern "C" const char* __tsan_default_options()
+{
+    return VELAMOR_TSAN_OPTIONS;
+}
 #endif

@@ -1,5 +1,5 @@
-#include "standalone/StandaloneRun.h"
 #include "engine/tables/IdentifierStrings.h"
+#include "standalone/StandaloneRun.h"
 #include "x11/EditorPoints.h"
 #include "x11/XdoTool.h"
 
@@ -104,7 +104,12 @@ TEST_F (StandaloneInput, EveryPageOpensAndClosesAndTheProgramQuitsWithOneOpen)
 {
     startAtDefaultSize();
     const auto start = screen();
-    const struct { const char* page; P open, close; x11probe::Area covered; } cases[] {
+    const struct
+    {
+        const char* page;
+        P open, close;
+        x11probe::Area covered;
+    } cases[] {
         { "settings", at::settingsButton, at::settingsClose, at::header },
         { "info", at::infoButton, at::infoClose, at::header },
         { "sound", at::soundButton, at::outsideTheSoundCard, at::header },
@@ -173,11 +178,11 @@ TEST_F (StandaloneInput, TheWindowKeepsItsSizeLimitsAndFollowsANewSize)
     EXPECT_EQ (shot.width, (int) (maxHeight * (10.0 / 9.0)));
 
     ASSERT_TRUE (xdotool::resizeWindow (window, 1000, 900));
-    ASSERT_TRUE (testing_support::pumpUntil ([this]
-    {
+    ASSERT_TRUE (testing_support::pumpUntil ([this] {
         shot = screen();
         return shot.width == 1000 && showsTheWorkArea (shot);
-    }, 5000));
+    },
+                                             5000));
 
     const auto written = quit();
     ASSERT_NE (written, nullptr);

@@ -1,8 +1,7 @@
-#include "standalone/StandaloneRun.h"
 #include "engine/tables/IdentifierStrings.h"
+#include "standalone/StandaloneRun.h"
 
 using namespace standalone_testing;
-
 
 TEST_F (StandaloneRun, StartsWithoutASoundCardShowsItsWindowAndWritesItsSettingsOnQuit)
 {
@@ -32,8 +31,7 @@ TEST_F (StandaloneRun, StartsWithoutASoundCardShowsItsWindowAndWritesItsSettings
 TEST_F (StandaloneRun, KeepsItsMidiMappingsInTheSettingsFile)
 {
     juce::XmlElement settings (KrIds::stateIdentifier);
-    auto* map = settings.createNewChildElement ("state")->createNewChildElement ("midiMappings")
-                    ->createNewChildElement ("midiMappings")->createNewChildElement ("Map");
+    auto* map = settings.createNewChildElement ("state")->createNewChildElement ("midiMappings")->createNewChildElement ("midiMappings")->createNewChildElement ("Map");
 
     for (auto [name, cc] : std::initializer_list<std::pair<const char*, const char*>> {
              { "undo", "21" }, { "gospel", "5" }, { "Root", "200" }, { "NoSuchControl", "7" }, { "redo", "x" } })

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "x11/X11Probe.h"
 #include "support/TestSupport.h"
+#include "x11/X11Probe.h"
 #include <gtest/gtest.h>
 
 namespace standalone_testing
@@ -57,16 +57,18 @@ struct StandaloneRun : ::testing::Test
 
         x11probe::prepareCloseProtocol();
         ASSERT_TRUE (app.start (juce::StringArray { "/usr/bin/env", "HOME=" + home.get().getFullPathName(),
-                                                    VELAMOR_STANDALONE_PATH }, 0));
+                                                    VELAMOR_STANDALONE_PATH },
+                                0));
 
         // The window is found again each time: the program replaces its first one when it
         // switches title bars. It is ready once the editor has painted its work area.
-        ASSERT_TRUE (testing_support::pumpUntil ([&]
-        {
+        ASSERT_TRUE (testing_support::pumpUntil ([&] {
             window = x11probe::findWindow ("Velamor");
             shot = x11probe::capture (window);
             return showsTheWorkArea (shot);
-        }, 30000)) << "the standalone window never showed its editor";
+        },
+                                                 30000))
+            << "the standalone window never showed its editor";
     }
 
     // Closes the window as a window manager would and reads the settings written on quit.

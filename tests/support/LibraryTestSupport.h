@@ -8,8 +8,8 @@
 #include "library/KrLookManager.h"
 #include "support/FakeUserDialogs.h"
 #include "support/TestSupport.h"
-#include <gtest/gtest.h>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <sys/stat.h>

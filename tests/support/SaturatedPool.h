@@ -19,8 +19,7 @@ struct SaturatedPool
     explicit SaturatedPool (juce::ThreadPool& pool)
     {
         for (int i = 0; i < pool.getNumThreads(); ++i)
-            pool.addJob ([gate = gate]
-            {
+            pool.addJob ([gate = gate] {
                 ++gate->started;
                 gate->release.wait();
             });

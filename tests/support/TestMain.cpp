@@ -1,6 +1,6 @@
 #include <JuceHeader.h>
-#include <gtest/gtest.h>
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace testing_support
 {

@@ -34,7 +34,10 @@ juce::Image saveScreenshot (juce::Component& component, const juce::String& name
 // standalone while an application object could be made).
 struct StandaloneForThisScope
 {
-    StandaloneForThisScope() { juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; }; }
+    StandaloneForThisScope()
+    {
+        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    }
     ~StandaloneForThisScope() { juce::JUCEApplicationBase::createInstance = previous; }
     juce::JUCEApplicationBase::CreateInstanceFunction previous = juce::JUCEApplicationBase::createInstance;
 };

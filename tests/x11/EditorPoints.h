@@ -1,7 +1,7 @@
 #pragma once
 
-#include <JuceHeader.h>
 #include "x11/X11Probe.h"
+#include <JuceHeader.h>
 
 // Where the controls the end-to-end tests use sit in a 900 x 810 editor with the colour bar
 // hidden (the bar, once shown, sits at y 57 to 81 and moves the work area down by 24). The

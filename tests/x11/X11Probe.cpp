@@ -12,7 +12,11 @@ namespace
 struct DisplayHandle
 {
     DisplayHandle() : display (XOpenDisplay (nullptr)) {}
-    ~DisplayHandle() { if (display != nullptr) XCloseDisplay (display); }
+    ~DisplayHandle()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
     Display* display;
 };
 

@@ -21,8 +21,7 @@ KrWidgetGallery& asGallery (juce::Component& c) { return static_cast<KrWidgetGal
 // a closer look at one part, in a wider panel.
 std::function<std::unique_ptr<juce::Component> (const KrPictureLook&)> workArea (KrWorkAreaSample::Part part, int panelWidth)
 {
-    return [part, panelWidth] (const KrPictureLook& look)
-    {
+    return [part, panelWidth] (const KrPictureLook& look) {
         return std::make_unique<KrWorkAreaSample> (part, look.background, look.main, panelWidth);
     };
 }
@@ -108,10 +107,9 @@ void searchBrowser (juce::Component& c)
 // The whole editor of a fresh instance in one build, at a size (the display's limits apply; 0
 // for the smallest, a huge size for the largest), in the look, a preset marked as loaded.
 std::function<std::unique_ptr<juce::Component> (const KrPictureLook&)> wholeEditor (KrEditorStage::Build build,
-                                                                                  int width, int height)
+                                                                                    int width, int height)
 {
-    return [build, width, height] (const KrPictureLook& look)
-    {
+    return [build, width, height] (const KrPictureLook& look) {
         auto stage = std::make_unique<KrEditorStage> (build, width, height);
         stage->setLook (look.background, look.main);
         stage->markPresetLoaded ("Song Writer (Cinematic Suite)");
@@ -190,8 +188,7 @@ void addEditorPictures (std::vector<KrPicture>& book)
 
 const std::vector<KrPicture>& pictureBook()
 {
-    static const auto pictures = []
-    {
+    static const auto pictures = [] {
         std::vector<KrPicture> book {
             { "widgets", makeGallery, [] (juce::Component& c) { asGallery (c).startEditingStepper(); } },
             { "widgets-chooser-list", makeGallery, [] (juce::Component& c) { asGallery (c).openChooserList(); } },

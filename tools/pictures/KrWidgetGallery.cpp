@@ -58,15 +58,12 @@ juce::PopupMenu::Item subMenuItem (const juce::String& text)
 
 std::vector<KrMenuSample::Row> contextMenuRows()
 {
-    return { { sectionHeader ("scale_root"), false }, { menuItem ("MIDI LEARN"), false }, { menuItem ("CLEAR MIDI LEARN"), true },
-             { menuItem ("KEEP ON PRESET SWITCH", true, true), false }, { subMenuItem ("RANDOMISE"), false },
-             { separator(), false }, { menuItem ("RESET", false), false } };
+    return { { sectionHeader ("scale_root"), false }, { menuItem ("MIDI LEARN"), false }, { menuItem ("CLEAR MIDI LEARN"), true }, { menuItem ("KEEP ON PRESET SWITCH", true, true), false }, { subMenuItem ("RANDOMISE"), false }, { separator(), false }, { menuItem ("RESET", false), false } };
 }
 
 std::vector<KrMenuSample::Row> comboRows()
 {
-    return { { sectionHeader ("Triads"), false }, { menuItem ("Major", true, true), false }, { menuItem ("Minor"), true },
-             { menuItem ("Augmented"), false }, { menuItem ("Diminished", false), false } };
+    return { { sectionHeader ("Triads"), false }, { menuItem ("Major", true, true), false }, { menuItem ("Minor"), true }, { menuItem ("Augmented"), false }, { menuItem ("Diminished", false), false } };
 }
 } // namespace
 
@@ -140,11 +137,15 @@ void KrWidgetGallery::buildButtons()
         button.setLookAndFeel (&voiceLook);
     }
 
-    struct IconState { const char* name; bool on, enabled, followsState, lines; };
+    struct IconState
+    {
+        const char* name;
+        bool on, enabled, followsState, lines;
+    };
 
     for (auto state : { IconState { "lock", false, true, false, false }, IconState { "lock", true, true, false, false },
-                       IconState { "link", false, true, true, false }, IconState { "link", true, true, true, false },
-                       IconState { "trash", false, false, false, false }, IconState { "undo", false, true, false, true } })
+                        IconState { "link", false, true, true, false }, IconState { "link", true, true, true, false },
+                        IconState { "trash", false, false, false, false }, IconState { "undo", false, true, false, true } })
     {
         auto& button = add (iconButtons, state.name);
         button.setToggleState (state.on, juce::dontSendNotification);
@@ -166,11 +167,15 @@ void KrWidgetGallery::buildButtons()
 
 void KrWidgetGallery::buildSliders()
 {
-    struct BarState { double value; bool active, grid, enabled; };
+    struct BarState
+    {
+        double value;
+        bool active, grid, enabled;
+    };
 
     for (auto state : { BarState { 0.3, false, false, true }, BarState { 0.6, true, false, true },
-                       BarState { 0.0, true, true, true }, BarState { 0.5, true, true, true },
-                       BarState { 1.0, true, true, true }, BarState { 0.4, true, true, false } })
+                        BarState { 0.0, true, true, true }, BarState { 0.5, true, true, true },
+                        BarState { 1.0, true, true, true }, BarState { 0.4, true, true, false } })
     {
         auto& slider = add (barSliders);
         slider.setSliderStyle (juce::Slider::LinearBar);
@@ -507,8 +512,7 @@ void KrWidgetGallery::layOutColumnThree()
 
     area = section ("SCROLL BAR, TOOLTIP, RESIZER", x, 664, 110);
     scroller->setBounds (area.removeFromLeft (30));
-    tooltip->setBounds (area.getX() + 10, area.getY() + 10, getLookAndFeel().getTooltipBounds (
-                            static_cast<TooltipSample&> (*tooltip).text, {}, {}).getWidth(), 20);
+    tooltip->setBounds (area.getX() + 10, area.getY() + 10, getLookAndFeel().getTooltipBounds (static_cast<TooltipSample&> (*tooltip).text, {}, {}).getWidth(), 20);
     resizer->setBounds (area.getRight() - 30, area.getBottom() - 30, 30, 30);
 }
 

@@ -31,7 +31,7 @@ KrWorkAreaSample::KrWorkAreaSample (Part part, juce::Colour backgroundIn, juce::
     setIdAndTooltip (trash.get(), KrIds::remove_Pad);
 
     for (auto* c : std::initializer_list<juce::Component*> { chordEditor.get(), activeVoices.get(), lockVoices.get(), leds.get(),
-                                                              pads.get(), trash.get(), octaves.get() })
+                                                             pads.get(), trash.get(), octaves.get() })
         addAndMakeVisible (c);
 
     // What the control panel pushes into the parts that do not follow the look themselves.
@@ -126,11 +126,19 @@ void KrWorkAreaSample::showOnly (Part part)
 
     switch (part)
     {
-        case Part::padGrid: shown = { pads.get(), trash.get(), octaves.get() }; break;
-        case Part::voiceStrip: shown = { leds.get(), lockVoices.get(), activeVoices.get(), chordEditor.get() }; break;
-        case Part::chordEditor: shown = { leds.get(), lockVoices.get(), activeVoices.get(), chordEditor.get() }; break;
+        case Part::padGrid:
+            shown = { pads.get(), trash.get(), octaves.get() };
+            break;
+        case Part::voiceStrip:
+            shown = { leds.get(), lockVoices.get(), activeVoices.get(), chordEditor.get() };
+            break;
+        case Part::chordEditor:
+            shown = { leds.get(), lockVoices.get(), activeVoices.get(), chordEditor.get() };
+            break;
         case Part::everything:
-        default: shown = { chordEditor.get(), activeVoices.get(), lockVoices.get(), leds.get(), pads.get(), trash.get(), octaves.get() }; break;
+        default:
+            shown = { chordEditor.get(), activeVoices.get(), lockVoices.get(), leds.get(), pads.get(), trash.get(), octaves.get() };
+            break;
     }
 
     juce::Rectangle<int> area;
@@ -146,7 +154,7 @@ void KrWorkAreaSample::showOnly (Part part)
         child->setVisible (std::find (shown.begin(), shown.end(), child) != shown.end());
 
     area = part == Part::voiceStrip ? area.withTrimmedLeft (-margin).withTrimmedTop (-margin).withTrimmedBottom (-margin)
-                                     : area.expanded (margin);
+                                    : area.expanded (margin);
 
     for (auto* child : getChildren())
         child->setTopLeftPosition (child->getPosition() - area.getPosition());

@@ -24,9 +24,9 @@ public:
     enum class Part
     {
         everything,
-        padGrid,     // the grid with the trash and the global octave buttons
-        voiceStrip,  // lights, locks and voice buttons beside the inversion column
-        chordEditor  // the chord editor with the voice strip
+        padGrid,    // the grid with the trash and the global octave buttons
+        voiceStrip, // lights, locks and voice buttons beside the inversion column
+        chordEditor // the chord editor with the voice strip
     };
 
     KrWorkAreaSample (Part part, juce::Colour background, juce::Colour main, int panelWidth = 880);

@@ -96,8 +96,7 @@ int main (int argc, char** argv)
     for (int i = 2; i < argc; ++i)
         nameParts.add (argv[i]);
 
-    const auto wanted = [&nameParts] (const juce::String& name)
-    {
+    const auto wanted = [&nameParts] (const juce::String& name) {
         for (const auto& part : nameParts)
             if (name.contains (part))
                 return true;

@@ -49,9 +49,9 @@ juce::TextEditor* KrColourPicker::KrColourSelectorLAF::StepperSliderTextBox::cre
 KrColourPicker::KrColourPicker (KrManager& managerToUse) : manager (managerToUse)
 {
     colourSelector = std::make_unique<FittedSelector> (juce::ColourSelector::showColourAtTop
-                                                             | juce::ColourSelector::showSliders
-                                                             | juce::ColourSelector::showColourspace
-                                                             | juce::ColourSelector::editableColour);
+                                                       | juce::ColourSelector::showSliders
+                                                       | juce::ColourSelector::showColourspace
+                                                       | juce::ColourSelector::editableColour);
     colourSelector->setColour (juce::ColourSelector::backgroundColourId, KrDrawing::factoryBackgroundColour);
     colourSelector->setColour (juce::ColourSelector::labelTextColourId, KrDrawing::factoryMainColour);
     colourSelector->setLookAndFeel (&selectorLookAndFeel);

@@ -129,8 +129,7 @@ KrColoursBar::KrColoursBar (KrManager& managerToUse)
     // The background picker opens on the press, the main one on the release.
     backgroundButton->setTriggeredOnMouseDown (true);
     backgroundButton->onClick = [this] { showColourPicker (KrDestinationsColours::background); };
-    backgroundButton->resetButton->onClick = [this]
-    {
+    backgroundButton->resetButton->onClick = [this] {
         const auto destination = KrDestinationsColours::background;
         lookManager.setColouForDestination (destination, lookManager.getDefaultColourForDestination (destination));
     };
@@ -139,8 +138,7 @@ KrColoursBar::KrColoursBar (KrManager& managerToUse)
     setIdAndTooltip (mainButton.get(), KrIds::main_Colour_Selector);
     setIdAndTooltip (mainButton->resetButton.get(), KrIds::main_ResetColor);
     mainButton->onClick = [this] { showColourPicker (KrDestinationsColours::main); };
-    mainButton->resetButton->onClick = [this]
-    {
+    mainButton->resetButton->onClick = [this] {
         const auto destination = KrDestinationsColours::main;
         lookManager.setColouForDestination (destination, lookManager.getDefaultColourForDestination (destination));
     };
@@ -174,7 +172,7 @@ KrColoursBar::~KrColoursBar()
 }
 
 std::unique_ptr<KrButtonWithOneIconCustomColour> KrColoursBar::makeIconButton (const juce::String& icon, const juce::String& id,
-                                                                              std::function<void()> action)
+                                                                               std::function<void()> action)
 {
     auto button = std::make_unique<KrButtonWithOneIconCustomColour> (icon);
     setIdAndTooltip (button.get(), id);
@@ -190,8 +188,7 @@ void KrColoursBar::askToSetDefaultLook()
 {
     // The look manager outlives the bar: the answer may come after the bar has gone.
     auto* look = &lookManager;
-    manager.getAlertPresenter().showAlert (KrAlertPresenter::confirmSetDefaultLook, {}, [look] (int result)
-    {
+    manager.getAlertPresenter().showAlert (KrAlertPresenter::confirmSetDefaultLook, {}, [look] (int result) {
         if (result == 1)
             look->saveDefaultLook();
     });

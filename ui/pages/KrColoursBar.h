@@ -86,7 +86,7 @@ private:
     void coloursChanged() override;
     void askToSetDefaultLook();
     std::unique_ptr<KrButtonWithOneIconCustomColour> makeIconButton (const juce::String& icon, const juce::String& id,
-                                                                    std::function<void()> action);
+                                                                     std::function<void()> action);
     void closePicker();
 
     KrCallOutBoxLAF callOutBoxLookAndFeel;

@@ -28,9 +28,9 @@ KrEnvelopeComponent::KrEnvelopeComponent (KrManager& managerToUse) : manager (ma
 
     const auto& factory = KrSampler::factoryEnvelope;
     const std::array<std::pair<juce::String, float>, 4> columns { { { KrIds::Attack, factory.attack },
-                                                                     { KrIds::Decay, factory.decay },
-                                                                     { KrIds::Sustain, factory.sustain },
-                                                                     { KrIds::Release, factory.release } } };
+                                                                    { KrIds::Decay, factory.decay },
+                                                                    { KrIds::Sustain, factory.sustain },
+                                                                    { KrIds::Release, factory.release } } };
 
     for (size_t i = 0; i < columns.size(); ++i)
     {

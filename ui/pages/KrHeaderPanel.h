@@ -61,7 +61,7 @@ private:
 
     KrManager& manager;
     std::unique_ptr<KrButtonWithOneIconCustomColour> logoButton, settingsButton, undoButton, redoButton, saveButton,
-                                                     menuButton, resetButton, colourEditorButton, bypassButton, soundButton;
+        menuButton, resetButton, colourEditorButton, bypassButton, soundButton;
     std::unique_ptr<KrPresetController> presetController;
     juce::Colour backgroundColour = KrDrawing::factoryBackgroundColour;
     juce::Colour mainColour = KrDrawing::factoryMainColour;

@@ -22,8 +22,7 @@ void KrImportButton::paintButton (juce::Graphics& g, bool highlighted, bool down
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto bounds = getLocalBounds().toFloat();
-    const auto pick = [down, highlighted] (float whenDown, float whenHighlighted, float otherwise)
-    {
+    const auto pick = [down, highlighted] (float whenDown, float whenHighlighted, float otherwise) {
         return down ? whenDown : (highlighted ? whenHighlighted : otherwise);
     };
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/widgets/KrIconWithCustomColour.h"
 #include "ui/widgets/KrDrawing.h"
+#include "ui/widgets/KrIconWithCustomColour.h"
 
 // The preset browser's import button: an icon, a thin separator and the text on a faint
 // rounded face, brighter while the pointer is over it and when pressed. The text never gets

@@ -33,8 +33,7 @@ void KrInfoPanel::KrHyperlinkButton::paintButton (juce::Graphics& g, bool highli
     const auto inset = iconInsetPercent * 0.01f * h;
 
     if (icon != nullptr)
-        icon->drawWithin (g, { 0.004673f * w + inset, 0.214864f * h + inset, juce::jmax (0.0f, 0.990654f * w - 2.0f * inset),
-                               juce::jmax (0.0f, 0.39121497f * h - 2.0f * inset) },
+        icon->drawWithin (g, { 0.004673f * w + inset, 0.214864f * h + inset, juce::jmax (0.0f, 0.990654f * w - 2.0f * inset), juce::jmax (0.0f, 0.39121497f * h - 2.0f * inset) },
                           juce::RectanglePlacement::centred, opacity);
 
     const auto band = juce::jmin (h, 0.4f * h);
@@ -71,8 +70,7 @@ KrInfoPanel::KrInfoPanel (KrManager& managerToUse) : juce::Button ({}), manager 
         addAndMakeVisible (*link);
 
     webButton = std::make_unique<KrTransparentButton>();
-    webButton->onClick = [this]
-    {
+    webButton->onClick = [this] {
         if (launchLink != nullptr)
             launchLink (juce::URL (homePage));
     };
@@ -162,8 +160,7 @@ void KrInfoPanel::paintContent (juce::Graphics& g, juce::Rectangle<float> card, 
     const auto w = (float) getWidth(), h = (float) getHeight();
     auto free = card.getHeight();
     auto y = card.getY();
-    const auto band = [&] (float wanted)
-    {
+    const auto band = [&] (float wanted) {
         const auto height = juce::jmin (free, wanted);
         const juce::Rectangle<float> area (card.getX(), y, card.getWidth(), height);
         y += height;

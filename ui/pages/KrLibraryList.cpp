@@ -36,15 +36,10 @@ void KrLibraryList::coloursChanged()
 void KrLibraryList::showMenu (std::function<void (KrLibraryList&, int)> onResult)
 {
     const auto mouse = juce::Desktop::getMousePosition();
-    const auto options = juce::PopupMenu::Options().withTargetComponent (this)
-                                                   .withTargetScreenArea ({ mouse, mouse })
-                                                   .withParentComponent (getTopLevelComponent())
-                                                   .withStandardItemHeight (35)
-                                                   .withDeletionCheck (*this);
+    const auto options = juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea ({ mouse, mouse }).withParentComponent (getTopLevelComponent()).withStandardItemHeight (35).withDeletionCheck (*this);
 
     menu.showMenuAsync (options, [list = juce::Component::SafePointer<KrLibraryList> (this),
-                                  onResult = std::move (onResult)] (int result)
-    {
+                                  onResult = std::move (onResult)] (int result) {
         if (result != 0 && list != nullptr)
             onResult (*list, result);
     });

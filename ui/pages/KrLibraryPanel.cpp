@@ -31,9 +31,9 @@ KrLibraryPanel::KrLibraryPanel (KrManager& managerToUse)
     foldersList = std::make_unique<KrFoldersList> (manager);
 
     for (juce::Component* child : std::initializer_list<juce::Component*> { closeButton.get(), favouritesButton.get(),
-                                                                           searchBox.get(), presetsList.get(),
-                                                                           importButton.get(), presetInfo.get(),
-                                                                           foldersList.get() })
+                                                                            searchBox.get(), presetsList.get(),
+                                                                            importButton.get(), presetInfo.get(),
+                                                                            foldersList.get() })
         addAndMakeVisible (child);
 
     library->addListener (this);
@@ -109,8 +109,7 @@ void KrLibraryPanel::resized()
     const auto searchX = round (0.349065 * w);
     searchBox->setBounds (searchX, top, juce::jmax (0, w - 2 * searchX), juce::jmax (0, rowHeight));
 
-    importButton->setBounds (searchBox->getBounds().withX (round (0.696261 * w))
-                                 .reduced (round (0.0728972 * w), round (0.0074766 * h)));
+    importButton->setBounds (searchBox->getBounds().withX (round (0.696261 * w)).reduced (round (0.0728972 * w), round (0.0074766 * h)));
     favouritesButton->setBounds (round (0.300655 * w), searchBox->getY(), searchBox->getHeight(), searchBox->getHeight());
 
     auto remaining = h - top - rowHeight;

@@ -36,17 +36,15 @@ void KrPopupComponentController::showPopupForComponent (const juce::String& id, 
 
     buildMenu (id, isMapped, inRandomList);
 
-    auto options = juce::PopupMenu::Options().withTargetComponent (component)
-                                             .withTargetScreenArea ({ juce::Desktop::getMousePosition(), juce::Desktop::getMousePosition() });
+    auto options = juce::PopupMenu::Options().withTargetComponent (component).withTargetScreenArea ({ juce::Desktop::getMousePosition(), juce::Desktop::getMousePosition() });
 
     if (auto* parent = parentComponent.getComponent())
         options = options.withParentComponent (parent)
-                         .withStandardItemHeight ((int) ((float) parent->getHeight() * 0.04f))
-                         .withDeletionCheck (*parent);
+                      .withStandardItemHeight ((int) ((float) parent->getHeight() * 0.04f))
+                      .withDeletionCheck (*parent);
 
     menu.showMenuAsync (options, [controller = juce::WeakReference<KrPopupComponentController> (this), id, isMapped,
-                                  inRandomList] (int result)
-    {
+                                  inRandomList] (int result) {
         if (controller != nullptr)
             controller->handleResult (result, id, isMapped, inRandomList);
     });

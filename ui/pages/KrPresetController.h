@@ -59,7 +59,7 @@ private:
     // One undo step around a load request.
     void loadAsOneStep (void (KrLibraryManager::*load)());
     std::unique_ptr<KrButtonWithOneIconCustomColour> makeLoadButton (const juce::String& icon, const juce::String& id,
-                                                                    float reduction, void (KrLibraryManager::*load)());
+                                                                     float reduction, void (KrLibraryManager::*load)());
 
     KrManager& manager;
     KrLibraryManager& libraryManager;

@@ -9,16 +9,14 @@ KrPresetItem::KrPresetItem()
     authorLabel = KrPageParts::makeLabel ("Author", juce::Justification::centredRight, authorLAF);
 
     // An in-place edit takes the file-name characters only for names, and is centred.
-    nameLabel->onEditorShow = [this]
-    {
+    nameLabel->onEditorShow = [this] {
         if (auto* editor = nameLabel->getCurrentTextEditor())
         {
             editor->setInputFilter (&nameFilter, false);
             editor->setJustification (juce::Justification::centred);
         }
     };
-    authorLabel->onEditorShow = [this]
-    {
+    authorLabel->onEditorShow = [this] {
         if (auto* editor = authorLabel->getCurrentTextEditor())
             editor->setJustification (juce::Justification::centred);
     };

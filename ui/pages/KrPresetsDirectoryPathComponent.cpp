@@ -47,8 +47,7 @@ void KrPresetsDirectoryPathComponent::askToResetFolder()
 {
     // The manager outlives the page: the answer may come after the page has gone.
     auto* owner = &manager;
-    manager.getAlertPresenter().showAlert (KrAlertPresenter::confirmResetPresetsFolder, {}, [owner] (int result)
-    {
+    manager.getAlertPresenter().showAlert (KrAlertPresenter::confirmResetPresetsFolder, {}, [owner] (int result) {
         if (result != 1)
             return;
 

@@ -60,10 +60,8 @@ juce::Component* KrPresetsList::refreshComponentForRow (int row, bool isRowSelec
 void KrPresetsList::connectRow (KrPresetItem& item, int row, const KrLibraryManager::KrPresetItemWithOptions& entry)
 {
     // The removal rebuilds the list and may delete this row: it runs after the click.
-    item.trashButton->onClick = [list = juce::Component::SafePointer<KrPresetsList> (this), name = entry.name]
-    {
-        juce::MessageManager::callAsync ([list, name]
-        {
+    item.trashButton->onClick = [list = juce::Component::SafePointer<KrPresetsList> (this), name = entry.name] {
+        juce::MessageManager::callAsync ([list, name] {
             if (list != nullptr)
                 list->library.removePreset (name);
         });
@@ -112,8 +110,7 @@ void KrPresetsList::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
         return;
 
     // One undo step, as the header's loads are.
-    runAsOneUndoStep (manager, [this, name = library.getDisplayedPresets()[(size_t) row].name]
-                                { library.loadPresetWithName (name); });
+    runAsOneUndoStep (manager, [this, name = library.getDisplayedPresets()[(size_t) row].name] { library.loadPresetWithName (name); });
 }
 
 void KrPresetsList::backgroundClicked (const juce::MouseEvent& e)
@@ -123,8 +120,7 @@ void KrPresetsList::backgroundClicked (const juce::MouseEvent& e)
 
     menu.clear();
     menu.addItem (importPresetsItem, "IMPORT PRESETS");
-    showMenu ([] (KrLibraryList& list, int result)
-    {
+    showMenu ([] (KrLibraryList& list, int result) {
         if (result == importPresetsItem)
             static_cast<KrPresetsList&> (list).library.openImportPresetsDialog();
     });
@@ -158,8 +154,7 @@ void KrPresetsList::showPopupForRow (int row)
     menu.addSeparator();
     menu.addItem (showFileItem, "SHOW IN FILE MANAGER");
 
-    showMenu ([name = library.getDisplayedPresets()[(size_t) row].name] (KrLibraryList& list, int result)
-    {
+    showMenu ([name = library.getDisplayedPresets()[(size_t) row].name] (KrLibraryList& list, int result) {
         static_cast<KrPresetsList&> (list).runRowCommand (result, name);
     });
 }
@@ -181,14 +176,35 @@ void KrPresetsList::runRowCommand (int command, const juce::String& name)
 
     switch (command)
     {
-        case renamePresetItem:      if (item != nullptr) item->editName(); break;
-        case renameAuthorItem:      if (item != nullptr) item->editAuthor(); break;
-        case renameDescriptionItem: if (row >= 0) library.setEditDescriptionActive (row, true); break;
-        case duplicateItem:         library.duplicatePreset (name); break;
-        case removeItem:            library.removePreset (name); break;
-        case importItem:            library.openImportPresetsDialog(); break;
-        case exportItem:            if (item != nullptr) library.openExportPresetDialog (name); break;
-        case showFileItem:          revealFile (library.getPresetFilePath (name)); break;
-        default:                    break;
+        case renamePresetItem:
+            if (item != nullptr)
+                item->editName();
+            break;
+        case renameAuthorItem:
+            if (item != nullptr)
+                item->editAuthor();
+            break;
+        case renameDescriptionItem:
+            if (row >= 0)
+                library.setEditDescriptionActive (row, true);
+            break;
+        case duplicateItem:
+            library.duplicatePreset (name);
+            break;
+        case removeItem:
+            library.removePreset (name);
+            break;
+        case importItem:
+            library.openImportPresetsDialog();
+            break;
+        case exportItem:
+            if (item != nullptr)
+                library.openExportPresetDialog (name);
+            break;
+        case showFileItem:
+            revealFile (library.getPresetFilePath (name));
+            break;
+        default:
+            break;
     }
 }

@@ -72,8 +72,8 @@ KrSavePresetPanel::KrSavePresetPanel (KrManager& managerToUse)
         addAndMakeVisible (child);
 
     for (juce::Button* button : std::initializer_list<juce::Button*> { closeButton.get(), nameClearButton.get(),
-                                                                      authorClearButton.get(), saveButton.get(),
-                                                                      cancelButton.get() })
+                                                                       authorClearButton.get(), saveButton.get(),
+                                                                       cancelButton.get() })
         button->addListener (this);
 
     manager.getLookManager().addListener (this);
@@ -152,8 +152,7 @@ void KrSavePresetPanel::buttonClicked (juce::Button* button)
         }
 
         manager.getAlertPresenter().showAlert (KrAlertPresenter::confirmOverwritePreset, item.name,
-                                               [page = juce::Component::SafePointer<KrSavePresetPanel> (this), item] (int result)
-                                               {
+                                               [page = juce::Component::SafePointer<KrSavePresetPanel> (this), item] (int result) {
                                                    if (result == 1 && page != nullptr)
                                                        page->save (item);
                                                });
@@ -199,8 +198,8 @@ void KrSavePresetPanel::coloursChanged()
     const auto hint = mainColour.withAlpha ((juce::uint8) 0x59);
 
     const std::pair<juce::TextEditor*, const juce::String*> fields[] { { nameField.get(), &nameHint },
-                                                                      { authorField.get(), &authorHint },
-                                                                      { descriptionField.get(), &descriptionHint } };
+                                                                       { authorField.get(), &authorHint },
+                                                                       { descriptionField.get(), &descriptionHint } };
 
     for (auto [field, hintText] : fields)
     {
@@ -268,8 +267,7 @@ void KrSavePresetPanel::resized()
     const auto fieldSpace = width - labelWidth - labelGap;
     const auto fieldWidth = juce::jmin (fieldSpace, round (0.301683 * w));
 
-    const auto placeRow = [&] (juce::Label& label, juce::TextEditor& field, int rowHeight)
-    {
+    const auto placeRow = [&] (juce::Label& label, juce::TextEditor& field, int rowHeight) {
         const auto height = juce::jmin (rowHeight, juce::jmax (0, h - y));
         label.setBounds (left, y, labelWidth, height);
         field.setBounds (left + labelWidth + labelGap, y, fieldWidth, height);

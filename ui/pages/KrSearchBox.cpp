@@ -18,8 +18,7 @@ KrSearchBox::KrSearchBox()
     clearButton->iconReductionPercent = 35.0f;
     clearButton->alphaOn = 0.5f;
     clearButton->alphaOff = 1.0f;
-    clearButton->onClick = [this]
-    {
+    clearButton->onClick = [this] {
         editor->setText ({}, false);
         textChanged();
     };

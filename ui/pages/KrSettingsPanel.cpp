@@ -73,8 +73,7 @@ KrSettingsPanel::KrSettingsPanel (KrManager& managerToUse)
     titleLookAndFeel.fontHeightPercent = 51.0f;
     textButtonLookAndFeel.drawBackground = true;
 
-    const auto makeLabel = [this] (const juce::String& text)
-    {
+    const auto makeLabel = [this] (const juce::String& text) {
         auto label = KrPageParts::makeLabel (text, juce::Justification::centredBottom, labelLookAndFeel);
         label->setWantsKeyboardFocus (false);
         addAndMakeVisible (*label);
@@ -115,8 +114,7 @@ KrSettingsPanel::KrSettingsPanel (KrManager& managerToUse)
     addAndMakeVisible (*presetsPathComponent);
     presetsLocationLabel = makeLabel ("PRESETS LOCATION");
 
-    checkUpdatesButton = makeTextButton (false, [this] (bool)
-    {
+    checkUpdatesButton = makeTextButton (false, [this] (bool) {
         if (! manager.latestVersionConfirmed)
             manager.checkIfNewVersionAvailable();
     });

@@ -84,7 +84,7 @@ KrSoundsPanel::~KrSoundsPanel()
 }
 
 std::unique_ptr<KrButtonWithOneIconCustomColour> KrSoundsPanel::makeButton (const juce::String& icon, const juce::String& id,
-                                                                           bool toggles, float reduction)
+                                                                            bool toggles, float reduction)
 {
     auto button = std::make_unique<KrButtonWithOneIconCustomColour> (icon);
     button->setClickingTogglesState (toggles);

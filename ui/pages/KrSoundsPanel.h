@@ -47,7 +47,7 @@ private:
     void factorySoundLoaded (KrSampler*, int index) override;
 
     std::unique_ptr<KrButtonWithOneIconCustomColour> makeButton (const juce::String& icon, const juce::String& id,
-                                                                bool toggles, float reduction);
+                                                                 bool toggles, float reduction);
     void showEnvelope (const KrSampler& from);
     void showFactorySound();
     void enableSamplerControls (bool active);

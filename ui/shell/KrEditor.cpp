@@ -33,8 +33,7 @@ KrEditor::KrEditor (KrProcessor& p)
     controlPanel = std::make_unique<KrControlPanel> (manager);
     controlPanel->addMouseListener (this, true);
     addAndMakeVisible (*controlPanel);
-    controlPanel->onShowParameterPopup = [this] (const juce::String& id, juce::Component* component)
-    {
+    controlPanel->onShowParameterPopup = [this] (const juce::String& id, juce::Component* component) {
         if (popupController != nullptr)
             popupController->showPopupForComponent (id, component);
     };
@@ -174,7 +173,7 @@ void KrEditor::resized()
     libraryPanel->setBounds (area); // over the work area
 
     for (juce::Component* page : std::initializer_list<juce::Component*> { infoPanel.get(), settingsPanel.get(),
-                                                                          soundsPanel.get() })
+                                                                           soundsPanel.get() })
         if (page != nullptr)
             page->setBounds (getLocalBounds());
 }

@@ -69,7 +69,6 @@ public:
     KrPopupComponentController& getPopupController() noexcept { return *popupController; }
     KrDefaultLAF& getDefaultLookAndFeel() noexcept { return defaultLookAndFeel; }
 
-
     bool isFileDragOver() const noexcept { return fileDragOver; }
 
 private:

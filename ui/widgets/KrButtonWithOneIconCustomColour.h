@@ -21,9 +21,9 @@ public:
     bool colourFollowsState = false;   // offColour while neither pressed nor toggled on
     bool drawLeftLine = false;
     bool drawRightLine = false;
-    float lineInsetPercent = 0.0f;     // top and bottom inset of the edge lines
-    float alphaOn = 1.0f;              // icon opacity when toggled on or pressed
-    float alphaOff = 0.5f;             // icon opacity otherwise
+    float lineInsetPercent = 0.0f; // top and bottom inset of the edge lines
+    float alphaOn = 1.0f;          // icon opacity when toggled on or pressed
+    float alphaOff = 0.5f;         // icon opacity otherwise
     juce::Colour offColour = KrDrawing::factoryMainColour;
     juce::Colour onColour = KrDrawing::factoryMainColour;
     juce::Colour backgroundColour = KrDrawing::factoryBackgroundColour; // for subclasses that paint one

@@ -48,8 +48,8 @@ void KrComboLAF::drawPopupMenuItemWithOptions (juce::Graphics& g, const juce::Re
 
     const auto margin = juce::jmin (0.05f * (float) area.getWidth(), 5.0f);
     const auto textColour = ! item.isEnabled ? withAlphaByte (comboMainColour, 0x26)
-                          : isHighlighted    ? comboMainColour.withAlpha (0.8f)
-                          : item.isTicked    ? comboMainColour
+                            : isHighlighted  ? comboMainColour.withAlpha (0.8f)
+                            : item.isTicked  ? comboMainColour
                                              : withAlphaByte (comboMainColour, 0x80);
     g.setColour (textColour);
     g.setFont (KrFonts::getSemiBoldFont (itemTextHeightPercent * 0.01f * (float) area.getHeight(), 0.1f));

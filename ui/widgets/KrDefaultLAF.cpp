@@ -94,9 +94,9 @@ juce::Array<int> KrDefaultLAF::getWidthsForTextButtons (juce::AlertWindow& alert
     return widths;
 }
 
-juce::Font KrDefaultLAF::getAlertWindowTitleFont()   { return KrFonts::getBoldFont (20.0f, 0.1f); }
+juce::Font KrDefaultLAF::getAlertWindowTitleFont() { return KrFonts::getBoldFont (20.0f, 0.1f); }
 juce::Font KrDefaultLAF::getAlertWindowMessageFont() { return KrFonts::getRegularFont (18.0f, 0.1f); }
-juce::Font KrDefaultLAF::getAlertWindowFont()        { return KrFonts::getRegularFont (18.0f, 0.1f); }
+juce::Font KrDefaultLAF::getAlertWindowFont() { return KrFonts::getRegularFont (18.0f, 0.1f); }
 
 void KrDefaultLAF::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {

@@ -104,8 +104,7 @@ void drawRow (juce::Graphics& g, juce::Rectangle<int> area, bool isSeparator, co
     }
 
     juce::Graphics::ScopedSaveState state (g);
-    KrDrawing::reduceToRoundedClip (g, { (float) area.getX() + 5.0f, (float) area.getY() + 5.0f,
-                                         (float) juce::jmax (area.getWidth() - 10, 0), (float) juce::jmax (area.getHeight() - 10, 0) },
+    KrDrawing::reduceToRoundedClip (g, { (float) area.getX() + 5.0f, (float) area.getY() + 5.0f, (float) juce::jmax (area.getWidth() - 10, 0), (float) juce::jmax (area.getHeight() - 10, 0) },
                                     5.0f);
 
     if (look.highlight != nullptr)

@@ -51,7 +51,7 @@ struct RowLook
     std::function<void (juce::Graphics&)> highlight; // fills a highlighted, active row; empty otherwise
     juce::Colour text;
     juce::Font font;
-    juce::Colour arrow;                              // the sub-menu arrow
+    juce::Colour arrow; // the sub-menu arrow
 };
 
 // A separator line across the row's middle; or, inside the row's rounded inner area (5 pixels

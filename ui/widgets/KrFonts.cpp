@@ -40,7 +40,7 @@ juce::Font KrFonts::sized (const juce::Font& face, float height, float extraKern
     return font;
 }
 
-juce::Font KrFonts::getBoldFont (float height, float extraKerning)     { return sized (getInstance().bold, height, extraKerning); }
+juce::Font KrFonts::getBoldFont (float height, float extraKerning) { return sized (getInstance().bold, height, extraKerning); }
 juce::Font KrFonts::getSemiBoldFont (float height, float extraKerning) { return sized (getInstance().semiBold, height, extraKerning); }
-juce::Font KrFonts::getMediumFont (float height, float extraKerning)   { return sized (getInstance().medium, height, extraKerning); }
-juce::Font KrFonts::getRegularFont (float height, float extraKerning)  { return sized (getInstance().regular, height, extraKerning); }
+juce::Font KrFonts::getMediumFont (float height, float extraKerning) { return sized (getInstance().medium, height, extraKerning); }
+juce::Font KrFonts::getRegularFont (float height, float extraKerning) { return sized (getInstance().regular, height, extraKerning); }

@@ -14,8 +14,8 @@ void KrPopupLAF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int
 {
     // The highlight glows from the row's centre towards its bottom-left corner.
     const auto glow = juce::ColourGradient (backgroundColour, area.toFloat().getCentre(),
-                                           mainColour.interpolatedWith (backgroundColour, 0.7f),
-                                           area.toFloat().getBottomLeft(), true);
+                                            mainColour.interpolatedWith (backgroundColour, 0.7f),
+                                            area.toFloat().getBottomLeft(), true);
     KrMenuDrawing::drawRow (g, area, isSeparator, text, hasSubMenu, subMenuArrow,
                             { withAlphaByte (mainColour, 0x26),
                               isHighlighted && isActive ? [glow] (juce::Graphics& gr) { gr.setGradientFill (glow); gr.fillAll(); }

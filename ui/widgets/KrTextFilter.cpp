@@ -7,8 +7,7 @@ namespace
 // classification knows ASCII only; a Unicode one keeps "Café" whole.
 bool isLetterOrDigit (juce::juce_wchar c)
 {
-    static const std::locale unicode = []
-    {
+    static const std::locale unicode = [] {
         try
         {
             return std::locale ("C.UTF-8");

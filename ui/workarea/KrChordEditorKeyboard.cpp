@@ -106,8 +106,7 @@ void KrChordEditorKeyboard::updateKeysFromScale()
 void KrChordEditorKeyboard::buttonClicked (juce::Button* button)
 {
     auto& key = static_cast<KrKeyBotton&> (*button);
-    runAsOneUndoStep (manager, [this, &key, on = key.getToggleState()]
-                      { manager.getChordsModel().setCustomScaleIntervals (key.noteNumber % 12, on); });
+    runAsOneUndoStep (manager, [this, &key, on = key.getToggleState()] { manager.getChordsModel().setCustomScaleIntervals (key.noteNumber % 12, on); });
 }
 
 void KrChordEditorKeyboard::coloursChanged()

@@ -205,8 +205,7 @@ void KrControlPanel::buildSelector (Selector which, const juce::StringArray& ent
         auto& row = *box.customItems.back();
         box.comboBox->getRootMenu()->addCustomItem (i + 1, row, rowWidth, selectorRowHeight, false, nullptr, entries[i]);
         row.onItemClicked = [&box] (int id) { box.comboBox->setSelectedId (id, juce::sendNotification); };
-        row.button->onClick = [this, &selector, i, &button = *row.button]
-        {
+        row.button->onClick = [this, &selector, i, &button = *row.button] {
             const auto on = button.getToggleState();
 
             if (selector.includedIsUndoStep)
@@ -250,8 +249,7 @@ std::unique_ptr<KrTzSliderComponent> KrControlPanel::makeNoteSlider (const juce:
 
 void KrControlPanel::buildLabels()
 {
-    auto makeLabel = [this] (const juce::String& text)
-    {
+    auto makeLabel = [this] (const juce::String& text) {
         auto label = std::make_unique<juce::Label>();
         label->setText (text, juce::dontSendNotification);
         label->setJustificationType (juce::Justification::centredBottom);
@@ -724,9 +722,12 @@ void KrControlPanel::layOutCaptions()
 {
     const auto height = juce::jmax (0, scaled (0.035f, getHeight()));
     const std::pair<const char*, juce::Component*> placed[] = {
-        { "SCALE", selectors[scaleSelector].box.get() }, { "S.ROOT", selectors[rootSelector].box.get() },
-        { "CHORD", selectors[chordSelector].box.get() }, { "ROOT", rootSlider.get() },
-        { "MAP", mapSlider.get() },                      { "GLOBAL OCTAVE", octaveButtons.get() },
+        { "SCALE", selectors[scaleSelector].box.get() },
+        { "S.ROOT", selectors[rootSelector].box.get() },
+        { "CHORD", selectors[chordSelector].box.get() },
+        { "ROOT", rootSlider.get() },
+        { "MAP", mapSlider.get() },
+        { "GLOBAL OCTAVE", octaveButtons.get() },
     };
 
     for (const auto& [text, control] : placed)

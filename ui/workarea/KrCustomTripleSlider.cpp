@@ -53,9 +53,15 @@ void KrCustomTripleSlider::mouseMove (const juce::MouseEvent& e)
     switch (zoneAt (e.position.x))
     {
         case lowEnd:
-        case highEnd:    setMouseCursor (juce::MouseCursor::LeftRightResizeCursor); break;
-        case wholeRange: setMouseCursor (juce::MouseCursor::DraggingHandCursor); break;
-        default:         setMouseCursor (juce::MouseCursor::NormalCursor); break;
+        case highEnd:
+            setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+            break;
+        case wholeRange:
+            setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+            break;
+        default:
+            setMouseCursor (juce::MouseCursor::NormalCursor);
+            break;
     }
 }
 

@@ -1,8 +1,7 @@
 #include "ui/workarea/KrExternalFileDrag.h"
 
 KrExternalFileDrag::KrExternalFileDrag()
-    : startDrag ([] (const juce::StringArray& files, juce::Component& source, std::function<void()> onFinished)
-      {
+    : startDrag ([] (const juce::StringArray& files, juce::Component& source, std::function<void()> onFinished) {
           return juce::DragAndDropContainer::performExternalDragDropOfFiles (files, false, &source, std::move (onFinished));
       })
 {
@@ -21,8 +20,7 @@ void KrExternalFileDrag::dragOutside (juce::Component& source, const FileWriter&
     armed = false;
 
     // The drag may end after its source is gone.
-    auto rearm = [this, token = std::weak_ptr<bool> (alive)]
-    {
+    auto rearm = [this, token = std::weak_ptr<bool> (alive)] {
         if (token.lock() != nullptr)
             armed = true;
     };

@@ -44,8 +44,7 @@ void KrMidiExportButton::mouseDrag (const juce::MouseEvent& e)
     if (recorder.getNumEvents() == 0 || getLocalBounds().contains (e.getPosition()))
         return;
 
-    externalDrag.dragOutside (*this, [&recorder]
-    {
+    externalDrag.dragOutside (*this, [&recorder] {
         const auto file = KrMidiRecorder::makeExportFile();
         return recorder.writeMidiFile (file) ? file : juce::File();
     });

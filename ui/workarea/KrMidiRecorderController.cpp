@@ -22,9 +22,12 @@ juce::String KrMidiRecorderController::KrRecordButton::textFor (int state)
 {
     switch (state)
     {
-        case KrMidiRecorder::waiting: return "PLAY DAW TO CAPTURE MIDI";
-        case KrMidiRecorder::recording: return "CAPTURING MIDI";
-        default: return "MIDI CAPTURE OFF";
+        case KrMidiRecorder::waiting:
+            return "PLAY DAW TO CAPTURE MIDI";
+        case KrMidiRecorder::recording:
+            return "CAPTURING MIDI";
+        default:
+            return "MIDI CAPTURE OFF";
     }
 }
 
@@ -84,7 +87,7 @@ void KrMidiRecorderController::KrRecordButton::paintButton (juce::Graphics& g, b
             g.fillAll();
 
     const auto textColour = state == KrMidiRecorder::off ? KrDrawing::withAlphaByte (mainColour, 0xCC)
-                                                          : (state == KrMidiRecorder::waiting ? mainColour : backgroundColour);
+                                                         : (state == KrMidiRecorder::waiting ? mainColour : backgroundColour);
     g.setColour (textColour);
     g.setFont (KrFonts::getBoldFont (0.35f * bounds.getHeight(), 0.1f));
     g.drawFittedText (textFor (state), 10, 0, juce::jmax (0, getWidth() - 20), getHeight(), juce::Justification::centred, 2, 1.0f);
@@ -173,8 +176,7 @@ void KrMidiRecorderController::saveCapturedMidi()
                                                   juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                                       | juce::FileBrowserComponent::warnAboutOverwriting };
 
-    userDialogs->launchChooser (fileChooser, request, [safeThis = juce::Component::SafePointer (this)] (const juce::Array<juce::File>& files)
-    {
+    userDialogs->launchChooser (fileChooser, request, [safeThis = juce::Component::SafePointer (this)] (const juce::Array<juce::File>& files) {
         if (safeThis != nullptr && ! files.isEmpty() && files.getFirst() != juce::File())
             safeThis->saveAs (files.getFirst());
     });
@@ -193,8 +195,7 @@ void KrMidiRecorderController::saveAs (const juce::File& chosen)
     }
 
     userDialogs->showAlert (manager.getAlertPresenter(), KrAlertPresenter::confirmOverwriteMidiFile, file.getFullPathName(),
-                            [safeThis = juce::Component::SafePointer (this), file] (int result)
-                            {
+                            [safeThis = juce::Component::SafePointer (this), file] (int result) {
                                 if (safeThis != nullptr && result == 1)
                                     safeThis->write (file);
                             });

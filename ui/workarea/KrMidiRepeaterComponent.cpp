@@ -86,16 +86,13 @@ void KrMidiRepeaterComponent::wireVoiceRow (KrRepeaterVoiceController& row)
     auto& m = chordsModel;
     auto asStep = [this] (std::function<void()> edit) { return [this, edit] { runAsOneUndoStep (manager, edit); }; };
 
-    row.powerButton->onClick = [this, v, &m, &b = *row.powerButton]
-    { runAsOneUndoStep (manager, [v, &m, on = b.getToggleState()] { m.setRepeaterVoiceActiveForPads (v, on); }); };
-    row.gridButton->onClick = [this, v, &m, &b = *row.gridButton]
-    { runAsOneUndoStep (manager, [v, &m, on = b.getToggleState()] { m.setRepeaterVoiceGridActiveForPads (v, on); }); };
+    row.powerButton->onClick = [this, v, &m, &b = *row.powerButton] { runAsOneUndoStep (manager, [v, &m, on = b.getToggleState()] { m.setRepeaterVoiceActiveForPads (v, on); }); };
+    row.gridButton->onClick = [this, v, &m, &b = *row.gridButton] { runAsOneUndoStep (manager, [v, &m, on = b.getToggleState()] { m.setRepeaterVoiceGridActiveForPads (v, on); }); };
     row.diceButton->onClick = asStep ([v, &m] { m.randomRepeaterForVoice (v); });
     row.arrowUpButton->onClick = asStep ([v, &m] { m.stepRepeaterSpeedForVoice (v, true); });
     row.arrowDownButton->onClick = asStep ([v, &m] { m.stepRepeaterSpeedForVoice (v, false); });
 
-    row.comboBox->onChange = [this, v, &m, &box = *row.comboBox]
-    {
+    row.comboBox->onChange = [this, v, &m, &box = *row.comboBox] {
         if (const auto division = box.getSelectedId() - 1; division >= 0)
             runAsOneUndoStep (manager, [v, &m, division] { m.setRepeaterVoiceGridSpeedForPad (v, (KrLoopLength) division); });
     };

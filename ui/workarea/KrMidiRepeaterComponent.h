@@ -20,7 +20,6 @@ class KrMidiRepeaterComponent : public juce::Component,
                                 public juce::Button::Listener
 {
 public:
-
     KrMidiRepeaterComponent (KrManager& manager, KrControlPanel* controlPanel);
     ~KrMidiRepeaterComponent() override;
 

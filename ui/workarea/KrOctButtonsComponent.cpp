@@ -59,8 +59,7 @@ void KrOctButtonsComponent::KrOctButtonsVoice::buildOctaveButtons()
         addAndMakeVisible (*button);
 
         // Only a mouse press edits: a toggle set any other way never writes the model.
-        button->onClick = [this, j]
-        {
+        button->onClick = [this, j] {
             if (octaveButtons[(size_t) j]->isDown())
                 setVoiceOctave ((KrOctaveOptions) j);
         };
@@ -73,8 +72,7 @@ void KrOctButtonsComponent::KrOctButtonsVoice::buildBassControls()
     makeOctaveToggle (*bassOctaveButton, bassLookAndFeel);
     bassOctaveButton->setButtonText ("-12");
     setIdAndTooltip (bassOctaveButton.get(), KrIds::Inversion_Bass);
-    bassOctaveButton->onClick = [this]
-    {
+    bassOctaveButton->onClick = [this] {
         if (bassOctaveButton->isDown())
             setVoiceOctave (bassOctaveButton->getToggleState() ? KrOctaveOptions::down : KrOctaveOptions::none);
     };

@@ -26,7 +26,7 @@ public:
         KrOctButtonLAF bassLookAndFeel;
         KrOctButtonLAF octaveLookAndFeel;
         std::array<std::unique_ptr<KrTextButton>, 3> octaveButtons; // voices 1..5; index = octave option
-        std::unique_ptr<KrTextButton> bassOctaveButton;                 // bass row only
+        std::unique_ptr<KrTextButton> bassOctaveButton;             // bass row only
         std::unique_ptr<KrButtonWithOneIconCustomColour> retriggerButton;
         std::unique_ptr<KrTzSliderComponent> transposeSlider;
         const int voiceIndex;

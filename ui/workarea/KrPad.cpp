@@ -26,8 +26,7 @@ KrPad::KrPad (KrManager& managerIn, int padIndex)
       index (padIndex),
       manager (managerIn),
       model (managerIn.getChordsModel()),
-      popAnimator ([this] (float value)
-                   {
+      popAnimator ([this] (float value) {
                        // The eased value overshoots and rests at 1 for a while: no repaint then.
                        const auto clamped = juce::jlimit (0.0f, 1.0f, value);
 
@@ -35,10 +34,8 @@ KrPad::KrPad (KrManager& managerIn, int padIndex)
                        {
                            animationValue = clamped;
                            repaint();
-                       }
-                   },
-                   [this]
-                   {
+                       } },
+                   [this] {
                        animationValue = 0.0f;
                        repaint();
                    })
@@ -96,8 +93,7 @@ void KrPad::mouseDrag (const juce::MouseEvent& e)
     if (top->getLocalBounds().contains (top->getLocalPoint (this, e.getPosition())))
         return;
 
-    externalDrag.dragOutside (*this, [this]
-    {
+    externalDrag.dragOutside (*this, [this] {
         const auto file = KrChordsModel::makePadExportFile();
         return model.exportPadToMidiFile (index, file) ? file : juce::File();
     });
@@ -256,8 +252,8 @@ void KrPad::paintTexts (juce::Graphics& g, juce::Rectangle<float> inner, juce::C
 
     auto textArea = roundedEdges (inner);
     textArea = textArea.withHeight (juce::jmin (textArea.getHeight(), juce::roundToInt (0.5f * (float) h)))
-               .reduced (juce::roundToInt (0.095f * (float) w))
-               .translated (0, juce::roundToInt (-0.050467297f * (float) h));
+                   .reduced (juce::roundToInt (0.095f * (float) w))
+                   .translated (0, juce::roundToInt (-0.050467297f * (float) h));
 
     g.setColour (colour);
     g.setFont (isMouseOver ? KrFonts::getSemiBoldFont (fontHeight, 0.1f) : KrFonts::getRegularFont (fontHeight, 0.1f));

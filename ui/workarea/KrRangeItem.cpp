@@ -59,8 +59,7 @@ void KrRangeItem::paint (juce::Graphics& g)
     const auto boxHeight = 0.327756f * h, boxY = 0.515607f * h;
 
     // Drawn whole even where the narrow boxes beside the bar are too small for the text.
-    const auto baseline = (float) juce::roundToInt (boxY + 0.5f * (boxHeight + g.getCurrentFont().getAscent()
-                                                                   - g.getCurrentFont().getDescent()));
+    const auto baseline = (float) juce::roundToInt (boxY + 0.5f * (boxHeight + g.getCurrentFont().getAscent() - g.getCurrentFont().getDescent()));
     g.drawSingleLineText (minText, juce::roundToInt ((0.0268246f + 0.115607f) * w),
                           (int) baseline, juce::Justification::right);
     g.drawSingleLineText (maxText, juce::roundToInt (0.855796f * w), (int) baseline,

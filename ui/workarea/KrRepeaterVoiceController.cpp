@@ -54,7 +54,8 @@ void KrRepeaterVoiceController::CycleIndicator::paint (juce::Graphics& g)
 
     const auto inset = (int) (0.15f * (float) getHeight());
     const auto disc = juce::Rectangle<int> (inset, inset, juce::jmax (getWidth() - 2 * inset, 0),
-                                            juce::jmax (getHeight() - 2 * inset, 0)).toFloat();
+                                            juce::jmax (getHeight() - 2 * inset, 0))
+                          .toFloat();
     const auto enabled = isEnabled();
 
     juce::Path pie;
@@ -121,10 +122,8 @@ void KrRepeaterVoiceController::buildDivisionRows()
         comboBox->getRootMenu()->addCustomItem (d + 1, row, divisionRowWidth, divisionRowHeight, false, nullptr, row.text);
 
         row.onItemClicked = [this] (int id) { comboBox->setSelectedId (id, juce::sendNotification); };
-        row.button->onClick = [this, d, &button = *row.button]
-        {
-            runAsOneUndoStep (manager, [this, d, on = button.getToggleState()]
-                              { manager.getChordsModel().setRepeaterGridSpeedIncludedForPads (voiceIndex, d, on); });
+        row.button->onClick = [this, d, &button = *row.button] {
+            runAsOneUndoStep (manager, [this, d, on = button.getToggleState()] { manager.getChordsModel().setRepeaterGridSpeedIncludedForPads (voiceIndex, d, on); });
         };
     }
 }

@@ -108,9 +108,15 @@ void KrScrollAndRangeBar::mouseMove (const juce::MouseEvent& e)
     switch (getZoneAt (e.x))
     {
         case minHandle:
-        case maxHandle: setMouseCursor (juce::MouseCursor::LeftRightResizeCursor); break;
-        case wholeRange: setMouseCursor (juce::MouseCursor::DraggingHandCursor); break;
-        case nothing: setMouseCursor (juce::MouseCursor::NormalCursor); break;
+        case maxHandle:
+            setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+            break;
+        case wholeRange:
+            setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+            break;
+        case nothing:
+            setMouseCursor (juce::MouseCursor::NormalCursor);
+            break;
     }
 }
 

@@ -20,8 +20,7 @@ void KrVoiceToggleColumn::addVoiceButton (int voice, std::unique_ptr<juce::Butto
 {
     auto& b = *button;
     b.setClickingTogglesState (true);
-    b.onClick = [this, voice, &b]
-    {
+    b.onClick = [this, voice, &b] {
         runAsOneUndoStep (manager, [this, voice, on = b.getToggleState()] { std::invoke (setFlag, model, voice, on); });
     };
     addAndMakeVisible (b);
