@@ -13,7 +13,7 @@ KrHeaderPanel::KrHeaderPanel (KrManager& managerToUse) : manager (managerToUse)
 
     // In the order they are made; per button: icon, identifier, toggling, icon reduction and
     // the opacity while pressed (the momentary action buttons dim).
-    const ButtonSpec specs[] {
+    const ButtonSetup setups[] {
         { logoButton, "vl_Logo_withtext", KrIds::info, true, 24.5f, 1.0f },
         { settingsButton, "setting", KrIds::settings, true, 25.0f, 1.0f },
         { resetButton, "reset", KrIds::reset_All, false, 10.0f, 0.5f },
@@ -25,8 +25,8 @@ KrHeaderPanel::KrHeaderPanel (KrManager& managerToUse) : manager (managerToUse)
         { bypassButton, "bypass", KrIds::bypass, true, 6.0f, 1.0f },
     };
 
-    for (const auto& spec : specs)
-        createButton (spec);
+    for (const auto& setup : setups)
+        createButton (setup);
 
     if (KrManager::isStandalone())
         createButton ({ soundButton, "sound_off", KrIds::show_Sound_Panel, true, 9.03739f, 1.0f });
@@ -55,20 +55,20 @@ KrHeaderPanel::~KrHeaderPanel()
         button->removeListener (this);
 }
 
-void KrHeaderPanel::createButton (const ButtonSpec& spec)
+void KrHeaderPanel::createButton (const ButtonSetup& setup)
 {
-    spec.button = std::make_unique<KrButtonWithOneIconCustomColour> (spec.icon);
-    auto& button = *spec.button;
+    setup.button = std::make_unique<KrButtonWithOneIconCustomColour> (setup.icon);
+    auto& button = *setup.button;
     button.ignoreContextClicks = true;
 
-    if (spec.id.isNotEmpty())
-        setIdAndTooltip (&button, spec.id);
+    if (setup.id.isNotEmpty())
+        setIdAndTooltip (&button, setup.id);
 
     button.addListener (this);
-    button.setClickingTogglesState (spec.toggles);
+    button.setClickingTogglesState (setup.toggles);
     addAndMakeVisible (button);
-    button.iconReductionPercent = spec.reduction;
-    button.alphaOn = spec.alphaOn;
+    button.iconReductionPercent = setup.reduction;
+    button.alphaOn = setup.alphaOn;
     button.alphaOff = 1.0f;
 }
 

@@ -37,7 +37,7 @@ public:
     KrPresetController& getPresetController() noexcept { return *presetController; }
 
 private:
-    struct ButtonSpec
+    struct ButtonSetup
     {
         std::unique_ptr<KrButtonWithOneIconCustomColour>& button;
         const char* icon;
@@ -47,7 +47,7 @@ private:
         float alphaOn;
     };
 
-    void createButton (const ButtonSpec& spec);
+    void createButton (const ButtonSetup& setup);
     std::vector<KrButtonWithOneIconCustomColour*> buttonsInColourOrder() const;
     void setFromFlag (KrButtonWithOneIconCustomColour* button, bool on);
 
