@@ -63,8 +63,18 @@ struct HostedEditorInput : ::testing::Test
     {
         const auto before = shown->capture();
         shown->click (point);
-        pumpHostMessages (150);
-        return ! looksTheSame (before, shown->capture(), area);
+        return changesFrom (before, area);
+    }
+
+    // Waits for the screen to settle: sanitizer builds can take several frames to repaint.
+    bool changesFrom (const x11probe::Capture& before, x11probe::Area area)
+    {
+        return pumpHostUntil ([&] { return ! looksTheSame (before, shown->capture(), area); }, 3000);
+    }
+
+    bool returnsTo (const x11probe::Capture& expected, x11probe::Area area)
+    {
+        return pumpHostUntil ([&] { return looksTheSame (expected, shown->capture(), area); }, 3000);
     }
 
     HostedPlugin plugin;
@@ -124,8 +134,7 @@ TEST_F (HostedEditorInput, EveryPageOpensAndClosesFromTheHeader)
     {
         EXPECT_TRUE (clickChanges (c.open, c.covered)) << c.page << " did not open";
         shown->click (c.close);
-        pumpHostMessages (200);
-        EXPECT_TRUE (looksTheSame (start, shown->capture(), c.covered)) << c.page << " did not close";
+        EXPECT_TRUE (returnsTo (start, c.covered)) << c.page << " did not close";
     }
 }
 
@@ -193,11 +202,9 @@ TEST_F (HostedEditorInput, EscapeAndClosingWithPagesOpenLeaveTheInstanceWorking)
     const auto withoutPicker = shown->capture();
     shown->press (at::backgroundColour);
     shown->release();
-    pumpHostMessages (300);
-    ASSERT_FALSE (looksTheSame (withoutPicker, shown->capture(), at::workArea)) << "the picker did not open";
+    ASSERT_TRUE (changesFrom (withoutPicker, at::workArea)) << "the picker did not open";
     shown->key ("Escape");
-    pumpHostMessages (300);
-    EXPECT_TRUE (looksTheSame (withoutPicker, shown->capture(), at::workArea)) << "Escape left the picker open";
+    EXPECT_TRUE (returnsTo (withoutPicker, at::workArea)) << "Escape left the picker open";
 
     // Closed with the picker and the settings page open.
     shown->press (at::backgroundColour);

@@ -38,7 +38,7 @@ KrSoundsPanel::KrSoundsPanel (KrManager& managerToUse)
     for (int i = 0; i < 4; ++i)
     {
         auto& slider = envelopeComponent->getSlider (i);
-        slider.onValueChange = [this, &slider, setter = setters[i]] { (sampler->*setter) ((float) slider.getValue(), false); };
+        slider.onValueChange = [this, &slider, setter = setters[i]] { std::invoke (setter, sampler, (float) slider.getValue(), false); };
         slider.onDragStart = [this] { manager.getActionManager().beginAction(); };
         slider.onDragEnd = [this] { manager.getActionManager().commitAction(); };
     }
