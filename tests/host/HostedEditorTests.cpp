@@ -203,6 +203,8 @@ TEST_F (HostedEditorInput, EscapeAndClosingWithPagesOpenLeaveTheInstanceWorking)
     shown->press (at::backgroundColour);
     shown->release();
     ASSERT_TRUE (changesFrom (withoutPicker, at::workArea)) << "the picker did not open";
+    // The picker takes the keyboard focus once it is up; a user sees it before pressing a key.
+    pumpHostMessages (500);
     shown->key ("Escape");
     EXPECT_TRUE (returnsTo (withoutPicker, at::workArea)) << "Escape left the picker open";
 
