@@ -58,10 +58,31 @@ struct HostedEditorInput : ::testing::Test
         return element != nullptr ? element->getStringAttribute (attribute) : juce::String();
     }
 
+    // What the window shows once it has stopped changing: a page that has just opened may still
+    // be painting (sanitizer builds paint slowly).
+    x11probe::Capture settledCapture()
+    {
+        auto last = shown->capture();
+        const x11probe::Area window { 0, 0, last.width, last.height };
+
+        for (int attempt = 0; attempt < 30; ++attempt)
+        {
+            pumpHostMessages (100);
+            auto next = shown->capture();
+
+            if (x11probe::changedPixels (last, next, window) == 0)
+                break;
+
+            last = std::move (next);
+        }
+
+        return last;
+    }
+
     // Clicks there and tells whether the area changed on screen.
     bool clickChanges (P point, x11probe::Area area)
     {
-        const auto before = shown->capture();
+        const auto before = settledCapture();
         shown->click (point);
         return changesFrom (before, area);
     }
@@ -128,7 +149,7 @@ TEST_F (HostedEditorInput, EveryPageOpensAndClosesFromTheHeader)
         { "browser", at::presetName, at::browserClose, at::workArea },
     };
 
-    const auto start = shown->capture();
+    const auto start = settledCapture();
 
     for (const auto& c : cases)
     {
@@ -197,9 +218,9 @@ TEST_F (HostedEditorInput, TheCornerResizesTheEditorWithinTheDisplaysLimits)
 // keeps playing and opens its editor again without the covering page.
 TEST_F (HostedEditorInput, EscapeAndClosingWithPagesOpenLeaveTheInstanceWorking)
 {
-    const auto start = shown->capture();
+    const auto start = settledCapture();
     shown->click (at::colourBarButton);
-    const auto withoutPicker = shown->capture();
+    const auto withoutPicker = settledCapture();
     shown->press (at::backgroundColour);
     shown->release();
     ASSERT_TRUE (changesFrom (withoutPicker, at::workArea)) << "the picker did not open";
