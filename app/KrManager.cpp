@@ -15,7 +15,7 @@
 using tables::ApplicationFolders;
 using tables::getApplicationFolders;
 using tables::readXmlFile;
-using tables::writeXmlFile;
+using tables::writeXmlToFile;
 
 KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
     : pool (KrThreadPool::getShared()),
@@ -79,7 +79,7 @@ bool KrManager::saveDefaults()
     auto* settings = root.createNewChildElement ("pluginDefaultStateXML");
     settings->setAttribute ("updateAlertActive", updateAlertActive ? 1 : 0);
     settings->setAttribute ("presetPath", libraryManager->getLibraryPath().getFullPathName());
-    return writeXmlFile (root, defaultsFile);
+    return writeXmlToFile (defaultsFile, root);
 }
 
 void KrManager::setUpdateAlertActive (bool active)

@@ -8,7 +8,7 @@
 #include "library/PresetFiles.h"
 
 using tables::readXmlFile;
-using tables::writeXmlFile;
+using tables::writeXmlToFile;
 
 // The preset library, continued: saving, editing and the file operations on single presets
 // (rename, duplicate, removal, favourites, export).
@@ -32,7 +32,7 @@ bool moveAndRename (const juce::File& file, const juce::File& target, juce::XmlE
 
     document.setAttribute ("name", newName);
 
-    if (writeXmlFile (document, target))
+    if (writeXmlToFile (target, document))
         return true;
 
     target.moveFileTo (file);
@@ -58,7 +58,7 @@ bool writeDescription (const juce::File& file, const juce::String& text)
 
     description->deleteAllChildElements();
     description->addTextElement (text);
-    return writeXmlFile (*document, file);
+    return writeXmlToFile (file, *document);
 }
 } // namespace
 
@@ -89,7 +89,7 @@ bool KrLibraryManager::savePreset (const KrPresetItemWithOptions& item)
     const auto target = KrPresetNames::fileFor (libraryPath, preset.name);
     const auto document = createPresetDocument (manager, preset);
 
-    if (target == juce::File() || belongsToAnotherPreset (target, preset.name) || ! writeXmlFile (*document, target))
+    if (target == juce::File() || belongsToAnotherPreset (target, preset.name) || ! writeXmlToFile (target, *document))
     {
         showAlert (KrAlertPresenter::savePresetFailed, preset.name);
         return false;
@@ -125,7 +125,7 @@ bool KrLibraryManager::setPresetAuthor (int index, const juce::String& author)
     {
         document->setAttribute ("author", KrPresetNames::cleanAuthor (author));
 
-        if (! writeXmlFile (*document, file))
+        if (! writeXmlToFile (file, *document))
             return false;
     }
 
@@ -229,7 +229,7 @@ void KrLibraryManager::duplicatePreset (const juce::String& name)
 
     document->setAttribute ("name", copyName);
 
-    if (target == juce::File() || ! writeXmlFile (*document, target))
+    if (target == juce::File() || ! writeXmlToFile (target, *document))
         return;
 
     updatePresetList();
@@ -284,7 +284,7 @@ void KrLibraryManager::setPresetFavorite (const juce::String& name)
         const auto favourite = ! document->getBoolAttribute ("favorite", false);
         document->setAttribute ("favorite", favourite ? 1 : 0);
 
-        if (writeXmlFile (*document, file))
+        if (writeXmlToFile (file, *document))
         {
             if (auto* entry = findPresetWithName (name))
                 entry->favorite = favourite;

@@ -4,7 +4,7 @@
 #include "engine/tables/KrXmlFiles.h"
 #include <cmath>
 
-using tables::writeXmlFile;
+using tables::writeXmlToFile;
 
 namespace
 {
@@ -189,7 +189,7 @@ bool KrLookManager::saveDefaultLook()
     auto* look = root.createNewChildElement (lookDefaultTag);
     look->setAttribute (backgroundAttribute, colourToText (getStoredColour (KrDestinationsColours::background)));
     look->setAttribute (mainAttribute, colourToText (getStoredColour (KrDestinationsColours::main)));
-    return writeXmlFile (root, defaultLookFile);
+    return writeXmlToFile (defaultLookFile, root);
 }
 
 bool KrLookManager::exportLookFile (const juce::File& file)
@@ -202,7 +202,7 @@ bool KrLookManager::exportLookFile (const juce::File& file)
     look->setAttribute ("name", file.getFileNameWithoutExtension());
     look->setAttribute (backgroundAttribute, colourToText (getStoredColour (KrDestinationsColours::background)));
     look->setAttribute (mainAttribute, colourToText (getStoredColour (KrDestinationsColours::main)));
-    return writeXmlFile (root, file);
+    return writeXmlToFile (file, root);
 }
 
 void KrLookManager::loadLookFile (const juce::File& file)

@@ -18,7 +18,7 @@
 using tables::factoryPresetFiles;
 using tables::factoryPresetName;
 using tables::numFactoryPresets;
-using tables::writeXmlFile;
+using tables::writeXmlToFile;
 
 namespace
 {
@@ -125,7 +125,7 @@ bool writePreset (const Preset& preset, const juce::File& folder)
     const auto root = KrLibraryManager::createPresetDocument (manager, { preset.name, "Quillon", preset.description, false });
     const auto file = folder.getChildFile (juce::String (preset.name) + "." + KrIds::presetExtension);
 
-    if (! writeXmlFile (*root, file))
+    if (! writeXmlToFile (file, *root))
     {
         std::cerr << "could not write " << file.getFullPathName() << "\n";
         return false;

@@ -6,7 +6,7 @@
 #include "ui/shell/KrEditor.h"
 
 using tables::readXmlFile;
-using tables::writeXmlFile;
+using tables::writeXmlToFile;
 
 KrStandaloneHolder::KrStandaloneHolder()
 {
@@ -132,5 +132,5 @@ bool KrStandaloneHolder::saveSettings()
     auto* mappings = root.createNewChildElement ("state")->createNewChildElement ("midiMappings");
     manager->getMidiMappingsManager().saveToXml (mappings, false);
 
-    return writeXmlFile (root, settingsFile);
+    return writeXmlToFile (settingsFile, root);
 }

@@ -2,13 +2,13 @@
 
 namespace tables
 {
-bool writeXmlFile (const juce::XmlElement& document, const juce::File& target)
+bool writeXmlToFile (const juce::File& file, const juce::XmlElement& xml)
 {
-    if (target == juce::File() || target.isDirectory() || ! target.getParentDirectory().createDirectory())
+    if (file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory())
         return false;
 
     // The framework writes to a temporary file beside the target and then replaces it.
-    return document.writeTo (target, {});
+    return xml.writeTo (file, {});
 }
 
 std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)

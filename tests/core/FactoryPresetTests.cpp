@@ -18,7 +18,7 @@ using tables::getApplicationFolders;
 using tables::getScaleForIndex;
 using tables::lookupEmbeddedResource;
 using tables::numFactoryPresets;
-using tables::writeXmlFile;
+using tables::writeXmlToFile;
 
 namespace
 {
@@ -147,7 +147,7 @@ protected:
         auto* settings = root.createNewChildElement ("pluginDefaultStateXML");
         settings->setAttribute ("updateAlertActive", 0);
         settings->setAttribute ("presetPath", emptyLibrary.get().getFullPathName());
-        ASSERT_TRUE (writeXmlFile (root, defaultsFile));
+        ASSERT_TRUE (writeXmlToFile (defaultsFile, root));
     }
 
     void TearDown() override
@@ -267,7 +267,7 @@ TEST_F (FactoryPresets, ResavingEveryPresetGivesItsBytesBack)
                                                                preset.root->getChildByName ("description")->getAllSubText(),
                                                                preset.root->getBoolAttribute ("favorite") };
         const auto file = scratch / row.fileName;
-        ASSERT_TRUE (writeXmlFile (*KrLibraryManager::createPresetDocument (manager, item), file));
+        ASSERT_TRUE (writeXmlToFile (file, *KrLibraryManager::createPresetDocument (manager, item)));
 
         juce::MemoryBlock written;
         ASSERT_TRUE (file.loadFileAsData (written));

@@ -3,7 +3,7 @@
 #include "support/LibraryTestSupport.h"
 #include <gtest/gtest.h>
 
-using tables::writeXmlFile;
+using tables::writeXmlToFile;
 
 using testing_support::PrivateTrash;
 
@@ -14,13 +14,13 @@ TEST (LibraryFiles, XmlIsWrittenInTheDefaultTextFormatAndReplacesTheOldFile)
     juce::XmlElement root ("Root");
     root.setAttribute ("flag", 1);
 
-    ASSERT_TRUE (writeXmlFile (root, file));
+    ASSERT_TRUE (writeXmlToFile (file, root));
     const auto text = file.loadFileAsString();
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
     EXPECT_TRUE (text.contains ("<Root flag=\"1\"/>\r\n"));
 
     root.setAttribute ("flag", 0);
-    ASSERT_TRUE (writeXmlFile (root, file));
+    ASSERT_TRUE (writeXmlToFile (file, root));
     EXPECT_TRUE (file.loadFileAsString().contains ("flag=\"0\""));
     EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1)
         << "no temporary file is left behind";
@@ -31,12 +31,12 @@ TEST (LibraryFiles, AFailedWriteKeepsTheExistingFile)
     testing_support::ScratchFolder scratch;
     juce::XmlElement root ("Root");
 
-    EXPECT_FALSE (writeXmlFile (root, scratch.get())) << "a folder is never replaced";
-    EXPECT_FALSE (writeXmlFile (root, {}));
+    EXPECT_FALSE (writeXmlToFile (scratch.get(), root)) << "a folder is never replaced";
+    EXPECT_FALSE (writeXmlToFile ({}, root));
 
     const auto blockedParent = scratch / "file-not-folder";
     blockedParent.replaceWithText ("keep me");
-    EXPECT_FALSE (writeXmlFile (root, blockedParent.getChildFile ("doc.xml")));
+    EXPECT_FALSE (writeXmlToFile (blockedParent.getChildFile ("doc.xml"), root));
     EXPECT_EQ (blockedParent.loadFileAsString(), "keep me");
 }
 

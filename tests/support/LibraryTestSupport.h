@@ -52,7 +52,7 @@ inline void writePreset (const juce::File& file, const juce::String& name, const
     root.setAttribute ("favorite", favourite ? 1 : 0);
     root.createNewChildElement ("description")->addTextElement (description);
     root.createNewChildElement ("chordsModel");
-    ASSERT_TRUE (tables::writeXmlFile (root, file));
+    ASSERT_TRUE (tables::writeXmlToFile (file, root));
 }
 
 inline juce::StringArray namesOf (const std::vector<KrLibraryManager::KrPresetItemWithOptions>& presets)
