@@ -1,6 +1,7 @@
 #include "host/HostedEditor.h"
 #include "host/HostedPlugin.h"
 #include "x11/EditorPoints.h"
+#include "x11/ScreenWaits.h"
 #include "x11/XdoTool.h"
 #include <gtest/gtest.h>
 
@@ -58,48 +59,17 @@ struct HostedEditorInput : ::testing::Test
         return element != nullptr ? element->getStringAttribute (attribute) : juce::String();
     }
 
-    // What the window shows once it has stopped changing: a page that has just opened may still
-    // be painting (sanitizer builds paint slowly).
-    x11probe::Capture settledCapture()
-    {
-        auto last = shown->capture();
-        const x11probe::Area window { 0, 0, last.width, last.height };
-
-        for (int attempt = 0; attempt < 30; ++attempt)
-        {
-            pumpHostMessages (100);
-            auto next = shown->capture();
-
-            if (x11probe::changedPixels (last, next, window) == 0)
-                break;
-
-            last = std::move (next);
-        }
-
-        return last;
-    }
-
     // Clicks there and tells whether the area changed on screen.
     bool clickChanges (P point, x11probe::Area area)
     {
-        const auto before = settledCapture();
+        const auto before = screen.settled();
         shown->click (point);
-        return changesFrom (before, area);
-    }
-
-    // Waits for the screen to settle: sanitizer builds can take several frames to repaint.
-    bool changesFrom (const x11probe::Capture& before, x11probe::Area area)
-    {
-        return pumpHostUntil ([&] { return ! looksTheSame (before, shown->capture(), area); }, 3000);
-    }
-
-    bool returnsTo (const x11probe::Capture& expected, x11probe::Area area)
-    {
-        return pumpHostUntil ([&] { return looksTheSame (expected, shown->capture(), area); }, 3000);
+        return screen.changesFrom (before, area);
     }
 
     HostedPlugin plugin;
     std::unique_ptr<HostedEditorWindow> shown;
+    const x11probe::ScreenWaits screen { [this] { return shown->capture(); }, pumpHostMessages };
 };
 } // namespace
 
@@ -149,13 +119,13 @@ TEST_F (HostedEditorInput, EveryPageOpensAndClosesFromTheHeader)
         { "browser", at::presetName, at::browserClose, at::workArea },
     };
 
-    const auto start = settledCapture();
+    const auto start = screen.settled();
 
     for (const auto& c : cases)
     {
         EXPECT_TRUE (clickChanges (c.open, c.covered)) << c.page << " did not open";
         shown->click (c.close);
-        EXPECT_TRUE (returnsTo (start, c.covered)) << c.page << " did not close";
+        EXPECT_TRUE (screen.returnsTo (start, c.covered)) << c.page << " did not close";
     }
 }
 
@@ -168,11 +138,18 @@ TEST_F (HostedEditorInput, AColourSetAsTheDefaultSkinIsWrittenToTheLookFile)
     ASSERT_FALSE (background.isEmpty());
     EXPECT_NE (background.toLowerCase(), "ff060909") << "the dice changed the background";
 
+    const auto beforeAlert = screen.settled();
     shown->click (at::setAsDefault);
+    ASSERT_TRUE (screen.changesFrom (beforeAlert, at::workArea)) << "no alert asked";
     pumpHostMessages (300);
     shown->key ("Return"); // the alert's first button: "YES"
-    const auto lookFile = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                              .findChildFiles (juce::File::findFiles, true, "lookDefault.krLook");
+    juce::Array<juce::File> lookFile;
+    pumpHostUntil ([&] {
+        lookFile = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                       .findChildFiles (juce::File::findFiles, true, "lookDefault.krLook");
+        return ! lookFile.isEmpty();
+    },
+                   3000);
     ASSERT_EQ (lookFile.size(), 1) << "no default look file written";
     EXPECT_TRUE (lookFile[0].loadFileAsString().containsIgnoreCase (background));
 }
@@ -218,16 +195,16 @@ TEST_F (HostedEditorInput, TheCornerResizesTheEditorWithinTheDisplaysLimits)
 // keeps playing and opens its editor again without the covering page.
 TEST_F (HostedEditorInput, EscapeAndClosingWithPagesOpenLeaveTheInstanceWorking)
 {
-    const auto start = settledCapture();
+    const auto start = screen.settled();
     shown->click (at::colourBarButton);
-    const auto withoutPicker = settledCapture();
+    const auto withoutPicker = screen.settled();
     shown->press (at::backgroundColour);
     shown->release();
-    ASSERT_TRUE (changesFrom (withoutPicker, at::workArea)) << "the picker did not open";
+    ASSERT_TRUE (screen.changesFrom (withoutPicker, at::workArea)) << "the picker did not open";
     // The picker takes the keyboard focus once it is up; a user sees it before pressing a key.
     pumpHostMessages (500);
     shown->key ("Escape");
-    EXPECT_TRUE (returnsTo (withoutPicker, at::workArea)) << "Escape left the picker open";
+    EXPECT_TRUE (screen.returnsTo (withoutPicker, at::workArea)) << "Escape left the picker open";
 
     // Closed with the picker and the settings page open.
     shown->press (at::backgroundColour);
@@ -240,5 +217,5 @@ TEST_F (HostedEditorInput, EscapeAndClosingWithPagesOpenLeaveTheInstanceWorking)
     EXPECT_GE (chord.size(), 3u) << "the instance still plays";
 
     shown = std::make_unique<HostedEditorWindow> (plugin.get());
-    EXPECT_TRUE (looksTheSame (start, shown->capture(), at::header)) << "the new editor opened under the settings page";
+    EXPECT_TRUE (looksTheSame (start, screen.settled(), at::header)) << "the new editor opened under the settings page";
 }

@@ -1,6 +1,7 @@
 #include "engine/tables/IdentifierStrings.h"
 #include "standalone/StandaloneRun.h"
 #include "x11/EditorPoints.h"
+#include "x11/ScreenWaits.h"
 #include "x11/XdoTool.h"
 
 using namespace standalone_testing;
@@ -11,7 +12,6 @@ namespace
 {
 namespace at = editor_points;
 using P = juce::Point<int>;
-using x11probe::looksTheSame;
 
 // Notes arriving at a MIDI input of this test's own, which the program can choose as its output.
 struct VirtualMidiInput : juce::MidiInputCallback
@@ -70,10 +70,12 @@ struct StandaloneInput : StandaloneRun
 
     bool clickChanges (P point, x11probe::Area area)
     {
-        const auto before = screen();
+        const auto before = waits.settled();
         click (point);
-        return ! looksTheSame (before, screen(), area);
+        return waits.changesFrom (before, area);
     }
+
+    const x11probe::ScreenWaits waits { [this] { return screen(); }, [] (int milliseconds) { settle (milliseconds); } };
 
     juce::File defaultLookFile() const { return settingsFile().getSiblingFile ("lookDefault.krLook"); }
 };
@@ -103,7 +105,7 @@ TEST_F (StandaloneInput, ClickedPadsSendTheirChordsToTheChosenMidiOutput)
 TEST_F (StandaloneInput, EveryPageOpensAndClosesAndTheProgramQuitsWithOneOpen)
 {
     startAtDefaultSize();
-    const auto start = screen();
+    const auto start = waits.settled();
     const struct
     {
         const char* page;
@@ -122,14 +124,15 @@ TEST_F (StandaloneInput, EveryPageOpensAndClosesAndTheProgramQuitsWithOneOpen)
     {
         EXPECT_TRUE (clickChanges (c.open, c.covered)) << c.page << " did not open";
         click (c.close);
-        EXPECT_TRUE (looksTheSame (start, screen(), c.covered)) << c.page << " did not close";
+        EXPECT_TRUE (waits.returnsTo (start, c.covered)) << c.page << " did not close";
     }
 
     click (at::colourBarButton);
-    const auto withoutPicker = screen();
+    const auto withoutPicker = waits.settled();
     EXPECT_TRUE (clickChanges (at::backgroundColour, at::workArea)) << "the picker did not open";
+    settle (500); // the picker takes the keyboard focus once it is up
     key ("Escape");
-    EXPECT_TRUE (looksTheSame (withoutPicker, screen(), at::workArea)) << "Escape left the picker open";
+    EXPECT_TRUE (waits.returnsTo (withoutPicker, at::workArea)) << "Escape left the picker open";
 
     click (at::backgroundColour);
     click (at::settingsButton);
@@ -141,7 +144,9 @@ TEST_F (StandaloneInput, AColourSetAsTheDefaultSkinIsWrittenToTheLookFile)
     startAtDefaultSize();
     click (at::colourBarButton);
     click (at::diceColours);
+    const auto beforeAlert = waits.settled();
     click (at::setAsDefault);
+    ASSERT_TRUE (waits.changesFrom (beforeAlert, at::workArea)) << "no alert asked";
     key ("Return"); // the alert's first button: "YES"
     ASSERT_TRUE (testing_support::pumpUntil ([this] { return defaultLookFile().existsAsFile(); }, 3000));
     const auto look = juce::parseXML (defaultLookFile());
@@ -154,13 +159,13 @@ TEST_F (StandaloneInput, AColourSetAsTheDefaultSkinIsWrittenToTheLookFile)
 TEST_F (StandaloneInput, APresetDoubleClickedInTheBrowserIsLoaded)
 {
     startAtDefaultSize();
-    const auto start = screen();
+    const auto start = waits.settled();
     const x11probe::Area presetName { 361, 0, 156, 57 }, browserCloseButton { 858, 57, 42, 42 };
     click (at::presetName);
     click (at::firstPreset, 2);
     click (at::browserClose);
-    EXPECT_TRUE (looksTheSame (start, screen(), browserCloseButton)) << "the browser did not close";
-    EXPECT_FALSE (looksTheSame (start, screen(), presetName)) << "the header still names no preset";
+    EXPECT_TRUE (waits.returnsTo (start, browserCloseButton)) << "the browser did not close";
+    EXPECT_TRUE (waits.changesFrom (start, presetName)) << "the header still names no preset";
     EXPECT_NE (quit(), nullptr);
 }
 
