@@ -130,28 +130,8 @@ void KrInfoPanel::paintButton (juce::Graphics& g, bool, bool)
     const auto card = getCardBounds();
 
     g.fillAll (look.main.withAlpha ((juce::uint8) 0x1A));
-    paintCard (g, card, look.background, look.main);
+    KrDrawing::drawPageCard (g, card, getLocalBounds(), look.background, look.main);
     paintContent (g, card, look.main);
-}
-
-void KrInfoPanel::paintCard (juce::Graphics& g, juce::Rectangle<float> card, juce::Colour background, juce::Colour main)
-{
-    const auto w = (float) getWidth(), h = (float) getHeight();
-
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.excludeClipRegion (card.toNearestInt().reduced (juce::roundToInt (w * 0.03f)));
-        juce::Path shadowPath;
-        shadowPath.addRoundedRectangle (card.expanded (w * 0.0065f), h * 0.019f);
-        cardShadow.colour = background.withAlpha ((juce::uint8) 0x66);
-        cardShadow.drawForPath (g, shadowPath);
-    }
-
-    KrDrawing::reduceToRoundedClip (g, card, h * 0.01f);
-    g.setColour (background);
-    g.fillRoundedRectangle (card, h * 0.01f);
-    g.setColour (main.withAlpha ((juce::uint8) 0x80));
-    g.drawRoundedRectangle (card, h * 0.01f, 1.0f);
 }
 
 // Top to bottom: logo, name, version; the credit and the bottom block sit at fixed places.

@@ -65,12 +65,10 @@ public:
     void resized() override;
 
 private:
-    void paintCard (juce::Graphics&, juce::Rectangle<float> card, juce::Colour background, juce::Colour main);
     void paintContent (juce::Graphics&, juce::Rectangle<float> card, juce::Colour main);
 
     KrManager& manager;
     std::unique_ptr<KrButtonWithOneIconCustomColour> closeButton;
-    juce::DropShadow cardShadow { juce::Colours::black.withAlpha ((juce::uint8) 0x66), 8, { 0, 0 } };
     std::unique_ptr<KrTransparentButton> webButton;
     std::unique_ptr<juce::Drawable> brandLogo, productLogo;
     std::unique_ptr<KrTestersCredits> creditsComponent;

@@ -204,28 +204,8 @@ void KrSoundsPanel::mouseDown (const juce::MouseEvent& e)
 
 void KrSoundsPanel::paint (juce::Graphics& g)
 {
-    const auto w = (float) getWidth(), h = (float) getHeight();
-    const auto card = getCardBounds();
-    const auto cardArea = card.toFloat();
-
     g.fillAll (mainColour.withAlpha ((juce::uint8) 0x1A));
-
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        const auto e = w * 0.0065f;
-        juce::Path shadowPath;
-        shadowPath.addRoundedRectangle (cardArea.expanded (e), h * 0.019f);
-        const auto u = juce::roundToInt (w * 0.03f);
-        g.excludeClipRegion (card.reduced (u));
-        shadow.colour = backgroundColour.withAlpha ((juce::uint8) 0x66);
-        shadow.drawForPath (g, shadowPath);
-    }
-
-    KrDrawing::reduceToRoundedClip (g, cardArea, h * 0.01f);
-    g.setColour (backgroundColour);
-    g.fillRoundedRectangle (cardArea, h * 0.01f);
-    g.setColour (mainColour.withAlpha ((juce::uint8) 0x80));
-    g.drawRoundedRectangle (cardArea, h * 0.01f, 1.0f);
+    KrDrawing::drawPageCard (g, getCardBounds().toFloat(), getLocalBounds(), backgroundColour, mainColour);
 }
 
 void KrSoundsPanel::resized()

@@ -61,7 +61,6 @@ private:
     std::unique_ptr<KrEnvelopeComponent> envelopeComponent;
     std::unique_ptr<KrAudioThumbnail> thumbnail;
     std::unique_ptr<KrButtonWithOneIconCustomColour> closeButton, powerButton, loadButton, loopButton, factoryButton;
-    juce::DropShadow shadow { juce::Colours::black, 8, { 0, 0 } };
     juce::Colour backgroundColour = KrDrawing::factoryBackgroundColour;
     juce::Colour mainColour = KrDrawing::factoryMainColour;
 

@@ -19,6 +19,26 @@ void reduceToRoundedClip (juce::Graphics& g, juce::Rectangle<float> area, float 
     g.reduceClipRegion (clip);
 }
 
+void drawPageCard (juce::Graphics& g, juce::Rectangle<float> card, juce::Rectangle<int> page, juce::Colour background,
+                   juce::Colour main)
+{
+    const auto w = (float) page.getWidth(), h = (float) page.getHeight();
+
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.excludeClipRegion (card.toNearestInt().reduced (juce::roundToInt (w * 0.03f)));
+        juce::Path shadowPath;
+        shadowPath.addRoundedRectangle (card.expanded (w * 0.0065f), h * 0.019f);
+        juce::DropShadow (withAlphaByte (background, 0x66), 8, {}).drawForPath (g, shadowPath);
+    }
+
+    reduceToRoundedClip (g, card, h * 0.01f);
+    g.setColour (background);
+    g.fillRoundedRectangle (card, h * 0.01f);
+    g.setColour (withAlphaByte (main, 0x80));
+    g.drawRoundedRectangle (card, h * 0.01f, 1.0f);
+}
+
 void drawRoundedButtonFace (juce::Graphics& g, juce::Button& button, juce::Colour main, bool down)
 {
     const auto face = juce::Rectangle<float> (0.5f, 0.5f, (float) juce::jmax (button.getWidth() - 1, 0),

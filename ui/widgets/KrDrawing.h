@@ -31,6 +31,12 @@ void drawRoundedButtonFace (juce::Graphics& g, juce::Button& button, juce::Colou
 void drawControlFrame (juce::Graphics& g, juce::Rectangle<float> bounds, std::optional<juce::Colour> fill,
                        std::optional<juce::Colour> outline);
 
+// A page's card over the editor (the info and sound pages): an 8-pixel shadow of the background
+// colour around it, the card filled with the background and outlined in the main colour at
+// 0x80. Its sizes follow the page's width and height.
+void drawPageCard (juce::Graphics& g, juce::Rectangle<float> card, juce::Rectangle<int> page, juce::Colour background,
+                   juce::Colour main);
+
 // The icon of that name from the icon cache as an owned copy with its black replaced by the
 // colour; null when the cache has no such icon. The cached drawable is never changed.
 std::unique_ptr<juce::Drawable> copyIconInColour (const juce::String& iconName, juce::Colour colour);
