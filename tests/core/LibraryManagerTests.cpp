@@ -598,6 +598,33 @@ protected:
     juce::Array<juce::File> added;
 };
 
+// A home folder where nothing can be created: one alert with its usual text (not one per folder
+// that failed), and the folder and the reason on the standard error output.
+TEST_F (DefaultFolderFixture, AFolderThatCannotBeCreatedGivesOneAlertAndSaysWhyOnStandardError)
+{
+    auto& alerts = processor.getManager().getAlertPresenter();
+    const auto alertsBefore = alerts.getPendingKinds().size();
+    const auto moved = scratch / "moved presets";
+    ASSERT_TRUE (presetsFolder.moveFileTo (moved));
+
+    testing::internal::CaptureStderr();
+    {
+        testing_support::ReadOnlyFolder locked (presetsFolder.getParentDirectory());
+        library.initPresetsDefault();
+    }
+    const auto errors = juce::String (testing::internal::GetCapturedStderr());
+    EXPECT_TRUE (errors.contains (factoryFolder.getFullPathName())) << errors;
+    EXPECT_TRUE (errors.contains ("Permission denied")) << errors;
+
+    const auto pending = alerts.getPendingKinds();
+    ASSERT_EQ (pending.size(), alertsBefore + 1);
+    EXPECT_EQ (pending.getLast(), (int) KrAlertPresenter::importFactoryPresetsFailed);
+    EXPECT_EQ (library.getLibraryPath(), presetsFolder);
+    EXPECT_TRUE (library.getAllPresets().empty());
+
+    ASSERT_TRUE (moved.moveFileTo (presetsFolder));
+}
+
 TEST_F (DefaultFolderFixture, ResetGoesBackToTheDefaultFolderAndTrashesTheOldFactoryPresets)
 {
     const auto edited = addPreset (factoryFolder, "Edited");
