@@ -22,6 +22,9 @@ size_t safeCutPoint (std::string_view value)
     while (cut > 0 && (static_cast<unsigned char> (value[cut]) & 0xC0) == 0x80)
         --cut;
 
+    if (cut == 0)
+        return 0;
+
     if (const auto reference = value.rfind ('&', cut - 1); reference != std::string_view::npos)
         if (const auto end = value.find (';', reference); end == std::string_view::npos || end >= cut)
             cut = reference;
