@@ -155,7 +155,8 @@ bool endsWithCloseTag (const juce::File& file, const juce::String& tag)
 
     std::string_view text (static_cast<const char*> (tail.getData()), tail.getSize());
     const auto dropTrailingBlanks = [&text] {
-        while (! text.empty() && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) text.back()))
+        // XML's blanks; bytes of longer UTF-8 sequences are never among them.
+        while (! text.empty() && std::string_view (" \t\r\n").find (text.back()) != std::string_view::npos)
             text.remove_suffix (1);
     };
     const auto dropSuffix = [&text] (std::string_view suffix) {
