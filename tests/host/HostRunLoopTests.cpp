@@ -1,6 +1,8 @@
 #include "host/FramedEditor.h"
 #include "host/HostedEditor.h"
 #include "host/HostedPlugin.h"
+#include "x11/EditorPoints.h"
+#include "x11/ScreenWaits.h"
 #include "x11/XdoTool.h"
 #include <atomic>
 #include <gtest/gtest.h>
@@ -135,6 +137,50 @@ private:
     std::atomic<bool> stopping { false };
     std::atomic<int> numBlocks { 0 };
     std::thread thread { [this] { run(); } };
+};
+
+// While it lives, a new instance cannot install the factory presets and asks for an alert: a
+// file stands where the presets folder belongs, and another where the application-data folder
+// with the defaults file belongs (so no instance, not even the one a host makes to list the
+// plug-in, writes a defaults file that would spare the next one the installation). What was
+// there before comes back afterwards.
+class UninstallablePresets
+{
+public:
+    UninstallablePresets()
+    {
+        for (auto& folder : folders)
+        {
+            if (folder.exists())
+            {
+                EXPECT_TRUE (folder.moveFileTo (keptBeside (folder)));
+            }
+
+            folder.getParentDirectory().createDirectory();
+            EXPECT_TRUE (folder.replaceWithText ("not a folder"));
+        }
+    }
+
+    ~UninstallablePresets()
+    {
+        for (auto& folder : folders)
+        {
+            folder.deleteFile();
+
+            if (keptBeside (folder).exists())
+            {
+                EXPECT_TRUE (keptBeside (folder).moveFileTo (folder));
+            }
+        }
+    }
+
+private:
+    static juce::File keptBeside (const juce::File& f) { return f.getSiblingFile (f.getFileName() + "-kept"); }
+
+    const juce::File folders[2] {
+        juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile ("Quillon/Velamor/Presets"),
+        juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Quillon/Velamor"),
+    };
 };
 
 struct HostRunLoops : ::testing::Test
@@ -298,4 +344,36 @@ TEST (HostRunLoopsGone, WorkPostedToTheMessageThreadRunsWhileNoEditorIsOpen)
     pressController (plugin, nextPresetController);
     EXPECT_TRUE (eventually ([&] { return stateAttribute ("libraryManager", "loadedPreset").isNotEmpty(); }))
         << "no preset was loaded";
+}
+
+// An alert asked for while no editor is open waits for one: the next editor shows it once the
+// host has put it into its window, and it closes with its button.
+TEST_F (HostRunLoops, AnAlertAskedForWhileNoEditorIsOpenShowsInTheNextEditor)
+{
+    std::unique_ptr<HostedPlugin> failing;
+    {
+        const UninstallablePresets uninstallable;
+        failing = std::make_unique<HostedPlugin>();
+    }
+
+    x11probe::Capture reference;
+    {
+        HostedPlugin fresh;
+        HostedEditorWindow shown (fresh.get());
+        reference = x11probe::ScreenWaits { [&shown] { return shown.capture(); }, pumpHostMessages }.settled();
+    }
+
+    HostedEditorWindow shown (failing->get());
+    const x11probe::ScreenWaits screen { [&shown] { return shown.capture(); }, pumpHostMessages };
+    EXPECT_TRUE (screen.changesFrom (reference, editor_points::workArea)) << "no alert shown";
+
+    // Installing asked twice (neither the presets folder nor its factory folder could be made).
+    // The pointer rests over the alert, which takes the keys.
+    for (int i = 0; i < 2; ++i)
+    {
+        shown.moveTo ({ 450, 400 });
+        shown.key ("Return");
+    }
+
+    EXPECT_TRUE (screen.returnsTo (reference, editor_points::workArea)) << "the alert did not close";
 }
