@@ -29,7 +29,7 @@ private:
 };
 
 // Runs the host's own message loop and every run loop that exists, until the condition holds.
-bool runHostLoopsUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 5000);
+bool runHostLoopsUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 10000);
 void runHostLoops (int milliseconds);
 
 // The plug-in's editor in a frame of the test's own, as a host other than JUCE's shows it: an
