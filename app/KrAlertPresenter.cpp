@@ -54,6 +54,26 @@ std::optional<KrAlertPresenter::Content> KrAlertPresenter::contentFor (int kind,
     }
 }
 
+// Tells the presenter when its parent comes into a window (or changes window). An alert is only
+// shown in a parent that is in one: the framework ends a modal state, as if answered, when its
+// component changes window while not on screen, which is what putting an editor that has no
+// window yet into the host's window does.
+class KrAlertPresenter::ParentWatcher : private juce::ComponentMovementWatcher
+{
+public:
+    ParentWatcher (juce::Component& parent, KrAlertPresenter& p) : juce::ComponentMovementWatcher (&parent), presenter (p) {}
+
+private:
+    void componentPeerChanged() override { presenter.parentWindowChanged(); }
+    void componentMovedOrResized (bool, bool) override {}
+    void componentVisibilityChanged() override {}
+
+    using juce::ComponentMovementWatcher::componentMovedOrResized;
+    using juce::ComponentMovementWatcher::componentVisibilityChanged;
+
+    KrAlertPresenter& presenter;
+};
+
 KrAlertPresenter::KrAlertPresenter() = default;
 
 KrAlertPresenter::~KrAlertPresenter()
@@ -69,8 +89,26 @@ KrAlertPresenter::~KrAlertPresenter()
 void KrAlertPresenter::setParentComponent (juce::Component* component)
 {
     parentComponent = component;
+    parentWatcher.reset();
 
-    if (component != nullptr && ! pendingAlerts.empty())
+    if (component == nullptr)
+        return;
+
+    parentWatcher = std::make_unique<ParentWatcher> (*component, *this);
+
+    if (! pendingAlerts.empty())
+        messageThreadCalls.post ([] (KrAlertPresenter& presenter) { presenter.showPendingAlerts(); });
+}
+
+bool KrAlertPresenter::parentIsInAWindow() const
+{
+    return parentComponent != nullptr && parentComponent->getPeer() != nullptr;
+}
+
+void KrAlertPresenter::parentWindowChanged()
+{
+    // Shown once the host has finished putting the window up.
+    if (parentIsInAWindow() && ! pendingAlerts.empty())
         messageThreadCalls.post ([] (KrAlertPresenter& presenter) { presenter.showPendingAlerts(); });
 }
 
@@ -86,8 +124,8 @@ juce::Array<int> KrAlertPresenter::getPendingKinds() const
 
 void KrAlertPresenter::showPendingAlerts()
 {
-    // The editor may have gone again before this ran: they wait on.
-    if (parentComponent == nullptr)
+    // The editor may have gone again, or not be in a window yet, when this runs: they wait on.
+    if (! parentIsInAWindow())
         return;
 
     auto waiting = std::move (pendingAlerts);
@@ -115,8 +153,8 @@ void KrAlertPresenter::showOnMessageThread (int kind, const juce::String& subjec
     if (! content.has_value())
         return;
 
-    // Behind requests still waiting for their turn, or until an editor is there.
-    if (parent == nullptr || ! pendingAlerts.empty())
+    // Behind requests still waiting for their turn, or until an editor is there in a window.
+    if (! parentIsInAWindow() || ! pendingAlerts.empty())
     {
         if ((int) pendingAlerts.size() < maxPendingAlerts)
             pendingAlerts.push_back ({ kind, subject, std::move (onResult) });

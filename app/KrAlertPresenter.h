@@ -49,17 +49,18 @@ public:
     ~KrAlertPresenter();
 
     // Returns at once. An unknown kind shows nothing (the callback is dropped uncalled). Without
-    // a parent (no editor yet, or it has gone) the request waits, in order, until an editor
-    // becomes the parent; past maxPendingAlerts waiting requests it is dropped. A parent that is
-    // not on screen (a minimised window, a hidden plug-in editor) still gets the alert, which
-    // shows when the parent does. From another thread the request is passed to the message
-    // thread, and dropped if this presenter is destroyed first. An alert whose parent goes away
-    // before an answer closes without calling its callback.
+    // a parent (no editor yet, or it has gone), or while the parent is in no window yet (a
+    // plug-in editor the host has made but not yet embedded), the request waits, in order,
+    // until an editor in a window is the parent; past maxPendingAlerts waiting requests it is
+    // dropped. A parent that is not on screen (a minimised window, a hidden plug-in editor)
+    // still gets the alert, which shows when the parent does. From another thread the request
+    // is passed to the message thread, and dropped if this presenter is destroyed first. An
+    // alert whose parent goes away before an answer closes without calling its callback.
     void showAlert (int kind, juce::String subject, std::function<void (int)> onResult);
 
     // The component inside which later alerts appear (the editor). Message thread only. Held
     // as a safe pointer: a destroyed editor is never used. Waiting requests are shown once the
-    // caller (the editor's constructor) has finished.
+    // caller (the editor's constructor) has finished and the component is in a window.
     void setParentComponent (juce::Component* component);
     juce::Component* getParentComponent() const noexcept { return parentComponent.getComponent(); }
 
@@ -74,10 +75,15 @@ private:
         std::function<void (int)> onResult;
     };
 
+    class ParentWatcher;
+
     void showOnMessageThread (int kind, const juce::String& subject, std::function<void (int)> onResult);
     void showPendingAlerts();
+    void parentWindowChanged();
+    bool parentIsInAWindow() const;
 
     juce::Component::SafePointer<juce::Component> parentComponent;
+    std::unique_ptr<ParentWatcher> parentWatcher;
     std::vector<PendingAlert> pendingAlerts;
     juce::Array<juce::Component::SafePointer<juce::Component>> openAlerts;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);

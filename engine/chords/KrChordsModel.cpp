@@ -125,10 +125,9 @@ void KrChordsModel::setRetriggeRootScaleActive (bool active, bool fromHost)
     setSwitch (retriggerRootScaleActive, active, &Listener::retriggerRootScaleActiveChanged, retriggerRootScaleParameter, fromHost);
 }
 
-void KrChordsModel::setShowScaleKeyaboard (bool active, bool)
+void KrChordsModel::setShowScaleKeyaboard (bool active, bool fromHost)
 {
-    // The host learns of this switch only when it reads it again: never pushed.
-    setSwitch (showScaleKeyaboard, active, &Listener::showScaleKeyboardChanged, nullptr, true);
+    setSwitch (showScaleKeyaboard, active, &Listener::showScaleKeyboardChanged, showScaleKeyboardParameter, fromHost);
 }
 
 void KrChordsModel::setShowKeyboardChordNotes (bool active)

@@ -117,7 +117,7 @@ public:
     void setPlayPadWhenSelectedActive (bool active, bool fromHost);
     void setRetriggerScaleTypeActive (bool active, bool fromHost);
     void setRetriggeRootScaleActive (bool active, bool fromHost);
-    void setShowScaleKeyaboard (bool active, bool ignored);
+    void setShowScaleKeyaboard (bool active, bool fromHost);
     void setShowKeyboardChordNotes (bool active);
     void setRetriggerPadActive (bool active);
     void setGlobalOctave (KrOctaveOptions octave);

@@ -159,7 +159,7 @@ TEST_F (History, RestoresOnlyWhatSnapshotsHold)
     EXPECT_EQ (model.scale.getCustomSteps().size(), 12);
 }
 
-TEST_F (History, UndoPushesHostSwitchesBackButNotTheScaleKeyboard)
+TEST_F (History, UndoPushesTheHostSwitchesBack)
 {
     std::unique_ptr<KrExposedParameter> singleChordMode (model.getSingleChordModeActiveParameter());
     std::unique_ptr<KrExposedParameter> scaleKeyboard (model.getShowScaleKeyaboardParameter());
@@ -175,8 +175,9 @@ TEST_F (History, UndoPushesHostSwitchesBackButNotTheScaleKeyboard)
     history.undo();
     const auto log = recorder.take();
     EXPECT_TRUE (model.singleChordModeActive && ! model.showScaleKeyaboard);
-    EXPECT_EQ (std::count (log.begin(), log.end(), "host begin"), 1);
-    EXPECT_TRUE (contains (log, "host value 1"));
+    EXPECT_EQ (std::count (log.begin(), log.end(), "host begin"), 2);
+    EXPECT_TRUE (contains (log, "host value 1")) << "single-chord mode back on";
+    EXPECT_TRUE (contains (log, "host value 0")) << "the scale keyboard hidden again";
 
     singleChordMode->removeListener (&recorder);
     scaleKeyboard->removeListener (&recorder);

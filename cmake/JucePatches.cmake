@@ -1,0 +1,93 @@
+# Mends for faults of the JUCE we build on (Debian's juce-modules-source), without touching the
+# installed JUCE: a module with patches is copied into the build folder at configure time, the
+# project's patch files are applied to the copy, and the targets that compile the module's
+# sources compile them from the copy. Each patch file says which fault it mends; when a JUCE
+# without the fault is used, the patch no longer applies and the configure step stops, so the
+# patch is dropped instead of being carried along unnoticed.
+
+find_program(VELAMOR_PATCH_PROGRAM patch REQUIRED)
+
+# velamor_patch_juce_module(<module> TARGETS <interface targets...> CONSUMERS <targets...>
+#                           PATCHES <patch files...>)
+#
+# TARGETS are JUCE's interface targets that carry the module's sources; CONSUMERS are the targets
+# that compile them (JUCE's wrapper targets take their include path from the first): the copy
+# goes first on their include path, so the module's headers come from the copy as well.
+#
+# Re-configuring rebuilds the copy from JUCE's files and the patches every time (so it never
+# holds a patch twice or a stale file) and rewrites only the files whose contents changed, so
+# nothing is compiled again when neither JUCE nor a patch changed. The patches take paths
+# relative to the module's folder (a/VST3/... and b/VST3/..., as `diff -u` of two copies of the
+# module folder writes them).
+function(velamor_patch_juce_module module)
+    cmake_parse_arguments(ARG "" "" "TARGETS;CONSUMERS;PATCHES" ${ARGN})
+
+    get_target_property(modules_folder juce::${module} INTERFACE_JUCE_MODULE_PATH)
+    set(original "${modules_folder}/${module}")
+    set(stage "${CMAKE_BINARY_DIR}/juce_patched/stage")
+    set(copy "${CMAKE_BINARY_DIR}/juce_patched/modules/${module}")
+
+    file(REMOVE_RECURSE "${stage}")
+    file(COPY "${original}" DESTINATION "${stage}")
+
+    foreach(patch_file IN LISTS ARG_PATCHES)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch_file}")
+        execute_process(
+            COMMAND "${VELAMOR_PATCH_PROGRAM}" --batch --forward --fuzz=0 --no-backup-if-mismatch
+                    --reject-file=- -p1 -d "${stage}/${module}" -i "${patch_file}"
+            RESULT_VARIABLE result
+            OUTPUT_VARIABLE output
+            ERROR_VARIABLE output)
+
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR
+                "The JUCE patch ${patch_file} does not apply to ${original}:\n${output}\n"
+                "If this JUCE already has the fix the patch names, remove the patch from "
+                "CMakeLists.txt; otherwise update the patch for this JUCE.")
+        endif()
+    endforeach()
+
+    file(GLOB_RECURSE staged LIST_DIRECTORIES FALSE RELATIVE "${stage}/${module}" "${stage}/${module}/*")
+    file(GLOB_RECURSE copied LIST_DIRECTORIES FALSE RELATIVE "${copy}" "${copy}/*")
+
+    foreach(name IN LISTS staged)
+        get_filename_component(folder "${copy}/${name}" DIRECTORY)
+        file(MAKE_DIRECTORY "${folder}")
+        file(COPY_FILE "${stage}/${module}/${name}" "${copy}/${name}" ONLY_IF_DIFFERENT)
+    endforeach()
+
+    foreach(name IN LISTS copied)
+        if(NOT name IN_LIST staged)
+            file(REMOVE "${copy}/${name}")
+        endif()
+    endforeach()
+
+    file(REMOVE_RECURSE "${stage}")
+
+    # The targets' sources (JUCE adds them to its interface targets by full path) come from the
+    # copy, and so do the module's headers, whether included by a path relative to a source or
+    # through the modules folder; the other modules' headers still come from JUCE's folder.
+    string(LENGTH "${original}/" prefix_length)
+
+    foreach(target IN LISTS ARG_TARGETS)
+        get_target_property(sources ${target} INTERFACE_SOURCES)
+        set(patched_sources)
+
+        foreach(source IN LISTS sources)
+            string(FIND "${source}" "${original}/" at)
+
+            if(at EQUAL 0)
+                string(SUBSTRING "${source}" ${prefix_length} -1 name)
+                set(source "${copy}/${name}")
+            endif()
+
+            list(APPEND patched_sources "${source}")
+        endforeach()
+
+        set_target_properties(${target} PROPERTIES INTERFACE_SOURCES "${patched_sources}")
+    endforeach()
+
+    foreach(target IN LISTS ARG_CONSUMERS)
+        target_include_directories(${target} SYSTEM BEFORE PRIVATE "${CMAKE_BINARY_DIR}/juce_patched/modules")
+    endforeach()
+endfunction()
