@@ -36,7 +36,6 @@ KrTzComboBoxComponent::~KrTzComboBoxComponent()
     comboBox->setLookAndFeel (nullptr);
     comboBox.reset();
     customItems.clear();
-    comboLookAndFeel.arrowIcon.reset();
 }
 
 void KrTzComboBoxComponent::setMainColour (const juce::Colour& colour)
