@@ -55,7 +55,8 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
 juce::Colour nthColour (int n) { return juce::Colour ((juce::uint32) (0xFF000000 | (0x10000 + (juce::uint32) n))); }
 } // namespace
 
-// The widgets' icons are the resource store's icons: the same names, the same artwork.
+// The widgets' icons are the resource store's icons: the same names, the same artwork (in
+// black, the icons are drawn as stored).
 TEST_F (ColouredIcons, HaveTheArtworkOfTheIconCacheUnderTheSameNames)
 {
     const auto* store = KrIconCache::getInstance();
@@ -65,23 +66,23 @@ TEST_F (ColouredIcons, HaveTheArtworkOfTheIconCacheUnderTheSameNames)
     {
         SCOPED_TRACE (name);
         const auto* expected = store->getDrawable (name);
-        const auto* artwork = cache().getArtwork (name);
-        ASSERT_NE (artwork, nullptr);
-        EXPECT_EQ (artwork->getDrawableBounds(), expected->getDrawableBounds());
-        EXPECT_TRUE (samePixels (drawnIcon (*artwork), drawnIcon (*expected)));
+        const auto black = cache().getIcon (name, juce::Colours::black);
+        ASSERT_NE (black, nullptr);
+        EXPECT_EQ (black->getDrawableBounds(), expected->getDrawableBounds());
+        EXPECT_TRUE (samePixels (drawnIcon (*black), drawnIcon (*expected)));
     }
+
+    const auto built = cache().getNumColouredIcons();
+    EXPECT_EQ (built, (size_t) store->getNames().size());
 
     for (const char* missing : { "contact_svg2", "contact2", "contact_svg", "lock_svg", "Lock", "LOCK", "IconsBig_png",
                                  "MontserratBold", "key_1_C3", "unknown", "" })
-    {
-        EXPECT_EQ (cache().getArtwork (missing), nullptr) << missing;
         EXPECT_EQ (cache().getIcon (missing, juce::Colours::red), nullptr) << missing;
-    }
 
-    EXPECT_EQ (cache().getNumColouredIcons(), 0u);
+    EXPECT_EQ (cache().getNumColouredIcons(), built) << "no entry for a name without artwork";
 }
 
-TEST_F (ColouredIcons, AnIconInAColourIsBuiltOnceAndSharedAndTheArtworkStaysBlack)
+TEST_F (ColouredIcons, AnIconInAColourIsBuiltOnceAndSharedAndNoOtherColourChangesIt)
 {
     const auto red = juce::Colours::red, halfRed = juce::Colours::red.withAlpha ((juce::uint8) 0x80);
 
@@ -103,9 +104,11 @@ TEST_F (ColouredIcons, AnIconInAColourIsBuiltOnceAndSharedAndTheArtworkStaysBlac
     EXPECT_EQ (colours.begin()->first, red.getARGB());
     EXPECT_TRUE (opaqueColours (drawnIcon (*half)).empty());
 
-    const auto artwork = opaqueColours (drawnIcon (*cache().getArtwork ("lock")));
-    ASSERT_EQ (artwork.size(), 1u);
-    EXPECT_EQ (artwork.begin()->first, juce::Colours::black.getARGB());
+    // Building the icon in more colours leaves the one built first as it was.
+    const auto before = drawnIcon (*first);
+    ASSERT_NE (cache().getIcon ("lock", juce::Colours::lime), nullptr);
+    ASSERT_NE (cache().getIcon ("lock", juce::Colours::black), nullptr);
+    EXPECT_TRUE (samePixels (drawnIcon (*first), before));
 }
 
 TEST_F (ColouredIcons, OnlyTheMostRecentlyUsedAreKeptAndNoneIsTakenFromItsHolder)

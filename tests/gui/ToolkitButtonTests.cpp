@@ -171,7 +171,8 @@ TEST (ToolkitButtons, IconOpacityFollowsStateAndAnEmptyAreaDrawsNothing)
 
 TEST (ToolkitButtons, RecolouringNeverChangesTheCachedIcon)
 {
-    const auto* cached = KrColouredIconCache::getInstance()->getArtwork ("dice_param");
+    // The icon as stored, in black, as the shared cache hands it out.
+    const auto cached = KrColouredIconCache::getInstance()->getIcon ("dice_param", juce::Colours::black);
     ASSERT_NE (cached, nullptr);
     const auto drawCached = [cached] {
         juce::Image image (juce::Image::ARGB, 48, 48, true);
@@ -194,7 +195,7 @@ TEST (ToolkitButtons, RecolouringNeverChangesTheCachedIcon)
         EXPECT_GT (countPixels (render (button), colour == juce::Colours::red ? isRed : isGreen), 0);
     }
 
-    EXPECT_EQ (KrColouredIconCache::getInstance()->getArtwork ("dice_param"), cached);
+    EXPECT_EQ (KrColouredIconCache::getInstance()->getIcon ("dice_param", juce::Colours::black), cached);
     const auto after = drawCached();
     EXPECT_EQ (countPixels (after, [] (juce::Colour c) { return c.getAlpha() > 0 && (c.getRed() | c.getGreen() | c.getBlue()) != 0; }), 0)
         << "the cached artwork stays black";

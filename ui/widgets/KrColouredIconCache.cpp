@@ -26,27 +26,6 @@ KrColouredIconCache::~KrColouredIconCache()
     clearSingletonInstance();
 }
 
-const juce::Drawable* KrColouredIconCache::findArtwork (const juce::String& name)
-{
-    if (const auto found = artworks.find (name); found != artworks.end())
-        return found->second.get();
-
-    // Only names of embedded icons get an entry (bytes that make no drawable keep a null one,
-    // so they are parsed once), which bounds the artworks by the icons there are.
-    const auto [data, size] = findArtworkBytes (name);
-
-    if (data == nullptr)
-        return nullptr;
-
-    return artworks.emplace (name, juce::Drawable::createFromImageData (data, (size_t) size)).first->second.get();
-}
-
-const juce::Drawable* KrColouredIconCache::getArtwork (const juce::String& name)
-{
-    const std::lock_guard<std::mutex> guard (lock);
-    return findArtwork (name);
-}
-
 std::shared_ptr<const juce::Drawable> KrColouredIconCache::getIcon (const juce::String& name, juce::Colour colour)
 {
     const std::lock_guard<std::mutex> guard (lock);
@@ -58,12 +37,14 @@ std::shared_ptr<const juce::Drawable> KrColouredIconCache::getIcon (const juce::
         return found->second->second;
     }
 
-    const auto* artwork = findArtwork (name);
+    // Parsing the artwork for each colour keeps no black copy of it: the few colours of a look
+    // cost less than holding every artwork for the rare new colour.
+    const auto [data, size] = findArtworkBytes (name);
+    std::shared_ptr<juce::Drawable> icon = data != nullptr ? juce::Drawable::createFromImageData (data, (size_t) size) : nullptr;
 
-    if (artwork == nullptr)
+    if (icon == nullptr)
         return nullptr;
 
-    std::shared_ptr<juce::Drawable> icon = artwork->createCopy();
     icon->replaceColour (juce::Colours::black, colour);
 
     coloured.emplace_front (key, std::move (icon));

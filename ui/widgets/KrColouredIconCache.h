@@ -8,10 +8,10 @@
 #include <utility>
 
 // The icons as the widgets draw them, shared by every widget of every instance in the process.
-// An icon's artwork (the embedded "<name>_svg", else "<name>_png", with its black parts) is
-// parsed when the icon is first asked for, and the icon in a colour is built once and handed
-// to every widget that draws it in that colour: an icon never drawn is never built, and a
-// second editor builds nothing the first one drew.
+// An icon in a colour (the embedded "<name>_svg", else "<name>_png", its black parts in the
+// colour) is built when it is first asked for and handed to every widget that draws it in that
+// colour: an icon never drawn is never built, and a second editor builds nothing the first one
+// drew.
 //
 // A look uses a few dozen icons in a few colours, but a colour editor makes new colours
 // without end: the cache keeps the most recently used coloured icons only. A widget holds on to
@@ -28,9 +28,6 @@ public:
     // for a name without artwork (or whose bytes make no drawable).
     std::shared_ptr<const juce::Drawable> getIcon (const juce::String& name, juce::Colour colour);
 
-    // The icon's artwork as stored (black), or null. The cache keeps ownership.
-    const juce::Drawable* getArtwork (const juce::String& name);
-
     // How many coloured icons the cache keeps at most, and keeps now.
     static constexpr size_t maxColouredIcons = 256;
     size_t getNumColouredIcons() const;
@@ -40,14 +37,11 @@ public:
 private:
     KrColouredIconCache() = default;
 
-    const juce::Drawable* findArtwork (const juce::String& name);
-
     using ColouredKey = std::pair<juce::String, juce::uint32>;
     using ColouredIcon = std::pair<ColouredKey, std::shared_ptr<const juce::Drawable>>;
 
     mutable std::mutex lock;
-    std::map<juce::String, std::unique_ptr<juce::Drawable>> artworks; // parsed so far
-    std::list<ColouredIcon> coloured;                                 // most recently used first
+    std::list<ColouredIcon> coloured; // most recently used first
     std::map<ColouredKey, std::list<ColouredIcon>::iterator> colouredByKey;
 
     JUCE_DECLARE_NON_COPYABLE (KrColouredIconCache)
