@@ -151,13 +151,13 @@ int runEditorFirstOpen()
     close (*processor, editor);
     processor.reset();
 
-    constexpr auto megabyte = 1024.0 * 1024.0;
+    constexpr auto mebibyte = 1024.0 * 1024.0;
     std::cout << "first_open"
               << " create_ms=" << first.createMs << " paint_ms=" << first.paintMs
-              << " heap_create_mb=" << first.heapAfterCreate / megabyte
-              << " heap_open_mb=" << first.heapAfterPaint / megabyte << " heap_closed_mb=" << heapAfterClose / megabyte
+              << " heap_create_mib=" << first.heapAfterCreate / mebibyte
+              << " heap_open_mib=" << first.heapAfterPaint / mebibyte << " heap_closed_mib=" << heapAfterClose / mebibyte
               << " second_create_ms=" << second.createMs << " second_paint_ms=" << second.paintMs << std::endl;
     return 0;
 }
 
-BENCHMARK (editorFirstOpen)->Iterations (1)->Repetitions (7)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (editorFirstOpen)->Iterations (1)->Repetitions (7)->DisplayAggregatesOnly (true)->UseManualTime()->Unit (benchmark::kMillisecond);
