@@ -1,6 +1,8 @@
+#include "EditorFirstOpen.h"
 #include <JuceHeader.h>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -20,6 +22,14 @@ juce::File makeScratchHome()
 
 int main (int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp (argv[1], editorFirstOpenArgument) == 0)
+    {
+        const auto home = makeScratchHome();
+        const auto status = runEditorFirstOpen();
+        home.deleteRecursively();
+        return status;
+    }
+
     benchmark::Initialize (&argc, argv);
 
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

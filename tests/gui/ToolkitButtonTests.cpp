@@ -1,8 +1,9 @@
-#include "engine/tables/KrIconCache.h"
 #include "support/GuiWindow.h"
 #include "support/ImageChecks.h"
 #include "support/TestSupport.h"
 #include "ui/widgets/KrButtonWithTwoIconCustomColour.h"
+#include "ui/widgets/KrColouredIconCache.h"
+#include "ui/widgets/KrComboLAF.h"
 #include "ui/widgets/KrIconWithCustomColour.h"
 #include "ui/widgets/KrTextButton.h"
 #include "ui/widgets/KrTransparentButton.h"
@@ -170,7 +171,8 @@ TEST (ToolkitButtons, IconOpacityFollowsStateAndAnEmptyAreaDrawsNothing)
 
 TEST (ToolkitButtons, RecolouringNeverChangesTheCachedIcon)
 {
-    auto* cached = KrIconCache::getInstance()->getDrawable ("dice_param");
+    // The icon as stored, in black, as the shared cache hands it out.
+    const auto cached = KrColouredIconCache::getInstance()->getIcon ("dice_param", juce::Colours::black);
     ASSERT_NE (cached, nullptr);
     const auto drawCached = [cached] {
         juce::Image image (juce::Image::ARGB, 48, 48, true);
@@ -189,11 +191,11 @@ TEST (ToolkitButtons, RecolouringNeverChangesTheCachedIcon)
     {
         button.setOnColour (colour);
         icon.setColour (colour);
-        ASSERT_NE (icon.drawable, nullptr);
+        ASSERT_NE (icon.getDrawable(), nullptr);
         EXPECT_GT (countPixels (render (button), colour == juce::Colours::red ? isRed : isGreen), 0);
     }
 
-    EXPECT_EQ (KrIconCache::getInstance()->getDrawable ("dice_param"), cached);
+    EXPECT_EQ (KrColouredIconCache::getInstance()->getIcon ("dice_param", juce::Colours::black), cached);
     const auto after = drawCached();
     EXPECT_EQ (countPixels (after, [] (juce::Colour c) { return c.getAlpha() > 0 && (c.getRed() | c.getGreen() | c.getBlue()) != 0; }), 0)
         << "the cached artwork stays black";
@@ -206,22 +208,89 @@ TEST (ToolkitButtons, RecolouringNeverChangesTheCachedIcon)
 TEST (ToolkitButtons, AnIconHolderRebuildsOnlyForANewColour)
 {
     KrIconWithCustomColour icon ("lock");
-    EXPECT_EQ (icon.drawable, nullptr) << "nothing is built before the first colour";
+    EXPECT_EQ (icon.getDrawable(), nullptr) << "nothing is built before the first colour";
 
     // The starting colour is a placeholder: a look whose main colour is that very blue still
     // gets its icon.
     icon.setColour (juce::Colour (0xFF0000FF));
-    ASSERT_NE (icon.drawable, nullptr);
-    const auto* built = icon.drawable.get();
+    ASSERT_NE (icon.getDrawable(), nullptr);
+    const auto* built = icon.getDrawable();
     icon.setColour (juce::Colour (0xFF0000FF));
-    EXPECT_EQ (icon.drawable.get(), built);
+    EXPECT_EQ (icon.getDrawable(), built);
     icon.setColour (juce::Colours::red);
-    EXPECT_NE (icon.drawable, nullptr);
-    EXPECT_EQ (icon.colour, juce::Colours::red);
+    EXPECT_NE (icon.getDrawable(), nullptr);
+    EXPECT_EQ (icon.getColour(), juce::Colours::red);
 
     KrIconWithCustomColour unknown ("no_such_icon");
     unknown.setColour (juce::Colours::red);
-    EXPECT_EQ (unknown.drawable, nullptr);
+    EXPECT_EQ (unknown.getDrawable(), nullptr);
+}
+
+// Every kind of icon holder, told a new colour after it has drawn in another, draws in the new
+// colour only, and again in the old one when told it back (as a look change and its undo do).
+TEST (ToolkitButtons, ANewColourRedrawsTheIconInThatColourOnly)
+{
+    struct HolderInComponent : juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            holder.drawWithin (g, getLocalBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
+        }
+
+        KrIconWithCustomColour holder { "trash" };
+    };
+
+    struct ComboArrow : juce::Component
+    {
+        void paint (juce::Graphics& g) override { look.drawComboBox (g, getWidth(), getHeight(), false, 0, 0, 0, 0, box); }
+
+        KrComboLAF look;
+        juce::ComboBox box;
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<std::unique_ptr<juce::Component>()> make;
+        std::function<void (juce::Component&, juce::Colour)> setColour;
+    };
+
+    const Case cases[] = {
+        { "one icon", [] { return std::make_unique<KrButtonWithOneIconCustomColour> ("lock"); },
+          [] (auto& c, auto colour) {
+              auto& button = dynamic_cast<KrButtonWithOneIconCustomColour&> (c);
+              button.alphaOff = 1.0f;
+              button.setOnColour (colour);
+          } },
+        { "two icons", [] { return std::make_unique<KrButtonWithTwoIconCustomColour> ("lock", "lock_open"); },
+          [] (auto& c, auto colour) { dynamic_cast<KrButtonWithTwoIconCustomColour&> (c).setIconColour (colour); } },
+        { "icon holder", [] { return std::make_unique<HolderInComponent>(); },
+          [] (auto& c, auto colour) { dynamic_cast<HolderInComponent&> (c).holder.setColour (colour); } },
+        { "combo arrow", [] { return std::make_unique<ComboArrow>(); },
+          [] (auto& c, auto colour) { dynamic_cast<ComboArrow&> (c).look.setMainColour (colour); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto component = c.make();
+        component->setSize (48, 48);
+
+        const struct
+        {
+            juce::Colour colour;
+            bool (*isThatColour) (juce::Colour);
+            bool (*isTheOther) (juce::Colour);
+        } steps[] = { { juce::Colours::red, isRed, isGreen }, { juce::Colours::lime, isGreen, isRed }, { juce::Colours::red, isRed, isGreen } };
+
+        for (const auto& step : steps)
+        {
+            c.setColour (*component, step.colour);
+            const auto image = render (*component);
+            EXPECT_GT (countPixels (image, step.isThatColour), 0);
+            EXPECT_EQ (countPixels (image, step.isTheOther), 0);
+        }
+    }
 }
 
 TEST (ToolkitButtons, ATransparentButtonDrawsNothingAndTakesEveryClick)

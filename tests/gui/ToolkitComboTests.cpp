@@ -1,5 +1,6 @@
 #include "KrWidgetGallery.h"
 #include "support/GuiWindow.h"
+#include "support/ImageChecks.h"
 #include "support/TestSupport.h"
 #include "ui/widgets/KrTzComboBoxComponent.h"
 #include <gtest/gtest.h>
@@ -132,4 +133,32 @@ TEST (ToolkitCombos, APanelGoesWithEveryLookWhileAListIsOpenOrAValueIsTyped)
         EXPECT_EQ (countOpenMenus(), 0);
         EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     }
+}
+
+// The rows of all choosers share one label look: each row's text keeps the colour of its own
+// chooser, and a row of the factory look keeps the look's text colour.
+TEST (ToolkitCombos, EachChoosersRowsShowTheirTextInTheirOwnColour)
+{
+    const auto red = juce::Colours::red, lime = juce::Colours::lime;
+    KrComboCustomItemWithButton redRow (1, "MAJOR", "randomTrigger"), limeRow (1, "MAJOR", "randomTrigger"),
+        plainRow (1, "MAJOR", "randomTrigger");
+    redRow.setMainColour (red);
+    limeRow.setMainColour (lime);
+
+    const auto textPixels = [] (KrComboCustomItemWithButton& row, juce::Colour colour) {
+        row.setSize (200, 30);
+        auto& label = *row.label;
+        const auto image = label.createComponentSnapshot (label.getLocalBounds());
+        return testing_support::countPixels (image, [colour] (juce::Colour c) {
+            return c.getAlpha() > 0xC0 && std::abs (c.getRed() - colour.getRed()) < 0x30
+                   && std::abs (c.getGreen() - colour.getGreen()) < 0x30 && std::abs (c.getBlue() - colour.getBlue()) < 0x30;
+        });
+    };
+
+    EXPECT_GT (textPixels (redRow, red), 0);
+    EXPECT_EQ (textPixels (redRow, lime), 0);
+    EXPECT_GT (textPixels (limeRow, lime), 0);
+    EXPECT_EQ (textPixels (limeRow, red), 0);
+    EXPECT_GT (textPixels (plainRow, KrDrawing::factoryMainColour), 0);
+    EXPECT_EQ (textPixels (plainRow, red) + textPixels (plainRow, lime), 0);
 }

@@ -345,11 +345,7 @@ void KrWidgetGallery::setLook (juce::Colour newBackground, juce::Colour newMain)
     }
 
     for (auto& row : looseRows)
-    {
-        row->mainColour = main;
-        row->button->setOnColour (main);
-        row->labelLookAndFeel.setColour (juce::Label::textColourId, main);
-    }
+        row->setMainColour (main);
 
     for (auto* field : { nameField.get(), descriptionField.get() })
     {

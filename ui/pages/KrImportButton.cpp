@@ -10,7 +10,7 @@ KrImportButton::KrImportButton (const juce::String& buttonText, const juce::Stri
 
 void KrImportButton::setColour (juce::Colour newColour)
 {
-    if (newColour == colour && icon.drawable != nullptr)
+    if (newColour == colour)
         return;
 
     colour = newColour;
@@ -34,9 +34,8 @@ void KrImportButton::paintButton (juce::Graphics& g, bool highlighted, bool down
 
     const auto iconWidth = juce::jmin (w, 1.1f * h);
 
-    if (icon.drawable != nullptr)
-        icon.drawable->drawWithin (g, juce::Rectangle<float> (0.0f, 0.0f, iconWidth, h).reduced (0.278224f * h),
-                                   juce::RectanglePlacement::centred, pick (1.0f, 0.8f, 0.6f));
+    icon.drawWithin (g, juce::Rectangle<float> (0.0f, 0.0f, iconWidth, h).reduced (0.278224f * h),
+                     juce::RectanglePlacement::centred, pick (1.0f, 0.8f, 0.6f));
 
     g.setColour (colour.withAlpha (highlighted ? 0.4f : 0.3f));
     g.fillRect (juce::Rectangle<float> (iconWidth, 0.15f * h, juce::jmin (1.0f, w - iconWidth), 0.7f * h));

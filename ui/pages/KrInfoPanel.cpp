@@ -32,9 +32,8 @@ void KrInfoPanel::KrHyperlinkButton::paintButton (juce::Graphics& g, bool highli
     const auto opacity = highlighted ? 1.0f : 0.7f;
     const auto inset = iconInsetPercent * 0.01f * h;
 
-    if (icon != nullptr)
-        icon->drawWithin (g, { 0.004673f * w + inset, 0.214864f * h + inset, juce::jmax (0.0f, 0.990654f * w - 2.0f * inset), juce::jmax (0.0f, 0.39121497f * h - 2.0f * inset) },
-                          juce::RectanglePlacement::centred, opacity);
+    icon.drawWithin (g, { 0.004673f * w + inset, 0.214864f * h + inset, juce::jmax (0.0f, 0.990654f * w - 2.0f * inset), juce::jmax (0.0f, 0.39121497f * h - 2.0f * inset) },
+                     juce::RectanglePlacement::centred, opacity);
 
     const auto band = juce::jmin (h, 0.4f * h);
     g.setColour (onColour.withMultipliedAlpha (opacity));
@@ -106,8 +105,8 @@ void KrInfoPanel::updateColours()
         link->updateIcon();
     }
 
-    brandLogo = KrDrawing::copyIconInColour ("brand_logo", main);
-    productLogo = KrDrawing::copyIconInColour ("vl_logo", main);
+    brandLogo.setColour (main);
+    productLogo.setColour (main);
 
     closeButton->onColour = main;
     closeButton->offColour = main.withAlpha ((juce::uint8) 0x99);
@@ -151,8 +150,7 @@ void KrInfoPanel::paintContent (juce::Graphics& g, juce::Rectangle<float> card, 
     band (w * 0.03f);
     const auto logoBand = band (w * 0.05f);
 
-    if (productLogo != nullptr)
-        productLogo->drawWithin (g, logoBand.reduced (h * 0.004f), juce::RectanglePlacement::centred, 1.0f);
+    productLogo.drawWithin (g, logoBand.reduced (h * 0.004f), juce::RectanglePlacement::centred, 1.0f);
 
     g.setColour (main);
     g.setFont (KrFonts::getSemiBoldFont (h * 0.023f, 0.1f));
@@ -168,11 +166,11 @@ void KrInfoPanel::paintContent (juce::Graphics& g, juce::Rectangle<float> card, 
 
     auto bottom = card.withTop (card.getY() + card.getHeight() * 0.87f);
 
-    if (brandLogo != nullptr)
+    if (brandLogo.getDrawable() != nullptr)
     {
         const auto logoHeight = bottom.getHeight() * 0.27771097f;
         const auto logoY = bottom.getY() + 0.18107499f * (bottom.getHeight() - logoHeight);
-        brandLogo->drawWithin (g, { card.getX(), logoY, card.getWidth(), logoHeight }, juce::RectanglePlacement::centred, 1.0f);
+        brandLogo.drawWithin (g, { card.getX(), logoY, card.getWidth(), logoHeight }, juce::RectanglePlacement::centred, 1.0f);
         bottom.removeFromTop (logoHeight);
     }
 

@@ -70,7 +70,7 @@ private:
     KrManager& manager;
     std::unique_ptr<KrButtonWithOneIconCustomColour> closeButton;
     std::unique_ptr<KrTransparentButton> webButton;
-    std::unique_ptr<juce::Drawable> brandLogo, productLogo;
+    KrIconWithCustomColour brandLogo { "brand_logo" }, productLogo { "vl_logo" };
     std::unique_ptr<KrTestersCredits> creditsComponent;
     std::unique_ptr<KrHyperlinkButton> supportLink, videosLink, webLink, contactLink;
     LinkLauncher launchLink;

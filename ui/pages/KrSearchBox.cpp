@@ -46,7 +46,7 @@ void KrSearchBox::setMainColour (juce::Colour colour)
     editor->setColour (juce::CaretComponent::caretColourId, colour);
     editor->applyColourToAllText (colour, true);
     editor->setTextToShowWhenEmpty ("Search...", colour.withAlpha ((juce::uint8) 0x80));
-    magnifier = KrDrawing::copyIconInColour ("magnify", colour);
+    magnifier.setColour (colour);
     clearButton->setOnColour (colour);
     clearButton->setOffColour (colour.withAlpha ((juce::uint8) 0x80));
     repaint();
@@ -60,9 +60,8 @@ void KrSearchBox::paint (juce::Graphics& g)
     g.setColour (mainColour);
     g.drawRoundedRectangle (bounds, 0.15f * h, 1.0f);
 
-    if (magnifier != nullptr)
-        magnifier->drawWithin (g, { 0.300421f * h, 0.300421f * h, 0.399158f * h, 0.399158f * h },
-                               juce::RectanglePlacement::fillDestination, 0.8f);
+    magnifier.drawWithin (g, { 0.300421f * h, 0.300421f * h, 0.399158f * h, 0.399158f * h },
+                          juce::RectanglePlacement::fillDestination, 0.8f);
 }
 
 void KrSearchBox::resized()

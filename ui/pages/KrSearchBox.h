@@ -28,7 +28,7 @@ private:
     std::unique_ptr<juce::TextEditor> editor;
     std::unique_ptr<KrButtonWithOneIconCustomColour> clearButton;
     juce::Colour mainColour = KrDrawing::factoryMainColour;
-    std::unique_ptr<juce::Drawable> magnifier;
+    KrIconWithCustomColour magnifier { "magnify" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrSearchBox)
 };

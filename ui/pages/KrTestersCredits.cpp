@@ -19,6 +19,9 @@ KrTestersCredits::KrTestersCredits()
     namesEditor->setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
     namesEditor->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
     namesEditor->setColour (juce::TextEditor::textColourId, mainColour);
+    // In the font it shows (sized in resized): text set in the framework's default font would
+    // load that font's glyphs only to replace them.
+    namesEditor->setFont (KrFonts::getRegularFont (12.0f, 0.1f));
     namesEditor->setText (testers, false);
     addAndMakeVisible (*namesEditor);
 }

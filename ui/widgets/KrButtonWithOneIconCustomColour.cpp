@@ -1,7 +1,7 @@
 #include "ui/widgets/KrButtonWithOneIconCustomColour.h"
 #include "ui/widgets/KrContextClick.h"
 
-KrButtonWithOneIconCustomColour::KrButtonWithOneIconCustomColour (const juce::String& iconName) : juce::Button (iconName)
+KrButtonWithOneIconCustomColour::KrButtonWithOneIconCustomColour (const juce::String& iconName) : juce::Button (iconName), icon (iconName)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     buildIcon();
@@ -18,7 +18,7 @@ void KrButtonWithOneIconCustomColour::buildIcon()
 {
     // isMouseButtonDown, not isDown: a quick click flashes the button "down" during its own click.
     const auto showsOff = colourFollowsState && ! isMouseButtonDown() && ! getToggleState();
-    icon = KrDrawing::copyIconInColour (getButtonText(), showsOff ? offColour : onColour);
+    icon.setIcon (getButtonText(), showsOff ? offColour : onColour);
 }
 
 void KrButtonWithOneIconCustomColour::updateIcon()
@@ -84,10 +84,10 @@ void KrButtonWithOneIconCustomColour::paintButton (juce::Graphics& g, bool, bool
 {
     const auto area = getIconArea();
 
-    if (icon != nullptr && ! area.isEmpty())
+    if (! area.isEmpty())
     {
         const auto opacity = ! isEnabled() ? 0.25f : (getToggleState() || down ? alphaOn : alphaOff);
-        icon->drawWithin (g, area, juce::RectanglePlacement::centred, opacity);
+        icon.drawWithin (g, area, juce::RectanglePlacement::centred, opacity);
     }
 
     const auto inset = juce::roundToInt (lineInsetPercent * 0.01f * (float) getHeight());

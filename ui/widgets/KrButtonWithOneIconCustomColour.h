@@ -1,10 +1,12 @@
 #pragma once
 
 #include "ui/widgets/KrDrawing.h"
+#include "ui/widgets/KrIconWithCustomColour.h"
 
 // A button that draws one icon of the icon cache, named by its button text, recoloured to the
-// look. Owners write the public members and then repaint (geometry, alphas) or call updateIcon
-// (colours, colourFollowsState); setOnColour / setOffColour store and rebuild at once.
+// look (taken from the cache when first drawn). Owners write the public members and then
+// repaint (geometry, alphas) or call updateIcon (colours, colourFollowsState); setOnColour /
+// setOffColour store and update the icon at once.
 // While ignoreContextClicks is set, right-button and Ctrl clicks neither press nor toggle it:
 // they belong to the parameter context menu of its parents.
 class KrButtonWithOneIconCustomColour : public juce::Button,
@@ -27,9 +29,9 @@ public:
     juce::Colour offColour = KrDrawing::factoryMainColour;
     juce::Colour onColour = KrDrawing::factoryMainColour;
     juce::Colour backgroundColour = KrDrawing::factoryBackgroundColour; // for subclasses that paint one
-    std::unique_ptr<juce::Drawable> icon;
+    KrIconWithCustomColour icon;
 
-    // Rebuilds the icon from the cache in the colour the state asks for, then repaints.
+    // Sets the icon to the colour the state asks for, then repaints.
     virtual void updateIcon();
 
     void setOnColour (juce::Colour colour);

@@ -10,10 +10,9 @@ KrButtonWithTwoIconCustomColour::KrButtonWithTwoIconCustomColour (const juce::St
 
 void KrButtonWithTwoIconCustomColour::updateIcon()
 {
-    // An empty name leaves its icon unbuilt, and the button then draws nothing.
-    const auto firstName = getButtonText();
-    icon = firstName.isNotEmpty() ? KrDrawing::copyIconInColour (firstName, iconColour) : nullptr;
-    secondIcon = secondIconName.isNotEmpty() ? KrDrawing::copyIconInColour (secondIconName, iconColour) : nullptr;
+    // An empty or unknown name has no icon, and the button then draws nothing.
+    icon.setIcon (getButtonText(), iconColour);
+    secondIcon.setIcon (secondIconName, iconColour);
     repaint();
 }
 
@@ -30,10 +29,10 @@ void KrButtonWithTwoIconCustomColour::paintButton (juce::Graphics& g, bool, bool
 {
     const auto area = getIconArea();
 
-    if (icon == nullptr || secondIcon == nullptr || area.isEmpty())
+    if (icon.getDrawable() == nullptr || secondIcon.getDrawable() == nullptr || area.isEmpty())
         return;
 
     const auto on = getToggleState();
     const auto opacity = ! isEnabled() ? 0.4f : (on ? toggledOnAlpha : toggledOffAlpha);
-    (on ? icon : secondIcon)->drawWithin (g, area, juce::RectanglePlacement::centred, opacity);
+    (on ? icon : secondIcon).drawWithin (g, area, juce::RectanglePlacement::centred, opacity);
 }

@@ -10,8 +10,8 @@ public:
     KrButtonWithTwoIconCustomColour (const juce::String& firstIconName, const juce::String& secondIconName);
 
     juce::Colour iconColour = KrDrawing::factoryMainColour;
-    std::unique_ptr<juce::Drawable> secondIcon;
     juce::String secondIconName;
+    KrIconWithCustomColour secondIcon { secondIconName };
     float toggledOnAlpha = 1.0f;
     float toggledOffAlpha = 1.0f;
 

@@ -2,10 +2,13 @@
 
 #include "ui/widgets/KrButtonWithOneIconCustomColour.h"
 #include "ui/widgets/KrLabelLAF.h"
+#include <memory>
 
 // A custom row of a combo pop-up: a toggle icon at the left and the row text. A click on the
 // row (not on its button) calls onItemClicked with the row's id and closes the open menus;
 // the button toggles on its own. The pop-up holds the row by reference; its owner keeps it.
+// A chooser has dozens of rows and an editor hundreds: the rows share one label look, the
+// text colour is each label's own.
 class KrComboCustomItemWithButton : public juce::Component
 {
 public:
@@ -13,7 +16,6 @@ public:
     ~KrComboCustomItemWithButton() override;
 
     std::function<void (int)> onItemClicked;
-    KrLabelLAF labelLookAndFeel;
     juce::Colour mainColour = KrDrawing::factoryMainColour;
     const juce::String iconName;
     const juce::String text;
@@ -22,6 +24,9 @@ public:
     std::unique_ptr<juce::Label> label;
     bool highlighted = false;
 
+    // The row's lines, its icon and its text in the colour.
+    void setMainColour (juce::Colour colour);
+
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseEnter (const juce::MouseEvent&) override;
@@ -29,5 +34,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
 
 private:
+    std::shared_ptr<KrLabelLAF> labelLookAndFeel;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrComboCustomItemWithButton)
 };

@@ -13,7 +13,7 @@ KrComboLAF::KrComboLAF()
 void KrComboLAF::setMainColour (const juce::Colour& colour)
 {
     comboMainColour = colour;
-    arrowIcon = copyIconInColour ("arrow_down", colour);
+    arrowIcon.setColour (colour);
 }
 
 float KrComboLAF::boxTextHeight (int boxHeight) const
@@ -123,13 +123,9 @@ void KrComboLAF::drawComboBox (juce::Graphics& g, int width, int height, bool, i
     g.drawFittedText (box.getText(), juce::roundToInt (inset), 0, (int) juce::jmax (w - 2.0f * inset, 0.0f), height,
                       juce::Justification::centred, 2, 1.0f);
 
-    if (arrowIcon != nullptr)
-    {
-        const auto side = 0.162336f * h;
-        arrowIcon->setAlpha (alpha);
-        arrowIcon->drawWithin (g, { (w - side) * 0.5f, h - 0.0987853f * h - side, side, side },
-                               juce::RectanglePlacement::centred, 1.0f);
-    }
+    // The arrow keeps its full opacity when the box is disabled.
+    const auto side = 0.162336f * h;
+    arrowIcon.drawWithin (g, { (w - side) * 0.5f, h - 0.0987853f * h - side, side, side }, juce::RectanglePlacement::centred, 1.0f);
 }
 
 void KrComboLAF::positionComboBoxText (juce::ComboBox&, juce::Label& label)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/widgets/KrDefaultLAF.h"
+#include "ui/widgets/KrIconWithCustomColour.h"
 
 // The look of a combo box and its pop-up list: the box draws its own centred text and a small
 // arrow at its bottom centre; the list rows form a grid of hair lines, sized from the box.
@@ -11,7 +12,7 @@ class KrComboLAF : public KrDefaultLAF
 public:
     KrComboLAF();
 
-    // Stores the colour and rebuilds the arrow icon in it.
+    // Stores the colour and sets the arrow icon to it. Until then the box draws no arrow.
     void setMainColour (const juce::Colour& colour);
 
     juce::Colour comboBackgroundColour = KrDrawing::factoryBackgroundColour;
@@ -21,7 +22,7 @@ public:
     float itemHeightPercent = 90.0f;
     bool drawBoxBackground = true;
     float textInsetPercent = 100.0f;
-    std::unique_ptr<juce::Drawable> arrowIcon;
+    KrIconWithCustomColour arrowIcon { "arrow_down" };
 
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
     void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,

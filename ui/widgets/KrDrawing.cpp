@@ -1,5 +1,4 @@
 #include "ui/widgets/KrDrawing.h"
-#include "engine/tables/KrIconCache.h"
 #include "ui/widgets/KrFonts.h"
 #include "ui/widgets/KrIconWithCustomColour.h"
 #include <cmath>
@@ -71,19 +70,6 @@ void drawControlFrame (juce::Graphics& g, juce::Rectangle<float> bounds, std::op
         g.drawRoundedRectangle (bounds, radius, 0.045f * bounds.getHeight());
     }
 }
-
-std::unique_ptr<juce::Drawable> copyIconInColour (const juce::String& iconName, juce::Colour colour)
-{
-    auto* cache = KrIconCache::getInstance();
-    const auto* cached = cache != nullptr ? cache->getDrawable (iconName) : nullptr;
-
-    if (cached == nullptr)
-        return nullptr;
-
-    auto copy = cached->createCopy();
-    copy->replaceColour (juce::Colours::black, colour);
-    return copy;
-}
 } // namespace KrDrawing
 
 namespace KrMenuDrawing
@@ -102,13 +88,10 @@ void drawSubMenuArrow (juce::Graphics& g, juce::Rectangle<int> area, KrIconWithC
     // The artwork is black: drawn as it is, it would vanish on the dark factory look.
     arrow.setColour (colour);
 
-    if (arrow.drawable == nullptr)
-        return;
-
     const auto a = area.toFloat();
     const auto side = 0.3f * a.getHeight();
     const juce::Rectangle<float> square (a.getRight() - side - 0.08f * a.getWidth(), a.getY() + 0.35f * a.getHeight(), side, side);
-    arrow.drawable->drawWithin (g, square, juce::RectanglePlacement::centred, 1.0f);
+    arrow.drawWithin (g, square, juce::RectanglePlacement::centred, 1.0f);
 }
 } // namespace
 

@@ -36,10 +36,6 @@ void drawControlFrame (juce::Graphics& g, juce::Rectangle<float> bounds, std::op
 // 0x80. Its sizes follow the page's width and height.
 void drawPageCard (juce::Graphics& g, juce::Rectangle<float> card, juce::Rectangle<int> page, juce::Colour background,
                    juce::Colour main);
-
-// The icon of that name from the icon cache as an owned copy with its black replaced by the
-// colour; null when the cache has no such icon. The cached drawable is never changed.
-std::unique_ptr<juce::Drawable> copyIconInColour (const juce::String& iconName, juce::Colour colour);
 } // namespace KrDrawing
 
 class KrIconWithCustomColour;

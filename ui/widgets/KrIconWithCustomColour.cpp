@@ -1,5 +1,5 @@
 #include "ui/widgets/KrIconWithCustomColour.h"
-#include "ui/widgets/KrDrawing.h"
+#include "ui/widgets/KrColouredIconCache.h"
 
 KrIconWithCustomColour::KrIconWithCustomColour (const juce::String& name) : iconName (name)
 {
@@ -7,12 +7,37 @@ KrIconWithCustomColour::KrIconWithCustomColour (const juce::String& name) : icon
 
 void KrIconWithCustomColour::setColour (juce::Colour newColour)
 {
-    // The starting colour only marks "nothing built yet": a look whose colour happens to be
-    // that blue must still get its icon.
-    if (built && newColour == colour)
+    setIcon (iconName, newColour);
+}
+
+void KrIconWithCustomColour::setIcon (const juce::String& newIconName, juce::Colour newColour)
+{
+    // A look whose colour happens to be the starting blue must still get its icon.
+    if (coloured && newColour == colour && newIconName == iconName)
         return;
 
+    iconName = newIconName;
     colour = newColour;
-    drawable = KrDrawing::copyIconInColour (iconName, colour);
-    built = true;
+    coloured = true;
+    fetched = false;
+    drawable.reset();
+}
+
+const juce::Drawable* KrIconWithCustomColour::getDrawable()
+{
+    if (coloured && ! fetched)
+    {
+        auto* cache = KrColouredIconCache::getInstance();
+        drawable = cache != nullptr ? cache->getIcon (iconName, colour) : nullptr;
+        fetched = true;
+    }
+
+    return drawable.get();
+}
+
+void KrIconWithCustomColour::drawWithin (juce::Graphics& g, juce::Rectangle<float> area, juce::RectanglePlacement placement,
+                                         float opacity)
+{
+    if (const auto* icon = getDrawable())
+        icon->drawWithin (g, area, placement, opacity);
 }

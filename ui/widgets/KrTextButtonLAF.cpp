@@ -25,13 +25,10 @@ void KrTextButtonLAF::drawListArrow (juce::Graphics& g, juce::Button& button)
     auto& arrow = inverted ? arrowDown : arrowUp;
     arrow.setColour (mainColour);
 
-    if (arrow.drawable == nullptr)
-        return;
-
     const auto w = (float) button.getWidth(), h = (float) button.getHeight();
     const auto side = juce::jmin (h, 0.15f * h);
     const juce::Rectangle<float> area (-0.0320582f * w, (h - side) - 0.228317f * (h - side), w, side);
-    arrow.drawable->drawWithin (g, area, juce::RectanglePlacement::xRight | juce::RectanglePlacement::yBottom, 0.5f);
+    arrow.drawWithin (g, area, juce::RectanglePlacement::xRight | juce::RectanglePlacement::yBottom, 0.5f);
 }
 
 juce::Font KrTextButtonLAF::getTextButtonFont (juce::TextButton& button, int)

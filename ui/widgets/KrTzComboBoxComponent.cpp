@@ -36,7 +36,6 @@ KrTzComboBoxComponent::~KrTzComboBoxComponent()
     comboBox->setLookAndFeel (nullptr);
     comboBox.reset();
     customItems.clear();
-    comboLookAndFeel.arrowIcon.reset();
 }
 
 void KrTzComboBoxComponent::setMainColour (const juce::Colour& colour)
@@ -51,14 +50,8 @@ void KrTzComboBoxComponent::setMainColour (const juce::Colour& colour)
     }
 
     for (auto& row : customItems)
-    {
-        if (row->mainColour == colour)
-            continue;
-
-        row->mainColour = colour;
-        row->button->setOnColour (colour);
-        row->labelLookAndFeel.setColour (juce::Label::textColourId, colour);
-    }
+        if (row->mainColour != colour)
+            row->setMainColour (colour);
 
     repaint();
     comboBox->repaint();

@@ -3,7 +3,7 @@
 #include "engine/chords/KrMidiRecorder.h"
 
 KrMidiExportButton::KrMidiExportButton (const juce::String& iconName, KrManager& managerIn)
-    : juce::Button (iconName), manager (managerIn)
+    : juce::Button (iconName), icon (iconName), manager (managerIn)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setWantsKeyboardFocus (false);
@@ -23,17 +23,14 @@ void KrMidiExportButton::setColours (juce::Colour on, juce::Colour off)
 void KrMidiExportButton::updateIcon()
 {
     const auto lit = isMouseButtonDown() || getToggleState();
-    icon = KrDrawing::copyIconInColour (getButtonText(), lit ? onColour : offColour);
+    icon.setIcon (getButtonText(), lit ? onColour : offColour);
     repaint();
 }
 
 void KrMidiExportButton::paintButton (juce::Graphics& g, bool, bool)
 {
-    if (icon == nullptr)
-        return;
-
     const auto inset = iconReductionPercent * 0.01f * (float) getHeight();
-    icon->drawWithin (g, getLocalBounds().toFloat().reduced (inset), juce::RectanglePlacement::centred, 1.0f);
+    icon.drawWithin (g, getLocalBounds().toFloat().reduced (inset), juce::RectanglePlacement::centred, 1.0f);
 }
 
 void KrMidiExportButton::mouseDrag (const juce::MouseEvent& e)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/widgets/KrDrawing.h"
+#include "ui/widgets/KrIconWithCustomColour.h"
 #include "ui/workarea/KrExternalFileDrag.h"
 
 class KrManager;
@@ -15,14 +16,14 @@ public:
     KrMidiExportButton (const juce::String& iconName, KrManager& manager);
 
     float iconReductionPercent = 0.0f; // the icon's inset on every side, share of the height
-    std::unique_ptr<juce::Drawable> icon;
+    KrIconWithCustomColour icon;
     juce::Colour offColour = KrDrawing::withAlphaByte (KrDrawing::factoryMainColour, 0x99);
     juce::Colour onColour = KrDrawing::factoryMainColour;
 
     // The operating-system side of the drag; tests replace its starter.
     KrExternalFileDrag externalDrag;
 
-    // Rebuilds the icon only when a colour changed.
+    // Sets the icon's colour anew only when a colour changed.
     void setColours (juce::Colour on, juce::Colour off);
     void updateIcon();
 

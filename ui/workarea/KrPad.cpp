@@ -219,8 +219,7 @@ void KrPad::paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown)
     {
         g.fillAll (KrDrawing::withAlphaByte (mainColour, 0x80));
 
-        if (replaceIcon.drawable != nullptr)
-            replaceIcon.drawable->drawWithin (g, inner.reduced (0.28f * m), juce::RectanglePlacement::centred, 1.0f);
+        replaceIcon.drawWithin (g, inner.reduced (0.28f * m), juce::RectanglePlacement::centred, 1.0f);
 
         return;
     }

@@ -99,16 +99,11 @@ void KrTrashComponent::paint (juce::Graphics& g)
     g.fillAll (backgroundColour);
 
     if (dragOver || pressed)
-    {
-        if (openIcon.drawable != nullptr)
-            openIcon.drawable->drawWithin (g, { 0.18f * c + 0.0168879f * iconH, 0.18f * c - 0.032644898f * iconH, iconW, iconH },
-                                           juce::RectanglePlacement::centred, 1.0f);
-    }
-    else if (closedIcon.drawable != nullptr)
-    {
-        closedIcon.drawable->drawWithin (g, { 0.195f * c, 0.195f * c, juce::jmax (0.0f, iconW - 0.03f * c), juce::jmax (0.0f, iconH - 0.03f * c) },
-                                         juce::RectanglePlacement::centred, 0.5f);
-    }
+        openIcon.drawWithin (g, { 0.18f * c + 0.0168879f * iconH, 0.18f * c - 0.032644898f * iconH, iconW, iconH },
+                             juce::RectanglePlacement::centred, 1.0f);
+    else
+        closedIcon.drawWithin (g, { 0.195f * c, 0.195f * c, juce::jmax (0.0f, iconW - 0.03f * c), juce::jmax (0.0f, iconH - 0.03f * c) },
+                               juce::RectanglePlacement::centred, 0.5f);
 
     const auto frame = getLocalBounds().toFloat();
     const auto corner = 0.1f * c;
