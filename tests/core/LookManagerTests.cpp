@@ -40,6 +40,15 @@ void writeXml (const juce::File& file, const juce::String& text)
     file.getParentDirectory().createDirectory();
     ASSERT_TRUE (file.replaceWithText (text));
 }
+
+// A file's bytes against those this program has always written (in tests/core/data).
+void expectSameBytes (const juce::File& written, const juce::String& goldenName)
+{
+    juce::MemoryBlock bytes, golden;
+    ASSERT_TRUE (written.loadFileAsData (bytes));
+    ASSERT_TRUE (juce::File (VELAMOR_TEST_DATA_DIR).getChildFile (goldenName).loadFileAsData (golden));
+    EXPECT_EQ (bytes.toString(), golden.toString());
+}
 } // namespace
 
 TEST_F (LookFixture, ColoursAreStoredAsSetButReadOpaqueAndEverySetNotifies)
@@ -218,6 +227,17 @@ TEST_F (LookFixture, LookFilesExportAndImportBothTagsAndExtensions)
     EXPECT_EQ (log.count, before + 2);
 }
 
+// A change to the look file's form shows here first; update the file only for a deliberate
+// change of the format.
+TEST_F (LookFixture, AnExportedLookKeepsItsBytes)
+{
+    look.setColouForDestination (Dest::background, juce::Colour (0xFF102030));
+    look.setColouForDestination (Dest::main, juce::Colour (0x7FA0B0C0));
+    const auto exported = scratch / "My Look.krLook";
+    ASSERT_TRUE (look.exportLookFile (exported));
+    expectSameBytes (exported, "ExportedLook.krLook");
+}
+
 TEST_F (LookFixture, CopiedColourIsPastedOpaqueOntoTheOtherSelector)
 {
     look.pasteColour (KrIds::main_Colour_Selector);
@@ -256,6 +276,7 @@ TEST (LookDefaultFile, IsAppliedToNewInstancesAndFeedsTheResetButtons)
         EXPECT_EQ (root->getTagName(), KrIds::stateIdentifier);
         ASSERT_NE (root->getChildByName ("lookDefault"), nullptr);
         EXPECT_EQ (root->getChildByName ("lookDefault")->getStringAttribute ("mainColour"), "ffa1a2a3");
+        expectSameBytes (file, "DefaultLook.krLook");
     }
 
     {
