@@ -3,12 +3,12 @@
 #include "app/KrAlertPresenter.h"
 #include "app/KrExtraPanel.h"
 #include "app/KrMidiManager.h"
-#include "app/KrThreadPool.h"
 #include "app/VersionChecker.h"
 #include "engine/chords/KrActionManager.h"
 #include "engine/chords/KrEngineOwner.h"
 #include "engine/tables/KrListenerList.h"
 #include "engine/tables/KrPostedCalls.h"
+#include "library/KrThreadPool.h"
 #include <atomic>
 
 class KrProcessor;

@@ -1,8 +1,8 @@
 #include "library/KrLibraryManager.h"
 #include "app/KrManager.h"
 #include "app/KrProcessor.h"
-#include "app/KrThreadPool.h"
 #include "engine/tables/KrXmlFiles.h"
+#include "library/KrThreadPool.h"
 #include "library/PresetFiles.h"
 
 using tables::readXmlFile;
