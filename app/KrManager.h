@@ -10,6 +10,7 @@
 #include "engine/tables/KrPostedCalls.h"
 #include "library/KrLibraryOwner.h"
 #include "library/KrThreadPool.h"
+#include "sampler/KrSamplerOwner.h"
 #include <atomic>
 
 class KrProcessor;
@@ -25,9 +26,10 @@ class KrMidiMappingsManager;
 
 // The state hub of one program instance: owns every model and service of the instance and the
 // editor's settings, and pushes model values to the host's parameters. Every user-interface
-// component reaches the models through it. It is the owner of the chord engine, of the preset
-// library and of the look manager.
+// component reaches the models through it. It is the owner of the chord engine, of the sampler,
+// of the preset library and of the look manager.
 class KrManager : public KrEngineOwner,
+                  public KrSamplerOwner,
                   public KrLibraryOwner
 {
 public:
