@@ -2,6 +2,7 @@
 #include "engine/tables/ApplicationFolders.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "library/KrLibraryManager.h"
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
 using tables::ApplicationFolders;
@@ -85,4 +86,20 @@ TEST_F (DefaultsFile, IsWrittenOncePerChangeOfUpdateAlerts)
     manager.setUpdateAlertActive (false);
     ASSERT_TRUE (file.exists());
     EXPECT_EQ (read()->getChildByName ("pluginDefaultStateXML")->getStringAttribute ("updateAlertActive"), "0");
+}
+
+TEST_F (DefaultsFile, KeepsTheFolderTheLibraryIsGiven)
+{
+    KrProcessor processor;
+    auto& library = processor.getManager().getLibraryManager();
+    testing_support::ScratchFolder scratch;
+
+    library.setNewCustomLibraryPath (scratch.get());
+    ASSERT_TRUE (file.exists());
+    EXPECT_EQ (read()->getChildByName ("pluginDefaultStateXML")->getStringAttribute ("presetPath"), scratch.get().getFullPathName());
+
+    // Later instances find the default folder again.
+    library.setNewCustomLibraryPath (getApplicationFolders().presetsFolder);
+    EXPECT_EQ (read()->getChildByName ("pluginDefaultStateXML")->getStringAttribute ("presetPath"),
+               getApplicationFolders().presetsFolder.getFullPathName());
 }

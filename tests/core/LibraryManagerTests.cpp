@@ -1,4 +1,3 @@
-#include "app/KrProcessor.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
@@ -19,6 +18,7 @@ using testing_support::LibraryFixture;
 using testing_support::namesOf;
 using testing_support::writePreset;
 using EventLog = testing_support::LibraryEventLog;
+using testing_support::LibraryTestOwner;
 
 // Five presets, displayed in this order: Amber, Bloom, Cedar, Dune, Ember (all by "A").
 void writeFiveByOneAuthor (Library& library, const juce::File& folder)
@@ -36,8 +36,7 @@ using testing_support::SaturatedPool;
 //==============================================================================================
 TEST_F (LibraryFixture, StartsEmptyWithNoFolderUntilTheManagerSetsOne)
 {
-    KrProcessor fresh;
-    KrLibraryManager empty (fresh.getManager());
+    KrLibraryManager empty (owner);
     EXPECT_EQ (empty.getLibraryPath(), juce::File());
     EXPECT_TRUE (empty.getAllPresets().empty());
     EXPECT_EQ (empty.getSelectedAuthor(), "ALL");
@@ -174,8 +173,8 @@ TEST_F (LibraryFixture, StateElementCarriesTheCurrentPresetOnlyWhenThereIsOne)
     EXPECT_EQ (element->getAttributeName (2), "sortPresetsByType");
     EXPECT_EQ (element->getAttributeValue (2), "0");
 
-    KrProcessor other;
-    auto& restored = other.getManager().getLibraryManager();
+    LibraryTestOwner other;
+    auto& restored = other.getLibraryManager();
     EventLog otherLog;
     restored.addListener (&otherLog);
     restored.loadStateFromXml (&state, false);
@@ -239,6 +238,7 @@ TEST_F (LibraryFixture, LoadJobAppliesAPresetAndReportsSelectionThenCurrent)
     ASSERT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Warm Keys"; }));
     EXPECT_EQ (library.getSelectedPresetName(), "Warm Keys");
     EXPECT_EQ (log.events, juce::StringArray ({ "selected", "current:Warm Keys" }));
+    EXPECT_EQ (owner.getAppliedPresets(), juce::StringArray ({ "Warm Keys" }));
 }
 
 TEST_F (LibraryFixture, LoadOfAMissingBrokenOrForeignFileChangesNothing)
@@ -257,6 +257,7 @@ TEST_F (LibraryFixture, LoadOfAMissingBrokenOrForeignFileChangesNothing)
     }
 
     EXPECT_TRUE (log.events.isEmpty());
+    EXPECT_TRUE (owner.getAppliedPresets().isEmpty());
 
     library.loadPresetWithName ("Lower");
     ASSERT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Lower"; }));
@@ -322,7 +323,7 @@ TEST_F (LibraryFixture, NextPreviousAndRandomDoNothingOnAnEmptyLibrary)
     library.loadNextPreset();
     library.loadPreviousPreset();
     library.loadRandomPreset();
-    EXPECT_EQ (processor.getManager().getThreadPool().getNumJobs(), 0);
+    EXPECT_EQ (owner.getThreadPool().getNumJobs(), 0);
     ASSERT_TRUE (waitForLoads());
     EXPECT_EQ (library.getCurrentPresetName(), "Before");
 }
@@ -333,12 +334,12 @@ TEST_F (LibraryFixture, RequestsFromAnotherThreadAreServedOnTheMessageThread)
     setCurrentWithoutLoading ("Amber");
 
     std::thread audioLike ([this] {
-        const juce::ScopedLock callbackLock (processor.getCallbackLock());
+        const juce::ScopedLock callbackLock (owner.getCallbackLock());
         library.loadNextPreset();
     });
     audioLike.join();
 
-    EXPECT_EQ (processor.getManager().getThreadPool().getNumJobs(), 0) << "nothing queued off the message thread";
+    EXPECT_EQ (owner.getThreadPool().getNumJobs(), 0) << "nothing queued off the message thread";
     EXPECT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Bloom"; }));
 }
 
@@ -346,7 +347,7 @@ TEST_F (LibraryFixture, ANewerLoadRemovesAQueuedOneThatThenNeverReports)
 {
     writePreset (folder / "First.krvl", "First");
     writePreset (folder / "Second.krvl", "Second");
-    auto& pool = processor.getManager().getThreadPool();
+    auto& pool = owner.getThreadPool();
 
     {
         SaturatedPool saturated (pool);
@@ -358,6 +359,7 @@ TEST_F (LibraryFixture, ANewerLoadRemovesAQueuedOneThatThenNeverReports)
     ASSERT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Second"; }));
     ASSERT_TRUE (waitForLoads());
     EXPECT_FALSE (log.events.contains ("current:First"));
+    EXPECT_EQ (owner.getAppliedPresets(), juce::StringArray ({ "Second" }));
 }
 
 TEST_F (LibraryFixture, ALoadReadsItsFileBeforeTakingTheCallbackLock)
@@ -371,7 +373,7 @@ TEST_F (LibraryFixture, ALoadReadsItsFileBeforeTakingTheCallbackLock)
 
     juce::WaitableEvent locked, release;
     std::thread block ([&] {
-        const juce::ScopedLock sl (processor.getCallbackLock());
+        const juce::ScopedLock sl (owner.getCallbackLock());
         locked.signal();
         release.wait (10000);
     });
@@ -401,10 +403,10 @@ TEST_F (LibraryFixture, ANewerLoadWinsOverOneAlreadyWaitingForTheCallbackLock)
 {
     writePreset (folder / "First.krvl", "First");
     writePreset (folder / "Second.krvl", "Second");
-    auto& pool = processor.getManager().getThreadPool();
+    auto& pool = owner.getThreadPool();
 
     {
-        const juce::ScopedLock block (processor.getCallbackLock());
+        const juce::ScopedLock block (owner.getCallbackLock());
         library.loadPresetWithName ("First");
         ASSERT_TRUE (testing_support::pumpUntil ([&] { return pool.getNamesOfAllJobs (true).contains ("LoadProjectJob"); }));
         library.loadPresetWithName ("Second");
@@ -414,17 +416,18 @@ TEST_F (LibraryFixture, ANewerLoadWinsOverOneAlreadyWaitingForTheCallbackLock)
     // The result reaches the library through the message thread: wait for it, however late.
     EXPECT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Second"; }));
     EXPECT_FALSE (log.events.contains ("current:First"));
+    EXPECT_EQ (owner.getAppliedPresets(), juce::StringArray ({ "Second" })) << "the outdated load applied nothing";
 }
 
 TEST_F (LibraryFixture, LoadsOfOneInstanceNeverCancelAnothersOnTheSharedPool)
 {
     writePreset (folder / "Mine.krvl", "Mine");
     writePreset (folder / "Theirs.krvl", "Theirs");
-    KrProcessor otherProcessor;
-    auto& other = otherProcessor.getManager().getLibraryManager();
+    LibraryTestOwner otherOwner;
+    auto& other = otherOwner.getLibraryManager();
     other.setLibraryPath (folder);
-    auto& pool = processor.getManager().getThreadPool();
-    ASSERT_EQ (&pool, &otherProcessor.getManager().getThreadPool());
+    auto& pool = owner.getThreadPool();
+    ASSERT_EQ (&pool, &otherOwner.getThreadPool());
 
     {
         SaturatedPool saturated (pool);
@@ -441,14 +444,14 @@ TEST_F (LibraryFixture, LoadsOfOneInstanceNeverCancelAnothersOnTheSharedPool)
 TEST_F (LibraryFixture, AnInstanceDestroyedFirstTakesItsQueuedLoadWithIt)
 {
     writePreset (folder / "Mine.krvl", "Mine");
-    auto& pool = processor.getManager().getThreadPool();
-    auto doomed = std::make_unique<KrProcessor>();
-    doomed->getManager().getLibraryManager().setLibraryPath (folder);
+    auto& pool = owner.getThreadPool();
+    auto doomed = std::make_unique<LibraryTestOwner>();
+    doomed->getLibraryManager().setLibraryPath (folder);
 
     {
         SaturatedPool saturated (pool);
         library.loadPresetWithName ("Mine");
-        doomed->getManager().getLibraryManager().loadPresetWithName ("Mine");
+        doomed->getLibraryManager().loadPresetWithName ("Mine");
         EXPECT_EQ (pool.getNumJobs(), pool.getNumThreads() + 2);
 
         doomed.reset();
@@ -461,9 +464,9 @@ TEST_F (LibraryFixture, AnInstanceDestroyedFirstTakesItsQueuedLoadWithIt)
 TEST_F (LibraryFixture, AnInstanceDestroyedFirstWaitsForItsRunningLoad)
 {
     writePreset (folder / "Mine.krvl", "Mine");
-    auto& pool = processor.getManager().getThreadPool();
-    auto doomed = std::make_unique<KrProcessor>();
-    doomed->getManager().getLibraryManager().setLibraryPath (folder);
+    auto& pool = owner.getThreadPool();
+    auto doomed = std::make_unique<LibraryTestOwner>();
+    doomed->getLibraryManager().setLibraryPath (folder);
 
     // Another thread holds the doomed instance's callback lock, so its load is running but
     // stuck when the instance starts going away.
@@ -475,7 +478,7 @@ TEST_F (LibraryFixture, AnInstanceDestroyedFirstWaitsForItsRunningLoad)
     });
     ASSERT_TRUE (locked.wait (5000));
 
-    doomed->getManager().getLibraryManager().loadPresetWithName ("Mine");
+    doomed->getLibraryManager().loadPresetWithName ("Mine");
     ASSERT_TRUE (testing_support::pumpUntil ([&] { return pool.getNamesOfAllJobs (true).contains ("LoadProjectJob"); }));
 
     doomed.reset(); // returns once the load has given up
@@ -505,7 +508,7 @@ protected:
     }
 
     testing_support::PrivateTrash privateTrash { scratch / "data" };
-    juce::File presetsFolder = processor.getManager().getDefaultPresetsFolder();
+    juce::File presetsFolder = owner.getDefaultPresetsFolder();
     juce::File factoryFolder = presetsFolder.getChildFile ("Factory");
     juce::Array<juce::File> added;
 };
