@@ -101,11 +101,9 @@ void KrMidiManager::setOutputConnectionDevice (int deviceNumber)
         return;
     }
 
-    const auto chosen = midiOutputs.getReference (deviceNumber - 1);
-
-    // Choosing the open device again keeps it open: a second open of the same port may fail.
-    if (midiOutput == nullptr || ! (chosen == outputConnectionDevice))
-        openOutput (chosen);
+    // Choosing the open device again opens it anew, then the old output closes: a device that
+    // went away and came back is connected again.
+    openOutput (midiOutputs.getReference (deviceNumber - 1));
 
     if (midiOutput != nullptr)
         listeners.call ([] (Listener& l) { l.outputDeviceListChanged(); });

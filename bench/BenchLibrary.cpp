@@ -44,3 +44,49 @@ BenchLibrary& benchLibrary()
     static BenchLibrary instance;
     return instance;
 }
+
+namespace
+{
+void writeHostilePreset (const juce::File& file, const juce::String& name, const juce::String& author,
+                         const juce::String& description)
+{
+    juce::XmlElement root ("KrPresetTag");
+    root.setAttribute ("plugin-version", "1.0.0");
+    root.setAttribute ("name", name);
+    root.setAttribute ("author", author);
+    root.setAttribute ("favorite", 0);
+    root.createNewChildElement ("description")->addTextElement (description);
+    root.createNewChildElement ("chordsModel");
+    root.writeTo (file);
+}
+} // namespace
+
+BenchHostileLibrary::BenchHostileLibrary()
+{
+    constexpr int huge = 5 * 1024 * 1024;
+    folder.deleteRecursively();
+    folder.createDirectory();
+    benchLibrary().folder.createSymbolicLink (folder.getChildFile ("ordinary"), true);
+
+    const auto hugeName = juce::String::repeatedString ("n", huge);
+    writeHostilePreset (folder.getChildFile ("long name.krvl"), hugeName, "Orvane", "about it");
+    writeHostilePreset (folder.getChildFile ("long author.krvl"), "Long author", hugeName, "about it");
+    writeHostilePreset (folder.getChildFile ("references.krvl"), juce::String::repeatedString ("&", huge / 5), "Orvane", "about it");
+    writeHostilePreset (folder.getChildFile ("unbroken.krvl"), unbrokenName, "Orvane", juce::String::repeatedString ("w", huge));
+    writeHostilePreset (folder.getChildFile ("words.krvl"), wordsName, "Orvane", juce::String::repeatedString ("word ", huge / 5));
+
+    int size = 0;
+    const auto* data = lookupEmbeddedResource (factoryPresetFiles[0].resourceName, size);
+    folder.getChildFile ("cut.krvl").replaceWithData (data, (size_t) size / 2);
+}
+
+BenchHostileLibrary::~BenchHostileLibrary()
+{
+    folder.deleteRecursively();
+}
+
+BenchHostileLibrary& benchHostileLibrary()
+{
+    static BenchHostileLibrary instance;
+    return instance;
+}

@@ -17,3 +17,22 @@ public:
 };
 
 BenchLibrary& benchLibrary();
+
+// The 1000 presets (a link to the folder above) beside hostile files: 5 MB names, authors and
+// descriptions (unbroken and of ordinary words), a name of a million references ("&amp;") and a
+// preset cut off inside its chord set. Built once per process, on first use.
+class BenchHostileLibrary
+{
+public:
+    // The hostile files list as five presets of their own; the cut file is the empty entry.
+    static constexpr int numListed = BenchLibrary::numPresets + 6;
+    static inline const juce::String unbrokenName { "Unbroken description" };
+    static inline const juce::String wordsName { "Words description" };
+
+    BenchHostileLibrary();
+    ~BenchHostileLibrary();
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velamor-bench-hostile");
+};
+
+BenchHostileLibrary& benchHostileLibrary();

@@ -116,7 +116,33 @@ void typeSearch (benchmark::State& state)
 
     state.counters["rows_left"] = (double) bench.page().getPresetsList().getNumRows();
 }
+
+// Selecting a preset whose file holds a 5 MB description (0: one unbroken word, 1: ordinary
+// words) in the open browser, beside the 1000 presets: the information pane shows it, then the
+// page's paint. Between two timed selections an ordinary preset is selected.
+void selectHugeDescription (benchmark::State& state)
+{
+    BrowserBench bench;
+    auto& library = bench.stage.getLibrary();
+    library.setLibraryPath (benchHostileLibrary().folder);
+    bench.stage.getManager().setShowLibraryPanel (true);
+    const auto huge = state.range (0) == 0 ? BenchHostileLibrary::unbrokenName : BenchHostileLibrary::wordsName;
+    const auto ordinary = benchLibrary().names[0];
+
+    for (auto _ : state)
+    {
+        library.setSelectPreset (ordinary);
+        bench.paintPage();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        library.setSelectPreset (huge);
+        bench.paintPage();
+        state.SetIterationTime (millisecondsSince (start) / 1000.0);
+    }
+
+    state.counters["shown_characters"] = (double) bench.page().getPresetInfo().getDescriptionField().getText().length();
+}
 } // namespace
 
 BENCHMARK (openBrowser)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (typeSearch)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (selectHugeDescription)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond);

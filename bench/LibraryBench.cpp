@@ -38,6 +38,21 @@ void scanLibrary (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * BenchLibrary::numPresets);
 }
 
+// The same scan with hostile files beside the 1000 presets: 5 MB names, authors and
+// descriptions, a million references in a name, a preset cut off inside its chord set.
+void scanLibraryWithHostileFiles (benchmark::State& state)
+{
+    BenchInstance instance;
+    auto& library = instance.library;
+    library.setLibraryPath (benchHostileLibrary().folder);
+
+    for (auto _ : state)
+        library.rescanPresets();
+
+    if (library.getAllPresets().size() != (size_t) BenchHostileLibrary::numListed)
+        state.SkipWithError ("the hostile files were not listed as expected");
+}
+
 // Read under the callback lock, which the load job holds while it applies a preset.
 bool modelHoldsScale (KrProcessor& processor, int scale)
 {
@@ -87,3 +102,4 @@ void loadPreset (benchmark::State& state)
 
 BENCHMARK (scanLibrary)->Unit (benchmark::kMillisecond);
 BENCHMARK (loadPreset)->Unit (benchmark::kMillisecond);
+BENCHMARK (scanLibraryWithHostileFiles)->Unit (benchmark::kMillisecond);

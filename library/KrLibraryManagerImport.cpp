@@ -7,6 +7,7 @@
 #include "library/KrPresetNames.h"
 #include "library/LibraryFiles.h"
 #include "library/PresetFiles.h"
+#include <iostream>
 
 using tables::factoryPresetFiles;
 using tables::lookupEmbeddedResource;
@@ -126,12 +127,8 @@ void KrLibraryManager::initPresetsDefault()
 {
     const auto presetsFolder = owner.getDefaultPresetsFolder();
     const auto factoryFolder = presetsFolder.getChildFile ("Factory");
-    auto& alerts = owner.getAlertPresenter();
 
     setLibraryPath (presetsFolder);
-
-    if (! presetsFolder.isDirectory() && presetsFolder.createDirectory().failed())
-        alerts.showAlert (KrAlerts::importFactoryPresetsFailed, {}, nullptr);
 
     // Edited factory presets come back in their factory state; the old ones stay restorable.
     if (factoryFolder.exists())
@@ -139,10 +136,18 @@ void KrLibraryManager::initPresetsDefault()
 
     if (! factoryFolder.exists())
     {
-        if (factoryFolder.createDirectory().failed())
-            alerts.showAlert (KrAlerts::importFactoryPresetsFailed, {}, nullptr);
+        // Creates the presets folder too. One failure is one alert (the folder and the reason,
+        // which the alert's text does not name, go to the standard error output).
+        if (const auto created = factoryFolder.createDirectory(); created.failed())
+        {
+            std::cerr << "Velamor: could not install the factory presets into " << factoryFolder.getFullPathName()
+                      << ": " << created.getErrorMessage() << std::endl;
+            owner.getAlertPresenter().showAlert (KrAlerts::importFactoryPresetsFailed, {}, nullptr);
+        }
         else
+        {
             installFactoryPresets (factoryFolder);
+        }
     }
 
     listeners.call ([] (Listener& l) { l.libraryPathChanged(); });

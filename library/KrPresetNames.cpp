@@ -1,6 +1,7 @@
 #include "library/KrPresetNames.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "library/LibraryFiles.h"
+#include <vector>
 
 namespace
 {
@@ -9,33 +10,64 @@ bool isControlCharacter (juce::juce_wchar c)
     return c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x2028 || c == 0x2029;
 }
 
-juce::String withoutControlCharacters (const juce::String& text)
+bool isPathSeparator (juce::juce_wchar c) { return c == '/' || c == '\\'; }
+
+// The characters of a text without control characters, path separators made "-" when asked.
+// One pass, whatever the length: a name read from a file may be megabytes long.
+std::vector<juce::juce_wchar> keptCharacters (const juce::String& text, bool separatorsToDash)
 {
-    juce::String kept;
-    kept.preallocateBytes (text.getNumBytesAsUTF8());
+    std::vector<juce::juce_wchar> kept;
+    kept.reserve ((size_t) text.getNumBytesAsUTF8());
 
     for (auto c : text)
         if (! isControlCharacter (c))
-            kept += juce::String::charToString (c);
+            kept.push_back (separatorsToDash && isPathSeparator (c) ? (juce::juce_wchar) '-' : c);
 
     return kept;
+}
+
+// The kept characters from `first`, without the blanks around them.
+juce::String trimmed (const std::vector<juce::juce_wchar>& chars, size_t first)
+{
+    auto last = chars.size();
+
+    while (first < last && juce::CharacterFunctions::isWhitespace (chars[first]))
+        ++first;
+
+    while (last > first && juce::CharacterFunctions::isWhitespace (chars[last - 1]))
+        --last;
+
+    if (first == last)
+        return {};
+
+    return { juce::CharPointer_UTF32 (chars.data() + first), juce::CharPointer_UTF32 (chars.data() + last) };
 }
 } // namespace
 
 juce::String KrPresetNames::clean (const juce::String& typed)
 {
-    auto name = withoutControlCharacters (typed).replaceCharacters ("/\\", "--").trim();
+    const auto chars = keptCharacters (typed, true);
+    size_t first = 0;
 
-    // A leading dot hides the file, and "." or ".." would name a folder.
-    while (name.startsWithChar ('.'))
-        name = name.substring (1).trimStart();
+    // A leading dot hides the file, and "." or ".." would name a folder: dots and the blanks
+    // between them go.
+    while (first < chars.size() && (chars[first] == '.' || juce::CharacterFunctions::isWhitespace (chars[first])))
+        ++first;
 
-    return name;
+    return trimmed (chars, first);
 }
 
 juce::String KrPresetNames::cleanAuthor (const juce::String& typed)
 {
-    return withoutControlCharacters (typed).trim();
+    return trimmed (keptCharacters (typed, false), 0);
+}
+
+juce::String KrPresetNames::cutToReadLimit (const juce::String& cleaned)
+{
+    if (cleaned.length() <= maxReadLength)
+        return cleaned;
+
+    return cleaned.substring (0, maxReadLength).trimEnd();
 }
 
 juce::File KrPresetNames::fileFor (const juce::File& folder, const juce::String& name)

@@ -14,6 +14,13 @@ struct KrPresetNames
     // An author is no path: only control characters and surrounding blanks go.
     static juce::String cleanAuthor (const juce::String& typed);
 
+    // A name or author read from a file is cut to this many characters: far more than anything
+    // typed on the save page, and little enough that no file makes the program hold, sort or
+    // draw megabytes of it.
+    static constexpr int maxReadLength = 256;
+    // A cleaned name or author cut to maxReadLength (and of the blanks the cut leaves at its end).
+    static juce::String cutToReadLimit (const juce::String& cleaned);
+
     // "<clean name>.krvl" directly inside the folder, the extension appended (never replacing what
     // follows a dot in the name). An empty File when the name is refused.
     static juce::File fileFor (const juce::File& folder, const juce::String& name);

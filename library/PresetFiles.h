@@ -8,9 +8,20 @@ namespace library
 {
 inline const juce::String descriptionTag { "description" };
 
+// What the save page's description field lets through; a description read from a file is cut
+// to it, so no file can make the browser lay out more.
+inline constexpr int maxDescriptionCharacters = 200;
+inline constexpr int maxDescriptionLines = 20;
+
 // What a preset file carries for the lists: its (cleaned) name, author, description and
-// favourite flag. Any parseable file is read, whatever its root tag.
+// favourite flag. Any file that parses as a whole is read, whatever its root tag; the rest
+// give an empty entry. Names and authors are cut to KrPresetNames::maxReadLength, the
+// description by cutDescription.
 KrLibraryManager::KrPresetItemWithOptions readPresetEntry (const juce::File& file);
+
+// The text's first maxDescriptionCharacters characters, of those its first maxDescriptionLines
+// lines (without the line end after the last one).
+juce::String cutDescription (const juce::String& text);
 
 // Every preset file below the folder (the extension in any letter case; hidden files and
 // folders left out), in a fixed order: the folder's own files first, then each deeper level,

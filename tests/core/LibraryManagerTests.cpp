@@ -102,6 +102,94 @@ TEST_F (LibraryFixture, AMissingOrEmptyFolderGivesEmptyListsAndOnlyTheAllAuthor)
     }
 }
 
+// A file may carry megabytes in a name, an author or a description (5 MB of text, or of
+// references such as "&amp;"). Each is read in one pass and cut to what the program shows:
+// names and authors to 256 characters, descriptions to what the save page's field holds (200
+// characters, 20 lines).
+TEST_F (LibraryFixture, HugeNamesAuthorsAndDescriptionsAreCutWhenRead)
+{
+    constexpr int huge = 5 * 1024 * 1024;
+    // The piece repeated to fill that many characters (the last one cut).
+    const auto repeated = [] (const juce::String& piece, int characters) {
+        return juce::String::repeatedString (piece, characters / piece.length() + 1).substring (0, characters);
+    };
+    const auto lines = [] (int count) {
+        juce::StringArray l;
+        for (int i = 1; i <= count; ++i)
+            l.add (juce::String (i));
+        return l.joinIntoString ("\n");
+    };
+
+    const struct
+    {
+        const char* file;
+        juce::String name, author, description;
+        juce::String listedName, listedAuthor, listedDescription;
+    } cases[] {
+        { "long name", repeated ("n", huge), "A", "d", repeated ("n", 256), "A", "d" },
+        { "long author", "Long author", repeated ("Orvanes ", huge), "d", "Long author", repeated ("Orvanes ", 256).trimEnd(), "d" },
+        { "dots", repeated (". ", huge) + "Dotted", "A", "d", "", "A", "d" }, // dots as far as it is read
+        { "references", repeated ("&", huge / 5), repeated ("<", huge / 4), "d", repeated ("&", 256), repeated ("<", 256), "d" },
+        { "unbroken", "Unbroken", "A", repeated ("w", huge), "Unbroken", "A", repeated ("w", 200) },
+        { "words", "Words", "A", repeated ("word ", huge), "Words", "A", repeated ("word ", 200) },
+        { "lines", "Lines", "A", lines (30), "Lines", "A", lines (20) },
+    };
+
+    for (const auto& c : cases)
+        writePreset (folder / (juce::String (c.file) + ".krvl"), c.name, c.author, false, c.description);
+
+    library.rescanPresets();
+    ASSERT_EQ (library.getAllPresets().size(), std::size (cases));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        const auto* entry = library.findPresetWithName (c.listedName);
+        ASSERT_NE (entry, nullptr);
+        EXPECT_EQ (entry->author, c.listedAuthor);
+        EXPECT_EQ (entry->description.length(), c.listedDescription.length());
+        EXPECT_EQ (entry->description, c.listedDescription);
+    }
+}
+
+// Only a whole document is listed under its name: a file cut off anywhere (a copy or a write
+// that stopped) is the one empty entry, so nobody picks a preset that cannot load.
+TEST_F (LibraryFixture, AFileThatDoesNotParseAsAWholeIsTheOneEmptyEntry)
+{
+    writePreset (scratch / "Whole.krvl", "Whole", "A", false, "about it"); // outside the library
+    const auto whole = (scratch / "Whole.krvl").loadFileAsString().replace ("<chordsModel/>", "<chordsModel><pad index=\"0\"/><pad index=\"1\"/></chordsModel>");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto inChords = whole.indexOf ("<pad index=\"1\"") + 5;
+    ASSERT_GT (inChords, 5);
+
+    const struct
+    {
+        const char* description;
+        juce::String text;
+        bool listed;
+    } cases[] {
+        { "whole", whole, true },
+        { "blanks after the end", whole + "\r\n \t\n", true },
+        { "a comment after the end", whole + "<!-- kept -->\n", true },
+        { "blanks inside the close tag", whole.trimEnd().dropLastCharacters (1) + "  >", true },
+        { "cut inside the chord set", whole.substring (0, inChords), false },
+        { "cut in the description", whole.substring (0, whole.indexOf ("about") + 2), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        ASSERT_TRUE ((folder / "Named.krvl").replaceWithText (c.text));
+        library.rescanPresets();
+
+        ASSERT_EQ (library.getAllPresets().size(), 1u);
+        const auto& entry = library.getAllPresets()[0];
+        EXPECT_EQ (entry.name, c.listed ? "Whole" : "");
+        EXPECT_EQ (entry.author, c.listed ? "A" : "");
+        EXPECT_EQ (entry.description, c.listed ? "about it" : "");
+    }
+}
+
 TEST_F (LibraryFixture, SearchFavouritesAndAuthorFilterTheDisplayedList)
 {
     writePreset (folder / "Dark Pad.krvl", "Dark Pad", "Orvane", true);
@@ -492,6 +580,9 @@ TEST_F (LibraryFixture, AnInstanceDestroyedFirstWaitsForItsRunningLoad)
 class DefaultFolderFixture : public LibraryFixture
 {
 protected:
+    // The default presets folder as a first start of the program leaves it.
+    DefaultFolderFixture() { presetsFolder.createDirectory(); }
+
     ~DefaultFolderFixture() override
     {
         for (const auto& file : added)
@@ -512,6 +603,33 @@ protected:
     juce::File factoryFolder = presetsFolder.getChildFile ("Factory");
     juce::Array<juce::File> added;
 };
+
+// A home folder where nothing can be created: one alert with its usual text (not one per folder
+// that failed), and the folder and the reason on the standard error output.
+TEST_F (DefaultFolderFixture, AFolderThatCannotBeCreatedGivesOneAlertAndSaysWhyOnStandardError)
+{
+    auto& alerts = owner.getAlertPresenter();
+    const auto alertsBefore = alerts.getLog().size();
+    const auto moved = scratch / "moved presets";
+    ASSERT_TRUE (presetsFolder.moveFileTo (moved));
+
+    testing::internal::CaptureStderr();
+    {
+        testing_support::ReadOnlyFolder locked (presetsFolder.getParentDirectory());
+        library.initPresetsDefault();
+    }
+    const auto errors = juce::String (testing::internal::GetCapturedStderr());
+    EXPECT_TRUE (errors.contains (factoryFolder.getFullPathName())) << errors;
+    EXPECT_TRUE (errors.contains ("Permission denied")) << errors;
+
+    const auto asked = alerts.getLog();
+    ASSERT_EQ (asked.size(), alertsBefore + 1);
+    EXPECT_EQ (asked[asked.size() - 1], juce::String ((int) KrAlerts::importFactoryPresetsFailed) + ":");
+    EXPECT_EQ (library.getLibraryPath(), presetsFolder);
+    EXPECT_TRUE (library.getAllPresets().empty());
+
+    ASSERT_TRUE (moved.moveFileTo (presetsFolder));
+}
 
 TEST_F (DefaultFolderFixture, ResetGoesBackToTheDefaultFolderAndTrashesTheOldFactoryPresets)
 {

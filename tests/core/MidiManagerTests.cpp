@@ -116,7 +116,7 @@ TEST_F (MidiManagerTest, PollReplacesTheInputListOnlyWhenItChangedAndIsNotEmpty)
     EXPECT_FALSE (processor.getManager().getMidiManager().isTimerRunning()); // tests run as a host
 }
 
-TEST_F (MidiManagerTest, OutputOpensClosesAndSwitchesInOrderAndKeepsARepeatedChoiceOpen)
+TEST_F (MidiManagerTest, OutputOpensClosesAndSwitchesInOrderAndReopensARepeatedChoice)
 {
     devices.outputs = { device ("A", "a"), device ("B", "b"), device ("C", "c") };
     devices.refused.add ("c");
@@ -131,8 +131,10 @@ TEST_F (MidiManagerTest, OutputOpensClosesAndSwitchesInOrderAndKeepsARepeatedCho
     EXPECT_EQ (takeDeviceLog(), strings ({ "stop a", "open b", "close a", "start b" }));
     EXPECT_EQ (events.take(), strings ({ "opened" }));
 
+    // The open device chosen again is opened anew before the old output closes: a device that
+    // went away and came back is connected again.
     midi->setOutputConnectionDevice (2);
-    EXPECT_TRUE (takeDeviceLog().isEmpty());
+    EXPECT_EQ (takeDeviceLog(), strings ({ "stop b", "open b", "close b", "start b" }));
     EXPECT_EQ (events.take(), strings ({ "opened" }));
     EXPECT_TRUE (midi->isOutputOpen());
 

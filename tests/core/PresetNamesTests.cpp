@@ -59,6 +59,33 @@ TEST (PresetNames, AuthorsLoseOnlyControlCharactersAndSurroundingBlanks)
     EXPECT_EQ (KrPresetNames::cleanAuthor ("../x"), "../x");
 }
 
+// A name or author from a file may be megabytes long: cleaning takes one pass over it, and what is
+// read from a file is then cut to 256 characters (and of the blank the cut may leave at its end).
+TEST (PresetNames, HugeNamesAreCleanedInOnePassAndCutWhenRead)
+{
+    constexpr int huge = 5 * 1024 * 1024;
+    const auto repeated = [] (const char* piece, int times) { return juce::String::repeatedString (piece, times); };
+
+    EXPECT_EQ (KrPresetNames::clean (repeated (". ", huge / 2) + "Dotted"), "Dotted");
+    EXPECT_EQ (KrPresetNames::clean ("Ctl" + repeated ("\t\n", huge / 2) + "Name"), "CtlName");
+    EXPECT_EQ (KrPresetNames::clean (repeated ("a/", huge / 2)), repeated ("a-", huge / 2));
+    EXPECT_EQ (KrPresetNames::cleanAuthor (repeated (" \r", huge / 2) + "Orvane" + repeated ("\x7f ", huge / 2)), "Orvane");
+
+    const struct
+    {
+        juce::String cleaned, read;
+    } cuts[] {
+        { repeated ("n", huge), repeated ("n", 256) },
+        { repeated ("n", 256), repeated ("n", 256) },
+        { repeated ("n", 255) + " x", repeated ("n", 255) },
+        { "Warm Keys", "Warm Keys" },
+        { juce::String::fromUTF8 ("\xe2\x99\xab") + repeated ("n", 300), juce::String::fromUTF8 ("\xe2\x99\xab") + repeated ("n", 255) },
+    };
+
+    for (const auto& c : cuts)
+        EXPECT_EQ (KrPresetNames::cutToReadLimit (c.cleaned), c.read) << c.cleaned.length();
+}
+
 TEST (PresetNames, ThePresetExtensionCountsInAnyLetterCase)
 {
     for (auto name : { "a.krvl", "b.KRVL", "c.Krvl", ".krvl" })

@@ -243,3 +243,53 @@ TEST_F (PagesBrowser, ClosingTheEditorWhileTheRowMenuIsOpenLeavesTheLaterChoiceU
     testing_support::pumpMessages (100);
     EXPECT_TRUE (dialogs->alerts.empty());
 }
+
+// Presets whose file carries 5 MB in a name, an author or a description: the browser lists them
+// and selecting each one keeps the message thread free (the information pane lays out at most
+// what the description field holds). The speed itself is measured in the benchmarks; the limit
+// here only tells a pane that stays responsive from one that freezes for seconds or minutes.
+TEST_F (PagesBrowser, SelectingPresetsWithHugeNamesAuthorsAndDescriptionsKeepsTheEditorResponsive)
+{
+    constexpr int huge = 5 * 1024 * 1024;
+    const auto unbroken = juce::String::repeatedString ("w", huge);
+    const auto words = juce::String::repeatedString ("word ", huge / 5);
+    const auto longName = juce::String::repeatedString ("n", huge);
+
+    testing_support::writePreset (folder / "unbroken.krvl", "Unbroken", "Orvane", false, unbroken);
+    testing_support::writePreset (folder / "words.krvl", "Words", "Orvane", false, words);
+    testing_support::writePreset (folder / "long.krvl", longName, longName, false, "about it");
+    manager.setShowLibraryPanel (false);
+    manager.setShowLibraryPanel (true); // opening the browser rescans
+    testing_support::pumpMessages (30);
+
+    const auto listedLongName = longName.substring (0, 256);
+    ASSERT_TRUE (shownNames().contains (listedLongName));
+
+    auto& info = panel().getPresetInfo();
+    const struct
+    {
+        juce::String name, shownDescription;
+    } selections[] {
+        { "Unbroken", unbroken.substring (0, 200) },
+        { "Words", words.substring (0, 200) },
+        { listedLongName, "about it" },
+        { "Unbroken", unbroken.substring (0, 200) },
+    };
+
+    for (const auto& s : selections)
+    {
+        SCOPED_TRACE (s.name.substring (0, 20).toStdString());
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        shown->click (*rowOf (s.name).nameLabel);
+        const auto panelImage = panel().createComponentSnapshot (panel().getLocalBounds()); // lays out and paints the pane
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+
+        EXPECT_EQ (library.getSelectedPresetName(), s.name);
+        EXPECT_EQ (info.getDescriptionField().getText(), s.shownDescription);
+        EXPECT_LT (elapsed, 5000.0) << "the selection held the message thread";
+        EXPECT_TRUE (panelImage.isValid());
+    }
+
+    EXPECT_EQ (info.getNameField().getText(), "Unbroken");
+    EXPECT_EQ (library.findPresetWithName (listedLongName)->author, listedLongName);
+}

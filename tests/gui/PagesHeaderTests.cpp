@@ -172,24 +172,34 @@ TEST_F (PagesHeader, IconsTakeTheMainColourUnlessItIsTheDarkerOneThenWhite)
     }
 }
 
-// The name button is as tall as the header but its face stays inside the controller's frame:
-// nothing of it shows above or below, whether the browser is open or not. While the browser is
-// open, a name in the main colour sits on the background colour, never on the main-coloured band.
-TEST_F (PagesHeader, TheNameButtonsFaceStaysInsideTheControllersFrame)
+// The name button's look draws only its text: the face is the editor-wide one, a rounded outline
+// in the text colour along the button's edge (half of its stroke inside the face), veiled with
+// that colour while the browser is open.
+TEST_F (PagesHeader, TheNameButtonKeepsTheRoundedOutlineAndTheVeilWhileOn)
 {
     auto& name = controller().getNameButton();
-    const auto column = name.getBounds().getCentreX() + controller().getX();
-    const auto bandColumn = header().getSaveButton()->getX() - 2; // the header's band, no control
+    const auto main = controller().textColour;
+    const auto middle = name.getWidth() / 2, side = 4, halfway = name.getHeight() / 2;
+    const auto hasTextColour = [main] (juce::Colour c) {
+        return std::abs (c.getRed() - main.getRed()) <= 6 && std::abs (c.getGreen() - main.getGreen()) <= 6
+               && std::abs (c.getBlue() - main.getBlue()) <= 6;
+    };
 
     for (bool browserOpen : { false, true })
     {
+        SCOPED_TRACE (browserOpen ? "browser open" : "browser closed");
         manager.setShowLibraryPanel (browserOpen);
-        const auto image = header().createComponentSnapshot (header().getLocalBounds());
+        ASSERT_EQ (name.getToggleState(), browserOpen);
+        const auto image = name.createComponentSnapshot (name.getLocalBounds());
 
-        for (int y : { 2, 8, header().getHeight() - 9, header().getHeight() - 3, header().getHeight() - 1 })
-            EXPECT_EQ (image.getPixelAt (column, y), image.getPixelAt (bandColumn, y)) << "y " << y << ", browser " << browserOpen;
+        for (auto [x, y] : { std::pair { middle, 0 }, { middle, name.getHeight() - 1 }, { 0, halfway }, { name.getWidth() - 1, halfway } })
+        {
+            const auto edge = image.getPixelAt (x, y);
+            EXPECT_TRUE (hasTextColour (edge) && edge.getAlpha() >= 0x70) << x << ", " << y << ": the outline, " << edge.toDisplayString (true);
+        }
 
-        EXPECT_EQ (image.getPixelAt (column, header().getHeight() / 2 - 8) == juce::Colour (0xFF060909), browserOpen)
-            << "browser " << browserOpen;
+        const auto veil = image.getPixelAt (side, halfway);
+        EXPECT_NEAR (veil.getAlpha(), browserOpen ? 0x33 : 0, 2) << "the veil, on only while the browser is open";
+        EXPECT_TRUE (! browserOpen || hasTextColour (veil)) << veil.toDisplayString (true);
     }
 }

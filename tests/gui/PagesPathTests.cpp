@@ -18,7 +18,7 @@ protected:
 } // namespace
 
 // Open the browser, search, pick a preset, rename it, mark it favourite, save a new preset from
-// the save page, find it in the list, remove it, undo the load: one user's way through.
+// the save page, find it in the list, remove it, try to undo the load: one user's way through.
 TEST_F (PagesPath, FromTheBrowserToTheSavePageAndBack)
 {
     savePresetWithScale ("Blues Roots", 7);
@@ -72,5 +72,5 @@ TEST_F (PagesPath, FromTheBrowserToTheSavePageAndBack)
         << "the removed preset was the current one";
 
     shown->click (*header.getUndoButton());
-    EXPECT_EQ (scaleIndex(), 0) << "the load is one undo step";
+    EXPECT_EQ (scaleIndex(), 7) << "a double-click loads the preset and nothing more: no undo step";
 }

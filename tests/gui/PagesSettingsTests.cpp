@@ -297,7 +297,7 @@ TEST_F (PagesSettings, TheAudioDeviceListSwitchesTypeAndDeviceByItem)
 }
 
 // Items are found by id: an output without a name gets no item and shifts nothing.
-TEST_F (PagesSettings, TheMidiOutputListOpensTheDeviceItNames)
+TEST_F (PagesSettings, TheMidiOutputListOpensTheDeviceItNamesAndReopensItWhenShownAgain)
 {
     openPage (Build::standalone);
     juce::StringArray opened;
@@ -320,10 +320,13 @@ TEST_F (PagesSettings, TheMidiOutputListOpensTheDeviceItNames)
     EXPECT_EQ (manager().getMidiManager().getOutputConnectionDevice().identifier, "out-c");
     EXPECT_EQ (combo.getText(), "Drums");
 
-    // Shown again, the list selects the open output and keeps it open.
+    // Shown again, the list is rebuilt and asks for the chosen output again, which the MIDI
+    // manager reopens once.
     manager().setExtraPanel (KrExtraPanel::none);
     manager().setExtraPanel (KrExtraPanel::settings);
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return opened.size() == 2; }));
     testing_support::pumpMessages (30);
+    EXPECT_EQ (opened, juce::StringArray ({ "out-c", "out-c" }));
     EXPECT_EQ (combo.getText(), "Drums");
     EXPECT_EQ (manager().getMidiManager().getOutputConnectionDevice().identifier, "out-c");
 }

@@ -7,23 +7,6 @@
 
 using tables::setIdAndTooltip;
 
-juce::Rectangle<float> KrPresetController::frameBand (float width, float height)
-{
-    return { 0.0f, height * 0.21f, width, juce::jmax (0.0f, height - 2.0f * height * 0.21f) };
-}
-
-void KrPresetController::KvPresetButtonLAF::drawButtonBackground (juce::Graphics& g, juce::Button& button,
-                                                                  const juce::Colour&, bool, bool down)
-{
-    const auto contrast = std::abs (mainColour.getPerceivedBrightness() - backgroundColour.getPerceivedBrightness());
-
-    if (! (button.getToggleState() || down) || contrast < 0.4f)
-        return;
-
-    g.setColour (backgroundColour);
-    g.fillRect (frameBand ((float) button.getWidth(), (float) button.getHeight()));
-}
-
 void KrPresetController::KvPresetButtonLAF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool down)
 {
     g.setColour (button.getToggleState() || down ? mainColour : backgroundColour);
@@ -113,8 +96,8 @@ void KrPresetController::updateColours()
 
 void KrPresetController::paint (juce::Graphics& g)
 {
-    const auto h = (float) getHeight();
-    const auto frame = frameBand ((float) getWidth(), h);
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const juce::Rectangle<float> frame (0.0f, h * 0.21f, w, juce::jmax (0.0f, h - 2.0f * h * 0.21f));
     KrDrawing::reduceToRoundedClip (g, frame, h * 0.12f);
     g.setColour (backgroundColour);
     g.drawRoundedRectangle (frame, h * 0.12f, h * 0.045f);

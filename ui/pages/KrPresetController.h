@@ -16,20 +16,13 @@ class KrPresetController : public juce::Component,
 {
 public:
     // The name button's text: the button's colour when on or pressed, the background colour
-    // otherwise (the header's band shows through), Medium at a quarter of the height. Its face
-    // stays inside the controller's frame (the button is as tall as the header, the frame is
-    // not) and has no outline of its own. While on or pressed, the text takes the button's colour;
-    // when that reads well on the background colour, the frame is filled with it, so the text
-    // never sits on a band of its own colour.
+    // otherwise (the header's band shows through), Medium at a quarter of the height. The face
+    // is the editor-wide one: a rounded outline, veiled while on or pressed.
     class KvPresetButtonLAF : public KrDefaultLAF
     {
     public:
-        void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool highlighted, bool down) override;
         void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
     };
-
-    // The frame's band within a component of that height: the middle 58 %.
-    static juce::Rectangle<float> frameBand (float width, float height);
 
     static inline const juce::String noPresetText { "No Preset Loaded" };
 

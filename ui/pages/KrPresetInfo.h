@@ -3,6 +3,7 @@
 #include "app/KrManager.h"
 #include "library/KrLibraryManager.h"
 #include "library/KrLookManager.h"
+#include "library/PresetFiles.h"
 #include "ui/widgets/CustomTextFilter.h"
 #include "ui/widgets/KrDrawing.h"
 #include "ui/widgets/KrTextButton.h"
@@ -35,7 +36,7 @@ private:
 
     KrManager& manager;
     KrLibraryManager& library;
-    CustomTextFilter descriptionFilter { 200, 20 };
+    CustomTextFilter descriptionFilter { library::maxDescriptionCharacters, library::maxDescriptionLines };
     std::unique_ptr<juce::TextEditor> nameField, authorField, descriptionField;
     std::unique_ptr<KrTextButton> doneButton;
     juce::Colour backgroundColour = KrDrawing::factoryBackgroundColour;

@@ -1,5 +1,4 @@
 #include "ui/pages/KrPresetsList.h"
-#include "ui/workarea/KrUndoStep.h"
 
 KrPresetsList::KrPresetsList (KrManager& managerToUse) : KrLibraryList (managerToUse, "Presets List")
 {
@@ -109,8 +108,7 @@ void KrPresetsList::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
     if (! juce::isPositiveAndBelow (row, getNumRows()))
         return;
 
-    // One undo step, as the header's loads are.
-    runAsOneUndoStep (manager, [this, name = library.getDisplayedPresets()[(size_t) row].name] { library.loadPresetWithName (name); });
+    library.loadPresetWithName (library.getDisplayedPresets()[(size_t) row].name);
 }
 
 void KrPresetsList::backgroundClicked (const juce::MouseEvent& e)

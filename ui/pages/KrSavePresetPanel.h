@@ -3,6 +3,7 @@
 #include "app/KrManager.h"
 #include "library/KrLibraryManager.h"
 #include "library/KrLookManager.h"
+#include "library/PresetFiles.h"
 #include "ui/widgets/CustomTextFilter.h"
 #include "ui/widgets/KrButtonWithOneIconCustomColour.h"
 #include "ui/widgets/KrFileNameFilter.h"
@@ -61,7 +62,7 @@ private:
     KrLabelLAF titleLAF, labelLAF, descriptionLAF;
     KrTextButtonLAF buttonsLAF;
     KrFileNameFilter nameFilter, authorFilter;
-    CustomTextFilter descriptionFilter { 200, 20 };
+    CustomTextFilter descriptionFilter { library::maxDescriptionCharacters, library::maxDescriptionLines };
     std::unique_ptr<juce::Label> titleLabel, nameLabel, authorLabel, descriptionLabel;
     std::unique_ptr<juce::TextEditor> nameField, authorField, descriptionField;
     std::unique_ptr<KrButtonWithOneIconCustomColour> closeButton, nameClearButton, authorClearButton;
