@@ -17,9 +17,19 @@ struct DefaultsFile : ::testing::Test
 
     void SetUp() override
     {
+        hadFile = file.loadFileAsData (previousFile);
         file.deleteFile();
         marker.getParentDirectory().createDirectory();
         marker.replaceWithText ("left alone unless the factory presets are reinstalled");
+    }
+
+    // Later instances of the test process find the file as it was.
+    void TearDown() override
+    {
+        if (hadFile)
+            file.replaceWithData (previousFile.getData(), previousFile.getSize());
+        else
+            file.deleteFile();
     }
 
     void write (const juce::String& text)
@@ -29,6 +39,9 @@ struct DefaultsFile : ::testing::Test
     }
 
     std::unique_ptr<juce::XmlElement> read() const { return juce::parseXML (file); }
+
+    juce::MemoryBlock previousFile;
+    bool hadFile = false;
 };
 }
 
