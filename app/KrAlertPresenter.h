@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/tables/KrPostedCalls.h"
+#include "library/KrAlerts.h"
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,28 +11,9 @@
 // a preset name) and a result callback; the alert appears inside the editor as a child
 // component, centred, modal until one of its buttons is pressed, and the callback then gets
 // that button's result on the message thread: 1 for the first of two buttons, 0 otherwise.
-class KrAlertPresenter
+class KrAlertPresenter : public KrAlerts
 {
 public:
-    // The kinds the program shows; any other value shows nothing.
-    enum Kind : int
-    {
-        confirmMoveToTrash = 0,
-        presetNameExists = 1,
-        confirmReplacePresets = 2,
-        confirmSetDefaultLook = 3,
-        newVersionAvailable = 4,
-        confirmOverwritePreset = 5,
-        confirmResetPresetsFolder = 7,
-        savePresetFailed = 10,
-        removePresetFailed = 12,
-        importPresetFailed = 13,
-        importFactoryPresetsFailed = 14,
-        captureStoppedFull = 15,
-        confirmOverwriteMidiFile = 16,
-        saveMidiFileFailed = 17
-    };
-
     // Requests kept while no editor is there to show them, shown in order when one arrives.
     static constexpr int maxPendingAlerts = 8;
 
@@ -46,7 +28,7 @@ public:
     static std::optional<Content> contentFor (int kind, const juce::String& subject);
 
     KrAlertPresenter();
-    ~KrAlertPresenter();
+    ~KrAlertPresenter() override;
 
     // Returns at once. An unknown kind shows nothing (the callback is dropped uncalled). Without
     // a parent (no editor yet, or it has gone), or while the parent is in no window yet (a
@@ -56,7 +38,7 @@ public:
     // still gets the alert, which shows when the parent does. From another thread the request
     // is passed to the message thread, and dropped if this presenter is destroyed first. An
     // alert whose parent goes away before an answer closes without calling its callback.
-    void showAlert (int kind, juce::String subject, std::function<void (int)> onResult);
+    void showAlert (int kind, juce::String subject, std::function<void (int)> onResult) override;
 
     // The component inside which later alerts appear (the editor). Message thread only. Held
     // as a safe pointer: a destroyed editor is never used. Waiting requests are shown once the

@@ -3,12 +3,14 @@
 #include "app/KrAlertPresenter.h"
 #include "app/KrExtraPanel.h"
 #include "app/KrMidiManager.h"
-#include "app/KrThreadPool.h"
 #include "app/VersionChecker.h"
 #include "engine/chords/KrActionManager.h"
 #include "engine/chords/KrEngineOwner.h"
 #include "engine/tables/KrListenerList.h"
 #include "engine/tables/KrPostedCalls.h"
+#include "library/KrLibraryOwner.h"
+#include "library/KrThreadPool.h"
+#include "sampler/KrSamplerOwner.h"
 #include <atomic>
 
 class KrProcessor;
@@ -24,8 +26,11 @@ class KrMidiMappingsManager;
 
 // The state hub of one program instance: owns every model and service of the instance and the
 // editor's settings, and pushes model values to the host's parameters. Every user-interface
-// component reaches the models through it. It is the chord engine's owner.
-class KrManager : public KrEngineOwner
+// component reaches the models through it. It is the owner of the chord engine, of the sampler,
+// of the preset library and of the look manager.
+class KrManager : public KrEngineOwner,
+                  public KrSamplerOwner,
+                  public KrLibraryOwner
 {
 public:
     class Listener
@@ -49,12 +54,12 @@ public:
 
     KrProcessor& getProcessor() noexcept { return processor; }
     KrPlayhead* getPlayhead() noexcept override { return playhead; }
-    const juce::File& getAppDataFolder() const noexcept { return appDataFolder; }
-    const juce::File& getDefaultPresetsFolder() const noexcept { return defaultPresetsFolder; }
+    const juce::File& getAppDataFolder() const noexcept override { return appDataFolder; }
+    const juce::File& getDefaultPresetsFolder() const noexcept override { return defaultPresetsFolder; }
 
     KrMidiManager& getMidiManager() noexcept { return midiManager; }
-    KrThreadPool& getThreadPool() noexcept { return *pool; }
-    KrAlertPresenter& getAlertPresenter() noexcept { return alertPresenter; }
+    KrThreadPool& getThreadPool() noexcept override { return *pool; }
+    KrAlertPresenter& getAlertPresenter() noexcept override { return alertPresenter; }
     KrLookManager& getLookManager() noexcept { return *lookManager; }
     KrLibraryManager& getLibraryManager() noexcept { return *libraryManager; }
     KrChordsModel& getChordsModel() noexcept override { return *chordsModel; }
@@ -103,12 +108,12 @@ public:
     // chord content. Model writers and readers take their own locks; loadState runs under the
     // processor's callback lock. Loading a state that is not a preset is the host restoring its
     // own: nothing of it is pushed back to the host's parameters.
-    void saveState (juce::XmlElement* root, bool asPreset);
+    void saveState (juce::XmlElement* root, bool asPreset) override;
     void loadState (const juce::XmlElement* root, bool fromPreset);
 
     // The per-user defaults file "pluginDefault.krx": update alerts and the library folder.
     // False when it could not be written (the old file is kept).
-    bool saveDefaults();
+    bool saveDefaults() override;
     const juce::File& getDefaultsFile() const noexcept { return defaultsFile; }
 
     // Switching update alerts rewrites the defaults file.
@@ -121,7 +126,7 @@ public:
     // Applies a preset's content: the chords model as a preset switch and, in the standalone
     // program, the MIDI input channel. Called by the preset library's load job on a pool
     // thread, under the processor's callback lock, with a root already checked to be a preset.
-    void loadPresetState (const juce::XmlElement& root);
+    void loadPresetState (const juce::XmlElement& root) override;
 
     // Ends this instance's pool jobs: queued ones are removed, a running one is waited for.
     // The processor calls it before anything of the instance goes; never under its lock.
@@ -136,6 +141,10 @@ public:
     void chordsModelWasReset() override;
     void captureStoppedFull() override;
     bool isStandaloneProgram() const override { return isStandalone(); }
+
+    // The preset library's and the look manager's owner.
+    juce::String getLastPresetsFolder() const override { return lastPresetsFolder; }
+    void setLastPresetsFolder (const juce::String& path) override { lastPresetsFolder = path; }
 
 private:
     std::shared_ptr<KrThreadPool> pool; // keeps the process's pool alive while this instance lives

@@ -7,7 +7,6 @@
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/KrIconCache.h"
 #include "sampler/KrSampler.h"
-#include "ui/shell/KrEditor.h"
 
 KrProcessor::KrProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -196,7 +195,7 @@ void KrProcessor::updateTransport (int numSamples)
 
 juce::AudioProcessorEditor* KrProcessor::createEditor()
 {
-    return new KrEditor (*this);
+    return createEditorFor (*this);
 }
 
 void KrProcessor::getStateInformation (juce::MemoryBlock& destination)

@@ -5,6 +5,12 @@
 #include "engine/chords/KrPlayhead.h"
 #include <atomic>
 
+class KrProcessor;
+
+// The editor of a processor. It is defined with the editor (ui/shell/KrEditor.cpp): the
+// application's code, a layer below the editor, never includes it.
+juce::AudioProcessorEditor* createEditorFor (KrProcessor& processor);
+
 // The program's audio processor and the root of one program instance: it owns the manager
 // (every model) and the transport clock.
 class KrProcessor : public juce::AudioProcessor

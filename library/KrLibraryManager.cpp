@@ -1,6 +1,7 @@
 #include "library/KrLibraryManager.h"
-#include "app/KrManager.h"
 #include "engine/tables/ApplicationFolders.h"
+#include "library/KrAlerts.h"
+#include "library/KrLibraryOwner.h"
 #include "library/PresetFiles.h"
 #include <algorithm>
 
@@ -13,7 +14,7 @@ const juce::String libraryManagerTag { "libraryManager" };
 } // namespace
 
 //==============================================================================================
-KrLibraryManager::KrLibraryManager (KrManager& owner) : manager (owner)
+KrLibraryManager::KrLibraryManager (KrLibraryOwner& ownerToUse) : owner (ownerToUse)
 {
     onImportFinished = [this] { updatePresetList(); };
 }
@@ -32,7 +33,7 @@ void KrLibraryManager::setUserDialogs (std::shared_ptr<KrUserDialogs> dialogs)
 
 void KrLibraryManager::showAlert (int kind, const juce::String& subject, std::function<void (int)> onResult)
 {
-    userDialogs->showAlert (manager.getAlertPresenter(), kind, subject, std::move (onResult));
+    userDialogs->showAlert (owner.getAlertPresenter(), kind, subject, std::move (onResult));
 }
 
 void KrLibraryManager::launchChooser (const KrUserDialogs::ChooserRequest& request, KrUserDialogs::ChooserResult onChosen)
@@ -42,7 +43,7 @@ void KrLibraryManager::launchChooser (const KrUserDialogs::ChooserRequest& reque
 
 juce::File KrLibraryManager::dialogStartLocation() const
 {
-    return KrUserDialogs::startLocation (manager.lastPresetsFolder, getLibraryPath());
+    return KrUserDialogs::startLocation (owner.getLastPresetsFolder(), getLibraryPath());
 }
 
 juce::File KrLibraryManager::getLibraryPath() const
@@ -66,7 +67,7 @@ void KrLibraryManager::setNewCustomLibraryPath (const juce::File& folder)
 {
     const juce::ScopedLock sl (lock);
     setLibraryPath (folder);
-    manager.saveDefaults();
+    owner.saveDefaults();
     rescanPresets();
     listeners.call ([] (Listener& l) { l.libraryPathChanged(); });
 }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-class KrManager;
+class KrLibraryOwner;
 
 // The chosen sort order of the preset list. It is stored, saved, restored and reported; the
 // list itself is always ordered by author, then by name.
@@ -54,7 +54,7 @@ public:
     static inline const juce::String loadJobName { "LoadProjectJob" };
 
     // Empty lists and no library folder: nothing is scanned until the manager sets the folder.
-    explicit KrLibraryManager (KrManager& owner);
+    explicit KrLibraryManager (KrLibraryOwner& owner);
     // Waits for a running import and a running load of this instance.
     ~KrLibraryManager();
 
@@ -115,10 +115,10 @@ public:
     juce::String getPresetFilePath (const juce::String& name) const;
 
     // Saving and editing (message thread) ---------------------------------------------------
-    // The document a preset file holds: the header, the description and the manager's preset
+    // The document a preset file holds: the header, the description and the owner's preset
     // content (chord set, randomisation list, MIDI input channel, in the standalone program the
     // MIDI output), in the order of the file format.
-    static std::unique_ptr<juce::XmlElement> createPresetDocument (KrManager& manager,
+    static std::unique_ptr<juce::XmlElement> createPresetDocument (KrLibraryOwner& owner,
                                                                    const KrPresetItemWithOptions& item);
     // Writes "<name>.krvl" into the library folder and makes it the current preset. The name is
     // cleaned first; an empty one saves nothing. A file of that name that belongs to another
@@ -201,7 +201,7 @@ private:
 
     juce::String selectedPresetName;
     juce::String selectedAuthor { allAuthors };
-    KrManager& manager;
+    KrLibraryOwner& owner;
     juce::File libraryPath;
     std::vector<KrPresetItemWithOptions> allPresets;
     std::vector<KrPresetItemWithOptions> displayedPresets;

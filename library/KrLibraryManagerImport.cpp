@@ -1,9 +1,9 @@
 #include "library/KrLibraryManager.h"
-#include "app/KrAlertPresenter.h"
-#include "app/KrManager.h"
 #include "engine/tables/EmbeddedResources.h"
 #include "engine/tables/FactoryPresets.h"
 #include "engine/tables/IdentifierStrings.h"
+#include "library/KrAlerts.h"
+#include "library/KrLibraryOwner.h"
 #include "library/KrPresetNames.h"
 #include "library/LibraryFiles.h"
 #include "library/PresetFiles.h"
@@ -78,7 +78,7 @@ void KrLibraryManager::importPresetFiles (const juce::StringArray& paths)
 
     // The next dialog starts where these files came from; nothing imported: in the library folder.
     const auto last = importFiles.isEmpty() ? juce::File() : importFiles.getLast();
-    manager.lastPresetsFolder = last.existsAsFile() ? last.getParentDirectory().getFullPathName() : last.getFullPathName();
+    owner.setLastPresetsFolder (last.existsAsFile() ? last.getParentDirectory().getFullPathName() : last.getFullPathName());
 
     if (importFiles.isEmpty())
     {
@@ -100,10 +100,10 @@ void KrLibraryManager::importFinished (KrImportFilesJob& job)
     jassert (&job == importJob.get());
 
     for (const auto& fileName : job.getFailedFileNames())
-        showAlert (KrAlertPresenter::importPresetFailed, fileName);
+        showAlert (KrAlerts::importPresetFailed, fileName);
 
     if (! job.getClashes().isEmpty())
-        showAlert (KrAlertPresenter::confirmReplacePresets, job.clashText,
+        showAlert (KrAlerts::confirmReplacePresets, job.clashText,
                    [library = juce::WeakReference<KrLibraryManager> (this), clashes = job.getClashes()] (int result) {
                        if (result == 1 && library != nullptr)
                            library->replaceClashingPresets (clashes);
@@ -119,13 +119,13 @@ void KrLibraryManager::replaceClashingPresets (const juce::Array<KrImportFilesJo
 {
     for (const auto& clash : clashes)
         if (! library::copyFileSafely (clash.imported, clash.existing))
-            showAlert (KrAlertPresenter::importPresetFailed, clash.imported.getFileName());
+            showAlert (KrAlerts::importPresetFailed, clash.imported.getFileName());
 }
 
 //==============================================================================================
 void KrLibraryManager::initPresetsDefault()
 {
-    const auto presetsFolder = manager.getDefaultPresetsFolder();
+    const auto presetsFolder = owner.getDefaultPresetsFolder();
     const auto factoryFolder = presetsFolder.getChildFile ("Factory");
 
     setLibraryPath (presetsFolder);
@@ -142,7 +142,7 @@ void KrLibraryManager::initPresetsDefault()
         {
             std::cerr << "Velamor: could not install the factory presets into " << factoryFolder.getFullPathName()
                       << ": " << created.getErrorMessage() << std::endl;
-            manager.getAlertPresenter().showAlert (KrAlertPresenter::importFactoryPresetsFailed, {}, nullptr);
+            owner.getAlertPresenter().showAlert (KrAlerts::importFactoryPresetsFailed, {}, nullptr);
         }
         else
         {

@@ -1,8 +1,7 @@
 #include "library/KrLibraryManager.h"
-#include "app/KrManager.h"
-#include "app/KrProcessor.h"
-#include "app/KrThreadPool.h"
 #include "engine/tables/KrXmlFiles.h"
+#include "library/KrLibraryOwner.h"
+#include "library/KrThreadPool.h"
 #include "library/PresetFiles.h"
 
 using tables::readXmlFile;
@@ -24,10 +23,10 @@ bool isMessageThread()
 class KrLibraryManager::LoadProjectJob : public KrThreadPool::InstanceJob
 {
 public:
-    LoadProjectJob (KrLibraryManager& ownerToUse, const juce::String& path, std::function<void (bool)> finished,
+    LoadProjectJob (KrLibraryManager& libraryToUse, const juce::String& path, std::function<void (bool)> finished,
                     juce::uint32 generationToUse)
-        : KrThreadPool::InstanceJob (loadJobName, &ownerToUse),
-          owner (ownerToUse),
+        : KrThreadPool::InstanceJob (loadJobName, &libraryToUse),
+          library (libraryToUse),
           presetPath (path),
           onFinished (std::move (finished)),
           generation (generationToUse)
@@ -36,7 +35,7 @@ public:
 
     JobStatus runJob() override
     {
-        if (! owner.isLatestLoad (generation))
+        if (! library.isLatestLoad (generation))
             return jobHasFinished;
 
         // Parsed before the callback lock is taken: a block waits only while the preset is applied.
@@ -48,11 +47,11 @@ public:
             return jobHasFinished;
         }
 
-        const juce::ScopedLock callbackLock (owner.manager.getProcessor().getCallbackLock());
+        const juce::ScopedLock callbackLock (library.owner.getCallbackLock());
 
-        if (owner.isLatestLoad (generation))
+        if (library.isLatestLoad (generation))
         {
-            owner.manager.loadPresetState (*root);
+            library.owner.loadPresetState (*root);
             finish (true);
         }
 
@@ -75,7 +74,7 @@ private:
             onFinished (applied);
     }
 
-    KrLibraryManager& owner;
+    KrLibraryManager& library;
     const juce::String presetPath;
     std::function<void (bool)> onFinished;
     const juce::uint32 generation;
@@ -144,7 +143,7 @@ void KrLibraryManager::loadPresetWithName (const juce::String& name)
         return;
 
     const auto path = getPresetFilePath (name);
-    auto& pool = manager.getThreadPool();
+    auto& pool = owner.getThreadPool();
 
     // Queued loads of this instance go at once. A running one is not waited for: it either
     // finishes before the new one takes the callback lock, or finds itself outdated.
@@ -176,5 +175,5 @@ void KrLibraryManager::stopLoadJobs()
 {
     loadsStopped = true;
     ++loadGeneration;
-    manager.getThreadPool().removeOwnedJobs (loadJobName, this, true);
+    owner.getThreadPool().removeOwnedJobs (loadJobName, this, true);
 }

@@ -1,8 +1,8 @@
 #include "library/KrLibraryManager.h"
-#include "app/KrAlertPresenter.h"
-#include "app/KrManager.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/KrXmlFiles.h"
+#include "library/KrAlerts.h"
+#include "library/KrLibraryOwner.h"
 #include "library/KrPresetNames.h"
 #include "library/LibraryFiles.h"
 #include "library/PresetFiles.h"
@@ -63,7 +63,7 @@ bool writeDescription (const juce::File& file, const juce::String& text)
 } // namespace
 
 //==============================================================================================
-std::unique_ptr<juce::XmlElement> KrLibraryManager::createPresetDocument (KrManager& owner,
+std::unique_ptr<juce::XmlElement> KrLibraryManager::createPresetDocument (KrLibraryOwner& presetOwner,
                                                                           const KrPresetItemWithOptions& item)
 {
     auto root = std::make_unique<juce::XmlElement> (KrIds::presetTag);
@@ -72,7 +72,7 @@ std::unique_ptr<juce::XmlElement> KrLibraryManager::createPresetDocument (KrMana
     root->setAttribute ("author", item.author);
     root->setAttribute ("favorite", 0);
     root->createNewChildElement (library::descriptionTag)->addTextElement (item.description);
-    owner.saveState (root.get(), true);
+    presetOwner.saveState (root.get(), true);
     return root;
 }
 
@@ -87,11 +87,11 @@ bool KrLibraryManager::savePreset (const KrPresetItemWithOptions& item)
 
     const juce::ScopedLock sl (lock);
     const auto target = KrPresetNames::fileFor (libraryPath, preset.name);
-    const auto document = createPresetDocument (manager, preset);
+    const auto document = createPresetDocument (owner, preset);
 
     if (target == juce::File() || belongsToAnotherPreset (target, preset.name) || ! writeXmlToFile (target, *document))
     {
-        showAlert (KrAlertPresenter::savePresetFailed, preset.name);
+        showAlert (KrAlerts::savePresetFailed, preset.name);
         return false;
     }
 
@@ -171,7 +171,7 @@ bool KrLibraryManager::renamePreset (int index, const juce::String& typedName)
     if (newName.isEmpty() || containsPresetWithName (newName))
     {
         if (newName.isNotEmpty())
-            showAlert (KrAlertPresenter::presetNameExists, newName);
+            showAlert (KrAlerts::presetNameExists, newName);
 
         listeners.call ([] (Listener& l) { l.presetListChanged(); }); // the list shows the old name again
         return false;
@@ -188,7 +188,7 @@ bool KrLibraryManager::renamePreset (int index, const juce::String& typedName)
     // Another file of the new name is never replaced.
     if (document == nullptr || target == juce::File() || target.exists() || ! moveAndRename (file, target, *document, newName))
     {
-        showAlert (KrAlertPresenter::presetNameExists, newName);
+        showAlert (KrAlerts::presetNameExists, newName);
         return false;
     }
 
@@ -240,11 +240,11 @@ void KrLibraryManager::removePreset (juce::String name)
 {
     if (! juce::File (getPresetFilePath (name)).existsAsFile())
     {
-        showAlert (KrAlertPresenter::removePresetFailed, name);
+        showAlert (KrAlerts::removePresetFailed, name);
         return;
     }
 
-    showAlert (KrAlertPresenter::confirmMoveToTrash, name,
+    showAlert (KrAlerts::confirmMoveToTrash, name,
                [library = juce::WeakReference<KrLibraryManager> (this), name] (int result) {
                    if (result == 1 && library != nullptr)
                        library->removeConfirmed (name);
@@ -255,7 +255,7 @@ void KrLibraryManager::removeConfirmed (const juce::String& name)
 {
     if (! library::moveToTrash (juce::File (getPresetFilePath (name))))
     {
-        showAlert (KrAlertPresenter::removePresetFailed, name);
+        showAlert (KrAlerts::removePresetFailed, name);
         return;
     }
 
@@ -293,7 +293,7 @@ void KrLibraryManager::setPresetFavorite (const juce::String& name)
         }
         else
         {
-            showAlert (KrAlertPresenter::savePresetFailed, name);
+            showAlert (KrAlerts::savePresetFailed, name);
         }
     }
 

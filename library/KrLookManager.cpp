@@ -1,7 +1,7 @@
 #include "library/KrLookManager.h"
-#include "app/KrManager.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/KrXmlFiles.h"
+#include "library/KrLibraryOwner.h"
 #include <cmath>
 
 using tables::writeXmlToFile;
@@ -74,9 +74,9 @@ juce::Colour KrLookManager::factoryColourFor (KrDestinationsColours destination)
     return juce::Colour (destination == KrDestinationsColours::background ? factoryBackgroundArgb : factoryMainArgb);
 }
 
-KrLookManager::KrLookManager (KrManager& owner)
-    : manager (owner),
-      defaultLookFile (owner.getAppDataFolder().getChildFile ("lookDefault." + KrIds::lookExtension))
+KrLookManager::KrLookManager (KrLibraryOwner& ownerToUse)
+    : owner (ownerToUse),
+      defaultLookFile (ownerToUse.getAppDataFolder().getChildFile ("lookDefault." + KrIds::lookExtension))
 {
     if (! defaultLookFile.existsAsFile())
         return;
@@ -273,7 +273,7 @@ void KrLookManager::launchLookChooser (const juce::String& title, int flags,
                                        std::function<void (KrLookManager&, juce::File)> onChosen)
 {
     userDialogs->launchChooser (fileChooser,
-                                { title, KrUserDialogs::startLocation (manager.lastPresetsFolder, {}),
+                                { title, KrUserDialogs::startLocation (owner.getLastPresetsFolder(), {}),
                                   "*." + KrIds::lookExtension, flags },
                                 [look = juce::WeakReference<KrLookManager> (this), onChosen] (const juce::Array<juce::File>& chosen) {
                                     if (look != nullptr && ! chosen.isEmpty())

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-class KrManager;
+class KrLibraryOwner;
 
 // Which colour of the look an operation addresses; also indexes the randomisable flags and
 // forms the state attributes "colourType0" and "colourType1".
@@ -33,7 +33,7 @@ public:
     static juce::Colour factoryColourFor (KrDestinationsColours destination);
 
     // Starts with the factory look, then applies the default look file when there is one.
-    explicit KrLookManager (KrManager& owner);
+    explicit KrLookManager (KrLibraryOwner& owner);
 
     void addListener (Listener* l) { listeners.add (l); }
     void removeListener (Listener* l) { listeners.remove (l); }
@@ -68,7 +68,7 @@ public:
     bool exportLookFile (const juce::File& file);
     void loadLookFile (const juce::File& file);
 
-    // The colour bar's save and open dialogs; they start in the manager's last presets folder.
+    // The colour bar's save and open dialogs; they start in the owner's last presets folder.
     // An exported file gets the look extension appended when it lacks it.
     void openExportLookFileDialog();
     void openImportLookFileDialog();
@@ -86,7 +86,7 @@ private:
     const std::atomic<juce::uint32>& colourSlot (KrDestinationsColours destination) const;
 
     std::optional<juce::Colour> copiedColour;
-    KrManager& manager;
+    KrLibraryOwner& owner;
     juce::File defaultLookFile;
     KrDestinationsColours currentDestination = KrDestinationsColours::background;
     std::atomic<juce::uint32> backgroundColour { factoryBackgroundArgb };

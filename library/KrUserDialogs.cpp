@@ -1,5 +1,5 @@
 #include "library/KrUserDialogs.h"
-#include "app/KrAlertPresenter.h"
+#include "library/KrAlerts.h"
 
 void KrUserDialogs::launchChooser (std::unique_ptr<juce::FileChooser>& holder, const ChooserRequest& request,
                                    ChooserResult onChosen)
@@ -11,7 +11,7 @@ void KrUserDialogs::launchChooser (std::unique_ptr<juce::FileChooser>& holder, c
     });
 }
 
-void KrUserDialogs::showAlert (KrAlertPresenter& presenter, int kind, const juce::String& subject,
+void KrUserDialogs::showAlert (KrAlerts& presenter, int kind, const juce::String& subject,
                                std::function<void (int)> onResult)
 {
     presenter.showAlert (kind, subject, std::move (onResult));

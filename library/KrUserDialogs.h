@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-class KrAlertPresenter;
+class KrAlerts;
 
 // How the preset library and the look manager ask the user something: native file choosers,
 // launched asynchronously, and the alert presenter. The program uses this class as it is;
@@ -30,8 +30,8 @@ public:
     virtual void launchChooser (std::unique_ptr<juce::FileChooser>& holder, const ChooserRequest& request,
                                 ChooserResult onChosen);
 
-    // KrAlertPresenter::showAlert. Message thread.
-    virtual void showAlert (KrAlertPresenter& presenter, int kind, const juce::String& subject,
+    // KrAlerts::showAlert (the alert presenter's). Message thread.
+    virtual void showAlert (KrAlerts& presenter, int kind, const juce::String& subject,
                             std::function<void (int)> onResult);
 
     // A start folder from a stored path: usable when it is not empty, names an existing file

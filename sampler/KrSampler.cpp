@@ -1,6 +1,6 @@
 #include "sampler/KrSampler.h"
-#include "app/KrManager.h"
 #include "engine/tables/MusicTables.h"
+#include "sampler/KrSamplerOwner.h"
 
 using tables::getFactorySounds;
 
@@ -17,9 +17,9 @@ juce::File absoluteFileOrNone (const juce::String& path)
 }
 }
 
-KrSampler::KrSampler (KrManager& owner)
+KrSampler::KrSampler (KrSamplerOwner& ownerToUse)
     : lastPath (juce::File::getSpecialLocation (juce::File::userHomeDirectory)),
-      manager (owner)
+      owner (ownerToUse)
 {
     formatManager.registerBasicFormats();
 
@@ -48,7 +48,7 @@ void KrSampler::notify (Callback&& callback)
 void KrSampler::pushToHost (float value, bool fromHost)
 {
     if (! fromHost)
-        manager.setExposedParameterValue (hostParameter, value);
+        owner.setExposedParameterValue (hostParameter, value);
 }
 
 template <typename Function>

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <functional>
 
-class KrManager;
+class KrSamplerOwner;
 class KrExposedParameter;
 
 // The built-in sampler of one instance: its settings (envelope, volume, pan, start and end
@@ -49,7 +49,7 @@ public:
     static constexpr float minimumGap = 0.01f;
     static inline const juce::ADSR::Parameters factoryEnvelope { 0.01f, 0.5f, 0.35f, 0.3f };
 
-    explicit KrSampler (KrManager& owner);
+    explicit KrSampler (KrSamplerOwner& owner);
     ~KrSampler();
 
     void addListener (Listener* l) { listeners.add (l); }
@@ -153,7 +153,7 @@ private:
 
     juce::File lastPath;
     juce::AudioFormatManager formatManager;
-    KrManager& manager;
+    KrSamplerOwner& owner;
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::File soundFile;
     juce::ADSR::Parameters envelope = factoryEnvelope;

@@ -29,7 +29,7 @@ KrStandaloneHolder::KrStandaloneHolder()
     editor.reset (dynamic_cast<KrEditor*> (processor->createEditorIfNeeded()));
 
     if (editor != nullptr)
-        editor->getSettingsPanel().setStandaloneHolder (this);
+        editor->getSettingsPanel().setStandaloneDevices (this);
 }
 
 KrStandaloneHolder::~KrStandaloneHolder()

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "app/KrStandaloneDevices.h"
 #include <JuceHeader.h>
 
 class KrManager;
 class KrEditor;
 
 // Owns the standalone program's processor, its editor, the audio device manager and the player
-// that runs the processor in the device callback; keeps the settings file "state.krx".
-class KrStandaloneHolder : public juce::AudioIODeviceCallback
+// that runs the processor in the device callback; keeps the settings file "state.krx". It gives
+// the settings page the devices.
+class KrStandaloneHolder : public juce::AudioIODeviceCallback,
+                           public KrStandaloneDevices
 {
 public:
     KrStandaloneHolder();
@@ -22,13 +25,13 @@ public:
     void loadSettings();
     bool saveSettings();
 
-    void setMidiInputEnabled (const juce::String& identifier, bool enabled);
-    bool isMidiInputEnabled (const juce::String& identifier) const;
+    void setMidiInputEnabled (const juce::String& identifier, bool enabled) override;
+    bool isMidiInputEnabled (const juce::String& identifier) const override;
 
     juce::AudioProcessor& getProcessor() { return *processor; }
     KrEditor* getEditor() { return editor.get(); }
     KrManager& getManager() { return *manager; }
-    juce::AudioDeviceManager& getDeviceManager() { return deviceManager; }
+    juce::AudioDeviceManager& getDeviceManager() override { return deviceManager; }
     const juce::File& getSettingsFile() const { return settingsFile; }
 
 private:

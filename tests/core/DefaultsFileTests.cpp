@@ -2,6 +2,7 @@
 #include "engine/tables/ApplicationFolders.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "library/KrLibraryManager.h"
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
 using tables::ApplicationFolders;
@@ -16,9 +17,19 @@ struct DefaultsFile : ::testing::Test
 
     void SetUp() override
     {
+        hadFile = file.loadFileAsData (previousFile);
         file.deleteFile();
         marker.getParentDirectory().createDirectory();
         marker.replaceWithText ("left alone unless the factory presets are reinstalled");
+    }
+
+    // Later instances of the test process find the file as it was.
+    void TearDown() override
+    {
+        if (hadFile)
+            file.replaceWithData (previousFile.getData(), previousFile.getSize());
+        else
+            file.deleteFile();
     }
 
     void write (const juce::String& text)
@@ -28,6 +39,9 @@ struct DefaultsFile : ::testing::Test
     }
 
     std::unique_ptr<juce::XmlElement> read() const { return juce::parseXML (file); }
+
+    juce::MemoryBlock previousFile;
+    bool hadFile = false;
 };
 }
 
@@ -85,4 +99,20 @@ TEST_F (DefaultsFile, IsWrittenOncePerChangeOfUpdateAlerts)
     manager.setUpdateAlertActive (false);
     ASSERT_TRUE (file.exists());
     EXPECT_EQ (read()->getChildByName ("pluginDefaultStateXML")->getStringAttribute ("updateAlertActive"), "0");
+}
+
+TEST_F (DefaultsFile, KeepsTheFolderTheLibraryIsGiven)
+{
+    KrProcessor processor;
+    auto& library = processor.getManager().getLibraryManager();
+    testing_support::ScratchFolder scratch;
+
+    library.setNewCustomLibraryPath (scratch.get());
+    ASSERT_TRUE (file.exists());
+    EXPECT_EQ (read()->getChildByName ("pluginDefaultStateXML")->getStringAttribute ("presetPath"), scratch.get().getFullPathName());
+
+    // Later instances find the default folder again.
+    library.setNewCustomLibraryPath (getApplicationFolders().presetsFolder);
+    EXPECT_EQ (read()->getChildByName ("pluginDefaultStateXML")->getStringAttribute ("presetPath"),
+               getApplicationFolders().presetsFolder.getFullPathName());
 }

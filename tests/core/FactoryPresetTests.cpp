@@ -5,6 +5,7 @@
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
+#include "support/LibraryTestOwner.h"
 #include "support/TestSupport.h"
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -317,8 +318,8 @@ TEST (FactoryPresetInstall, WritesEveryPresetByteForByteReplacingAnEditedCopy)
     const auto edited = scratch / "Blues Roots.krvl";
     ASSERT_TRUE (edited.replaceWithText ("edited"));
 
-    KrProcessor processor;
-    EXPECT_EQ (processor.getManager().getLibraryManager().installFactoryPresets (scratch.get()), numFactoryPresets);
+    testing_support::LibraryTestOwner owner;
+    EXPECT_EQ (owner.getLibraryManager().installFactoryPresets (scratch.get()), numFactoryPresets);
 
     for (const auto& row : factoryPresetFiles)
     {

@@ -1,4 +1,4 @@
-#include "app/KrManager.h"
+#include "app/KrProcessor.h"
 #include "library/KrLookManager.h"
 #include "support/LibraryTestSupport.h"
 #include <gtest/gtest.h>
@@ -33,15 +33,21 @@ protected:
         EXPECT_EQ (request.flags, flags);
     }
 
-    KrManager& manager = processor.getManager();
     juce::File outside = scratch / "Downloads";
 };
 } // namespace
 
-TEST_F (LibraryDialogs, TheManagerStartsTheDialogsInThePresetsFolder)
+TEST (LibraryDialogsOfTheManager, StartInThePresetsFolder)
 {
+    KrProcessor processor;
+    auto& manager = processor.getManager();
     EXPECT_EQ (manager.lastPresetsFolder, manager.getDefaultPresetsFolder().getFullPathName());
+    EXPECT_EQ (manager.getLastPresetsFolder(), manager.lastPresetsFolder);
     EXPECT_FALSE (manager.latestVersionConfirmed);
+
+    // The library's dialogs share it: an import of nothing empties it.
+    manager.getLibraryManager().importPresetFiles ({});
+    EXPECT_TRUE (manager.lastPresetsFolder.isEmpty());
 }
 
 TEST_F (LibraryDialogs, ExportStartsInTheLastFolderOrTheLibraryAndCopiesThePreset)
@@ -62,7 +68,7 @@ TEST_F (LibraryDialogs, ExportStartsInTheLastFolderOrTheLibraryAndCopiesThePrese
 
     for (const auto& c : cases)
     {
-        manager.lastPresetsFolder = c.lastFolder;
+        owner.lastPresetsFolder = c.lastFolder;
         library.openExportPresetDialog ("Pad");
         expectRequest ("Please select the destination Folder...", c.expectedFolder / "Pad.krvl", "*.krvl", saveFlags);
     }
@@ -104,7 +110,7 @@ TEST_F (LibraryDialogs, ExportingOntoThePresetsOwnFileKeepsItAndAnOverwrittenTar
 
 TEST_F (LibraryDialogs, ACancelledImportEmptiesTheStartFolderSoTheNextDialogsStartInTheLibrary)
 {
-    manager.lastPresetsFolder = outside.getFullPathName();
+    owner.lastPresetsFolder = outside.getFullPathName();
     log.events.clear();
 
     library.openImportPresetsDialog();
@@ -114,7 +120,7 @@ TEST_F (LibraryDialogs, ACancelledImportEmptiesTheStartFolderSoTheNextDialogsSta
 
     log.events.clear();
     dialogs->choose ({});
-    EXPECT_TRUE (manager.lastPresetsFolder.isEmpty());
+    EXPECT_TRUE (owner.lastPresetsFolder.isEmpty());
     EXPECT_EQ (library.getImportJob(), nullptr);
     EXPECT_EQ (log.events, juce::StringArray ({ "authorList", "presetList" })) << "an import of nothing still ends with a rescan";
 
@@ -129,7 +135,7 @@ TEST_F (LibraryDialogs, AChosenLibraryFolderIsStoredScannedAndReported)
 {
     const auto custom = scratch / "custom";
     writePreset (custom / "Mine.krvl", "Mine");
-    manager.lastPresetsFolder = {};
+    owner.lastPresetsFolder = {};
     log.events.clear();
 
     library.openDialogAddNewCustomLibraryPath();
@@ -145,9 +151,7 @@ TEST_F (LibraryDialogs, AChosenLibraryFolderIsStoredScannedAndReported)
     EXPECT_TRUE (library.containsPresetWithName ("Mine"));
     EXPECT_EQ (log.events, juce::StringArray ({ "authorList", "presetList", "presetList", "path" }));
 
-    const auto defaults = juce::parseXML (manager.getDefaultsFile());
-    ASSERT_NE (defaults, nullptr);
-    EXPECT_EQ (defaults->getChildByName ("pluginDefaultStateXML")->getStringAttribute ("presetPath"), custom.getFullPathName());
+    EXPECT_EQ (owner.savedLibraryPaths, juce::Array<juce::File> ({ custom })) << "the defaults keep the new folder";
 
     // A folder that went away before the answer is ignored.
     library.openDialogAddNewCustomLibraryPath();
@@ -159,13 +163,13 @@ TEST_F (LibraryDialogs, AChosenLibraryFolderIsStoredScannedAndReported)
 //==============================================================================================
 TEST_F (LibraryDialogs, LookDialogsStartInTheLastFolderAndExportWithTheLookExtension)
 {
-    auto& look = manager.getLookManager();
+    auto& look = owner.getLookManager();
 
-    manager.lastPresetsFolder = outside.getFullPathName();
+    owner.lastPresetsFolder = outside.getFullPathName();
     look.openExportLookFileDialog();
     expectRequest ("Please select a look to export...", outside, "*.krLook", saveFlags);
 
-    manager.lastPresetsFolder = (scratch / "gone").getFullPathName();
+    owner.lastPresetsFolder = (scratch / "gone").getFullPathName();
     look.openImportLookFileDialog();
     expectRequest ("Please select a look to import...", juce::File(), "*.krLook", openFilesFlags);
     dialogs->choose ({});

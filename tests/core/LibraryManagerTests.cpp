@@ -1,4 +1,3 @@
-#include "app/KrProcessor.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
@@ -19,6 +18,7 @@ using testing_support::LibraryFixture;
 using testing_support::namesOf;
 using testing_support::writePreset;
 using EventLog = testing_support::LibraryEventLog;
+using testing_support::LibraryTestOwner;
 
 // Five presets, displayed in this order: Amber, Bloom, Cedar, Dune, Ember (all by "A").
 void writeFiveByOneAuthor (Library& library, const juce::File& folder)
@@ -36,8 +36,7 @@ using testing_support::SaturatedPool;
 //==============================================================================================
 TEST_F (LibraryFixture, StartsEmptyWithNoFolderUntilTheManagerSetsOne)
 {
-    KrProcessor fresh;
-    KrLibraryManager empty (fresh.getManager());
+    KrLibraryManager empty (owner);
     EXPECT_EQ (empty.getLibraryPath(), juce::File());
     EXPECT_TRUE (empty.getAllPresets().empty());
     EXPECT_EQ (empty.getSelectedAuthor(), "ALL");
@@ -262,8 +261,8 @@ TEST_F (LibraryFixture, StateElementCarriesTheCurrentPresetOnlyWhenThereIsOne)
     EXPECT_EQ (element->getAttributeName (2), "sortPresetsByType");
     EXPECT_EQ (element->getAttributeValue (2), "0");
 
-    KrProcessor other;
-    auto& restored = other.getManager().getLibraryManager();
+    LibraryTestOwner other;
+    auto& restored = other.getLibraryManager();
     EventLog otherLog;
     restored.addListener (&otherLog);
     restored.loadStateFromXml (&state, false);
@@ -327,6 +326,7 @@ TEST_F (LibraryFixture, LoadJobAppliesAPresetAndReportsSelectionThenCurrent)
     ASSERT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Warm Keys"; }));
     EXPECT_EQ (library.getSelectedPresetName(), "Warm Keys");
     EXPECT_EQ (log.events, juce::StringArray ({ "selected", "current:Warm Keys" }));
+    EXPECT_EQ (owner.getAppliedPresets(), juce::StringArray ({ "Warm Keys" }));
 }
 
 TEST_F (LibraryFixture, LoadOfAMissingBrokenOrForeignFileChangesNothing)
@@ -345,6 +345,7 @@ TEST_F (LibraryFixture, LoadOfAMissingBrokenOrForeignFileChangesNothing)
     }
 
     EXPECT_TRUE (log.events.isEmpty());
+    EXPECT_TRUE (owner.getAppliedPresets().isEmpty());
 
     library.loadPresetWithName ("Lower");
     ASSERT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Lower"; }));
@@ -410,7 +411,7 @@ TEST_F (LibraryFixture, NextPreviousAndRandomDoNothingOnAnEmptyLibrary)
     library.loadNextPreset();
     library.loadPreviousPreset();
     library.loadRandomPreset();
-    EXPECT_EQ (processor.getManager().getThreadPool().getNumJobs(), 0);
+    EXPECT_EQ (owner.getThreadPool().getNumJobs(), 0);
     ASSERT_TRUE (waitForLoads());
     EXPECT_EQ (library.getCurrentPresetName(), "Before");
 }
@@ -421,12 +422,12 @@ TEST_F (LibraryFixture, RequestsFromAnotherThreadAreServedOnTheMessageThread)
     setCurrentWithoutLoading ("Amber");
 
     std::thread audioLike ([this] {
-        const juce::ScopedLock callbackLock (processor.getCallbackLock());
+        const juce::ScopedLock callbackLock (owner.getCallbackLock());
         library.loadNextPreset();
     });
     audioLike.join();
 
-    EXPECT_EQ (processor.getManager().getThreadPool().getNumJobs(), 0) << "nothing queued off the message thread";
+    EXPECT_EQ (owner.getThreadPool().getNumJobs(), 0) << "nothing queued off the message thread";
     EXPECT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Bloom"; }));
 }
 
@@ -434,7 +435,7 @@ TEST_F (LibraryFixture, ANewerLoadRemovesAQueuedOneThatThenNeverReports)
 {
     writePreset (folder / "First.krvl", "First");
     writePreset (folder / "Second.krvl", "Second");
-    auto& pool = processor.getManager().getThreadPool();
+    auto& pool = owner.getThreadPool();
 
     {
         SaturatedPool saturated (pool);
@@ -446,6 +447,7 @@ TEST_F (LibraryFixture, ANewerLoadRemovesAQueuedOneThatThenNeverReports)
     ASSERT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Second"; }));
     ASSERT_TRUE (waitForLoads());
     EXPECT_FALSE (log.events.contains ("current:First"));
+    EXPECT_EQ (owner.getAppliedPresets(), juce::StringArray ({ "Second" }));
 }
 
 TEST_F (LibraryFixture, ALoadReadsItsFileBeforeTakingTheCallbackLock)
@@ -459,7 +461,7 @@ TEST_F (LibraryFixture, ALoadReadsItsFileBeforeTakingTheCallbackLock)
 
     juce::WaitableEvent locked, release;
     std::thread block ([&] {
-        const juce::ScopedLock sl (processor.getCallbackLock());
+        const juce::ScopedLock sl (owner.getCallbackLock());
         locked.signal();
         release.wait (10000);
     });
@@ -489,10 +491,10 @@ TEST_F (LibraryFixture, ANewerLoadWinsOverOneAlreadyWaitingForTheCallbackLock)
 {
     writePreset (folder / "First.krvl", "First");
     writePreset (folder / "Second.krvl", "Second");
-    auto& pool = processor.getManager().getThreadPool();
+    auto& pool = owner.getThreadPool();
 
     {
-        const juce::ScopedLock block (processor.getCallbackLock());
+        const juce::ScopedLock block (owner.getCallbackLock());
         library.loadPresetWithName ("First");
         ASSERT_TRUE (testing_support::pumpUntil ([&] { return pool.getNamesOfAllJobs (true).contains ("LoadProjectJob"); }));
         library.loadPresetWithName ("Second");
@@ -502,17 +504,18 @@ TEST_F (LibraryFixture, ANewerLoadWinsOverOneAlreadyWaitingForTheCallbackLock)
     // The result reaches the library through the message thread: wait for it, however late.
     EXPECT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Second"; }));
     EXPECT_FALSE (log.events.contains ("current:First"));
+    EXPECT_EQ (owner.getAppliedPresets(), juce::StringArray ({ "Second" })) << "the outdated load applied nothing";
 }
 
 TEST_F (LibraryFixture, LoadsOfOneInstanceNeverCancelAnothersOnTheSharedPool)
 {
     writePreset (folder / "Mine.krvl", "Mine");
     writePreset (folder / "Theirs.krvl", "Theirs");
-    KrProcessor otherProcessor;
-    auto& other = otherProcessor.getManager().getLibraryManager();
+    LibraryTestOwner otherOwner;
+    auto& other = otherOwner.getLibraryManager();
     other.setLibraryPath (folder);
-    auto& pool = processor.getManager().getThreadPool();
-    ASSERT_EQ (&pool, &otherProcessor.getManager().getThreadPool());
+    auto& pool = owner.getThreadPool();
+    ASSERT_EQ (&pool, &otherOwner.getThreadPool());
 
     {
         SaturatedPool saturated (pool);
@@ -529,14 +532,14 @@ TEST_F (LibraryFixture, LoadsOfOneInstanceNeverCancelAnothersOnTheSharedPool)
 TEST_F (LibraryFixture, AnInstanceDestroyedFirstTakesItsQueuedLoadWithIt)
 {
     writePreset (folder / "Mine.krvl", "Mine");
-    auto& pool = processor.getManager().getThreadPool();
-    auto doomed = std::make_unique<KrProcessor>();
-    doomed->getManager().getLibraryManager().setLibraryPath (folder);
+    auto& pool = owner.getThreadPool();
+    auto doomed = std::make_unique<LibraryTestOwner>();
+    doomed->getLibraryManager().setLibraryPath (folder);
 
     {
         SaturatedPool saturated (pool);
         library.loadPresetWithName ("Mine");
-        doomed->getManager().getLibraryManager().loadPresetWithName ("Mine");
+        doomed->getLibraryManager().loadPresetWithName ("Mine");
         EXPECT_EQ (pool.getNumJobs(), pool.getNumThreads() + 2);
 
         doomed.reset();
@@ -549,9 +552,9 @@ TEST_F (LibraryFixture, AnInstanceDestroyedFirstTakesItsQueuedLoadWithIt)
 TEST_F (LibraryFixture, AnInstanceDestroyedFirstWaitsForItsRunningLoad)
 {
     writePreset (folder / "Mine.krvl", "Mine");
-    auto& pool = processor.getManager().getThreadPool();
-    auto doomed = std::make_unique<KrProcessor>();
-    doomed->getManager().getLibraryManager().setLibraryPath (folder);
+    auto& pool = owner.getThreadPool();
+    auto doomed = std::make_unique<LibraryTestOwner>();
+    doomed->getLibraryManager().setLibraryPath (folder);
 
     // Another thread holds the doomed instance's callback lock, so its load is running but
     // stuck when the instance starts going away.
@@ -563,7 +566,7 @@ TEST_F (LibraryFixture, AnInstanceDestroyedFirstWaitsForItsRunningLoad)
     });
     ASSERT_TRUE (locked.wait (5000));
 
-    doomed->getManager().getLibraryManager().loadPresetWithName ("Mine");
+    doomed->getLibraryManager().loadPresetWithName ("Mine");
     ASSERT_TRUE (testing_support::pumpUntil ([&] { return pool.getNamesOfAllJobs (true).contains ("LoadProjectJob"); }));
 
     doomed.reset(); // returns once the load has given up
@@ -577,6 +580,9 @@ TEST_F (LibraryFixture, AnInstanceDestroyedFirstWaitsForItsRunningLoad)
 class DefaultFolderFixture : public LibraryFixture
 {
 protected:
+    // The default presets folder as a first start of the program leaves it.
+    DefaultFolderFixture() { presetsFolder.createDirectory(); }
+
     ~DefaultFolderFixture() override
     {
         for (const auto& file : added)
@@ -593,7 +599,7 @@ protected:
     }
 
     testing_support::PrivateTrash privateTrash { scratch / "data" };
-    juce::File presetsFolder = processor.getManager().getDefaultPresetsFolder();
+    juce::File presetsFolder = owner.getDefaultPresetsFolder();
     juce::File factoryFolder = presetsFolder.getChildFile ("Factory");
     juce::Array<juce::File> added;
 };
@@ -602,8 +608,8 @@ protected:
 // that failed), and the folder and the reason on the standard error output.
 TEST_F (DefaultFolderFixture, AFolderThatCannotBeCreatedGivesOneAlertAndSaysWhyOnStandardError)
 {
-    auto& alerts = processor.getManager().getAlertPresenter();
-    const auto alertsBefore = alerts.getPendingKinds().size();
+    auto& alerts = owner.getAlertPresenter();
+    const auto alertsBefore = alerts.getLog().size();
     const auto moved = scratch / "moved presets";
     ASSERT_TRUE (presetsFolder.moveFileTo (moved));
 
@@ -616,9 +622,9 @@ TEST_F (DefaultFolderFixture, AFolderThatCannotBeCreatedGivesOneAlertAndSaysWhyO
     EXPECT_TRUE (errors.contains (factoryFolder.getFullPathName())) << errors;
     EXPECT_TRUE (errors.contains ("Permission denied")) << errors;
 
-    const auto pending = alerts.getPendingKinds();
-    ASSERT_EQ (pending.size(), alertsBefore + 1);
-    EXPECT_EQ (pending.getLast(), (int) KrAlertPresenter::importFactoryPresetsFailed);
+    const auto asked = alerts.getLog();
+    ASSERT_EQ (asked.size(), alertsBefore + 1);
+    EXPECT_EQ (asked[asked.size() - 1], juce::String ((int) KrAlerts::importFactoryPresetsFailed) + ":");
     EXPECT_EQ (library.getLibraryPath(), presetsFolder);
     EXPECT_TRUE (library.getAllPresets().empty());
 

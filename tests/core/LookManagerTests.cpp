@@ -1,13 +1,14 @@
-#include "app/KrProcessor.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "library/KrLookManager.h"
 #include "library/LibraryFiles.h"
+#include "support/LibraryTestOwner.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
 namespace
 {
 using Dest = KrDestinationsColours;
+using testing_support::LibraryTestOwner;
 
 struct ColourLog : KrLookManager::Listener
 {
@@ -29,8 +30,8 @@ protected:
 
     juce::uint32 stored (Dest d) const { return look.getStoredColour (d).getARGB(); }
 
-    KrProcessor processor;
-    KrLookManager& look = processor.getManager().getLookManager();
+    LibraryTestOwner owner;
+    KrLookManager& look = owner.getLookManager();
     ColourLog log;
     testing_support::ScratchFolder scratch;
 };
@@ -39,6 +40,15 @@ void writeXml (const juce::File& file, const juce::String& text)
 {
     file.getParentDirectory().createDirectory();
     ASSERT_TRUE (file.replaceWithText (text));
+}
+
+// A file's bytes against those this program has always written (in tests/core/data).
+void expectSameBytes (const juce::File& written, const juce::String& goldenName)
+{
+    juce::MemoryBlock bytes, golden;
+    ASSERT_TRUE (written.loadFileAsData (bytes));
+    ASSERT_TRUE (juce::File (VELAMOR_TEST_DATA_DIR).getChildFile (goldenName).loadFileAsData (golden));
+    EXPECT_EQ (bytes.toString(), golden.toString());
 }
 } // namespace
 
@@ -145,8 +155,8 @@ TEST_F (LookFixture, StateElementRoundTripsColoursAndRandomisableFlags)
     EXPECT_EQ (flags->getStringAttribute ("colourType0"), "1");
     EXPECT_EQ (flags->getStringAttribute ("colourType1"), "1");
 
-    KrProcessor otherProcessor;
-    auto& other = otherProcessor.getManager().getLookManager();
+    LibraryTestOwner otherOwner;
+    auto& other = otherOwner.getLookManager();
     other.loadStateFromXml (&state, true);
     EXPECT_NE (other.getStoredColour (Dest::main).getARGB(), 0xFFABCDEFu) << "presets never carry the look";
 
@@ -218,6 +228,17 @@ TEST_F (LookFixture, LookFilesExportAndImportBothTagsAndExtensions)
     EXPECT_EQ (log.count, before + 2);
 }
 
+// A change to the look file's form shows here first; update the file only for a deliberate
+// change of the format.
+TEST_F (LookFixture, AnExportedLookKeepsItsBytes)
+{
+    look.setColouForDestination (Dest::background, juce::Colour (0xFF102030));
+    look.setColouForDestination (Dest::main, juce::Colour (0x7FA0B0C0));
+    const auto exported = scratch / "My Look.krLook";
+    ASSERT_TRUE (look.exportLookFile (exported));
+    expectSameBytes (exported, "ExportedLook.krLook");
+}
+
 TEST_F (LookFixture, CopiedColourIsPastedOpaqueOntoTheOtherSelector)
 {
     look.pasteColour (KrIds::main_Colour_Selector);
@@ -229,25 +250,25 @@ TEST_F (LookFixture, CopiedColourIsPastedOpaqueOntoTheOtherSelector)
     EXPECT_EQ (stored (Dest::main), 0xFF112233u);
 }
 
-// The one test that touches the shared default look file: it runs alone in its process under
-// CTest, and leaves no file behind.
+// Instances whose owners share an application-data folder of their own.
 TEST (LookDefaultFile, IsAppliedToNewInstancesAndFeedsTheResetButtons)
 {
-    KrProcessor probe;
-    const auto file = probe.getManager().getLookManager().getDefaultLookFile();
-    EXPECT_EQ (file, probe.getManager().getAppDataFolder().getChildFile ("lookDefault.krLook"));
-    file.deleteFile();
+    testing_support::ScratchFolder appData;
+    LibraryTestOwner probe (appData.get());
+    const auto file = probe.getLookManager().getDefaultLookFile();
+    EXPECT_EQ (file, appData / "lookDefault.krLook");
+    EXPECT_FALSE (file.exists());
 
     {
-        KrProcessor plain;
-        auto& look = plain.getManager().getLookManager();
+        LibraryTestOwner plain (appData.get());
+        auto& look = plain.getLookManager();
         EXPECT_EQ (look.getStoredColour (Dest::background).getARGB(), KrLookManager::factoryBackgroundArgb);
         EXPECT_EQ (look.getStoredColour (Dest::main).getARGB(), KrLookManager::factoryMainArgb);
         EXPECT_EQ (look.getDefaultColourForDestination (Dest::main).getARGB(), KrLookManager::factoryMainArgb);
     }
 
     {
-        auto& look = probe.getManager().getLookManager();
+        auto& look = probe.getLookManager();
         look.setColouForDestination (Dest::background, juce::Colour (0xFF010203));
         look.setColouForDestination (Dest::main, juce::Colour (0xFFA1A2A3));
         ASSERT_TRUE (look.saveDefaultLook());
@@ -256,11 +277,12 @@ TEST (LookDefaultFile, IsAppliedToNewInstancesAndFeedsTheResetButtons)
         EXPECT_EQ (root->getTagName(), KrIds::stateIdentifier);
         ASSERT_NE (root->getChildByName ("lookDefault"), nullptr);
         EXPECT_EQ (root->getChildByName ("lookDefault")->getStringAttribute ("mainColour"), "ffa1a2a3");
+        expectSameBytes (file, "DefaultLook.krLook");
     }
 
     {
-        KrProcessor next;
-        auto& look = next.getManager().getLookManager();
+        LibraryTestOwner next (appData.get());
+        auto& look = next.getLookManager();
         EXPECT_EQ (look.getStoredColour (Dest::background).getARGB(), 0xFF010203u);
         EXPECT_EQ (look.getStoredColour (Dest::main).getARGB(), 0xFFA1A2A3u);
         look.resetToFactoryColors();
@@ -285,12 +307,10 @@ TEST (LookDefaultFile, IsAppliedToNewInstancesAndFeedsTheResetButtons)
     for (const auto& c : cases)
     {
         writeXml (file, c.content);
-        KrProcessor instance;
-        auto& look = instance.getManager().getLookManager();
+        LibraryTestOwner instance (appData.get());
+        auto& look = instance.getLookManager();
         EXPECT_EQ (look.getStoredColour (Dest::background).getARGB(), c.background) << c.content;
         EXPECT_EQ (look.getStoredColour (Dest::main).getARGB(), c.main) << c.content;
         EXPECT_EQ (look.getDefaultColourForDestination (Dest::main).getARGB(), c.main) << c.content;
     }
-
-    file.deleteFile();
 }

@@ -164,8 +164,8 @@ TEST_F (LibraryFixture, RemovingAsksAndMovesOnlyAConfirmedPresetToTheTrash)
 
 TEST_F (LibraryFixture, AnAnswerAfterTheLibraryHasGoneIsIgnored)
 {
-    auto other = std::make_unique<KrProcessor>();
-    auto& doomed = other->getManager().getLibraryManager();
+    auto other = std::make_unique<testing_support::LibraryTestOwner>();
+    auto& doomed = other->getLibraryManager();
     doomed.setUserDialogs (dialogs);
     doomed.setLibraryPath (folder);
     writePreset (folder / "Pad.krvl", "Pad");

@@ -11,6 +11,7 @@ using tables::lookupEmbeddedResource;
 namespace
 {
 using testing_support::LibraryFixture;
+using testing_support::LibraryProcessorFixture;
 using testing_support::namesOf;
 using testing_support::writePreset;
 using Item = KrLibraryManager::KrPresetItemWithOptions;
@@ -23,7 +24,8 @@ juce::String descriptionOf (const juce::File& file)
 }
 } // namespace
 
-TEST_F (LibraryFixture, ASavedPresetIsByteForByteWhatTheFactoryPresetWithItsContentIs)
+// What the library writes around what the whole program writes: a processor.
+TEST_F (LibraryProcessorFixture, ASavedPresetIsByteForByteWhatTheFactoryPresetWithItsContentIs)
 {
     const auto& row = factoryPresetFiles.front();
     int size = 0;

@@ -1,4 +1,5 @@
 #include "SamplerTestSupport.h"
+#include "app/KrProcessor.h"
 #include <thread>
 
 using namespace sampler_tests;
@@ -63,10 +64,24 @@ TEST_F (SamplerModel, ConstructionLoadsTheFactorySoundWithTheFactorySettings)
         ASSERT_NE (voice, nullptr);
         expectEnvelope (voice->getEnvelopeParameters(), 0.01f, 0.5f, 0.35f, 0.3f);
     }
+}
 
-    // The processor's prepare step sets the synthesiser's rate.
+TEST (SamplerInAProcessor, ThePrepareStepSetsTheSynthesisersRate)
+{
+    KrProcessor processor;
     processor.prepareToPlay (48000.0, 256);
-    EXPECT_EQ (sampler.synth.getSampleRate(), 48000.0);
+    EXPECT_EQ (processor.getManager().getSampler().synth.getSampleRate(), 48000.0);
+}
+
+TEST_F (SamplerModel, ChangesNotMadeByTheHostGoToTheOwnerForAHostParameterItHasNot)
+{
+    sampler.setVolume (-6.0f, false);
+    sampler.setVolume (-6.0f, false); // unchanged
+    sampler.setPan (0.5f, true);
+    sampler.setStartPosition (0.25f, false);
+
+    EXPECT_EQ (owner.pushedParameters, (juce::Array<KrExposedParameter*> { nullptr, nullptr }));
+    EXPECT_EQ (owner.pushedValues, (juce::Array<float> { -6.0f, 0.25f }));
 }
 
 TEST_F (SamplerModel, PointsKeepTheirOrderAndReportEveryMoveInOrder)
@@ -108,8 +123,8 @@ TEST_F (SamplerModel, PointsKeepTheirOrderAndReportEveryMoveInOrder)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        KrProcessor p;
-        auto& s = p.getManager().getSampler();
+        SamplerTestOwner p;
+        auto& s = p.sampler;
         SamplerLog l;
 
         if (c.setUp)
@@ -302,8 +317,8 @@ TEST_F (SamplerModel, StateRoundTripKeepsEverySetting)
     EXPECT_EQ (e->getStringAttribute ("loopActive"), "0");
     EXPECT_EQ (e->getStringAttribute ("loadedFactorySampleIndex"), "-1");
 
-    KrProcessor other;
-    auto& restored = other.getManager().getSampler();
+    SamplerTestOwner other;
+    auto& restored = other.sampler;
     SamplerLog otherLog;
     restored.addListener (&otherLog);
     restored.loadStateFromXml (&root);

@@ -122,9 +122,9 @@ TEST_F (SamplerRender, PitchFollowsNoteTransposeWheelAndRates)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.note) + " " + juce::String (c.transpose) + " " + juce::String (c.wheel) + " " + juce::String (c.outputRate));
-        KrProcessor p;
-        p.prepareToPlay (c.outputRate, 512);
-        auto& s = p.getManager().getSampler();
+        SamplerTestOwner p;
+        p.prepare (c.outputRate);
+        auto& s = p.sampler;
         ASSERT_TRUE (s.loadFile (writeLevelWav (folder / "long.wav", 0.5f, 44100)));
         s.setTranspose (c.transpose, false);
 
@@ -166,9 +166,9 @@ TEST_F (SamplerRender, PanVolumeAndChannelCountShapeTheMix)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.pan) + " " + juce::String (c.volume) + " " + juce::String (c.channels));
-        KrProcessor p;
-        p.prepareToPlay (44100.0, 512);
-        auto& s = p.getManager().getSampler();
+        SamplerTestOwner p;
+        p.prepare (44100.0);
+        auto& s = p.sampler;
         ASSERT_TRUE (s.loadFile (writeLevelWav (folder / "level.wav", 0.5f, 44100, 2)));
         s.setAttack (0.0f, false);
         s.setDecay (0.0f, false);

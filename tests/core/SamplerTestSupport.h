@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KrProcessor.h"
+#include "SamplerTestOwner.h"
 #include "sampler/KrSampler.h"
 #include "support/TestSupport.h"
 #include <functional>
@@ -71,15 +71,15 @@ struct SamplerLog : KrSampler::Listener
     void factorySoundLoaded (KrSampler* s, int index) override { add (s, "factory " + juce::String (index)); }
 };
 
-// One program instance with its sampler, prepared at 44.1 kHz, and a scratch folder.
+// A sampler with its test owner, prepared at 44.1 kHz, and a scratch folder.
 struct SamplerFixture : ::testing::Test
 {
     testing_support::ScratchFolder folder;
-    KrProcessor processor;
-    KrSampler& sampler = processor.getManager().getSampler();
+    SamplerTestOwner owner;
+    KrSampler& sampler = owner.sampler;
     SamplerLog log;
 
-    SamplerFixture() { processor.prepareToPlay (44100.0, 512); }
+    SamplerFixture() { owner.prepare (44100.0); }
     ~SamplerFixture() override { sampler.removeListener (&log); }
 
     void listen() { sampler.addListener (&log); }

@@ -1,5 +1,5 @@
 #include "app/KrProcessor.h"
-#include "app/KrThreadPool.h"
+#include "library/KrThreadPool.h"
 #include "support/SaturatedPool.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>

@@ -94,7 +94,7 @@ TEST_F (PresetImport, AFolderIsCopiedBehindAProgressWindowAndAClashIsAskedAbout)
         EXPECT_TRUE (library.containsPresetWithName ("A") && library.containsPresetWithName ("B")) << "rescanned";
         EXPECT_EQ (authorIn (folder / "Existing.krvl"), "Old") << "nothing replaced before the answer";
         EXPECT_EQ (dialogs->log, juce::StringArray ({ "2:Existing\n" }));
-        EXPECT_EQ (processor.getManager().lastPresetsFolder, (incoming / "sub").getFullPathName()) << "the last file's folder";
+        EXPECT_EQ (owner.lastPresetsFolder, (incoming / "sub").getFullPathName()) << "the last file's folder";
 
         dialogs->answer (answer);
         EXPECT_EQ (authorIn (folder / "Existing.krvl"), answer == 1 ? "New" : "Old");
@@ -111,7 +111,7 @@ TEST_F (PresetImport, TheNextDialogStartsInTheFolderOfTheLastImportedFile)
     library.openImportPresetsDialog();
     dialogs->choose ({ incoming / "sub/B.krvl" });
     ASSERT_TRUE (waitForImport());
-    EXPECT_EQ (processor.getManager().lastPresetsFolder, (incoming / "sub").getFullPathName());
+    EXPECT_EQ (owner.lastPresetsFolder, (incoming / "sub").getFullPathName());
     EXPECT_TRUE ((folder / "B.krvl").existsAsFile());
 
     library.openImportPresetsDialog();
@@ -186,8 +186,8 @@ TEST_F (PresetImport, ADismissedProgressWindowStopsTheJobOnlyAfterItsThreadHasEn
 
 TEST_F (PresetImport, ALibraryDestroyedDuringAnImportWaitsForItsThread)
 {
-    auto doomed = std::make_unique<KrProcessor>();
-    auto& other = doomed->getManager().getLibraryManager();
+    auto doomed = std::make_unique<testing_support::LibraryTestOwner>();
+    auto& other = doomed->getLibraryManager();
     other.setLibraryPath (folder);
     other.setUserDialogs (dialogs);
     HeldImport held;
@@ -207,8 +207,8 @@ TEST_F (PresetImport, ALibraryDestroyedDuringAnImportWaitsForItsThread)
 
 TEST_F (PresetImport, ARealChooserIsKeptUntilTheNextOneReplacesItOrTheLibraryGoes)
 {
-    auto doomed = std::make_unique<KrProcessor>();
-    auto& other = doomed->getManager().getLibraryManager();
+    auto doomed = std::make_unique<testing_support::LibraryTestOwner>();
+    auto& other = doomed->getLibraryManager();
     other.setLibraryPath (folder);
 
     other.openImportPresetsDialog();

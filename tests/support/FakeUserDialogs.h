@@ -30,7 +30,7 @@ public:
         choosers.push_back ({ request, std::move (onChosen) });
     }
 
-    void showAlert (KrAlertPresenter&, int kind, const juce::String& subject, std::function<void (int)> onResult) override
+    void showAlert (KrAlerts&, int kind, const juce::String& subject, std::function<void (int)> onResult) override
     {
         alerts.push_back ({ kind, subject, std::move (onResult) });
         log.add (juce::String (kind) + ":" + subject);

@@ -7,6 +7,7 @@
 #include "library/KrLibraryManager.h"
 #include "library/KrLookManager.h"
 #include "support/FakeUserDialogs.h"
+#include "support/LibraryTestOwner.h"
 #include "support/TestSupport.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -139,20 +140,36 @@ inline std::map<juce::String, juce::MemoryBlock> contentsBelow (const juce::File
     return contents;
 }
 
+// The parts a library fixture runs on: the library and the look manager alone with a small test
+// owner, or those of a whole processor (for what the program writes as a whole).
+struct LibraryOwnerParts
+{
+    LibraryTestOwner owner;
+};
+
+struct LibraryProcessorParts
+{
+    KrProcessor processor;
+    KrManager& owner = processor.getManager();
+};
+
 // A library of its own in a scratch folder ("scratch/library"; the scratch folder around it
 // shows whether anything was written outside), with a stand-in user answering its dialogs.
-class LibraryFixture : public ::testing::Test
+template <typename Parts>
+class BasicLibraryFixture : public ::testing::Test, protected Parts
 {
 protected:
-    LibraryFixture()
+    using Parts::owner;
+
+    BasicLibraryFixture()
     {
         library.addListener (&log);
         library.setLibraryPath (folder);
         library.setUserDialogs (dialogs);
-        processor.getManager().getLookManager().setUserDialogs (dialogs);
+        owner.getLookManager().setUserDialogs (dialogs);
     }
 
-    ~LibraryFixture() override
+    ~BasicLibraryFixture() override
     {
         library.removeListener (&log);
     }
@@ -166,7 +183,7 @@ protected:
 
     bool waitForLoads()
     {
-        auto& pool = processor.getManager().getThreadPool();
+        auto& pool = owner.getThreadPool();
         const auto idle = pumpUntil ([&] { return pool.getNumJobs() == 0; }, 10000);
         pumpMessages (20); // completions already posted
         return idle;
@@ -174,9 +191,12 @@ protected:
 
     ScratchFolder scratch;
     juce::File folder = scratch / "library";
-    KrProcessor processor;
-    KrLibraryManager& library = processor.getManager().getLibraryManager();
+    KrLibraryManager& library = owner.getLibraryManager();
     std::shared_ptr<FakeUserDialogs> dialogs = std::make_shared<FakeUserDialogs>();
     LibraryEventLog log;
 };
-}
+
+// The library alone, or inside a whole processor.
+using LibraryFixture = BasicLibraryFixture<LibraryOwnerParts>;
+using LibraryProcessorFixture = BasicLibraryFixture<LibraryProcessorParts>;
+} // namespace testing_support

@@ -1,5 +1,5 @@
 #include "ui/pages/KrSettingsPanel.h"
-#include "app/standalone/KrStandaloneHolder.h"
+#include "app/KrStandaloneDevices.h"
 #include "ui/pages/KrPageParts.h"
 #include "ui/widgets/KrFonts.h"
 #include "ui/workarea/KrLookColours.h"
@@ -39,13 +39,13 @@ void KrSettingsPanel::MidiInputsListModel::paintListBoxItem (int row, juce::Grap
 {
     const auto& inputs = midiManager.getMidiInputs();
 
-    if (owner.standaloneHolder == nullptr || ! juce::isPositiveAndBelow (row, inputs.size()))
+    if (owner.standaloneDevices == nullptr || ! juce::isPositiveAndBelow (row, inputs.size()))
         return;
 
     const auto h = (float) height;
     g.setColour (owner.mainColour);
 
-    if (owner.standaloneHolder->isMidiInputEnabled (inputs[row].identifier))
+    if (owner.standaloneDevices->isMidiInputEnabled (inputs[row].identifier))
         g.fillEllipse (0.65f * h, 0.35f * h, 0.3f * h, 0.3f * h);
 
     g.setFont (KrFonts::getMediumFont (0.7f * h, 0.1f));
@@ -57,11 +57,11 @@ void KrSettingsPanel::MidiInputsListModel::listBoxItemClicked (int row, const ju
 {
     const auto& inputs = midiManager.getMidiInputs();
 
-    if (owner.standaloneHolder == nullptr || ! juce::isPositiveAndBelow (row, inputs.size()))
+    if (owner.standaloneDevices == nullptr || ! juce::isPositiveAndBelow (row, inputs.size()))
         return;
 
     const auto identifier = inputs[row].identifier;
-    owner.standaloneHolder->setMidiInputEnabled (identifier, ! owner.standaloneHolder->isMidiInputEnabled (identifier));
+    owner.standaloneDevices->setMidiInputEnabled (identifier, ! owner.standaloneDevices->isMidiInputEnabled (identifier));
     owner.midiInputsList->repaintRow (row);
 }
 
@@ -163,13 +163,13 @@ std::unique_ptr<KrTextButton> KrSettingsPanel::makeTextButton (bool toggles, std
     return button;
 }
 
-void KrSettingsPanel::setStandaloneHolder (KrStandaloneHolder* holder)
+void KrSettingsPanel::setStandaloneDevices (KrStandaloneDevices* devices)
 {
     if (! KrManager::isStandalone() || audioDeviceCombo == nullptr)
         return;
 
-    standaloneHolder = holder;
-    deviceManager = holder != nullptr ? &holder->getDeviceManager() : nullptr;
+    standaloneDevices = devices;
+    deviceManager = devices != nullptr ? &devices->getDeviceManager() : nullptr;
 }
 
 //==============================================================================================

@@ -9,7 +9,7 @@
 #include "ui/widgets/KrTextButtonLAF.h"
 #include <optional>
 
-class KrStandaloneHolder;
+class KrStandaloneDevices;
 
 // The settings page: a card over a veil with the program's options. In the standalone program
 // the audio output device (a section per device type), the MIDI inputs (a click switches one)
@@ -48,8 +48,9 @@ public:
     explicit KrSettingsPanel (KrManager& manager);
     ~KrSettingsPanel() override;
 
-    // Standalone program: the holder whose device manager and MIDI inputs the page shows.
-    void setStandaloneHolder (KrStandaloneHolder* holder);
+    // Standalone program: the devices (of the holder) whose device manager and MIDI inputs the
+    // page shows.
+    void setStandaloneDevices (KrStandaloneDevices* devices);
 
     // Rebuilds the device lists (when shown, standalone) and takes the manager's switches.
     void refresh();
@@ -105,7 +106,7 @@ private:
 
     KrManager& manager;
     KrMidiManager& midiManager;
-    KrStandaloneHolder* standaloneHolder = nullptr;
+    KrStandaloneDevices* standaloneDevices = nullptr;
     juce::AudioDeviceManager* deviceManager = nullptr;
     KrComboLAF comboLookAndFeel;
     std::unique_ptr<juce::ComboBox> midiOutputCombo;

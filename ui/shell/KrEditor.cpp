@@ -14,6 +14,11 @@ bool isLookFile (const juce::File& file)
 }
 } // namespace
 
+juce::AudioProcessorEditor* createEditorFor (KrProcessor& processor)
+{
+    return new KrEditor (processor);
+}
+
 KrEditor::KrEditor (KrProcessor& p)
     : juce::AudioProcessorEditor (p), processor (p), manager (p.getManager()), standalone (KrManager::isStandalone())
 {

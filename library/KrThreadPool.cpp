@@ -1,4 +1,4 @@
-#include "app/KrThreadPool.h"
+#include "library/KrThreadPool.h"
 
 KrThreadPool::KrThreadPool() : juce::ThreadPool (defaultThreadCount(), 0, juce::Thread::Priority::normal)
 {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <JuceHeader.h>
+#include <functional>
+
+// The program's alert boxes as the code that asks the user sees them: the kinds and the request.
+// The alert presenter (app/) shows them; the library and the look manager only ask, through
+// their owner.
+class KrAlerts
+{
+public:
+    // The kinds the program shows; any other value shows nothing.
+    enum Kind : int
+    {
+        confirmMoveToTrash = 0,
+        presetNameExists = 1,
+        confirmReplacePresets = 2,
+        confirmSetDefaultLook = 3,
+        newVersionAvailable = 4,
+        confirmOverwritePreset = 5,
+        confirmResetPresetsFolder = 7,
+        savePresetFailed = 10,
+        removePresetFailed = 12,
+        importPresetFailed = 13,
+        importFactoryPresetsFailed = 14,
+        captureStoppedFull = 15,
+        confirmOverwriteMidiFile = 16,
+        saveMidiFileFailed = 17
+    };
+
+    virtual ~KrAlerts() = default;
+
+    // Returns at once; the callback gets the pressed button's result on the message thread (1
+    // for the first of two buttons, 0 otherwise). Any thread.
+    virtual void showAlert (int kind, juce::String subject, std::function<void (int)> onResult) = 0;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+class KrAlerts;
+class KrThreadPool;
+
+// What the preset library and the look manager need of the instance that owns them. They see
+// nothing outside library/, engine/ and JUCE; the manager implements this, tests may bring a
+// small owner of their own.
+class KrLibraryOwner
+{
+public:
+    virtual ~KrLibraryOwner() = default;
+
+    // The processor's callback lock: a preset load applies its file under it, so no audio block
+    // sees a half-loaded chord set.
+    virtual const juce::CriticalSection& getCallbackLock() const noexcept = 0;
+
+    // Applies a preset's content. Called by a load job on a pool thread, under the callback
+    // lock, with a root already checked to be a preset.
+    virtual void loadPresetState (const juce::XmlElement& root) = 0;
+
+    // Writes the instance's state element into root; as a preset, only the chord content.
+    virtual void saveState (juce::XmlElement* root, bool asPreset) = 0;
+
+    // The process's worker pool, which preset loads run on.
+    virtual KrThreadPool& getThreadPool() noexcept = 0;
+
+    // Where questions and failures reach the user.
+    virtual KrAlerts& getAlertPresenter() noexcept = 0;
+
+    // The application-data folder (the default look file lives there) and the presets folder of
+    // a fresh library.
+    virtual const juce::File& getAppDataFolder() const noexcept = 0;
+    virtual const juce::File& getDefaultPresetsFolder() const noexcept = 0;
+
+    // Rewrites the per-user defaults file, which records the library folder. False when it could
+    // not be written.
+    virtual bool saveDefaults() = 0;
+
+    // Where the library's and the look manager's file dialogs start (message thread).
+    virtual juce::String getLastPresetsFolder() const = 0;
+    virtual void setLastPresetsFolder (const juce::String& path) = 0;
+};

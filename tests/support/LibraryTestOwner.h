@@ -1,0 +1,101 @@
+#pragma once
+
+#include "engine/tables/ApplicationFolders.h"
+#include "library/KrAlerts.h"
+#include "library/KrLibraryManager.h"
+#include "library/KrLibraryOwner.h"
+#include "library/KrLookManager.h"
+#include "library/KrThreadPool.h"
+#include <memory>
+
+namespace testing_support
+{
+// The alerts asked of an owner, as "<kind>:<subject>", in order.
+class RecordedAlerts : public KrAlerts
+{
+public:
+    void showAlert (int kind, juce::String subject, std::function<void (int)>) override
+    {
+        const juce::ScopedLock sl (lock);
+        log.add (juce::String (kind) + ":" + subject);
+    }
+
+    juce::StringArray getLog() const
+    {
+        const juce::ScopedLock sl (lock);
+        return log;
+    }
+
+private:
+    juce::CriticalSection lock;
+    juce::StringArray log;
+};
+
+// The preset library and the look manager without a processor: the small owner they need, which
+// records what they ask of it. Its folders are the program's own (as the manager's are) unless a
+// test gives others.
+class LibraryTestOwner : public KrLibraryOwner
+{
+public:
+    explicit LibraryTestOwner (const juce::File& appData = tables::getApplicationFolders().appDataFolder,
+                               const juce::File& defaultPresets = tables::getApplicationFolders().presetsFolder)
+        : appDataFolder (appData), defaultPresetsFolder (defaultPresets), lastPresetsFolder (defaultPresets.getFullPathName())
+    {
+    }
+
+    const juce::CriticalSection& getCallbackLock() const noexcept override { return callbackLock; }
+
+    // On a pool thread, under the callback lock: records the preset's name.
+    void loadPresetState (const juce::XmlElement& root) override
+    {
+        const juce::ScopedLock sl (recordLock);
+        appliedPresets.add (root.getStringAttribute ("name"));
+    }
+
+    // What this owner's presets carry: the version and an empty chord set.
+    void saveState (juce::XmlElement* root, bool) override
+    {
+        root->setAttribute ("pv", "1.0.0");
+        root->createNewChildElement ("chordsModel");
+    }
+
+    KrThreadPool& getThreadPool() noexcept override { return *pool; }
+    RecordedAlerts& getAlertPresenter() noexcept override { return alerts; }
+    const juce::File& getAppDataFolder() const noexcept override { return appDataFolder; }
+    const juce::File& getDefaultPresetsFolder() const noexcept override { return defaultPresetsFolder; }
+
+    // Records the library folder the defaults would hold.
+    bool saveDefaults() override
+    {
+        savedLibraryPaths.add (libraryManager.getLibraryPath());
+        return true;
+    }
+
+    juce::String getLastPresetsFolder() const override { return lastPresetsFolder; }
+    void setLastPresetsFolder (const juce::String& path) override { lastPresetsFolder = path; }
+
+    KrLookManager& getLookManager() noexcept { return lookManager; }
+    KrLibraryManager& getLibraryManager() noexcept { return libraryManager; }
+
+    // The names of the presets the library's loads applied, in order.
+    juce::StringArray getAppliedPresets() const
+    {
+        const juce::ScopedLock sl (recordLock);
+        return appliedPresets;
+    }
+
+    juce::CriticalSection callbackLock;
+    std::shared_ptr<KrThreadPool> pool = KrThreadPool::getShared();
+    RecordedAlerts alerts;
+    const juce::File appDataFolder;
+    const juce::File defaultPresetsFolder;
+    juce::String lastPresetsFolder;
+    juce::Array<juce::File> savedLibraryPaths;
+    juce::CriticalSection recordLock;
+    juce::StringArray appliedPresets; // under recordLock
+
+    // Made last and gone first, as the manager orders them.
+    KrLookManager lookManager { *this };
+    KrLibraryManager libraryManager { *this };
+};
+} // namespace testing_support
