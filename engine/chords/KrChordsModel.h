@@ -355,7 +355,7 @@ public:
     std::array<bool, numPads> padPressedFlags {};
 
     // Room kept in each block buffer: a full block of chords, the stop messages and the
-    // processor's all-notes-off burst fit without growing on the audio thread.
+    // note-offs of a stop fit without growing on the audio thread.
     static constexpr size_t blockBufferBytes = 64 * 1024;
 
     // How many stop requests chord building has served; the repeater ends its cycles when it
