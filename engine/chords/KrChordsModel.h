@@ -413,7 +413,12 @@ private:
                                              bool defaultOn, std::atomic<bool>& field,
                                              std::function<void (bool)> setFromHost);
 
+    // The keyboard state shows the current pad's chord; during a block of chord building it
+    // follows once, at the block's end.
+    void showCurrentChordOnKeyboard();
     juce::MidiBuffer keyboardScratch;
+    bool buildingChords = false;
+    bool keyboardUpdateDue = false;
 
     //==========================================================================================
     // Working state of chord building, all under modelLock and sized up front so the audio
