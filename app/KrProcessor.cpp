@@ -15,7 +15,8 @@ KrProcessor::KrProcessor()
       manager (*this, &playhead),
       playhead (getCallbackLock())
 {
-    allNotesOffBlock.ensureSize (allNotesOffBlockBytes);
+    releaseBlock.ensureSize (releaseBlockBytes);
+    stopRequestsSeen = manager.getChordsModel().getServedStopRequests();
 
     if (! KrManager::isStandalone())
         addHostParameters();
@@ -54,7 +55,7 @@ void KrProcessor::prepareToPlay (double sampleRate, int)
     // audio thread needs it.
     manager.getChordsModel().reserveBlockBuffers();
     manager.getMidiRepeater().reserveBlockBuffers();
-    allNotesOffBlock.ensureSize (allNotesOffBlockBytes);
+    releaseBlock.ensureSize (releaseBlockBytes);
 }
 
 bool KrProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -77,16 +78,20 @@ void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffe
     // MIDI learn sees every block, also while bypassed: a mapped bypass acts in this block.
     manager.getMidiMappingsManager().processMidi (midi);
 
-    // Bypass: the incoming MIDI leaves unchanged and the audio stays silent.
+    // Bypass: the incoming MIDI leaves unchanged and the audio stays silent. Its notes sound.
     if (manager.bypassActive)
+    {
+        soundingNotes.track (midi);
         return;
+    }
 
     manager.getMidiManager().processKeyboardState (audio, midi);
 
-    manager.getChordsModel().processBlock (audio, midi);
+    auto& model = manager.getChordsModel();
+    model.processBlock (audio, midi);
 
     // Read once; a pending silence request ends the running repeat cycles before they add
-    // repeats that would follow the note-offs.
+    // repeats, and those this block starts after it, since their notes are released below.
     const auto silenceRequested = allNotesOffRequested.load();
     auto& repeater = manager.getMidiRepeater();
 
@@ -95,13 +100,16 @@ void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffe
 
     repeater.processBlock (audio, midi);
 
-    if (silenceRequested || pendingNoteOffs > 0)
-    {
-        addAllNotesOff (midi, silenceRequested);
+    if (silenceRequested)
+        repeater.endAllCycles();
 
-        if (silenceRequested)
-            allNotesOffRequested.exchange (false);
-    }
+    // A stop chord building served forgot its sounding notes: they are released here as well.
+    const auto servedStops = model.getServedStopRequests();
+    trackOrReleaseNotes (midi, silenceRequested || servedStops != stopRequestsSeen);
+    stopRequestsSeen = servedStops;
+
+    if (silenceRequested)
+        allNotesOffRequested.exchange (false);
 
     manager.getMidiRecorder().processBlock (midi);
 
@@ -112,44 +120,47 @@ void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffe
     }
 }
 
-void KrProcessor::addAllNotesOff (juce::MidiBuffer& midi, bool newRequest)
+void KrProcessor::trackOrReleaseNotes (juce::MidiBuffer& midi, bool stopped)
 {
-    if (newRequest)
-        pendingNoteOffs = numAllNotesOffEvents;
-
-    // A VST3 host takes at most 2048 events per block and drops the rest: what does not fit
-    // goes out at the start of the next block, ahead of that block's own events.
-    const auto room = juce::jmax (0, maxEventsPerBlock - midi.getNumEvents());
-    const auto count = juce::jmin (pendingNoteOffs, room);
-
-    if (count == 0)
-        return;
-
-    allNotesOffBlock.clear();
-    allNotesOffBlock.ensureSize (allNotesOffBlockBytes); // after a swap this may be the host's buffer
-    allNotesOffWriter.begin (allNotesOffBlock);
-
-    auto event = midi.cbegin();
-
-    // A new burst follows the block's own events at sample 0.
-    for (; newRequest && event != midi.cend() && (*event).samplePosition <= 0; ++event)
-        allNotesOffWriter.add ((*event).data, (*event).numBytes, (*event).samplePosition);
-
-    // Channel by channel, note by note, from where the burst stands.
-    const auto first = numAllNotesOffEvents - pendingNoteOffs;
-
-    for (int index = first; index < first + count; ++index)
+    if (stopped)
     {
-        const juce::uint8 noteOff[] = { (juce::uint8) (0x80 + index / 128), (juce::uint8) (index % 128), 0 };
-        allNotesOffWriter.add (noteOff, 3, 0);
+        soundingNotes.track (midi);
+        releaseAfterBlock (midi);
     }
+    else if (releasePending)
+    {
+        releaseBeforeBlock (midi);
+    }
+    else
+    {
+        soundingNotes.track (midi);
+    }
+}
 
-    pendingNoteOffs -= count;
+void KrProcessor::releaseAfterBlock (juce::MidiBuffer& midi)
+{
+    // After every note the block sends, so none of them outlives the stop. The buffer is one of
+    // the reserved block buffers chord building and the repeater trade with the host's.
+    const auto room = juce::jmax (0, maxEventsPerBlock - midi.getNumEvents());
+    const auto position = midi.isEmpty() ? 0 : midi.getLastEventTime();
+    releaseWriter.begin (midi);
+    releasePending = ! soundingNotes.release (releaseWriter, position, room);
+}
 
-    for (; event != midi.cend(); ++event)
-        allNotesOffWriter.add ((*event).data, (*event).numBytes, (*event).samplePosition);
+void KrProcessor::releaseBeforeBlock (juce::MidiBuffer& midi)
+{
+    const auto room = juce::jmax (0, maxEventsPerBlock - midi.getNumEvents());
 
-    midi.swapWith (allNotesOffBlock);
+    releaseBlock.clear();
+    releaseBlock.ensureSize (releaseBlockBytes); // after a swap this may be the host's buffer
+    releaseWriter.begin (releaseBlock);
+    releasePending = ! soundingNotes.release (releaseWriter, 0, room);
+
+    for (const auto event : midi)
+        releaseWriter.add (event.data, event.numBytes, event.samplePosition);
+
+    soundingNotes.track (midi);
+    midi.swapWith (releaseBlock);
 }
 
 juce::int64 KrProcessor::positionForQuarterNotes (double ppqPosition, double samplesPerQuarter)

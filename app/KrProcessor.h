@@ -3,6 +3,7 @@
 #include "app/KrManager.h"
 #include "engine/chords/KrMidiBlockWriter.h"
 #include "engine/chords/KrPlayhead.h"
+#include "engine/chords/KrSoundingNotes.h"
 #include <atomic>
 
 class KrProcessor;
@@ -56,25 +57,31 @@ public:
     KrManager& getManager() noexcept { return manager; }
     KrPlayhead& getPlayhead() noexcept { return playhead; }
 
-    // A pending request to silence every note on every channel; served by the next block.
+    // A pending request to silence the output: the next block ends with a note-off for every
+    // note this instance holds on.
     std::atomic<bool> allNotesOffRequested { false };
 
 private:
     KrManager manager;
     KrPlayhead playhead;
 
-    // The all-notes-off burst: a note-off for every note of every channel at sample 0, built
-    // into the block in time order in a reserved buffer; the part still to send, if a block
-    // had no room for all of it.
-    static constexpr int numAllNotesOffEvents = 16 * 128;
+    // What the output holds on, counted from every block that leaves, bypassed ones included. A
+    // stop (this processor's request, or one chord building served) ends its block with a
+    // note-off for each of those notes, after the block's own events. A VST3 host takes at most
+    // 2048 events per block and drops the rest: note-offs that do not fit open the next block,
+    // ahead of its own events, built in a reserved buffer.
     static constexpr int maxEventsPerBlock = 2048;
-    static constexpr size_t allNotesOffBlockBytes = 64 * 1024;
-    int pendingNoteOffs = 0;
-    juce::MidiBuffer allNotesOffBlock;
-    KrMidiBlockWriter allNotesOffWriter;
+    static constexpr size_t releaseBlockBytes = 64 * 1024;
+    KrSoundingNotes soundingNotes;
+    bool releasePending = false;
+    juce::uint32 stopRequestsSeen = 0;
+    juce::MidiBuffer releaseBlock;
+    KrMidiBlockWriter releaseWriter;
 
     void addHostParameters();
-    void addAllNotesOff (juce::MidiBuffer& midi, bool newRequest);
+    void trackOrReleaseNotes (juce::MidiBuffer& midi, bool stopped);
+    void releaseAfterBlock (juce::MidiBuffer& midi);
+    void releaseBeforeBlock (juce::MidiBuffer& midi);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrProcessor)
 };

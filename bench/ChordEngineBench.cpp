@@ -4,12 +4,31 @@
 #include "engine/chords/KrMidiRepeater.h"
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <thread>
 
 namespace
 {
 constexpr int blockSize = 512;
 constexpr double sampleRate = 44100.0;
+
+// The processor decides at run time whether it is the standalone program (a JUCE application
+// object can be made) or a plug-in in a host. The editor and page benchmarks declare the program
+// an application and leave it so; after them a processor block would also play its notes on the
+// sampler, as the standalone program does. These benchmarks measure the plug-in's block.
+class AsPlugin
+{
+public:
+    AsPlugin() : previous (juce::JUCEApplicationBase::createInstance)
+    {
+        juce::JUCEApplicationBase::createInstance = nullptr;
+    }
+
+    ~AsPlugin() { juce::JUCEApplicationBase::createInstance = previous; }
+
+private:
+    decltype (juce::JUCEApplicationBase::createInstance) previous;
+};
 
 // Every pad fully voiced (a major ninth: bass and five voices), with gospel doubles, a strum
 // and all six voices repeating, half on the grid and half free. Pad mode: each trigger note
@@ -47,6 +66,7 @@ struct BusyEngine
         repeater.processBlock (audio, midi);
     }
 
+    const AsPlugin asPlugin;
     KrProcessor processor;
     KrChordsModel& model = processor.getManager().getChordsModel();
     KrMidiRepeater& repeater = processor.getManager().getMidiRepeater();
@@ -57,6 +77,22 @@ struct BusyEngine
 // n note events per block, spread over the block: a note-on of the next trigger note, then the
 // release of the trigger before it, so each note-on ends the sounding chord and builds a new
 // one, and a chord is always held.
+void fillNoteStream (juce::MidiBuffer& midi, int eventsPerBlock, int& event)
+{
+    midi.clear();
+
+    for (int i = 0; i < eventsPerBlock; ++i, ++event)
+    {
+        const auto position = i * blockSize / eventsPerBlock;
+        const auto trigger = 60 + (event / 2) % 12;
+
+        if (event % 2 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, trigger, (juce::uint8) 100), position);
+        else
+            midi.addEvent (juce::MidiMessage::noteOff (1, 60 + (event / 2 + 11) % 12), position);
+    }
+}
+
 void noteStream (benchmark::State& state)
 {
     const BenchMessageThread messages;
@@ -67,19 +103,7 @@ void noteStream (benchmark::State& state)
 
     for (auto _ : state)
     {
-        engine.midi.clear();
-
-        for (int i = 0; i < eventsPerBlock; ++i, ++event)
-        {
-            const auto position = i * blockSize / eventsPerBlock;
-            const auto trigger = 60 + (event / 2) % 12;
-
-            if (event % 2 == 0)
-                engine.midi.addEvent (juce::MidiMessage::noteOn (1, trigger, (juce::uint8) 100), position);
-            else
-                engine.midi.addEvent (juce::MidiMessage::noteOff (1, 60 + (event / 2 + 11) % 12), position);
-        }
-
+        fillNoteStream (engine.midi, eventsPerBlock, event);
         engine.runBlock();
         benchmark::DoNotOptimize (engine.midi.data.begin());
     }
@@ -113,17 +137,60 @@ void heldRepeatingChord (benchmark::State& state)
     state.counters["repeats_per_block"] = (double) repeats / (double) state.iterations();
 }
 
-// A block that serves an all-notes-off request: the 2048 note-offs of the processor's burst.
+// The block that serves a stop request (what a switch of single-chord mode asks for) while a
+// chord sounds: its twelve notes (six voices and their gospel doubles, all through the strum) and
+// their repeats. Only that block is timed; the blocks that play the chord before it are not.
 void allNotesOffBlock (benchmark::State& state)
 {
     const BenchMessageThread messages;
     BusyEngine engine;
     engine.midi.ensureSize (KrChordsModel::blockBufferBytes);
+    int trigger = 60;
+    juce::int64 eventsOut = 0;
+
+    const auto processorBlock = [&engine] (std::initializer_list<juce::MidiMessage> events) {
+        engine.midi.clear();
+        for (const auto& event : events)
+            engine.midi.addEvent (event, 0);
+        engine.processor.processBlock (engine.audio, engine.midi);
+    };
 
     for (auto _ : state)
     {
+        trigger = 60 + (trigger - 60 + 1) % 12;
+        processorBlock ({ juce::MidiMessage::noteOn (1, trigger, (juce::uint8) 100) });
+
+        for (int i = 0; i < 12; ++i) // past the strum's last voice (120 ms)
+            processorBlock ({});
+
+        engine.model.requestAllNotesOff();
         engine.midi.clear();
-        engine.processor.allNotesOffRequested = true;
+        const auto start = std::chrono::steady_clock::now();
+        engine.processor.processBlock (engine.audio, engine.midi);
+        const auto end = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize (engine.midi.data.begin());
+        eventsOut += engine.midi.getNumEvents();
+        state.SetIterationTime (std::chrono::duration<double> (end - start).count());
+
+        processorBlock ({ juce::MidiMessage::noteOff (1, trigger) });
+    }
+
+    state.counters["events_out"] = (double) eventsOut / (double) state.iterations();
+}
+
+// noteStream/16 through the processor's whole block: MIDI learn's scan, the on-screen
+// keyboard, chord building, the repeater and what follows them in a plug-in.
+void processorNoteStream (benchmark::State& state)
+{
+    const BenchMessageThread messages;
+    BusyEngine engine;
+    const auto eventsPerBlock = (int) state.range (0);
+    engine.midi.ensureSize (KrChordsModel::blockBufferBytes);
+    int event = 0;
+
+    for (auto _ : state)
+    {
+        fillNoteStream (engine.midi, eventsPerBlock, event);
         engine.processor.processBlock (engine.audio, engine.midi);
         benchmark::DoNotOptimize (engine.midi.data.begin());
     }
@@ -132,4 +199,5 @@ void allNotesOffBlock (benchmark::State& state)
 
 BENCHMARK (noteStream)->Arg (1)->Arg (16)->Arg (128)->Unit (benchmark::kMicrosecond);
 BENCHMARK (heldRepeatingChord)->Unit (benchmark::kMicrosecond);
-BENCHMARK (allNotesOffBlock)->Unit (benchmark::kMicrosecond);
+BENCHMARK (allNotesOffBlock)->UseManualTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (processorNoteStream)->Arg (16)->Unit (benchmark::kMicrosecond);

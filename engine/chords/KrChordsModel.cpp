@@ -21,10 +21,10 @@ KrChordsModel::KrChordsModel (KrPlayhead* playheadToUse, KrEngineOwner& owner)
     scaleRetriggerOptions.fill (KrTableSizes::numScales, true);
     rootRetriggerOptions.fill (KrTableSizes::numRoots, true);
 
-    // Room for a block's screen presses and the keyboard's chord, so neither grows on the
-    // audio thread.
+    // Room for a block's screen presses and a change of every key of the keyboard, so neither
+    // grows on the audio thread.
     uiPadNotes.ensureSize (512);
-    keyboardScratch.ensureSize (512);
+    keyboardScratch.ensureSize (2048);
     blockOutput.ensureSize (blockBufferBytes);
 
     keyboardState.addListener (this);
@@ -536,20 +536,41 @@ void KrChordsModel::updateKeyboardNotes()
 {
     const juce::ScopedLock sl (modelLock);
 
-    // One pass under the keyboard state's own lock: all notes of channel 1 off, then the current
-    // pad's active voices on. Fed as events so nothing is queued inside the state.
-    keyboardScratch.clear();
-    keyboardScratch.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+    // Chord building may ask several times in a block (a pad selected, then its chord built):
+    // the keys follow once, at the end of the block, from the state the block leaves.
+    if (buildingChords)
+        keyboardUpdateDue = true;
+    else
+        showCurrentChordOnKeyboard();
 
+    notify (&Listener::keyboardNotesChanged);
+}
+
+void KrChordsModel::showCurrentChordOnKeyboard()
+{
+    // Channel 1 shows the current pad's active voices and nothing else: only the keys that are
+    // down and no longer in the chord go up, only the chord's keys not yet down go down. Fed as
+    // events, in one pass under the keyboard state's own lock, so nothing is queued inside it.
+    std::bitset<128> chord;
     const auto& pad = getCurrentPad();
     const bool useChordRoot = singleChordModeActive;
 
     for (int v = 0; v < pad.getNumNotes(); ++v)
         if (pad.voices[(size_t) v].active)
-            keyboardScratch.addEvent (juce::MidiMessage::noteOn (1, pad.getVoiceNote (v, useChordRoot), 1.0f), 0);
+            chord.set ((size_t) pad.getVoiceNote (v, useChordRoot));
 
-    keyboardState.processNextMidiBuffer (keyboardScratch, 0, 1, false);
-    notify (&Listener::keyboardNotesChanged);
+    keyboardScratch.clear();
+
+    for (int note = 0; note < 128; ++note)
+        if (keyboardState.isNoteOn (1, note) && ! chord[(size_t) note])
+            keyboardScratch.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+
+    for (int note = 0; note < 128; ++note)
+        if (chord[(size_t) note] && ! keyboardState.isNoteOn (1, note))
+            keyboardScratch.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), 0);
+
+    if (! keyboardScratch.isEmpty())
+        keyboardState.processNextMidiBuffer (keyboardScratch, 0, 1, false);
 }
 
 int KrChordsModel::getPadIndexForNote (int note) const noexcept

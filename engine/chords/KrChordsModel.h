@@ -355,7 +355,7 @@ public:
     std::array<bool, numPads> padPressedFlags {};
 
     // Room kept in each block buffer: a full block of chords, the stop messages and the
-    // processor's all-notes-off burst fit without growing on the audio thread.
+    // note-offs of a stop fit without growing on the audio thread.
     static constexpr size_t blockBufferBytes = 64 * 1024;
 
     // How many stop requests chord building has served; the repeater ends its cycles when it
@@ -413,7 +413,12 @@ private:
                                              bool defaultOn, std::atomic<bool>& field,
                                              std::function<void (bool)> setFromHost);
 
+    // The keyboard state shows the current pad's chord; during a block of chord building it
+    // follows once, at the block's end.
+    void showCurrentChordOnKeyboard();
     juce::MidiBuffer keyboardScratch;
+    bool buildingChords = false;
+    bool keyboardUpdateDue = false;
 
     //==========================================================================================
     // Working state of chord building, all under modelLock and sized up front so the audio

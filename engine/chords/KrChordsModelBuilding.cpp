@@ -16,6 +16,7 @@ void KrChordsModel::reserveBlockBuffers()
 void KrChordsModel::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedLock sl (modelLock);
+    buildingChords = true;
 
     if (! uiPadNotes.isEmpty())
     {
@@ -40,6 +41,11 @@ void KrChordsModel::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     if (stopAllRequested)
         serveStopRequest (midi);
+
+    buildingChords = false;
+
+    if (std::exchange (keyboardUpdateDue, false))
+        showCurrentChordOnKeyboard();
 }
 
 void KrChordsModel::handleBlockEvent (const juce::MidiMessageMetadata& event, int position, juce::int64 blockStart)

@@ -21,7 +21,7 @@ public:
     // The transport clock, built after the engine's parts (only stored until then).
     virtual KrPlayhead* getPlayhead() noexcept = 0;
 
-    // The processor sends all-notes-off on every channel at the start of its next block.
+    // The processor ends its next block with a note-off for every note its output holds on.
     virtual void requestAllNotesOffBurst() noexcept = 0;
 
     // Sends a model value to the host as one gesture; nothing in the standalone program or for

@@ -6,7 +6,7 @@
 // Writes events into a MidiBuffer in time order at constant cost per event. MidiBuffer::addEvent
 // searches the buffer from its start for the insertion point on every call, so a block of n
 // events built with it costs n * n / 2 steps: a chord block under a stream of notes, or the
-// 2048 note-offs of an all-notes-off request, would take milliseconds. An event that is not
+// note-offs of a stop while many notes sound, would take milliseconds. An event that is not
 // earlier than the last one written is appended instead; an earlier one is inserted as
 // addEvent inserts it (after every event at or before its position).
 //

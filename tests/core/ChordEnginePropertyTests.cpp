@@ -9,7 +9,8 @@
 namespace
 {
 // Follows what a receiver of the output would hear: how many note-ons of each channel and note
-// are still open. A note-off closes one (never below none), All Notes Off closes a channel.
+// are still open. A note-off closes one (never below none). All Notes Off closes nothing: many
+// receivers (a host's recording track, a synthesiser that ignores it) need each note's note-off.
 class SoundingNotes
 {
 public:
@@ -21,8 +22,6 @@ public:
             ++open[channel][(size_t) m.getNoteNumber()];
         else if (m.isNoteOff (true))
             open[channel][(size_t) m.getNoteNumber()] = juce::jmax (0, open[channel][(size_t) m.getNoteNumber()] - 1);
-        else if (m.isAllNotesOff())
-            open[channel].fill (0);
     }
 
     std::string describeOpen() const

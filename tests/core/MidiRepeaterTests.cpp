@@ -186,61 +186,46 @@ TEST_F (MidiRepeater, AStopRequestEndsEveryCycleAndResetsItsProgress)
 TEST_F (MidiRepeater, TheProcessorsAllNotesOffRequestEndsEveryCycleToo)
 {
     useFreeSpeed (10.0);
-    chordsAndRepeats ({ { on (62), 0 } });
+    auto midi = makeInput ({ { on (62), 0 } });
+    processor.processBlock (audio, midi); // through the processor, which hears what sounds
+    ++blocksRun;
     runBlocksUntil (8, true);
     ASSERT_TRUE (repeater.isCycleRunning (62));
 
     processor.allNotesOffRequested = true;
-    juce::MidiBuffer midi;
+    midi.clear();
     processor.processBlock (audio, midi); // the block where the next repeat (4410) is due
     ++blocksRun;
 
-    int noteOffsAtZero = 0, others = 0;
-    for (const auto event : midi)
-        (event.getMessage().isNoteOff (false) && event.samplePosition == 0 ? noteOffsAtZero : others)++;
-
-    EXPECT_EQ (noteOffsAtZero, 2048);
-    EXPECT_EQ (others, 0) << "no repeat after the note-offs";
+    EXPECT_EQ (describeBlock (midi), (Events { "0 off 50", "0 off 62", "0 off 66", "0 off 69" }))
+        << "the sounding chord's note-offs and no repeat";
     EXPECT_FALSE (processor.allNotesOffRequested);
     EXPECT_FALSE (repeater.isCycleRunning (62));
     EXPECT_EQ (voice().repeaterProgress, 0.0f);
     EXPECT_EQ (runBlocksUntil (40, true), Events {});
 }
 
-TEST_F (MidiRepeater, TheAllNotesOffBurstFollowsTheBlocksOwnEventsAtSampleZero)
+TEST_F (MidiRepeater, TheAllNotesOffNoteOffsFollowTheBlocksOwnEvents)
 {
     processor.allNotesOffRequested = true;
     auto midi = makeInput ({ { on (62), 0 }, { juce::MidiMessage::controllerEvent (1, 1, 9), 100 } });
     processor.processBlock (audio, midi);
-    auto out = describeBlock (midi);
 
-    // A block carries at most 2048 events, so the last five note-offs open the next block.
-    ASSERT_EQ (out.size(), 2048u);
-    EXPECT_EQ (out[3], "0 on 69 100");
-    EXPECT_EQ (out[4], "0 off 0");
-    EXPECT_EQ (out[4 + 127], "0 off 127");
-    EXPECT_EQ (out[4 + 128], "0 off 0 ch2") << "channel by channel, note by note";
-    EXPECT_EQ (out[2046], "0 off 122 ch16");
-    EXPECT_EQ (out.back(), "100 cc 1 9");
-    EXPECT_TRUE (repeater.isCycleRunning (62)) << "a cycle the block itself starts keeps running";
-
-    midi = makeInput ({ { juce::MidiMessage::controllerEvent (1, 1, 10), 0 } });
-    processor.processBlock (audio, midi);
-    out = describeBlock (midi);
-    EXPECT_EQ (out, (Events { "0 off 123 ch16", "0 off 124 ch16", "0 off 125 ch16", "0 off 126 ch16", "0 off 127 ch16", "0 cc 1 10" }));
+    EXPECT_EQ (describeBlock (midi), (Events { "0 on 50 100", "0 on 62 100", "0 on 66 100", "0 on 69 100", "100 cc 1 9",
+                                               "100 off 50", "100 off 62", "100 off 66", "100 off 69" }));
+    EXPECT_FALSE (repeater.isCycleRunning (62)) << "its note is released: a repeat would sound it again";
 
     midi = makeInput ({});
     processor.processBlock (audio, midi);
     EXPECT_TRUE (midi.isEmpty()) << "sent once";
 }
 
-TEST_F (MidiRepeater, AnAllNotesOffBurstAloneIsExactly2048NoteOffsAtSampleZero)
+TEST_F (MidiRepeater, AnAllNotesOffRequestWithNothingSoundingSendsNothing)
 {
     processor.allNotesOffRequested = true;
     juce::MidiBuffer midi;
     processor.processBlock (audio, midi);
-    EXPECT_EQ (midi.getNumEvents(), 2048);
-    EXPECT_EQ (midi.getLastEventTime(), 0);
+    EXPECT_TRUE (midi.isEmpty());
     EXPECT_FALSE (processor.allNotesOffRequested);
 }
 

@@ -45,11 +45,15 @@ TEST_F (ProcessorBlock, ASilenceRequestWaitsForTheFirstBlockAfterBypass)
 {
     manager.setBypassActive (true);
     processor.allNotesOffRequested = true;
-    EXPECT_EQ (run ({}).size(), 0u);
+    EXPECT_EQ (run (noteOn (62, 40)).size(), 1u) << "passed through, and sounding";
     EXPECT_TRUE (processor.allNotesOffRequested);
 
     manager.setBypassActive (false);
-    EXPECT_EQ (run ({}).size(), 2048u);
+    const auto out = run ({});
+    ASSERT_EQ (out.size(), 1u);
+    EXPECT_TRUE (out[0].isNoteOff());
+    EXPECT_EQ (out[0].getChannel(), 3);
+    EXPECT_EQ (out[0].getNoteNumber(), 62);
     EXPECT_FALSE (processor.allNotesOffRequested);
 }
 

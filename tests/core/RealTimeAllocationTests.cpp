@@ -78,8 +78,8 @@ void runBlock (KrProcessor& processor, juce::AudioBuffer<float>& audio, juce::Mi
 } // namespace
 
 // The whole chain the processor runs per block (chord building with retriggers, delays and
-// gospel, the repeater, stop requests and the all-notes-off burst) allocates nothing once warm,
-// while the message thread delivers the notifications the blocks post.
+// gospel, the repeater, stop requests and the note-offs that release what sounds) allocates
+// nothing once warm, while the message thread delivers the notifications the blocks post.
 TEST (RealTimeAudioThread, ProcessedBlocksAllocateNothingOnceWarm)
 {
     KrProcessor processor;

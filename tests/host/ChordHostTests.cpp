@@ -1,6 +1,8 @@
 #include "host/HostedPlugin.h"
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 
 namespace
 {
@@ -101,7 +103,7 @@ TEST (HostedVst3, AHostChangeOfAParameterReachesTheModel)
     singleChordMode->setValue (0.0f);
 
     // In pad mode a note that is no pad's trigger note makes no chord; leaving single-chord
-    // mode silences everything, and no event is lost to the host's 2048-event limit.
+    // mode sends the All Notes Off controllers, and no note-off, since nothing sounded.
     juce::MidiBuffer all;
     for (auto& block : { plugin.process ({ { juce::MidiMessage::noteOn (1, 20, (juce::uint8) 100), 0 } }),
                          plugin.process (juce::MidiBuffer()) })
@@ -109,11 +111,157 @@ TEST (HostedVst3, AHostChangeOfAParameterReachesTheModel)
 
     EXPECT_EQ (count (all, [] (auto& m) { return m.isNoteOn(); }), 0);
     EXPECT_EQ (count (all, [] (auto& m) { return m.isAllNotesOff(); }), 16);
-    EXPECT_EQ (count (all, [] (auto& m) { return m.isNoteOff(); }), 2048);
+    EXPECT_EQ (count (all, [] (auto& m) { return m.isNoteOff(); }), 0);
     EXPECT_EQ (singleChordMode->getValue(), 0.0f);
 
     // The pad of trigger note 62 still plays.
     EXPECT_EQ (count (plugin.process ({ { juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 0 } }),
                       [] (auto& m) { return m.isNoteOn(); }),
                6);
+}
+
+TEST (HostedVst3, ASwitchOfSingleChordModeFromTheHostReleasesTheSoundingChordAfterTheControllers)
+{
+    HostedPlugin plugin;
+    plugin.process ({ { juce::MidiMessage::noteOn (1, 62, (juce::uint8) 127), 0 } });
+    plugin.get().getParameters()[2]->setValue (0.0f);
+
+    std::vector<std::string> expected;
+    for (int channel = 1; channel <= 16; ++channel)
+        expected.push_back ("0 cc 123 0 ch" + std::to_string (channel));
+    for (auto note : { 50, 62, 66, 69, 73, 76 })
+        expected.push_back ("0 off " + std::to_string (note) + " ch1");
+
+    EXPECT_EQ (describe (plugin.process (juce::MidiBuffer())), expected);
+}
+
+namespace
+{
+// What a receiver of the plug-in's output hears: note-ons of each channel and note that no
+// note-off has ended (All Notes Off ends none: a recording track needs each note-off).
+struct Receiver
+{
+    void hear (const juce::MidiBuffer& block)
+    {
+        for (const auto& [position, m] : eventsOf (block))
+        {
+            const std::pair<int, int> key { m.getChannel(), m.getNoteNumber() };
+
+            if (m.isNoteOn())
+                ++open[key];
+            else if (m.isNoteOff() && open.count (key) > 0 && --open[key] == 0)
+                open.erase (key);
+        }
+    }
+
+    int numOpen() const
+    {
+        int n = 0;
+        for (const auto& entry : open)
+            n += entry.second;
+        return n;
+    }
+
+    std::string describeOpen() const
+    {
+        std::string text;
+        for (const auto& [key, n] : open)
+            text += " ch" + std::to_string (key.first) + "/" + std::to_string (key.second) + "x" + std::to_string (n);
+        return text;
+    }
+
+    std::map<std::pair<int, int>, int> open;
+};
+} // namespace
+
+// Random traffic as a host sends it: notes on four channels, every switch automated, the instance
+// bypassed and back by a learned controller. Every switch of single-chord mode leaves nothing
+// sounding after its block, with no more note-offs than notes sounded; at the end, with every
+// input note released and the mode switched once more, nothing sounds.
+TEST (HostedVst3, FuzzedSessionsLeaveNothingSoundingAfterEachModeSwitchAndAtTheEnd)
+{
+    constexpr int bypassController = 20;
+    HostedPlugin plugin;
+    auto state = plugin.getPluginState();
+    ASSERT_NE (state, nullptr);
+    if (auto* saved = state->getChildByName ("midiMappings"))
+        state->removeChildElement (saved, true);
+    auto* mapping = state->createNewChildElement ("midiMappings")->createNewChildElement ("Map")->createNewChildElement ("M");
+    mapping->setAttribute ("name", "bypass");
+    mapping->setAttribute ("cc", bypassController);
+    plugin.setPluginState (*state);
+
+    auto& parameters = plugin.get().getParameters();
+    juce::Random random (22);
+    std::set<std::pair<int, int>> held; // input notes not yet released
+    Receiver receiver;
+    bool bypassed = false;
+    int stops = 0, passedThrough = 0;
+
+    const auto run = [&] (const juce::MidiBuffer& input) {
+        const auto out = plugin.process (input);
+        const auto soundingBefore = receiver.numOpen();
+        receiver.hear (out);
+        passedThrough += count (out, [] (auto& m) { return m.isNoteOn() && m.getChannel() > 1; });
+
+        if (count (out, [] (auto& m) { return m.isAllNotesOff(); }) > 0)
+        {
+            ++stops;
+            EXPECT_EQ (receiver.describeOpen(), "") << "after stop " << stops;
+            EXPECT_LE (count (out, [] (auto& m) { return m.isNoteOff(); }),
+                       soundingBefore + count (out, [] (auto& m) { return m.isNoteOn(); }) + input.getNumEvents())
+                << "a note-off for what sounded, no burst";
+        }
+    };
+
+    for (int block = 0; block < 4000 && ! ::testing::Test::HasFailure(); ++block)
+    {
+        juce::MidiBuffer input;
+
+        for (int e = random.nextInt (4); --e >= 0;)
+        {
+            const auto position = random.nextInt (512);
+
+            if (held.empty() || random.nextInt (2) == 0)
+            {
+                const std::pair<int, int> note { 1 + random.nextInt (4), 56 + random.nextInt (20) };
+                held.insert (note);
+                input.addEvent (juce::MidiMessage::noteOn (note.first, note.second, (juce::uint8) (1 + random.nextInt (127))), position);
+            }
+            else
+            {
+                auto it = std::next (held.begin(), random.nextInt ((int) held.size()));
+                input.addEvent (juce::MidiMessage::noteOff (it->first, it->second), position);
+                held.erase (it);
+            }
+        }
+
+        if (random.nextInt (150) == 0)
+        {
+            input.addEvent (juce::MidiMessage::controllerEvent (1, bypassController, 127), 0);
+            bypassed = ! bypassed;
+        }
+
+        if (random.nextInt (30) == 0)
+            parameters[random.nextInt (6)]->setValue (random.nextBool() ? 1.0f : 0.0f);
+
+        run (input);
+    }
+
+    // Back from bypass, every input note released, then one more switch of the mode.
+    juce::MidiBuffer releases;
+    if (bypassed)
+        releases.addEvent (juce::MidiMessage::controllerEvent (1, bypassController, 127), 0);
+    for (auto [channel, note] : held)
+        releases.addEvent (juce::MidiMessage::noteOff (channel, note), 100);
+    run (releases);
+
+    auto* singleChordMode = parameters[2];
+    singleChordMode->setValue (singleChordMode->getValue() > 0.5f ? 0.0f : 1.0f);
+    for (int i = 0; i < 20; ++i)
+        run (juce::MidiBuffer());
+
+    EXPECT_GT (stops, 10);
+    EXPECT_GT (passedThrough, 0) << "bypassed at times";
+    EXPECT_EQ (receiver.describeOpen(), "");
 }

@@ -1,0 +1,139 @@
+// The built VST3 bundle loaded through JUCE's own VST3 hosting, as a DAW loads it, and run with
+// the blocks a DAW gives it: the cost of a block as a host sees it, including the crossing of
+// the VST3 boundary both ways (the host's MIDI becomes VST3 events and back).
+#include <JuceHeader.h>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+
+namespace
+{
+constexpr double sampleRate = 44100.0;
+constexpr int blockSize = 512;
+
+// The plug-in resolves the user's folders and installs its presets and defaults file there: the
+// program runs on a scratch home of its own, never the real one.
+juce::File makeScratchHome()
+{
+    const auto* tmp = std::getenv ("TMPDIR");
+    const juce::File base (tmp != nullptr && juce::File::isAbsolutePath (tmp) ? tmp : "/tmp");
+    auto home = base.getChildFile ("velamor-host-bench-" + juce::String (juce::Time::getHighResolutionTicks()) + "-"
+                                   + juce::String (juce::Random::getSystemRandom().nextInt (1000000)));
+    home.createDirectory();
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    return home;
+}
+
+// The bundle of this build, or another one named by VELAMOR_BENCH_BUNDLE (a copy of an earlier
+// build, to compare the two in one run of the machine).
+juce::String bundlePath()
+{
+    const auto* other = std::getenv ("VELAMOR_BENCH_BUNDLE");
+    return other != nullptr && *other != 0 ? juce::String (other) : juce::String (VELAMOR_VST3_BUNDLE);
+}
+
+// One instance of the bundle on its default state, prepared as a host prepares it.
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::String& error)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundlePath());
+
+    if (types.isEmpty())
+    {
+        error = "no plug-in found in " + bundlePath();
+        return {};
+    }
+
+    auto instance = format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
+
+    if (instance != nullptr)
+    {
+        instance->enableAllBuses();
+        instance->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        instance->prepareToPlay (sampleRate, blockSize);
+    }
+
+    return instance;
+}
+
+// N note events per block, evenly spread: a note-on of the next note, then the release of the
+// note before it (as the chord engine's noteStream plays them). On the default state (single-
+// chord mode, a six-note chord) every note-on ends the sounding chord and plays the next one.
+void fillBlock (juce::MidiBuffer& midi, int eventsPerBlock, int& event)
+{
+    midi.clear();
+
+    for (int i = 0; i < eventsPerBlock; ++i, ++event)
+    {
+        const auto position = i * blockSize / eventsPerBlock;
+        const auto note = 60 + (event / 2) % 12;
+
+        if (event % 2 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), position);
+        else
+            midi.addEvent (juce::MidiMessage::noteOff (1, 60 + (event / 2 + 11) % 12), position);
+    }
+}
+
+// hostedNoteStream/N: one 512-sample block at 44.1 kHz with N note events through the hosted
+// plug-in. CPU is the calling thread's, the host's audio thread here.
+void hostedNoteStream (benchmark::State& state)
+{
+    juce::String error;
+    const auto plugin = loadPlugin (error);
+
+    if (plugin == nullptr)
+    {
+        state.SkipWithError (error.toRawUTF8());
+        return;
+    }
+
+    const auto eventsPerBlock = (int) state.range (0);
+    juce::AudioBuffer<float> audio (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (64 * 1024);
+    int event = 0;
+
+    for (int i = 0; i < 200; ++i) // warm-up: buffers, caches and the plug-in's queues
+    {
+        fillBlock (midi, eventsPerBlock, event);
+        plugin->processBlock (audio, midi);
+    }
+
+    juce::int64 eventsOut = 0;
+
+    for (auto _ : state)
+    {
+        fillBlock (midi, eventsPerBlock, event);
+        plugin->processBlock (audio, midi);
+        eventsOut += midi.getNumEvents();
+    }
+
+    state.counters["events_out"] = (double) eventsOut / (double) state.iterations();
+    state.counters["per_output_event"] = benchmark::Counter ((double) eventsOut, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    plugin->releaseResources();
+}
+} // namespace
+
+BENCHMARK (hostedNoteStream)->Arg (16)->Unit (benchmark::kMicrosecond);
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    const auto home = makeScratchHome();
+
+    {
+        // This thread is the host's message thread, as in a DAW while it loads a plug-in; the
+        // blocks run on it too.
+        const juce::ScopedJuceInitialiser_GUI juce;
+        benchmark::RunSpecifiedBenchmarks();
+    }
+
+    benchmark::Shutdown();
+    home.deleteRecursively();
+    return 0;
+}
