@@ -1,7 +1,7 @@
 #include "KrEditorStage.h"
+#include "engine/tables/KrIconCache.h"
 #include "support/TestSupport.h"
 #include "ui/widgets/KrButtonWithOneIconCustomColour.h"
-#include "ui/widgets/KrColouredIconCache.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -52,12 +52,12 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
 // drawing anything else.
 TEST (EditorIcons, InstancesShareEachIconBuiltAtTheFirstPaintAndKeepItWhileTheyDrawIt)
 {
-    KrColouredIconCache::deleteInstance();
+    KrIconCache::deleteInstance();
     auto first = std::make_unique<KrEditorStage> (Build::plugin, 900, 810);
     auto second = std::make_unique<KrEditorStage> (Build::plugin, 900, 810);
     testing_support::pumpMessages (20);
 
-    auto* cache = KrColouredIconCache::getInstance();
+    auto* cache = KrIconCache::getInstance();
     ASSERT_NE (cache, nullptr);
     EXPECT_EQ (cache->getNumColouredIcons(), 0u) << "opening an editor builds no icon before it draws";
 
@@ -77,6 +77,6 @@ TEST (EditorIcons, InstancesShareEachIconBuiltAtTheFirstPaintAndKeepItWhileTheyD
 
     first.reset();
     EXPECT_TRUE (samePixels (paint (*second), secondBefore));
-    KrColouredIconCache::deleteInstance();
+    KrIconCache::deleteInstance();
     EXPECT_TRUE (samePixels (paint (*second), secondBefore));
 }

@@ -1,8 +1,8 @@
+#include "engine/tables/KrIconCache.h"
 #include "support/GuiWindow.h"
 #include "support/ImageChecks.h"
 #include "support/TestSupport.h"
 #include "ui/widgets/KrButtonWithTwoIconCustomColour.h"
-#include "ui/widgets/KrColouredIconCache.h"
 #include "ui/widgets/KrComboLAF.h"
 #include "ui/widgets/KrIconWithCustomColour.h"
 #include "ui/widgets/KrTextButton.h"
@@ -172,7 +172,7 @@ TEST (ToolkitButtons, IconOpacityFollowsStateAndAnEmptyAreaDrawsNothing)
 TEST (ToolkitButtons, RecolouringNeverChangesTheCachedIcon)
 {
     // The icon as stored, in black, as the shared cache hands it out.
-    const auto cached = KrColouredIconCache::getInstance()->getIcon ("dice_param", juce::Colours::black);
+    const auto cached = KrIconCache::getInstance()->getIcon ("dice_param", juce::Colours::black);
     ASSERT_NE (cached, nullptr);
     const auto drawCached = [cached] {
         juce::Image image (juce::Image::ARGB, 48, 48, true);
@@ -195,7 +195,7 @@ TEST (ToolkitButtons, RecolouringNeverChangesTheCachedIcon)
         EXPECT_GT (countPixels (render (button), colour == juce::Colours::red ? isRed : isGreen), 0);
     }
 
-    EXPECT_EQ (KrColouredIconCache::getInstance()->getIcon ("dice_param", juce::Colours::black), cached);
+    EXPECT_EQ (KrIconCache::getInstance()->getIcon ("dice_param", juce::Colours::black), cached);
     const auto after = drawCached();
     EXPECT_EQ (countPixels (after, [] (juce::Colour c) { return c.getAlpha() > 0 && (c.getRed() | c.getGreen() | c.getBlue()) != 0; }), 0)
         << "the cached artwork stays black";

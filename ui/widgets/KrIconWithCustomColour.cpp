@@ -1,5 +1,5 @@
 #include "ui/widgets/KrIconWithCustomColour.h"
-#include "ui/widgets/KrColouredIconCache.h"
+#include "engine/tables/KrIconCache.h"
 
 KrIconWithCustomColour::KrIconWithCustomColour (const juce::String& name) : iconName (name)
 {
@@ -27,7 +27,7 @@ const juce::Drawable* KrIconWithCustomColour::getDrawable()
 {
     if (coloured && ! fetched)
     {
-        auto* cache = KrColouredIconCache::getInstance();
+        auto* cache = KrIconCache::getInstance();
         drawable = cache != nullptr ? cache->getIcon (iconName, colour) : nullptr;
         fetched = true;
     }

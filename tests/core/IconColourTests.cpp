@@ -1,5 +1,4 @@
 #include "engine/tables/KrIconCache.h"
-#include "ui/widgets/KrColouredIconCache.h"
 #include <gtest/gtest.h>
 #include <map>
 #include <thread>
@@ -10,14 +9,10 @@ namespace
 class ColouredIcons : public ::testing::Test
 {
 protected:
-    void SetUp() override { KrColouredIconCache::deleteInstance(); }
-    void TearDown() override
-    {
-        KrColouredIconCache::deleteInstance();
-        KrIconCache::deleteInstance();
-    }
+    void SetUp() override { KrIconCache::deleteInstance(); }
+    void TearDown() override { KrIconCache::deleteInstance(); }
 
-    KrColouredIconCache& cache() { return *KrColouredIconCache::getInstance(); }
+    KrIconCache& cache() { return *KrIconCache::getInstance(); }
 };
 
 // The icon drawn into a square image, so its colours can be read.
@@ -55,7 +50,7 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
 juce::Colour nthColour (int n) { return juce::Colour ((juce::uint32) (0xFF000000 | (0x10000 + (juce::uint32) n))); }
 } // namespace
 
-// The widgets' icons are the resource store's icons: the same names, the same artwork (in
+// The widgets' coloured icons are the cache's own icons: the same names, the same artwork (in
 // black, the icons are drawn as stored).
 TEST_F (ColouredIcons, HaveTheArtworkOfTheIconCacheUnderTheSameNames)
 {
@@ -113,7 +108,7 @@ TEST_F (ColouredIcons, AnIconInAColourIsBuiltOnceAndSharedAndNoOtherColourChange
 
 TEST_F (ColouredIcons, OnlyTheMostRecentlyUsedAreKeptAndNoneIsTakenFromItsHolder)
 {
-    const auto limit = (int) KrColouredIconCache::maxColouredIcons;
+    const auto limit = (int) KrIconCache::maxColouredIcons;
 
     // A colour editor dragged across many colours: every step a new colour of the same icon.
     const auto held = cache().getIcon ("lock", nthColour (0));
@@ -123,10 +118,10 @@ TEST_F (ColouredIcons, OnlyTheMostRecentlyUsedAreKeptAndNoneIsTakenFromItsHolder
     {
         ASSERT_NE (cache().getIcon ("lock", nthColour (n)), nullptr);
         EXPECT_EQ (cache().getIcon ("trash", nthColour (0)), kept) << "in use, so kept";
-        ASSERT_LE (cache().getNumColouredIcons(), KrColouredIconCache::maxColouredIcons);
+        ASSERT_LE (cache().getNumColouredIcons(), KrIconCache::maxColouredIcons);
     }
 
-    EXPECT_EQ (cache().getNumColouredIcons(), KrColouredIconCache::maxColouredIcons);
+    EXPECT_EQ (cache().getNumColouredIcons(), KrIconCache::maxColouredIcons);
 
     // The first colour left the cache but not its holder, which still draws it; asking again
     // builds it anew.
@@ -136,7 +131,7 @@ TEST_F (ColouredIcons, OnlyTheMostRecentlyUsedAreKeptAndNoneIsTakenFromItsHolder
     EXPECT_NE (again, held);
 
     // The whole cache going, as the framework shuts down, leaves a holder's icon drawable.
-    KrColouredIconCache::deleteInstance();
+    KrIconCache::deleteInstance();
     EXPECT_EQ (opaqueColours (drawnIcon (*kept)).count (nthColour (0).getARGB()), 1u);
 }
 
