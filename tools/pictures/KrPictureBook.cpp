@@ -105,14 +105,19 @@ void searchBrowser (juce::Component& c)
     library.setSelectPreset (library.getCurrentPresetName());
 }
 // The whole editor of a fresh instance in one build, at a size (the display's limits apply; 0
-// for the smallest, a huge size for the largest), in the look, a preset marked as loaded.
+// for the smallest, a huge size for the largest), in the look, a preset marked as loaded unless
+// it shows the program as it first starts.
 std::function<std::unique_ptr<juce::Component> (const KrPictureLook&)> wholeEditor (KrEditorStage::Build build,
-                                                                                    int width, int height)
+                                                                                    int width, int height,
+                                                                                    bool asFirstStarted = false)
 {
-    return [build, width, height] (const KrPictureLook& look) {
+    return [build, width, height, asFirstStarted] (const KrPictureLook& look) {
         auto stage = std::make_unique<KrEditorStage> (build, width, height);
         stage->setLook (look.background, look.main);
-        stage->markPresetLoaded ("Song Writer (Cinematic Suite)");
+
+        if (! asFirstStarted)
+            stage->markPresetLoaded ("Song Writer (Cinematic Suite)");
+
         return stage;
     };
 }
@@ -183,6 +188,9 @@ void addEditorPictures (std::vector<KrPicture>& book)
                 for (const auto& size : sizes)
                     book.push_back ({ juce::String ("editor-") + buildName + "-" + page.name + "-" + size.name,
                                       wholeEditor (build, size.width, size.height), page.stage });
+
+    // The standalone program as a new user first sees it (the README's picture).
+    book.push_back ({ "editor-standalone-first-start", wholeEditor (standalone, 900, 810, true), nullptr });
 }
 } // namespace
 
