@@ -11,11 +11,12 @@ constexpr int waitWithoutLimit = -1;
 
 KrImportFilesJob::KrImportFilesJob (KrLibraryManager& owner, const juce::Array<juce::File>& filesToImport,
                                     const juce::File& libraryFolder)
-    : juce::ThreadWithProgressWindow ("Please wait.", true, false, waitWithoutLimit),
+    : juce::ThreadWithProgressWindow ("Please wait.", false, false, waitWithoutLimit),
       library (owner),
       files (filesToImport),
       targetFolder (libraryFolder)
 {
+    getAlertWindow()->addProgressBarComponent (progress.shown);
 }
 
 KrImportFilesJob::~KrImportFilesJob()
@@ -32,7 +33,7 @@ void KrImportFilesJob::run()
     for (int i = 0; i < files.size() && ! threadShouldExit(); ++i)
     {
         importFile (files.getReference (i));
-        setProgress ((double) (i + 1) / (double) files.size());
+        progress.fromJob.store ((double) (i + 1) / (double) files.size(), std::memory_order_relaxed);
     }
 
     for (const auto& clash : clashes)

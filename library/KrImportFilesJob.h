@@ -1,6 +1,7 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include <atomic>
 
 class KrLibraryManager;
 
@@ -38,7 +39,21 @@ private:
     void threadComplete (bool userPressedCancel) override;
     void importFile (const juce::File& file);
 
+    // The window's progress bar reads its value on the message thread, so the job's thread does
+    // not write it (as JUCE's setProgress would): it stores into fromJob, and a timer on the
+    // message thread copies that into the value the bar shows.
+    struct ProgressRelay : private juce::Timer
+    {
+        ProgressRelay() { startTimer (30); }
+        ~ProgressRelay() override { stopTimer(); }
+        void timerCallback() override { shown = fromJob.load (std::memory_order_relaxed); }
+
+        std::atomic<double> fromJob { 0.0 };
+        double shown = 0.0;
+    };
+
     KrLibraryManager& library;
+    ProgressRelay progress;
     const juce::Array<juce::File> files;
     const juce::File targetFolder;
     juce::Array<Clash> clashes;

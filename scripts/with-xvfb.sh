@@ -6,12 +6,19 @@
 # connect to it.
 #   scripts/with-xvfb.sh <command> [arguments...]
 # The screen defaults to 1920x1080x24; set VELAMOR_XVFB_SCREEN to change it.
+# The command runs as a process group of its own, which ends with it: a process it leaves behind
+# (a child stuck after fork, as ThreadSanitizer's runtime can leave one) would otherwise hold the
+# test's output open, and CTest would wait for it until the test's timeout.
 set -u
 
 workdir="$(mktemp -d)"
 server=""
+program=""
 
 cleanup() {
+    if [ -n "$program" ]; then
+        kill -KILL -- "-$program" 2>/dev/null
+    fi
     if [ -n "$server" ]; then
         kill "$server" 2>/dev/null
         wait "$server" 2>/dev/null
@@ -53,4 +60,6 @@ if [ -z "$display" ]; then
 fi
 
 export DISPLAY=":$display"
-"$@"
+setsid "$@" &
+program=$!
+wait "$program"

@@ -86,7 +86,7 @@ int KrChord::getVoiceNote (int voice, bool useChordRoot) const noexcept
 
 const ChordTypeEntry& KrChord::getChordType() const
 {
-    return chordTypeTable.at (juce::jlimit (0, KrTableSizes::numChordTypes - 1, chordSelectedIndex));
+    return chordTypeTable.at (juce::jlimit (0, KrTableSizes::numChordTypes - 1, chordSelectedIndex.load()));
 }
 
 int KrChord::getVoiceOctaveOffset (int voice) const noexcept

@@ -324,7 +324,7 @@ public:
     std::atomic<int> lastSelectedPadIndex { 0 };
     std::array<KrChord, numPads> pads;
     KrScale scale;
-    KrOctaveOptions globalOctave = KrOctaveOptions::none;
+    KrRelaxedAtomic<KrOctaveOptions> globalOctave = KrOctaveOptions::none; // MIDI learn turns it in the block
     juce::MidiKeyboardState keyboardState;
 
     // Which scales and roots a random change may pick while the matching retrigger switch is
@@ -352,7 +352,7 @@ public:
     bool uiPlayPressed = false;
 
     // Whether each pad is drawn pressed (chord building and screen presses set it).
-    std::array<bool, numPads> padPressedFlags {};
+    std::array<KrRelaxedAtomic<bool>, numPads> padPressedFlags {};
 
     // Room kept in each block buffer: a full block of chords, the stop messages and the
     // note-offs of a stop fit without growing on the audio thread.

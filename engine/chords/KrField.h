@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/chords/KrRelaxedAtomic.h"
 #include <JuceHeader.h>
 #include <type_traits>
 
@@ -21,12 +22,13 @@ enum : unsigned
 } // namespace KrFieldUse
 
 // One row of a field table: the attribute name in the stored form (null for fields it does not
-// hold), the member, its uses and, for numbers, the range a read value must keep to.
+// hold), the member, its uses and, for numbers, the range a read value must keep to. A relaxed
+// atomic member is stored and read as its plain value.
 template <typename Record, typename T>
 struct KrField
 {
-    using Value = T;
-    using Limit = std::conditional_t<std::is_floating_point_v<T>, double, int>;
+    using Value = typename KrPlainValue<T>::type;
+    using Limit = std::conditional_t<std::is_floating_point_v<Value>, double, int>;
 
     const char* attribute;
     T Record::*member;

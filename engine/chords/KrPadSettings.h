@@ -5,7 +5,8 @@
 // The values of one pad, as a copyable record: the chord type, the roots, the trigger note, six
 // voices, the strum, the ranges used when its values are randomised, and the link, lock and
 // retrigger flags that steer editing and randomisation. A record made for a pad index holds
-// that pad's defaults. KrChord builds on it; undo snapshots keep it whole.
+// that pad's defaults. KrChord builds on it; undo snapshots keep it whole. What chord building
+// changes on the audio thread and the editor draws is a relaxed atomic.
 struct KrPadSettings
 {
     static constexpr int numVoices = KrTableSizes::numVoices;
@@ -20,7 +21,7 @@ struct KrPadSettings
     int playVelocity = 100;
     int tranposeBassNote = 0;
     bool retriggerTransposeBassNoteActive = false;
-    int chordSelectedIndex = defaultChordType;
+    KrRelaxedAtomic<int> chordSelectedIndex = defaultChordType; // a retriggered pad draws it anew
     std::array<KrChordVoice, numVoices> voices;
 
     // Random ranges: integers drawn in [start, end), the delay in [start, end].
@@ -37,7 +38,8 @@ struct KrPadSettings
     bool lockVelocityActive = false;
     bool link = false;
     bool lock = false; // automatic pad generation leaves a locked pad alone
-    bool selected;
+    // Chord building selects a pad played from MIDI.
+    KrRelaxedAtomic<bool> selected;
     bool retriggerOctActive = false;
     bool retriggerVelocityActive = false;
     bool retriggerDelayActive = false;

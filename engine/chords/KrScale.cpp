@@ -31,7 +31,7 @@ KrScale::KrScale()
 const std::vector<int>& KrScale::getTableOffsets() const
 {
     // The index is kept in range; the clamp guards a value written directly into the field.
-    return scaleTable.at (juce::jlimit (0, numScales - 1, scaleIndex)).intervals;
+    return scaleTable.at (juce::jlimit (0, numScales - 1, getScaleIndex())).intervals;
 }
 
 int KrScale::getDegree (int note) const noexcept
@@ -72,7 +72,7 @@ KrScale::Steps KrScale::getSteps() const
     if (isCustomScale())
         return { name, steps.toArray() };
 
-    const auto& entry = scaleTable.at (juce::jlimit (0, numScales - 1, scaleIndex));
+    const auto& entry = scaleTable.at (juce::jlimit (0, numScales - 1, getScaleIndex()));
     Steps result { entry.name, {} };
 
     for (auto offset : entry.intervals)

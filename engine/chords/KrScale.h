@@ -2,6 +2,7 @@
 
 #include "engine/chords/KrChordTypes.h"
 #include "engine/chords/KrFixedList.h"
+#include "engine/chords/KrRelaxedAtomic.h"
 #include "engine/tables/MusicTables.h"
 
 // The chords model's current scale: which scale of the table, on which root, and the user's own
@@ -17,7 +18,7 @@ public:
 
     KrScale();
 
-    bool isCustomScale() const noexcept { return scaleIndex == tables::customScaleIndex; }
+    bool isCustomScale() const noexcept { return getScaleIndex() == tables::customScaleIndex; }
 
     // The pitch class of the note relative to the effective root, 0..11.
     int getDegree (int note) const noexcept;
@@ -54,8 +55,8 @@ public:
     void readCustomScale (const juce::XmlElement& scaleElement);
     void writeCustomScale (juce::XmlElement& scaleElement) const;
 
-    int getScaleIndex() const noexcept { return scaleIndex; }
-    int getRootNote() const noexcept { return rootScaleNote; }
+    int getScaleIndex() const noexcept { return scaleIndex.load(); }
+    int getRootNote() const noexcept { return rootScaleNote.load(); }
     const KrFixedList<int, maxSteps>& getCustomSteps() const noexcept { return steps; }
 
     // Replaces the custom steps (undo and state restore), with the rules of readCustomScale.
@@ -65,11 +66,12 @@ public:
 
     juce::String name;
     KrFixedList<int, maxSteps> steps;
-    int rootScaleNote = 0;
-    int scaleIndex = 0;
+    // Chord building draws them anew on the audio thread; the editor reads them without a lock.
+    KrRelaxedAtomic<int> rootScaleNote = 0;
+    KrRelaxedAtomic<int> scaleIndex = 0;
 
 private:
-    int getEffectiveRoot() const noexcept { return isCustomScale() ? 0 : rootScaleNote; }
+    int getEffectiveRoot() const noexcept { return isCustomScale() ? 0 : getRootNote(); }
     const std::vector<int>& getTableOffsets() const;
 
     mutable juce::CriticalSection lock;

@@ -1,6 +1,6 @@
 #include "KrEditorStage.h"
-#include "support/TestSupport.h"
 #include "engine/tables/EmbeddedResources.h"
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>

@@ -168,7 +168,7 @@ TEST_F (WorkAreaPads, APadDroppedOnAnotherPadBecomesACopyAsOneUndoStep)
             p.setChordSelectedIndex (0);
 
         model.pads[(size_t) c.from].setChordSelectedIndex (chordTypeNamed ("Diminished"));
-        const auto expected = c.taken ? chordTypeNamed ("Diminished") : model.pads[(size_t) c.onto].chordSelectedIndex;
+        const auto expected = c.taken ? chordTypeNamed ("Diminished") : model.pads[(size_t) c.onto].chordSelectedIndex.load();
         const auto stepsBefore = undoSteps();
 
         pressAndDrag (c.from, pad (c.onto));

@@ -94,7 +94,7 @@ TEST_F (WorkAreaPanel, SelectorArrowsStepAndWrapAsOneUndoStepEachTheUpArrowGoing
     };
 
     auto current = [this] (S::Selector which) {
-        return which == S::chordSelector   ? model.getCurrentPad().chordSelectedIndex
+        return which == S::chordSelector   ? model.getCurrentPad().chordSelectedIndex.load()
                : which == S::scaleSelector ? model.getScale().getScaleIndex()
                                            : model.getScale().getRootNote();
     };

@@ -37,11 +37,13 @@ public:
     {
         if (original >= 0)
         {
+            // The reader passes everything on to the saved standard error until the pipe's last
+            // writer closes: it ends only then, and the saved descriptor stays open until it has.
             std::fflush (stderr);
-            dup2 (original, STDERR_FILENO); // the pipe's last writer closes: the reader ends
+            dup2 (original, STDERR_FILENO);
+            reader.join();
             close (original);
             original = -1;
-            reader.join();
         }
 
         return leaked;

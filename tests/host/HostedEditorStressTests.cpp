@@ -17,7 +17,11 @@ namespace at = editor_points;
 class AudioThread
 {
 public:
-    AudioThread (HostedPlugin& p, bool automateSwitches) : plugin (p), automate (automateSwitches) {}
+    // With a controller, every block also moves that controller (a MIDI-learned knob).
+    AudioThread (HostedPlugin& p, bool automateSwitches, int controller = -1)
+        : plugin (p), automate (automateSwitches), knob (controller)
+    {
+    }
     ~AudioThread() { stop(); }
 
     void stop()
@@ -50,6 +54,9 @@ private:
             if (automate)
                 parameters[block % 6]->setValue (random.nextBool() ? 1.0f : 0.0f);
 
+            if (knob >= 0)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, knob, random.nextInt (128)), 1);
+
             plugin.process (midi);
             ++numBlocks;
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
@@ -58,10 +65,40 @@ private:
 
     HostedPlugin& plugin;
     const bool automate;
+    const int knob;
     std::atomic<bool> stopping { false };
     std::atomic<int> numBlocks { 0 };
     std::thread thread { [this] { run(); } };
 };
+
+// Each note plays and selects its own pad, which draws a new chord type and new voice octaves for
+// each chord and repeats its voices; each chord draws a new scale and root, and controller 20
+// turns the global octave.
+void randomiseWhilePlaying (HostedPlugin& plugin)
+{
+    auto state = plugin.getPluginState();
+    ASSERT_NE (state, nullptr);
+    auto* model = state->getChildByName ("chordsModel");
+    auto* scale = model != nullptr ? model->getChildByName ("scale") : nullptr;
+    auto* chords = model != nullptr ? model->getChildByName ("chords") : nullptr;
+    ASSERT_TRUE (scale != nullptr && chords != nullptr);
+
+    model->setAttribute ("singleChordModeActive", 0);
+    scale->setAttribute ("retriggerScaleActive", 1);
+    scale->setAttribute ("retriggerRootScaleActive", 1);
+
+    for (auto* chord : chords->getChildIterator())
+        for (auto flag : { "retriggerChordTypeActive", "retriggerOctActive", "repeaterActive" })
+            chord->setAttribute (flag, 1);
+
+    if (auto* old = state->getChildByName ("midiMappings"))
+        state->removeChildElement (old, true);
+
+    auto* mapping = state->createNewChildElement ("midiMappings")->createNewChildElement ("Map")->createNewChildElement ("M");
+    mapping->setAttribute ("name", "Global_Octave");
+    mapping->setAttribute ("cc", 20);
+    plugin.setPluginState (*state);
+}
 
 size_t heapInUse() { return mallinfo2().uordblks; }
 
@@ -134,5 +171,30 @@ TEST (HostedEditorStress, AnEditorOpenedWhileProcessingFollowsAutomationAndTakes
     }
 
     audio.stop();
+    expectItStillPlays (plugin);
+}
+
+// The blocks change what the open editor shows (pads drawn pressed and selected, chord types,
+// the scale and its root, the global octave, the voices' lights and the repeater's progress)
+// while the editor draws it: the plug-in keeps playing, and a ThreadSanitizer build sees no
+// race between the two threads.
+TEST (HostedEditorStress, AnOpenEditorFollowsWhatTheBlocksRandomise)
+{
+    HostedPlugin plugin;
+    randomiseWhilePlaying (plugin);
+    AudioThread audio (plugin, false, 20);
+
+    {
+        HostedEditorWindow shown (plugin.get());
+        EXPECT_TRUE (pumpHostUntil ([&] { return audio.blocks() > 400; }, 120000)) << "the audio thread was held up";
+    }
+
+    audio.stop();
+
+    // The chords drew new scales (else the editor had nothing to follow).
+    const auto state = plugin.getPluginState();
+    const auto* scale = state != nullptr ? state->getChildByName ("chordsModel")->getChildByName ("scale") : nullptr;
+    ASSERT_NE (scale, nullptr);
+    EXPECT_TRUE (scale->getIntAttribute ("scaleIndex") != 0 || scale->getIntAttribute ("rootScaleNote") != 0);
     expectItStillPlays (plugin);
 }

@@ -39,7 +39,7 @@ KrWorkAreaSample::KrWorkAreaSample (Part part, juce::Colour backgroundIn, juce::
     lockVoices->setColours (background, main);
     leds->setColours (background, main);
     octaves->setColours (background, main);
-    octaves->getButton ((int) manager.getChordsModel().globalOctave).setToggleState (true, juce::dontSendNotification);
+    octaves->getButton ((int) manager.getChordsModel().globalOctave.load()).setToggleState (true, juce::dontSendNotification);
 
     placeAsThePanelDoes (panelWidth);
     showOnly (part);

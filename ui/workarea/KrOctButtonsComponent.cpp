@@ -193,7 +193,7 @@ void KrOctButtonsComponent::updateOctaveButtons()
 
     for (auto& voice : voices)
     {
-        const auto octave = (int) pad.voices[(size_t) voice->voiceIndex].octSelected;
+        const auto octave = (int) pad.voices[(size_t) voice->voiceIndex].octSelected.load();
 
         if (voice->isBass)
             voice->bassOctaveButton->setToggleState (octave == (int) KrOctaveOptions::down, juce::dontSendNotification);
