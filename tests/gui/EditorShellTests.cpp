@@ -401,7 +401,9 @@ TEST_F (EditorTooltips, TipsSitBesideThePointerInsideTheArea)
     } cases[] {
         { "A", { 500, 500 }, { 520, 450, 100, 40 } },
         { "A", { 1850, 500 }, { 1810, 450, 100, 40 } },
-        { "A", { 500, 20 }, { 520, 10, 100, 40 } },
+        { "A", { 500, 20 }, { 520, 40, 100, 40 } },   // no room above: below the pointer
+        { "A", { 1850, 20 }, { 1810, 40, 100, 40 } }, // at the right edge too
+        { "A", { 500, 1060 }, { 520, 1010, 100, 40 } },
     };
 
     for (const auto& c : cases)
@@ -410,6 +412,33 @@ TEST_F (EditorTooltips, TipsSitBesideThePointerInsideTheArea)
     const auto wide = look.getTooltipBounds (longTip, { 100, 500 }, screen);
     EXPECT_EQ (wide.getWidth(), 300);
     EXPECT_GE (wide.getHeight(), 2 * (15 + 5) + 10);
+}
+
+// The pointer moved along the header as a user moves it, resting on each button: every tip
+// shows, and none lies over the pointer (it would take the mouse and hide) or over the buttons
+// the pointer moves on to.
+TEST_F (EditorTooltips, EveryHeaderButtonsTipShowsClearOfThePointer)
+{
+    open();
+    auto& header = editor().getHeaderPanel();
+    auto& tips = editor().getTooltipWindow();
+    std::vector<juce::Button*> buttons { header.getLogoButton(), header.getResetButton(), header.getBypassButton(),
+                                         header.getSaveButton(), header.getMenuButton(), header.getUndoButton(),
+                                         header.getRedoButton(), header.getColourEditorButton(), header.getSettingsButton() };
+
+    for (auto* button : buttons)
+    {
+        const auto pointer = editor().getLocalPoint (button, button->getLocalBounds().getCentre());
+        shown->moveTo (editor(), pointer);
+        const auto text = tips.getTipFor (*button);
+        ASSERT_TRUE (text.isNotEmpty()) << button->getComponentID();
+        // The tip of this button is the one placed for this text at this point.
+        const auto placed = tips.lookAndFeel.getTooltipBounds (text, pointer, editor().getLocalBounds());
+        EXPECT_TRUE (testing_support::pumpUntil ([&] { return tips.isVisible() && tips.getBounds() == placed; }, 10000))
+            << button->getComponentID() << "'s tip did not show";
+        EXPECT_FALSE (placed.contains (pointer)) << button->getComponentID() << "'s tip lies over the pointer at "
+                                                 << pointer.toString() << ": " << placed.toString();
+    }
 }
 
 TEST_F (EditorTooltips, TheSwitchSilencesTipsAndHidesAShownOne)
