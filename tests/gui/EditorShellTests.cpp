@@ -171,6 +171,36 @@ TEST_F (EditorLayout, TheSizeStaysWithinTheDisplaysLimitsAtTenToNine)
     }
 }
 
+// The play keyboard's lowest visible key is 48 or where the user scrolled it; no size moves it,
+// not even a host's first layout at 1 x 1 pixel.
+TEST_F (EditorLayout, ResizesKeepThePlayKeyboardsLowestVisibleKey)
+{
+    open();
+    auto& keyboard = editor().getKeyboardPanel().getKeyboard();
+    EXPECT_EQ (keyboard.getLowestVisibleKey(), 48);
+
+    const auto resizeThrough = [&] (std::initializer_list<int> widths, int key) {
+        for (auto width : widths)
+        {
+            editor().setSize (width, width * 9 / 10);
+            EXPECT_EQ (keyboard.getLowestVisibleKey(), key) << "at " << editor().getBounds().toString();
+        }
+    };
+
+    resizeThrough ({ 400, 900, 340, 900 }, 48);
+    editor().setSize (1, 1);
+    resizeThrough ({ 900, 400, 900 }, 48);
+
+    // A user's scroll (the keyboard's up arrow) is kept the same way.
+    auto* up = dynamic_cast<juce::Button*> (keyboard.getChildComponent (1));
+    ASSERT_NE (up, nullptr);
+    shown->click (*up);
+    ASSERT_EQ (keyboard.getLowestVisibleKey(), 60);
+    resizeThrough ({ 400, 900, 340, 900 }, 60);
+    editor().setSize (1, 1);
+    resizeThrough ({ 900 }, 60);
+}
+
 // Every page opens from the header; the covering pages close from inside, the others from
 // their header button again.
 TEST_F (EditorLayout, TheHeaderOpensAndClosesEveryPage)
