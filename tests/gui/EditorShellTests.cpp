@@ -201,6 +201,26 @@ TEST_F (EditorLayout, ResizesKeepThePlayKeyboardsLowestVisibleKey)
     resizeThrough ({ 900 }, 60);
 }
 
+namespace testing_support
+{
+bool queueUnreadClick (juce::ComponentPeer& peer, juce::Point<int> localPoint); // XEventQueueing.cpp
+}
+
+// A click that a round trip to the X server left in Xlib's queue is handled without waiting for
+// another event (nothing else comes: no pointer moves, nothing repaints).
+TEST_F (EditorLayout, AClickLeftInXlibsQueueIsHandledWithoutAnotherEvent)
+{
+    open();
+    auto* peer = editor().getPeer();
+    ASSERT_NE (peer, nullptr);
+    auto& button = *editor().getHeaderPanel().getColourEditorButton();
+    testing_support::pumpMessages (200);
+
+    ASSERT_TRUE (testing_support::queueUnreadClick (*peer, peer->getComponent().getLocalPoint (&button, button.getLocalBounds().getCentre())));
+    EXPECT_TRUE (testing_support::pumpUntil ([this] { return manager().showColoursBar; }, 5000))
+        << "the click still waits in Xlib's queue";
+}
+
 // Every page opens from the header; the covering pages close from inside, the others from
 // their header button again.
 TEST_F (EditorLayout, TheHeaderOpensAndClosesEveryPage)
