@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace x11probe
@@ -20,24 +21,57 @@ struct DisplayHandle
     Display* display;
 };
 
-bool hasName (Display* d, Window w, const std::string& name)
+std::string nameOf (Display* d, Window w)
 {
     XTextProperty property {};
-    bool matches = false;
+    std::string name;
 
-    // The name may be a UTF8_STRING, which XFetchName does not return.
     if (XGetWMName (d, w, &property) != 0 && property.value != nullptr)
     {
-        matches = name == std::string (reinterpret_cast<const char*> (property.value), property.nitems);
+        name.assign (reinterpret_cast<const char*> (property.value), property.nitems);
         XFree (property.value);
     }
 
-    return matches;
+    return name;
+}
+
+void describe (Display* d, Window w, int depth, std::string& out)
+{
+    XWindowAttributes attributes;
+
+    if (XGetWindowAttributes (d, w, &attributes) == 0)
+        return;
+
+    const auto name = nameOf (d, w);
+
+    if (depth <= 1 || ! name.empty())
+    {
+        const char* state = attributes.map_state == IsViewable ? "viewable" : attributes.map_state == IsUnmapped ? "unmapped"
+                                                                                                                 : "unviewable";
+        char line[512];
+        std::snprintf (line, sizeof (line), "%*s0x%lx \"%s\" %dx%d%+d%+d %s\n", depth * 2, "", (unsigned long) w, name.c_str(),
+                       attributes.width, attributes.height, attributes.x, attributes.y, state);
+        out += line;
+    }
+
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+
+    if (XQueryTree (d, w, &root, &parent, &children, &count) == 0)
+        return;
+
+    for (unsigned int i = 0; i < count; ++i)
+        describe (d, children[i], depth + 1, out);
+
+    if (children != nullptr)
+        XFree (children);
 }
 
 Window search (Display* d, Window w, const std::string& name)
 {
-    if (hasName (d, w, name))
+    // The name may be a UTF8_STRING, which XFetchName does not return.
+    if (nameOf (d, w) == name)
         return w;
 
     Window root = 0, parent = 0;
@@ -137,5 +171,17 @@ bool requestClose (unsigned long window)
     XSendEvent (h.display, window, False, NoEventMask, &event);
     XFlush (h.display);
     return true;
+}
+
+std::string describeWindows()
+{
+    DisplayHandle h;
+
+    if (h.display == nullptr)
+        return "no X display\n";
+
+    std::string out;
+    describe (h.display, DefaultRootWindow (h.display), 0, out);
+    return out;
 }
 }

@@ -35,4 +35,9 @@ bool looksTheSame (const Capture& a, const Capture& b, Area area);
 
 // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
 bool requestClose (unsigned long window);
+
+// The display's windows (top-level ones and their named descendants), one a line: identifier,
+// name, geometry and whether it is mapped. What a test prints when it did not see what it waited
+// for.
+std::string describeWindows();
 }
