@@ -173,6 +173,37 @@ bool requestClose (unsigned long window)
     return true;
 }
 
+std::vector<unsigned long> childrenOf (unsigned long window)
+{
+    DisplayHandle h;
+    std::vector<unsigned long> result;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+
+    if (h.display == nullptr || XQueryTree (h.display, window, &root, &parent, &children, &count) == 0)
+        return result;
+
+    result.assign (children, children + count);
+
+    if (children != nullptr)
+        XFree (children);
+
+    return result;
+}
+
+bool resize (unsigned long window, int width, int height)
+{
+    DisplayHandle h;
+
+    if (h.display == nullptr)
+        return false;
+
+    XResizeWindow (h.display, window, (unsigned) width, (unsigned) height);
+    XSync (h.display, False);
+    return true;
+}
+
 std::string describeWindows()
 {
     DisplayHandle h;
