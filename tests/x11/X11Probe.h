@@ -36,6 +36,12 @@ bool looksTheSame (const Capture& a, const Capture& b, Area area);
 // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
 bool requestClose (unsigned long window);
 
+// Where a window's frame lies on the screen: the window itself, or the frame a window manager
+// put around it (the ancestor that is a child of the root window).
+Area frameOf (unsigned long window);
+// Whether a window manager runs on the display (it names itself on the root window).
+bool windowManagerRuns();
+
 // The windows inside the window, in stacking order (bottom first).
 std::vector<unsigned long> childrenOf (unsigned long window);
 // Resizes a window, as its parent's owner does, and waits until the server has done it.

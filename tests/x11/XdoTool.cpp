@@ -19,6 +19,8 @@ bool moveTo (unsigned long window, int x, int y)
     return run ("mousemove --window " + std::to_string (window) + " " + std::to_string (x) + " " + std::to_string (y));
 }
 
+bool moveTo (int screenX, int screenY) { return run ("mousemove " + std::to_string (screenX) + " " + std::to_string (screenY)); }
+
 bool press (int button) { return run ("mousedown " + std::to_string (button)); }
 bool release (int button) { return run ("mouseup " + std::to_string (button)); }
 

@@ -11,8 +11,9 @@ namespace xdotool
 // Whether the xdotool program can be run.
 bool available();
 
-// Moves the pointer to a point of the window (window coordinates).
+// Moves the pointer to a point of the window (window coordinates), or of the screen.
 bool moveTo (unsigned long window, int x, int y);
+bool moveTo (int screenX, int screenY);
 // Presses, releases or clicks a button (1 left, 3 right) where the pointer is.
 bool press (int button = 1);
 bool release (int button = 1);
