@@ -2,6 +2,7 @@
 #include "standalone/StandaloneRun.h"
 #include "x11/EditorPoints.h"
 #include "x11/XdoTool.h"
+#include <csignal>
 
 using namespace standalone_testing;
 
@@ -188,4 +189,24 @@ TEST_F (StandaloneInput, TheWindowKeepsItsSizeLimitsAndFollowsANewSize)
     ASSERT_NE (written, nullptr);
     EXPECT_EQ (written->getIntAttribute ("e-width"), 1000);
     EXPECT_EQ (written->getIntAttribute ("e-height"), 900);
+}
+
+// SIGTERM (a logout, a service stop, kill) and SIGINT (Ctrl+C) quit as the close button does: the
+// settings changed meanwhile (here the window's size) are written, and the program ends with 0.
+TEST_F (StandaloneInput, TerminationSignalsQuitAsTheCloseButtonDoesAndWriteTheSettings)
+{
+    for (const auto signalNumber : { SIGTERM, SIGINT })
+    {
+        startAtDefaultSize();
+        ASSERT_TRUE (xdotool::resizeWindow (currentWindow(), 1000, 900));
+        ASSERT_TRUE (waits.shows ([] (const x11probe::Capture& now) { return now.width == 1000 && showsTheWorkArea (now); }))
+            << whatWasSeen ("the editor did not take the new size");
+
+        settingsFile().deleteFile();
+        ASSERT_TRUE (app.signal (signalNumber));
+        ASSERT_TRUE (endsCleanly()) << "signal " << signalNumber;
+        const auto written = juce::parseXML (settingsFile());
+        ASSERT_NE (written, nullptr) << "no settings written on signal " << signalNumber;
+        EXPECT_EQ (written->getIntAttribute ("e-width"), 1000) << "signal " << signalNumber;
+    }
 }
