@@ -489,6 +489,8 @@ TEST_F (EditorTooltips, EveryHeaderButtonsTipShowsClearOfThePointer)
         EXPECT_FALSE (placed.contains (pointer)) << button->getComponentID() << "'s tip lies over the pointer at "
                                                  << pointer.toString() << ": " << placed.toString();
     }
+
+    testing_support::saveScreenshot (editor(), "editor-tooltip-settings-button");
 }
 
 TEST_F (EditorTooltips, TheSwitchSilencesTipsAndHidesAShownOne)
