@@ -44,6 +44,8 @@ void pumpHostUntilNothingPending()
 HostedEditorWindow::HostedEditorWindow (juce::AudioPluginInstance& instance, Wait wait)
     : hostedEditor (instance.createEditorIfNeeded())
 {
+    xdotool::parkPointer();
+
     // No window manager runs under Xvfb: a native title bar adds nothing, so the editor fills
     // the window from its top left corner.
     window.setUsingNativeTitleBar (true);
@@ -87,6 +89,7 @@ void HostedEditorWindow::click (juce::Point<int> point, int button, int repeat)
 {
     xdotool::moveTo (windowId(), point.x, point.y);
     xdotool::click (button, repeat);
+    xdotool::parkPointer();
     screen.settled();
 }
 
@@ -112,6 +115,7 @@ void HostedEditorWindow::dragTo (juce::Point<int> point)
 void HostedEditorWindow::release()
 {
     xdotool::release();
+    xdotool::parkPointer();
     screen.settled();
 }
 

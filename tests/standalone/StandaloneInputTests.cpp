@@ -54,6 +54,7 @@ struct StandaloneInput : StandaloneRun
     {
         xdotool::moveTo (currentWindow(), point.x, point.y);
         xdotool::click (1, repeat);
+        xdotool::parkPointer();
         waits.settled();
     }
 

@@ -5,6 +5,7 @@
 #include "x11/EditorPoints.h"
 #include "x11/ScreenWaits.h"
 #include "x11/X11Probe.h"
+#include "x11/XdoTool.h"
 #include <gtest/gtest.h>
 
 namespace standalone_testing
@@ -55,6 +56,7 @@ struct StandaloneRun : ::testing::Test
         ASSERT_TRUE (settings.writeTo (settingsFile()));
 
         x11probe::prepareCloseProtocol();
+        xdotool::parkPointer();
         auto variables = environment;
         variables.add ("HOME=" + home.get().getFullPathName());
         ASSERT_TRUE (app.start ({ VELAMOR_STANDALONE_PATH }, variables, home / "stderr.txt"));

@@ -20,7 +20,7 @@ struct StandaloneWindowManager : StandaloneRun
             GTEST_SKIP() << "xdotool or openbox is not installed (scripts/setup.sh installs both)";
 
         ASSERT_TRUE (windowManager.start ({ "/usr/bin/openbox", "--sm-disable" }, { "HOME=" + home.get().getFullPathName() },
-                                         home / "openbox-stderr.txt"));
+                                          home / "openbox-stderr.txt"));
         ASSERT_TRUE (testing_support::pumpUntil ([this] { return x11probe::windowManagerRuns() || ! windowManager.isRunning(); }, startLimit)
                      && windowManager.isRunning())
             << "openbox did not start: " << windowManager.describe() << "\n"
