@@ -152,7 +152,23 @@ juce::Colour HostedEditorWindow::pixelAt (juce::Point<int> point) const
     return juce::Colour (0xff000000 | shot.pixels[(size_t) (point.y * shot.width + point.x)]);
 }
 
-std::string HostedEditorWindow::whatWasSeen (const std::string& failure)
+std::string HostedEditorWindow::whatWasSeen (const std::string& failure) const
 {
-    return failure + "\nwindows:\n" + x11probe::describeWindows();
+    // The window as it was, beside the other pictures of the tests.
+    const auto shot = capture();
+    juce::Image image (juce::Image::RGB, juce::jmax (1, shot.width), juce::jmax (1, shot.height), true);
+
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            image.setPixelAt (x, y, juce::Colour (0xff000000 | shot.pixels[(size_t) (y * shot.width + x)]));
+
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("VELAMOR_SCREENSHOT_DIR", juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName());
+    auto file = juce::File (folder).getChildFile ("failed-" + juce::String (juce::Time::currentTimeMillis()) + ".png");
+    file.getParentDirectory().createDirectory();
+
+    if (auto stream = file.createOutputStream())
+        juce::PNGImageFormat().writeImageToStream (image, *stream);
+
+    return failure + "\nwhat the window showed: " + file.getFullPathName().toStdString() + "\nwindows:\n"
+           + x11probe::describeWindows();
 }

@@ -52,8 +52,9 @@ public:
     x11probe::Capture capture() const;
     juce::Colour pixelAt (juce::Point<int> point) const;
 
-    // What a failed wait prints: the windows on the display.
-    static std::string whatWasSeen (const std::string& failure);
+    // What a failed wait prints: the windows on the display, and where a picture of this window
+    // was saved.
+    std::string whatWasSeen (const std::string& failure) const;
 
     const x11probe::ScreenWaits screen { [this] { return capture(); }, pumpHostMessages };
 

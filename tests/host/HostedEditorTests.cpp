@@ -66,7 +66,7 @@ struct HostedEditorInput : ::testing::Test
         return shown->screen.changesFrom (before, area);
     }
 
-    static std::string whatWasSeen (const std::string& failure) { return HostedEditorWindow::whatWasSeen (failure); }
+    std::string whatWasSeen (const std::string& failure) const { return shown->whatWasSeen (failure); }
 
     HostedPlugin plugin;
     std::unique_ptr<HostedEditorWindow> shown;

@@ -83,12 +83,19 @@ struct StandaloneRun : ::testing::Test
 
     x11probe::Capture screen() { return x11probe::capture (currentWindow()); }
 
-    // What a failed wait prints: the program's state, the windows on the display and what the
-    // program wrote to its standard error.
+    // What a failed wait prints: the program's state, the windows on the display, what the
+    // program wrote to its standard error and where a picture of its window was saved.
     std::string whatWasSeen (const std::string& failure)
     {
-        return failure + "\n" + app.describe().toStdString() + "\nwindows:\n" + x11probe::describeWindows()
-               + "the program's standard error:\n" + app.standardErrorTail().toStdString();
+        const auto picture = "failed-" + juce::String (juce::Time::currentTimeMillis());
+
+        if (const auto now = screen(); now.width > 0)
+            saveScreenshot (toImage (now), picture);
+
+        return failure + "\n" + app.describe().toStdString() + "\nwhat the window showed: "
+               + testing_support::screenshotFolder().getChildFile (picture + ".png").getFullPathName().toStdString()
+               + "\nwindows:\n" + x11probe::describeWindows() + "the program's standard error:\n"
+               + app.standardErrorTail().toStdString();
     }
 
     // Waits for the program to end; true when it ended with status 0.

@@ -177,6 +177,16 @@ bool requestClose (unsigned long window)
     return true;
 }
 
+Area screenArea()
+{
+    DisplayHandle h;
+
+    if (h.display == nullptr)
+        return {};
+
+    return { 0, 0, DisplayWidth (h.display, DefaultScreen (h.display)), DisplayHeight (h.display, DefaultScreen (h.display)) };
+}
+
 Area frameOf (unsigned long window)
 {
     DisplayHandle h;

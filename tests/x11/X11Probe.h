@@ -36,6 +36,9 @@ bool looksTheSame (const Capture& a, const Capture& b, Area area);
 // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
 bool requestClose (unsigned long window);
 
+// The screen's size.
+Area screenArea();
+
 // Where a window's frame lies on the screen: the window itself, or the frame a window manager
 // put around it (the ancestor that is a child of the root window).
 Area frameOf (unsigned long window);

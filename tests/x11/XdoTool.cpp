@@ -1,4 +1,5 @@
 #include "XdoTool.h"
+#include "X11Probe.h"
 #include <cstdlib>
 
 namespace xdotool
@@ -21,8 +22,11 @@ bool moveTo (unsigned long window, int x, int y)
 
 bool moveTo (int screenX, int screenY) { return run ("mousemove " + std::to_string (screenX) + " " + std::to_string (screenY)); }
 
-// The X server keeps the pointer on the screen: a point beyond it ends at its corner.
-bool parkPointer() { return moveTo (100000, 100000); }
+bool parkPointer()
+{
+    const auto screen = x11probe::screenArea();
+    return moveTo (screen.width - 1, screen.height - 1);
+}
 
 bool press (int button) { return run ("mousedown " + std::to_string (button)); }
 bool release (int button) { return run ("mouseup " + std::to_string (button)); }
