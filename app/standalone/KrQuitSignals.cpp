@@ -2,8 +2,8 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <iterator>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace
@@ -26,7 +26,8 @@ KrQuitSignals::KrQuitSignals (std::function<void()> callback) : onQuitRequested 
     noticeEnd = pipeEnds[1];
     juce::LinuxEventLoop::registerFdCallback (pipeEnds[0], [this] (int) { readNotices(); });
 
-    struct sigaction action {};
+    struct sigaction action
+    {};
     action.sa_handler = notify;
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -57,7 +58,9 @@ void KrQuitSignals::notify (int)
     const char notice = 1;
 
     if (const auto end = noticeEnd.load(); end >= 0)
+    {
         [[maybe_unused]] const auto written = write (end, &notice, 1);
+    }
 
     errno = savedErrno;
 }
