@@ -12,7 +12,7 @@ $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recomme
     juce-modules-source \
     libflac-dev libogg-dev libvorbis-dev libcurl4-gnutls-dev libx11-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
-    xvfb xauth xdotool
+    xvfb xauth xdotool openbox
 
 export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR="$PWD"

@@ -2,6 +2,15 @@
 
 void KrStandaloneApp::initialise (const juce::String&)
 {
+    // A termination signal quits as the close button does, so the settings are written; one
+    // that comes while the window is being made is handled once the message loop runs.
+    quitSignals = std::make_unique<KrQuitSignals> ([this] {
+        if (mainWindow != nullptr)
+            mainWindow->closeButtonPressed();
+        else
+            quit();
+    });
+
     mainWindow = std::make_unique<KrStandaloneWindow> (getApplicationName());
     mainWindow->setVisible (true);
 }
@@ -12,6 +21,7 @@ void KrStandaloneApp::shutdown()
         mainWindow->getHolder().saveSettings();
 
     mainWindow.reset();
+    quitSignals.reset();
 }
 
 int KrStandaloneApp::dismissModalComponents()

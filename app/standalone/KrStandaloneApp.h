@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/standalone/KrQuitSignals.h"
 #include "app/standalone/KrStandaloneWindow.h"
 
 // The standalone program: one window, one holder, one processor for the whole run.
@@ -24,4 +25,5 @@ private:
     void timerCallback() override;
 
     std::unique_ptr<KrStandaloneWindow> mainWindow;
+    std::unique_ptr<KrQuitSignals> quitSignals;
 };

@@ -171,6 +171,56 @@ TEST_F (EditorLayout, TheSizeStaysWithinTheDisplaysLimitsAtTenToNine)
     }
 }
 
+// The play keyboard's lowest visible key is 48 or where the user scrolled it; no size moves it,
+// not even a host's first layout at 1 x 1 pixel.
+TEST_F (EditorLayout, ResizesKeepThePlayKeyboardsLowestVisibleKey)
+{
+    open();
+    auto& keyboard = editor().getKeyboardPanel().getKeyboard();
+    EXPECT_EQ (keyboard.getLowestVisibleKey(), 48);
+
+    const auto resizeThrough = [&] (std::initializer_list<int> widths, int key) {
+        for (auto width : widths)
+        {
+            editor().setSize (width, width * 9 / 10);
+            EXPECT_EQ (keyboard.getLowestVisibleKey(), key) << "at " << editor().getBounds().toString();
+        }
+    };
+
+    resizeThrough ({ 400, 900, 340, 900 }, 48);
+    editor().setSize (1, 1);
+    resizeThrough ({ 900, 400, 900 }, 48);
+
+    // A user's scroll (the keyboard's up arrow) is kept the same way.
+    auto* up = dynamic_cast<juce::Button*> (keyboard.getChildComponent (1));
+    ASSERT_NE (up, nullptr);
+    shown->click (*up);
+    ASSERT_EQ (keyboard.getLowestVisibleKey(), 60);
+    resizeThrough ({ 400, 900, 340, 900 }, 60);
+    editor().setSize (1, 1);
+    resizeThrough ({ 900 }, 60);
+}
+
+namespace testing_support
+{
+bool queueUnreadClick (juce::ComponentPeer& peer, juce::Point<int> localPoint); // XEventQueueing.cpp
+}
+
+// A click that a round trip to the X server left in Xlib's queue is handled without waiting for
+// another event (nothing else comes: no pointer moves, nothing repaints).
+TEST_F (EditorLayout, AClickLeftInXlibsQueueIsHandledWithoutAnotherEvent)
+{
+    open();
+    auto* peer = editor().getPeer();
+    ASSERT_NE (peer, nullptr);
+    auto& button = *editor().getHeaderPanel().getColourEditorButton();
+    testing_support::pumpMessages (200);
+
+    ASSERT_TRUE (testing_support::queueUnreadClick (*peer, peer->getComponent().getLocalPoint (&button, button.getLocalBounds().getCentre())));
+    EXPECT_TRUE (testing_support::pumpUntil ([this] { return manager().showColoursBar; }, 5000))
+        << "the click still waits in Xlib's queue";
+}
+
 // Every page opens from the header; the covering pages close from inside, the others from
 // their header button again.
 TEST_F (EditorLayout, TheHeaderOpensAndClosesEveryPage)
@@ -401,7 +451,9 @@ TEST_F (EditorTooltips, TipsSitBesideThePointerInsideTheArea)
     } cases[] {
         { "A", { 500, 500 }, { 520, 450, 100, 40 } },
         { "A", { 1850, 500 }, { 1810, 450, 100, 40 } },
-        { "A", { 500, 20 }, { 520, 10, 100, 40 } },
+        { "A", { 500, 20 }, { 520, 40, 100, 40 } },   // no room above: below the pointer
+        { "A", { 1850, 20 }, { 1810, 40, 100, 40 } }, // at the right edge too
+        { "A", { 500, 1060 }, { 520, 1010, 100, 40 } },
     };
 
     for (const auto& c : cases)
@@ -410,6 +462,35 @@ TEST_F (EditorTooltips, TipsSitBesideThePointerInsideTheArea)
     const auto wide = look.getTooltipBounds (longTip, { 100, 500 }, screen);
     EXPECT_EQ (wide.getWidth(), 300);
     EXPECT_GE (wide.getHeight(), 2 * (15 + 5) + 10);
+}
+
+// The pointer moved along the header as a user moves it, resting on each button: every tip
+// shows, and none lies over the pointer (it would take the mouse and hide) or over the buttons
+// the pointer moves on to.
+TEST_F (EditorTooltips, EveryHeaderButtonsTipShowsClearOfThePointer)
+{
+    open();
+    auto& header = editor().getHeaderPanel();
+    auto& tips = editor().getTooltipWindow();
+    std::vector<juce::Button*> buttons { header.getLogoButton(), header.getResetButton(), header.getBypassButton(),
+                                         header.getSaveButton(), header.getMenuButton(), header.getUndoButton(),
+                                         header.getRedoButton(), header.getColourEditorButton(), header.getSettingsButton() };
+
+    for (auto* button : buttons)
+    {
+        const auto pointer = editor().getLocalPoint (button, button->getLocalBounds().getCentre());
+        shown->moveTo (editor(), pointer);
+        const auto text = tips.getTipFor (*button);
+        ASSERT_TRUE (text.isNotEmpty()) << button->getComponentID();
+        // The tip of this button is the one placed for this text at this point.
+        const auto placed = tips.lookAndFeel.getTooltipBounds (text, pointer, editor().getLocalBounds());
+        EXPECT_TRUE (testing_support::pumpUntil ([&] { return tips.isVisible() && tips.getBounds() == placed; }, 10000))
+            << button->getComponentID() << "'s tip did not show";
+        EXPECT_FALSE (placed.contains (pointer)) << button->getComponentID() << "'s tip lies over the pointer at "
+                                                 << pointer.toString() << ": " << placed.toString();
+    }
+
+    testing_support::saveScreenshot (editor(), "editor-tooltip-settings-button");
 }
 
 TEST_F (EditorTooltips, TheSwitchSilencesTipsAndHidesAShownOne)

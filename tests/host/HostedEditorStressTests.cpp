@@ -131,18 +131,19 @@ TEST (HostedEditorStress, OpensAndClosesTwoHundredTimesWhileBlocksRun)
     for (int i = 0; i < warmUp + opens; ++i)
     {
         {
-            HostedEditorWindow shown (plugin.get(), i % 25 == 0 ? 100 : 5);
+            HostedEditorWindow shown (plugin.get(), i % 25 == 0 ? HostedEditorWindow::Wait::untilPainted
+                                                                : HostedEditorWindow::Wait::untilShown);
             ASSERT_TRUE (shown.editor().isShowing()) << "open " << i;
         }
 
         if (i == warmUp)
         {
-            pumpHostMessages (100);
+            pumpHostUntilNothingPending();
             heapAfterWarmUp = heapInUse();
         }
     }
 
-    pumpHostMessages (100);
+    pumpHostUntilNothingPending();
     const auto growth = (double) heapInUse() - (double) heapAfterWarmUp;
     EXPECT_LT (growth, 2.0e6) << "bytes still in use after " << opens << " more opens";
     audio.stop();
@@ -157,17 +158,15 @@ TEST (HostedEditorStress, AnEditorOpenedWhileProcessingFollowsAutomationAndTakes
 
     HostedPlugin plugin;
     AudioThread audio (plugin, true);
-    pumpHostMessages (50);
 
     {
         HostedEditorWindow shown (plugin.get());
 
         for (auto point : { at::settingsButton, at::settingsClose, at::colourBarButton, at::diceColours, at::colourBarButton,
                             at::presetName, at::browserClose, at::pad1 })
-            shown.click (point);
+            shown.clickWhilePlaying (point);
 
-        pumpHostMessages (300);
-        EXPECT_GT (audio.blocks(), 50);
+        EXPECT_TRUE (pumpHostUntil ([&audio] { return audio.blocks() > 50; }, hostedEditorLimit)) << "the audio thread was held up";
     }
 
     audio.stop();

@@ -1,7 +1,6 @@
 #include "host/HostedEditor.h"
 #include "host/HostedPlugin.h"
 #include "x11/EditorPoints.h"
-#include "x11/ScreenWaits.h"
 #include "x11/XdoTool.h"
 #include <gtest/gtest.h>
 
@@ -36,7 +35,7 @@ struct HostedEditorInput : ::testing::Test
 
             return ! notes.isEmpty();
         },
-                       3000);
+                       hostedEditorLimit);
 
         notes.sort();
         return notes;
@@ -62,14 +61,15 @@ struct HostedEditorInput : ::testing::Test
     // Clicks there and tells whether the area changed on screen.
     bool clickChanges (P point, x11probe::Area area)
     {
-        const auto before = screen.settled();
+        const auto before = shown->screen.settled();
         shown->click (point);
-        return screen.changesFrom (before, area);
+        return shown->screen.changesFrom (before, area);
     }
+
+    std::string whatWasSeen (const std::string& failure) const { return shown->whatWasSeen (failure); }
 
     HostedPlugin plugin;
     std::unique_ptr<HostedEditorWindow> shown;
-    const x11probe::ScreenWaits screen { [this] { return shown->capture(); }, pumpHostMessages };
 };
 } // namespace
 
@@ -79,7 +79,8 @@ TEST_F (HostedEditorInput, OpensAtItsDefaultSizeInTheHostsWindow)
     EXPECT_EQ (shown->editor().getHeight(), 810);
     // The plug-in's own window is embedded and painted: the middle of the editor is not the
     // host window's black.
-    EXPECT_NE (shown->pixelAt ({ 450, 400 }), juce::Colours::black);
+    EXPECT_TRUE (pumpHostUntil ([this] { return shown->pixelAt ({ 450, 400 }) != juce::Colours::black; }, hostedEditorLimit))
+        << whatWasSeen ("the middle of the editor stayed black");
 }
 
 TEST_F (HostedEditorInput, ClickedPadsSendTheirChordsThroughTheHost)
@@ -92,11 +93,12 @@ TEST_F (HostedEditorInput, ClickedPadsSendTheirChordsThroughTheHost)
 TEST_F (HostedEditorInput, AChordTypeChosenFromTheComboChangesWhatThePadPlays)
 {
     const auto before = playPad (at::pad1);
-    shown->click (at::chordCombo);
-    pumpHostMessages (300);
     // The list opens below the combo; a row a few items further down is another chord type.
+    const x11probe::Area belowTheCombo { at::chordCombo.x - 40, at::chordCombo.y + 40, 80, 120 };
+    ASSERT_TRUE (clickChanges (at::chordCombo, belowTheCombo)) << whatWasSeen ("the chord type list did not open");
+    const auto withList = shown->screen.settled();
     shown->click (at::chordCombo + P (0, 100));
-    pumpHostMessages (300);
+    ASSERT_TRUE (shown->screen.changesFrom (withList, belowTheCombo)) << whatWasSeen ("the chord type list did not close");
     const auto after = playPad (at::pad1);
     EXPECT_FALSE (after.isEmpty());
     EXPECT_NE (after, before);
@@ -119,37 +121,40 @@ TEST_F (HostedEditorInput, EveryPageOpensAndClosesFromTheHeader)
         { "browser", at::presetName, at::browserClose, at::workArea },
     };
 
-    const auto start = screen.settled();
+    const auto start = shown->screen.settled();
 
     for (const auto& c : cases)
     {
-        EXPECT_TRUE (clickChanges (c.open, c.covered)) << c.page << " did not open";
+        EXPECT_TRUE (clickChanges (c.open, c.covered)) << whatWasSeen (c.page + std::string (" did not open"));
         shown->click (c.close);
-        EXPECT_TRUE (screen.returnsTo (start, c.covered)) << c.page << " did not close";
+        EXPECT_TRUE (shown->screen.returnsTo (start, c.covered)) << whatWasSeen (c.page + std::string (" did not close"));
     }
 }
 
 TEST_F (HostedEditorInput, AColourSetAsTheDefaultSkinIsWrittenToTheLookFile)
 {
-    shown->click (at::colourBarButton);
+    ASSERT_TRUE (clickChanges (at::colourBarButton, at::colourBar)) << whatWasSeen ("the colour bar did not open");
     shown->click (at::diceColours);
-    pumpHostMessages (200);
-    const auto background = stateAttribute ("lookManager", "backgroundColour");
-    ASSERT_FALSE (background.isEmpty());
-    EXPECT_NE (background.toLowerCase(), "ff060909") << "the dice changed the background";
+    juce::String background;
+    EXPECT_TRUE (pumpHostUntil ([&] {
+        background = stateAttribute ("lookManager", "backgroundColour");
+        return background.isNotEmpty() && background.toLowerCase() != "ff060909";
+    },
+                                hostedEditorLimit))
+        << "the dice did not change the background: " << background;
 
-    const auto beforeAlert = screen.settled();
+    const auto beforeAlert = shown->screen.settled();
     shown->click (at::setAsDefault);
-    ASSERT_TRUE (screen.changesFrom (beforeAlert, at::workArea)) << "no alert asked";
-    pumpHostMessages (300);
-    shown->key ("Return"); // the alert's first button: "YES"
+    ASSERT_TRUE (shown->screen.changesFrom (beforeAlert, at::workArea)) << whatWasSeen ("no alert asked");
+    shown->screen.settled(); // the alert takes the keyboard focus once it is up
+    shown->key ("Return");   // the alert's first button: "YES"
     juce::Array<juce::File> lookFile;
     pumpHostUntil ([&] {
         lookFile = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
                        .findChildFiles (juce::File::findFiles, true, "lookDefault.krLook");
         return ! lookFile.isEmpty();
     },
-                   3000);
+                   hostedEditorLimit);
     ASSERT_EQ (lookFile.size(), 1) << "no default look file written";
     EXPECT_TRUE (lookFile[0].loadFileAsString().containsIgnoreCase (background));
 }
@@ -157,10 +162,11 @@ TEST_F (HostedEditorInput, AColourSetAsTheDefaultSkinIsWrittenToTheLookFile)
 TEST_F (HostedEditorInput, APresetDoubleClickedInTheBrowserIsLoaded)
 {
     EXPECT_EQ (stateAttribute ("libraryManager", "loadedPreset"), juce::String());
-    shown->click (at::presetName);
-    pumpHostMessages (300);
+    ASSERT_TRUE (clickChanges (at::presetName, at::workArea)) << whatWasSeen ("the browser did not open");
     shown->click (at::firstPreset, 1, 2);
-    ASSERT_TRUE (pumpHostUntil ([this] { return stateAttribute ("libraryManager", "loadedPreset").isNotEmpty(); }));
+    ASSERT_TRUE (pumpHostUntil ([this] { return stateAttribute ("libraryManager", "loadedPreset").isNotEmpty(); },
+                                hostedEditorLimit))
+        << whatWasSeen ("no preset loaded");
 }
 
 TEST_F (HostedEditorInput, TheCornerResizesTheEditorWithinTheDisplaysLimits)
@@ -169,21 +175,20 @@ TEST_F (HostedEditorInput, TheCornerResizesTheEditorWithinTheDisplaysLimits)
     const auto maxHeight = (int) ((float) area.getHeight() * 0.9f);
     const auto minHeight = (int) ((float) area.getHeight() * 0.3f);
 
-    const auto dragCorner = [this] (P from, P to) {
+    const auto dragCorner = [this] (P from, P to, int height) {
         shown->press (from);
         shown->dragTo ((from + to) / 2);
         shown->dragTo (to);
         shown->release();
-        pumpHostMessages (300);
+        EXPECT_TRUE (pumpHostUntil ([&] { return shown->editor().getHeight() == height; }, hostedEditorLimit))
+            << "the editor is " << shown->editor().getBounds().toString() << ", not " << height << " high";
     };
 
-    dragCorner (at::resizeCorner, { 3000, 3000 });
-    EXPECT_EQ (shown->editor().getHeight(), maxHeight);
+    dragCorner (at::resizeCorner, { 3000, 3000 }, maxHeight);
     EXPECT_EQ (shown->editor().getWidth(), (int) (maxHeight * (10.0 / 9.0)));
 
     const P corner { shown->editor().getWidth() - 9, shown->editor().getHeight() - 9 };
-    dragCorner (corner, { 5, 5 });
-    EXPECT_EQ (shown->editor().getHeight(), minHeight);
+    dragCorner (corner, { 5, 5 }, minHeight);
 
     // The host's state keeps the size the user left.
     const auto state = plugin.getPluginState();
@@ -195,27 +200,82 @@ TEST_F (HostedEditorInput, TheCornerResizesTheEditorWithinTheDisplaysLimits)
 // keeps playing and opens its editor again without the covering page.
 TEST_F (HostedEditorInput, EscapeAndClosingWithPagesOpenLeaveTheInstanceWorking)
 {
-    const auto start = screen.settled();
+    const auto start = shown->screen.settled();
     shown->click (at::colourBarButton);
-    const auto withoutPicker = screen.settled();
+    const auto withoutPicker = shown->screen.settled();
     shown->press (at::backgroundColour);
     shown->release();
-    ASSERT_TRUE (screen.changesFrom (withoutPicker, at::workArea)) << "the picker did not open";
+    ASSERT_TRUE (shown->screen.changesFrom (withoutPicker, at::workArea)) << whatWasSeen ("the picker did not open");
     // The picker takes the keyboard focus once it is up; a user sees it before pressing a key.
-    pumpHostMessages (500);
+    shown->screen.settled();
     shown->key ("Escape");
-    EXPECT_TRUE (screen.returnsTo (withoutPicker, at::workArea)) << "Escape left the picker open";
+    EXPECT_TRUE (shown->screen.returnsTo (withoutPicker, at::workArea)) << whatWasSeen ("Escape left the picker open");
 
     // Closed with the picker and the settings page open.
     shown->press (at::backgroundColour);
     shown->release();
     shown->click (at::settingsButton);
     shown.reset();
-    pumpHostMessages (200);
 
     const auto chord = eventsOf (plugin.process ({ { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0 } }));
     EXPECT_GE (chord.size(), 3u) << "the instance still plays";
 
     shown = std::make_unique<HostedEditorWindow> (plugin.get());
-    EXPECT_TRUE (looksTheSame (start, screen.settled(), at::header)) << "the new editor opened under the settings page";
+    EXPECT_TRUE (looksTheSame (start, shown->screen.settled(), at::header)) << "the new editor opened under the settings page";
+}
+
+// Ardour lays the plug-in's window out at 1 x 1 pixel first (with its XEmbed notice) and at the
+// view's own size afterwards. The play keyboard still starts at key 48, at the default and at the
+// smallest size: its second white key plays the chord of note 50.
+TEST_F (HostedEditorInput, ThePlayKeyboardStartsAtKey48AfterAHostsFirstLayoutAt1By1)
+{
+    const auto editorWidth = [this] {
+        const auto state = plugin.getPluginState();
+        return state != nullptr ? state->getIntAttribute ("editor-width") : -1;
+    };
+    const auto chordOf = [this] (int note) {
+        juce::Array<int> notes;
+        for (auto& [position, message] : eventsOf (plugin.process ({ { juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0 } })))
+            if (message.isNoteOn())
+                notes.add (message.getNoteNumber());
+        plugin.process ({ { juce::MidiMessage::noteOff (1, note), 0 } });
+        notes.sort();
+        return notes;
+    };
+
+    for (const auto smallest : { false, true })
+    {
+        if (smallest)
+        {
+            // A stored size below the limits opens at the smallest size.
+            shown.reset();
+            auto state = plugin.getPluginState();
+            ASSERT_NE (state, nullptr);
+            state->setAttribute ("editor-width", 1);
+            state->setAttribute ("editor-height", 1);
+            plugin.setPluginState (*state);
+            shown = std::make_unique<HostedEditorWindow> (plugin.get());
+        }
+
+        const auto size = shown->editor().getLocalBounds();
+        shown->layOutEmbeddedWindow ({ 0, 0, 1, 1 });
+        ASSERT_TRUE (pumpHostUntil ([&] { return editorWidth() == 1; }, hostedEditorLimit)) << "not laid out at 1 x 1";
+        shown->layOutEmbeddedWindow (size);
+        ASSERT_TRUE (pumpHostUntil ([&] { return editorWidth() == size.getWidth(); }, hostedEditorLimit))
+            << "not laid out at " << size.toString();
+
+        const auto keyWidth = 0.037f * (float) size.getWidth();
+        const auto stripHeight = juce::roundToInt ((float) size.getHeight() * 0.06f);
+        const P secondWhiteKey { juce::roundToInt (1.5f * keyWidth), size.getHeight() - stripHeight / 5 };
+        const auto expected = chordOf (50);
+        ASSERT_FALSE (expected.isEmpty());
+        const auto text = [] (const juce::Array<int>& notes) {
+            juce::StringArray numbers;
+            for (auto note : notes)
+                numbers.add (juce::String (note));
+            return numbers.joinIntoString (" ").toStdString();
+        };
+        EXPECT_EQ (text (playPad (secondWhiteKey)), text (expected))
+            << (smallest ? "at the smallest size " : "at the default size ") << size.toString();
+    }
 }

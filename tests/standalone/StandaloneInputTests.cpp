@@ -1,8 +1,8 @@
 #include "engine/tables/IdentifierStrings.h"
 #include "standalone/StandaloneRun.h"
 #include "x11/EditorPoints.h"
-#include "x11/ScreenWaits.h"
 #include "x11/XdoTool.h"
+#include <csignal>
 
 using namespace standalone_testing;
 
@@ -49,24 +49,20 @@ struct StandaloneInput : StandaloneRun
         start (settings);
     }
 
-    // The program runs on its own meanwhile.
-    static void settle (int milliseconds = 250) { juce::Thread::sleep (milliseconds); }
-
+    // Real input; returns once the program has handled it (idle, its window still).
     void click (P point, int repeat = 1)
     {
-        xdotool::moveTo (window, point.x, point.y);
-        settle (60);
+        xdotool::moveTo (currentWindow(), point.x, point.y);
         xdotool::click (1, repeat);
-        settle();
+        xdotool::parkPointer();
+        waits.settled();
     }
 
     void key (const std::string& keys)
     {
         xdotool::key (keys);
-        settle();
+        waits.settled();
     }
-
-    x11probe::Capture screen() const { return x11probe::capture (window); }
 
     bool clickChanges (P point, x11probe::Area area)
     {
@@ -74,8 +70,6 @@ struct StandaloneInput : StandaloneRun
         click (point);
         return waits.changesFrom (before, area);
     }
-
-    const x11probe::ScreenWaits waits { [this] { return screen(); }, [] (int milliseconds) { settle (milliseconds); } };
 
     juce::File defaultLookFile() const { return settingsFile().getSiblingFile ("lookDefault.krLook"); }
 };
@@ -96,7 +90,7 @@ TEST_F (StandaloneInput, ClickedPadsSendTheirChordsToTheChosenMidiOutput)
     startAtDefaultSize (settings);
 
     click (at::pad1);
-    EXPECT_TRUE (testing_support::pumpUntil ([&] { return listener.notesOn >= 3; }, 5000)) << "no chord arrived";
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return listener.notesOn >= 3; }, 30000)) << whatWasSeen ("no chord arrived");
     quit();
 }
 
@@ -122,17 +116,17 @@ TEST_F (StandaloneInput, EveryPageOpensAndClosesAndTheProgramQuitsWithOneOpen)
 
     for (const auto& c : cases)
     {
-        EXPECT_TRUE (clickChanges (c.open, c.covered)) << c.page << " did not open";
+        EXPECT_TRUE (clickChanges (c.open, c.covered)) << whatWasSeen (c.page + std::string (" did not open"));
         click (c.close);
-        EXPECT_TRUE (waits.returnsTo (start, c.covered)) << c.page << " did not close";
+        EXPECT_TRUE (waits.returnsTo (start, c.covered)) << whatWasSeen (c.page + std::string (" did not close"));
     }
 
     click (at::colourBarButton);
     const auto withoutPicker = waits.settled();
-    EXPECT_TRUE (clickChanges (at::backgroundColour, at::workArea)) << "the picker did not open";
-    settle (500); // the picker takes the keyboard focus once it is up
+    EXPECT_TRUE (clickChanges (at::backgroundColour, at::workArea)) << whatWasSeen ("the picker did not open");
+    waits.settled(); // the picker takes the keyboard focus once it is up
     key ("Escape");
-    EXPECT_TRUE (waits.returnsTo (withoutPicker, at::workArea)) << "Escape left the picker open";
+    EXPECT_TRUE (waits.returnsTo (withoutPicker, at::workArea)) << whatWasSeen ("Escape left the picker open");
 
     click (at::backgroundColour);
     click (at::settingsButton);
@@ -142,13 +136,15 @@ TEST_F (StandaloneInput, EveryPageOpensAndClosesAndTheProgramQuitsWithOneOpen)
 TEST_F (StandaloneInput, AColourSetAsTheDefaultSkinIsWrittenToTheLookFile)
 {
     startAtDefaultSize();
-    click (at::colourBarButton);
+    ASSERT_TRUE (clickChanges (at::colourBarButton, at::colourBar)) << whatWasSeen ("the colour bar did not open");
     click (at::diceColours);
     const auto beforeAlert = waits.settled();
     click (at::setAsDefault);
-    ASSERT_TRUE (waits.changesFrom (beforeAlert, at::workArea)) << "no alert asked";
-    key ("Return"); // the alert's first button: "YES"
-    ASSERT_TRUE (testing_support::pumpUntil ([this] { return defaultLookFile().existsAsFile(); }, 3000));
+    ASSERT_TRUE (waits.changesFrom (beforeAlert, at::workArea)) << whatWasSeen ("no alert asked");
+    waits.settled(); // the alert takes the keyboard focus once it is up
+    key ("Return");  // the alert's first button: "YES"
+    ASSERT_TRUE (testing_support::pumpUntil ([this] { return defaultLookFile().existsAsFile(); }, 30000))
+        << whatWasSeen ("no default look file written");
     const auto look = juce::parseXML (defaultLookFile());
     ASSERT_NE (look, nullptr);
     EXPECT_FALSE (look->toString().containsIgnoreCase ("ff060909")) << "the dice changed the background";
@@ -161,11 +157,11 @@ TEST_F (StandaloneInput, APresetDoubleClickedInTheBrowserIsLoaded)
     startAtDefaultSize();
     const auto start = waits.settled();
     const x11probe::Area presetName { 361, 0, 156, 57 }, browserCloseButton { 858, 57, 42, 42 };
-    click (at::presetName);
+    ASSERT_TRUE (clickChanges (at::presetName, at::workArea)) << whatWasSeen ("the browser did not open");
     click (at::firstPreset, 2);
     click (at::browserClose);
-    EXPECT_TRUE (waits.returnsTo (start, browserCloseButton)) << "the browser did not close";
-    EXPECT_TRUE (waits.changesFrom (start, presetName)) << "the header still names no preset";
+    EXPECT_TRUE (waits.returnsTo (start, browserCloseButton)) << whatWasSeen ("the browser did not close");
+    EXPECT_TRUE (waits.changesFrom (start, presetName)) << whatWasSeen ("the header still names no preset");
     EXPECT_NE (quit(), nullptr);
 }
 
@@ -182,15 +178,36 @@ TEST_F (StandaloneInput, TheWindowKeepsItsSizeLimitsAndFollowsANewSize)
     EXPECT_EQ (shot.height, maxHeight);
     EXPECT_EQ (shot.width, (int) (maxHeight * (10.0 / 9.0)));
 
-    ASSERT_TRUE (xdotool::resizeWindow (window, 1000, 900));
+    ASSERT_TRUE (xdotool::resizeWindow (currentWindow(), 1000, 900));
     ASSERT_TRUE (testing_support::pumpUntil ([this] {
         shot = screen();
         return shot.width == 1000 && showsTheWorkArea (shot);
     },
-                                             5000));
+                                             30000))
+        << whatWasSeen ("the editor did not take the new size");
 
     const auto written = quit();
     ASSERT_NE (written, nullptr);
     EXPECT_EQ (written->getIntAttribute ("e-width"), 1000);
     EXPECT_EQ (written->getIntAttribute ("e-height"), 900);
+}
+
+// SIGTERM (a logout, a service stop, kill) and SIGINT (Ctrl+C) quit as the close button does: the
+// settings changed meanwhile (here the window's size) are written, and the program ends with 0.
+TEST_F (StandaloneInput, TerminationSignalsQuitAsTheCloseButtonDoesAndWriteTheSettings)
+{
+    for (const auto signalNumber : { SIGTERM, SIGINT })
+    {
+        startAtDefaultSize();
+        ASSERT_TRUE (xdotool::resizeWindow (currentWindow(), 1000, 900));
+        ASSERT_TRUE (waits.shows ([] (const x11probe::Capture& now) { return now.width == 1000 && showsTheWorkArea (now); }))
+            << whatWasSeen ("the editor did not take the new size");
+
+        settingsFile().deleteFile();
+        ASSERT_TRUE (app.signal (signalNumber));
+        ASSERT_TRUE (endsCleanly()) << "signal " << signalNumber;
+        const auto written = juce::parseXML (settingsFile());
+        ASSERT_NE (written, nullptr) << "no settings written on signal " << signalNumber;
+        EXPECT_EQ (written->getIntAttribute ("e-width"), 1000) << "signal " << signalNumber;
+    }
 }

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "standalone/ProgramProcess.h"
 #include "support/TestSupport.h"
+#include "x11/EditorPoints.h"
+#include "x11/ScreenWaits.h"
 #include "x11/X11Probe.h"
+#include "x11/XdoTool.h"
 #include <gtest/gtest.h>
 
 namespace standalone_testing
 {
+using editor_points::showsTheWorkArea;
+
 inline juce::File settingsFileIn (const juce::File& home)
 {
     return home.getChildFile (".config/Quillon/Velamor/state.krx");
@@ -28,57 +34,94 @@ inline void saveScreenshot (const juce::Image& image, const juce::String& name)
         juce::PNGImageFormat().writeImageToStream (image, *stream);
 }
 
-constexpr auto editorBackground = 0x060909u;
-constexpr auto editorMain = 0x00F0FFu;
+// How long the tests wait for the program at the most: generous, so that the waits hold on a
+// loaded machine and in the sanitizer builds, whose programs run many times slower. A passing test
+// never waits them out: each wait ends as soon as its condition holds.
+constexpr int startLimit = 120000, quitLimit = 60000;
 
-// The editor has painted its work area in the factory look: mostly background, with lines and
-// icons in the main colour.
-inline bool showsTheWorkArea (const x11probe::Capture& capture)
-{
-    const auto& p = capture.pixels;
-    return ! p.empty() && std::count (p.begin(), p.end(), editorMain) > 100
-           && std::count (p.begin(), p.end(), editorBackground) > (long) p.size() / 4;
-}
-
-// The standalone program run with a home folder of its own and a given settings file.
+// The standalone program run with a home folder of its own and a given settings file. What it
+// writes to its standard error is kept, and printed with the display's windows when a wait fails.
 struct StandaloneRun : ::testing::Test
 {
     testing_support::ScratchFolder home;
-    juce::ChildProcess app;
+    ProgramProcess app;
     unsigned long window = 0;
     x11probe::Capture shot;
 
     juce::File settingsFile() const { return settingsFileIn (home.get()); }
 
-    void start (const juce::XmlElement& settings)
+    void start (const juce::XmlElement& settings, const juce::StringArray& environment = {})
     {
         ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
         ASSERT_TRUE (settings.writeTo (settingsFile()));
 
         x11probe::prepareCloseProtocol();
-        ASSERT_TRUE (app.start (juce::StringArray { "/usr/bin/env", "HOME=" + home.get().getFullPathName(),
-                                                    VELAMOR_STANDALONE_PATH },
-                                0));
+        xdotool::parkPointer();
+        auto variables = environment;
+        variables.add ("HOME=" + home.get().getFullPathName());
+        ASSERT_TRUE (app.start ({ VELAMOR_STANDALONE_PATH }, variables, home / "stderr.txt"));
 
-        // The window is found again each time: the program replaces its first one when it
-        // switches title bars. It is ready once the editor has painted its work area.
+        // It is ready once the editor has painted its work area.
         ASSERT_TRUE (testing_support::pumpUntil ([&] {
-            window = x11probe::findWindow ("Velamor");
-            shot = x11probe::capture (window);
-            return showsTheWorkArea (shot);
-        },
-                                                 30000))
-            << "the standalone window never showed its editor";
+                         shot = screen();
+                         return showsTheWorkArea (shot) || ! app.isRunning();
+                     },
+                                                 startLimit)
+                     && app.isRunning())
+            << whatWasSeen ("the standalone window never showed its editor");
+    }
+
+    // The program's window as it is now. The program replaces its first window when it switches
+    // title bars, so the window is found again each time a test uses it.
+    unsigned long currentWindow()
+    {
+        if (const auto found = x11probe::findWindow ("Velamor"))
+            window = found;
+
+        return window;
+    }
+
+    x11probe::Capture screen() { return x11probe::capture (currentWindow()); }
+
+    // What a failed wait prints: the program's state, the windows on the display, what the
+    // program wrote to its standard error and where a picture of its window was saved.
+    std::string whatWasSeen (const std::string& failure)
+    {
+        const auto picture = "failed-" + juce::String (juce::Time::currentTimeMillis());
+
+        if (const auto now = screen(); now.width > 0)
+            saveScreenshot (toImage (now), picture);
+
+        return failure + "\n" + app.describe().toStdString() + "\nwhat the window showed: "
+               + testing_support::screenshotFolder().getChildFile (picture + ".png").getFullPathName().toStdString()
+               + "\nwindows:\n" + x11probe::describeWindows() + "the program's standard error:\n"
+               + app.standardErrorTail().toStdString();
+    }
+
+    // Waits for the program to end; true when it ended with status 0.
+    bool endsCleanly()
+    {
+        if (! app.waitForExit (quitLimit))
+        {
+            ADD_FAILURE() << whatWasSeen ("the program did not quit");
+            return false;
+        }
+
+        EXPECT_EQ (app.exitCode(), 0) << whatWasSeen ("the program did not end cleanly");
+        return app.exitCode() == 0;
     }
 
     // Closes the window as a window manager would and reads the settings written on quit.
     std::unique_ptr<juce::XmlElement> quit()
     {
         settingsFile().deleteFile();
-        EXPECT_TRUE (x11probe::requestClose (window));
-        EXPECT_TRUE (app.waitForProcessToFinish (20000)) << "the program did not quit";
-        EXPECT_EQ (app.getExitCode(), 0u);
+        EXPECT_TRUE (x11probe::requestClose (currentWindow()));
+        endsCleanly();
         return juce::parseXML (settingsFile());
     }
+
+    // Waits on the screen, with the program's message thread asleep as its sign of being idle.
+    const x11probe::ScreenWaits waits { [this] { return screen(); }, [] (int milliseconds) { juce::Thread::sleep (milliseconds); },
+                                        [this] { return app.mainThreadSleeps(); } };
 };
 } // namespace standalone_testing

@@ -2,6 +2,7 @@
 
 #include "x11/X11Probe.h"
 #include <JuceHeader.h>
+#include <algorithm>
 
 // Where the controls the end-to-end tests use sit in a 900 x 810 editor with the colour bar
 // hidden (the bar, once shown, sits at y 57 to 81 and moves the work area down by 24). The
@@ -20,4 +21,16 @@ const P backgroundColour { 70, 69 }, diceColours { 262, 69 }, setAsDefault { 818
 const P resizeCorner { 891, 801 };
 
 const x11probe::Area header { 0, 0, 900, 57 }, colourBar { 0, 57, 900, 24 }, workArea { 0, 81, 900, 600 };
+
+constexpr auto editorBackground = 0x060909u;
+constexpr auto editorMain = 0x00F0FFu;
+
+// The editor has painted its work area in the factory look: mostly background, with lines and
+// icons in the main colour.
+inline bool showsTheWorkArea (const x11probe::Capture& capture)
+{
+    const auto& p = capture.pixels;
+    return ! p.empty() && std::count (p.begin(), p.end(), editorMain) > 100
+           && std::count (p.begin(), p.end(), editorBackground) > (long) p.size() / 4;
+}
 } // namespace editor_points

@@ -1,56 +1,75 @@
 #pragma once
 
 #include "x11/X11Probe.h"
+#include <chrono>
 #include <functional>
 
-// Waiting for another program's window to show something. A page that has just opened may still
-// be painting, and a slow build (the sanitizer pass) can take several frames for it, so the
-// end-to-end tests wait for the screen instead of sleeping for a fixed time.
+// Waiting for another program's window to show something. What a click or a key changes shows
+// only once the program has handled it, and a loaded machine or a sanitizer build can take
+// seconds for that, so the end-to-end tests wait for what the screen shows, never for a fixed
+// time. Each wait ends as soon as its condition holds; its limit is generous, so that only a
+// failing test waits it out.
 namespace x11probe
 {
 struct ScreenWaits
 {
     std::function<Capture()> capture;
-    // Lets the programs run for that many milliseconds.
+    // Lets the programs run for about that many milliseconds.
     std::function<void (int)> wait;
+    // Whether the program has nothing left to do at the moment (it handles no input, paints
+    // nothing): a program that is starved of the processor looks as still as one that is done.
+    std::function<bool()> programIsIdle = [] { return true; };
+    int limitMilliseconds = 30000;
 
-    // What the window shows once it has stopped changing (three seconds at the most).
+    // What the window shows once the program is idle and the window has stopped changing.
     Capture settled() const
     {
         auto last = capture();
-        const Area window { 0, 0, last.width, last.height };
+        int quietChecks = 0;
 
-        for (int attempt = 0; attempt < 30; ++attempt)
+        for (const auto end = now() + limitMilliseconds; quietChecks < 4 && now() < end;)
         {
-            wait (100);
+            wait (50);
             auto next = capture();
-
-            if (changedPixels (last, next, window) == 0)
-                break;
-
+            const Area window { 0, 0, next.width, next.height };
+            const auto quiet = next.width == last.width && next.height == last.height
+                               && changedPixels (last, next, window) == 0 && programIsIdle();
+            quietChecks = quiet ? quietChecks + 1 : 0;
             last = std::move (next);
         }
 
         return last;
     }
 
-    // Whether the area comes to look different from, or the same as, the capture (within three
-    // seconds).
+    // Whether the area comes to look different from, or the same as, the capture.
     bool changesFrom (const Capture& before, Area area) const { return waitFor (before, area, false); }
     bool returnsTo (const Capture& expected, Area area) const { return waitFor (expected, area, true); }
 
-private:
-    bool waitFor (const Capture& reference, Area area, bool same) const
+    // Waits for a condition on what the window shows.
+    bool shows (const std::function<bool (const Capture&)>& condition) const
     {
-        for (int attempt = 0; attempt < 60; ++attempt)
+        for (const auto end = now() + limitMilliseconds;;)
         {
-            if (looksTheSame (reference, capture(), area) == same)
+            if (condition (capture()))
                 return true;
+
+            if (now() > end)
+                return false;
 
             wait (50);
         }
+    }
 
-        return false;
+private:
+    static long long now()
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds> (steady_clock::now().time_since_epoch()).count();
+    }
+
+    bool waitFor (const Capture& reference, Area area, bool same) const
+    {
+        return shows ([&] (const Capture& shot) { return looksTheSame (reference, shot, area) == same; });
     }
 };
 } // namespace x11probe

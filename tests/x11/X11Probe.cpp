@@ -3,41 +3,78 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace x11probe
 {
 namespace
 {
+// One connection for the whole test program: the tests poll the display many times a second, and
+// a connection opened for each look floods the server's queue of new connections, so that other
+// programs starting meanwhile (a window manager) fail to connect.
 struct DisplayHandle
 {
-    DisplayHandle() : display (XOpenDisplay (nullptr)) {}
-    ~DisplayHandle()
+    Display* const display = shared();
+
+    static Display* shared()
     {
-        if (display != nullptr)
-            XCloseDisplay (display);
+        static Display* const connection = XOpenDisplay (nullptr);
+        return connection;
     }
-    Display* display;
 };
 
-bool hasName (Display* d, Window w, const std::string& name)
+std::string nameOf (Display* d, Window w)
 {
     XTextProperty property {};
-    bool matches = false;
+    std::string name;
 
-    // The name may be a UTF8_STRING, which XFetchName does not return.
     if (XGetWMName (d, w, &property) != 0 && property.value != nullptr)
     {
-        matches = name == std::string (reinterpret_cast<const char*> (property.value), property.nitems);
+        name.assign (reinterpret_cast<const char*> (property.value), property.nitems);
         XFree (property.value);
     }
 
-    return matches;
+    return name;
+}
+
+void describe (Display* d, Window w, int depth, std::string& out)
+{
+    XWindowAttributes attributes;
+
+    if (XGetWindowAttributes (d, w, &attributes) == 0)
+        return;
+
+    const auto name = nameOf (d, w);
+
+    if (depth <= 1 || ! name.empty())
+    {
+        const char* state = attributes.map_state == IsViewable ? "viewable" : attributes.map_state == IsUnmapped ? "unmapped"
+                                                                                                                 : "unviewable";
+        char line[512];
+        std::snprintf (line, sizeof (line), "%*s0x%lx \"%s\" %dx%d%+d%+d %s\n", depth * 2, "", (unsigned long) w, name.c_str(),
+                       attributes.width, attributes.height, attributes.x, attributes.y, state);
+        out += line;
+    }
+
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+
+    if (XQueryTree (d, w, &root, &parent, &children, &count) == 0)
+        return;
+
+    for (unsigned int i = 0; i < count; ++i)
+        describe (d, children[i], depth + 1, out);
+
+    if (children != nullptr)
+        XFree (children);
 }
 
 Window search (Display* d, Window w, const std::string& name)
 {
-    if (hasName (d, w, name))
+    // The name may be a UTF8_STRING, which XFetchName does not return.
+    if (nameOf (d, w) == name)
         return w;
 
     Window root = 0, parent = 0;
@@ -60,14 +97,15 @@ Window search (Display* d, Window w, const std::string& name)
 
 void prepareCloseProtocol()
 {
-    // Kept open for the whole test: an X server with no client left resets and forgets atoms.
-    static Display* keeper = XOpenDisplay (nullptr);
-    if (keeper == nullptr)
+    // The shared connection stays open for the whole test program: an X server with no client
+    // left resets and forgets atoms.
+    DisplayHandle h;
+    if (h.display == nullptr)
         return;
 
-    XInternAtom (keeper, "WM_PROTOCOLS", False);
-    XInternAtom (keeper, "WM_DELETE_WINDOW", False);
-    XFlush (keeper);
+    XInternAtom (h.display, "WM_PROTOCOLS", False);
+    XInternAtom (h.display, "WM_DELETE_WINDOW", False);
+    XFlush (h.display);
 }
 
 unsigned long findWindow (const std::string& name)
@@ -137,5 +175,131 @@ bool requestClose (unsigned long window)
     XSendEvent (h.display, window, False, NoEventMask, &event);
     XFlush (h.display);
     return true;
+}
+
+Area screenArea()
+{
+    DisplayHandle h;
+
+    if (h.display == nullptr)
+        return {};
+
+    return { 0, 0, DisplayWidth (h.display, DefaultScreen (h.display)), DisplayHeight (h.display, DefaultScreen (h.display)) };
+}
+
+Area frameOf (unsigned long window)
+{
+    DisplayHandle h;
+    Area area;
+
+    if (h.display == nullptr)
+        return area;
+
+    const auto rootWindow = DefaultRootWindow (h.display);
+    Window topLevel = window;
+
+    for (;;)
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (h.display, topLevel, &root, &parent, &children, &count) == 0)
+            return area;
+
+        if (children != nullptr)
+            XFree (children);
+
+        if (parent == rootWindow || parent == 0)
+            break;
+
+        topLevel = parent;
+    }
+
+    XWindowAttributes attributes;
+
+    if (XGetWindowAttributes (h.display, topLevel, &attributes) != 0)
+        area = { attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
+                 attributes.height + 2 * attributes.border_width };
+
+    return area;
+}
+
+bool windowManagerRuns()
+{
+    DisplayHandle h;
+
+    if (h.display == nullptr)
+        return false;
+
+    const auto check = XInternAtom (h.display, "_NET_SUPPORTING_WM_CHECK", True);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+
+    if (check == None
+        || XGetWindowProperty (h.display, DefaultRootWindow (h.display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                               &items, &after, &data)
+               != Success)
+        return false;
+
+    Window named = 0;
+
+    if (data != nullptr)
+    {
+        if (items == 1)
+            named = *reinterpret_cast<Window*> (data);
+
+        XFree (data);
+    }
+
+    // A window manager that has gone may leave the property behind, naming a window that no
+    // longer exists.
+    XWindowAttributes attributes;
+    return named != 0 && XGetWindowAttributes (h.display, named, &attributes) != 0;
+}
+
+std::vector<unsigned long> childrenOf (unsigned long window)
+{
+    DisplayHandle h;
+    std::vector<unsigned long> result;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+
+    if (h.display == nullptr || XQueryTree (h.display, window, &root, &parent, &children, &count) == 0)
+        return result;
+
+    result.assign (children, children + count);
+
+    if (children != nullptr)
+        XFree (children);
+
+    return result;
+}
+
+bool resize (unsigned long window, int width, int height)
+{
+    DisplayHandle h;
+
+    if (h.display == nullptr)
+        return false;
+
+    XResizeWindow (h.display, window, (unsigned) width, (unsigned) height);
+    XSync (h.display, False);
+    return true;
+}
+
+std::string describeWindows()
+{
+    DisplayHandle h;
+
+    if (h.display == nullptr)
+        return "no X display\n";
+
+    std::string out;
+    describe (h.display, DefaultRootWindow (h.display), 0, out);
+    return out;
 }
 }

@@ -35,4 +35,23 @@ bool looksTheSame (const Capture& a, const Capture& b, Area area);
 
 // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
 bool requestClose (unsigned long window);
+
+// The screen's size.
+Area screenArea();
+
+// Where a window's frame lies on the screen: the window itself, or the frame a window manager
+// put around it (the ancestor that is a child of the root window).
+Area frameOf (unsigned long window);
+// Whether a window manager runs on the display (it names itself on the root window).
+bool windowManagerRuns();
+
+// The windows inside the window, in stacking order (bottom first).
+std::vector<unsigned long> childrenOf (unsigned long window);
+// Resizes a window, as its parent's owner does, and waits until the server has done it.
+bool resize (unsigned long window, int width, int height);
+
+// The display's windows (top-level ones and their named descendants), one a line: identifier,
+// name, geometry and whether it is mapped. What a test prints when it did not see what it waited
+// for.
+std::string describeWindows();
 }

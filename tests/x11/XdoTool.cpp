@@ -1,4 +1,5 @@
 #include "XdoTool.h"
+#include "X11Probe.h"
 #include <cstdlib>
 
 namespace xdotool
@@ -17,6 +18,14 @@ bool available() { return std::system ("command -v xdotool >/dev/null 2>&1") == 
 bool moveTo (unsigned long window, int x, int y)
 {
     return run ("mousemove --window " + std::to_string (window) + " " + std::to_string (x) + " " + std::to_string (y));
+}
+
+bool moveTo (int screenX, int screenY) { return run ("mousemove " + std::to_string (screenX) + " " + std::to_string (screenY)); }
+
+bool parkPointer()
+{
+    const auto screen = x11probe::screenArea();
+    return moveTo (screen.width - 1, screen.height - 1);
 }
 
 bool press (int button) { return run ("mousedown " + std::to_string (button)); }

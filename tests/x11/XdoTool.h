@@ -11,8 +11,13 @@ namespace xdotool
 // Whether the xdotool program can be run.
 bool available();
 
-// Moves the pointer to a point of the window (window coordinates).
+// Moves the pointer to a point of the window (window coordinates), or of the screen.
 bool moveTo (unsigned long window, int x, int y);
+bool moveTo (int screenX, int screenY);
+// Moves the pointer off every window the tests use, to the screen's bottom right corner: a pointer
+// left resting on a control shows its hover marks and, after a while, its tooltip, which would
+// change what the screen shows.
+bool parkPointer();
 // Presses, releases or clicks a button (1 left, 3 right) where the pointer is.
 bool press (int button = 1);
 bool release (int button = 1);

@@ -12,6 +12,7 @@
 #include "ui/pages/KrSoundsPanel.h"
 #include "ui/shell/KrEditorSizeLimits.h"
 #include "ui/shell/KrTooltipWindow.h"
+#include "ui/shell/KrXEventQueue.h"
 #include "ui/widgets/KrDefaultLAF.h"
 #include "ui/workarea/KrControlPanel.h"
 #include "ui/workarea/KrKeyboardPanel.h"
@@ -112,9 +113,13 @@ private:
     juce::Colour mainColour { KrLookManager::factoryMainArgb };
     bool fileDragOver = false;
     // What the audio thread posts (a pad the host's notes press, ...) is shown at the next
-    // frame of the display, whatever the pump's own rate.
+    // frame of the display, whatever the pump's own rate; X events left waiting in Xlib's queue
+    // are read by then too.
     std::shared_ptr<KrMessageThreadPump> pump = KrMessageThreadPump::getShared();
-    juce::VBlankAttachment frames { this, [this] { pump->drainAll(); } };
+    juce::VBlankAttachment frames { this, [this] {
+                                       pump->drainAll();
+                                       KrXEventQueue::wakeIfEventsWait (getPeer());
+                                   } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrEditor)
 };

@@ -6,6 +6,20 @@ namespace
 juce::Font tipFont() { return KrFonts::getRegularFont (15.0f, 0.1f); }
 
 int widthOf (const juce::Font& font, const juce::String& text) { return (int) std::ceil (font.getStringWidthFloat (text)); }
+
+// Above the pointer when the tip fits there. Otherwise below it, clear of the pointer's own
+// image: a tip over the pointer takes the mouse and hides at once, and one along the top edge
+// covers the neighbouring controls the pointer moves on to. The top edge only when neither fits.
+int tipTop (int pointerY, int height, juce::Rectangle<int> area)
+{
+    if (const auto above = pointerY - height - 10; above >= area.getY())
+        return above;
+
+    if (const auto below = pointerY + 20; below + height <= area.getBottom())
+        return below;
+
+    return area.getY() + 10;
+}
 } // namespace
 
 void KrTooltipWindow::KvTooltipLAF::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
@@ -47,9 +61,7 @@ juce::Rectangle<int> KrTooltipWindow::KvTooltipLAF::getTooltipBounds (const juce
 
     const auto h = juce::jmax (40, lines * ((int) font.getHeight() + 5) + 10);
     const auto x = parentArea.getRight() < screenPos.x + w + 20 ? parentArea.getRight() - w - 10 : screenPos.x + 20;
-    const auto above = screenPos.y - h - 10;
-    const auto y = above < parentArea.getY() ? parentArea.getY() + 10 : above;
-    return { x, y, w, h };
+    return { x, tipTop (screenPos.y, h, parentArea), w, h };
 }
 
 //==============================================================================================

@@ -17,7 +17,7 @@ public:
 
         void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
         // From 100 to 300 pixels wide, a line per 300 pixels of words, at least 40 high; right of
-        // and above the pointer unless that leaves the area.
+        // and above the pointer unless that leaves the area, then below the pointer.
         juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                                juce::Rectangle<int> parentArea) override;
 

@@ -60,10 +60,16 @@ void KrKeyboardPanel::paintOverChildren (juce::Graphics& g)
     g.strokePath (band, juce::PathStrokeType (1.0f));
 }
 
+// JUCE's keyboard fits its scroll position to every layout on the way: the new key width at the
+// old bounds, or a strip too small to show the keys (a host's first layout at 1 x 1), and keeps
+// what it fitted there. A size never scrolls the strip: its lowest visible key is put back.
 void KrKeyboardPanel::resized()
 {
+    const auto lowestVisibleKey = keyboard->getLowestVisibleKey();
+
     if (const auto keyWidth = 0.037f * (float) getWidth(); keyWidth > 0.0f)
         keyboard->setKeyWidth (keyWidth);
 
     keyboard->setBounds (getLocalBounds());
+    keyboard->setLowestVisibleKey (lowestVisibleKey);
 }

@@ -7,8 +7,9 @@
 class KrManager;
 
 // The strip of the play keyboard along the editor's bottom edge. The pad badges follow the
-// pads' trigger notes, the pads in use and the single-chord mode; a look change also scrolls
-// the keyboard back to key 48.
+// pads' trigger notes, the pads in use and the single-chord mode. The keyboard shows key 48
+// first after construction and after a look change; between them only the user scrolls it, a new
+// size does not.
 class KrKeyboardPanel : public juce::Component,
                         private KrLookManager::Listener,
                         private KrChordsModel::Listener

@@ -1,0 +1,78 @@
+#include "app/standalone/KrQuitSignals.h"
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <iterator>
+#include <unistd.h>
+
+namespace
+{
+constexpr int quitSignals[] { SIGTERM, SIGINT };
+
+// The pipe's write end, for the handler (one program, one set of handlers).
+std::atomic<int> noticeEnd { -1 };
+struct sigaction previousActions[std::size (quitSignals)];
+} // namespace
+
+KrQuitSignals::KrQuitSignals (std::function<void()> callback) : onQuitRequested (std::move (callback))
+{
+    if (pipe (pipeEnds) != 0)
+        return;
+
+    for (auto end : pipeEnds)
+        fcntl (end, F_SETFL, fcntl (end, F_GETFL) | O_NONBLOCK);
+
+    noticeEnd = pipeEnds[1];
+    juce::LinuxEventLoop::registerFdCallback (pipeEnds[0], [this] (int) { readNotices(); });
+
+    struct sigaction action
+    {};
+    action.sa_handler = notify;
+    sigemptyset (&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+
+    for (size_t i = 0; i < std::size (quitSignals); ++i)
+        sigaction (quitSignals[i], &action, &previousActions[i]);
+}
+
+KrQuitSignals::~KrQuitSignals()
+{
+    if (pipeEnds[0] < 0)
+        return;
+
+    for (size_t i = 0; i < std::size (quitSignals); ++i)
+        sigaction (quitSignals[i], &previousActions[i], nullptr);
+
+    noticeEnd = -1;
+    juce::LinuxEventLoop::unregisterFdCallback (pipeEnds[0]);
+
+    for (auto end : pipeEnds)
+        close (end);
+}
+
+void KrQuitSignals::notify (int)
+{
+    // write() is safe in a signal handler; a full pipe already holds a notice.
+    const auto savedErrno = errno;
+    const char notice = 1;
+
+    if (const auto end = noticeEnd.load(); end >= 0)
+    {
+        [[maybe_unused]] const auto written = write (end, &notice, 1);
+    }
+
+    errno = savedErrno;
+}
+
+void KrQuitSignals::readNotices()
+{
+    char notices[64];
+    bool any = false;
+
+    while (read (pipeEnds[0], notices, sizeof (notices)) > 0)
+        any = true;
+
+    if (any && onQuitRequested != nullptr)
+        onQuitRequested();
+}

@@ -1,0 +1,113 @@
+#include "engine/tables/IdentifierStrings.h"
+#include "standalone/StandaloneRun.h"
+#include "x11/XdoTool.h"
+#include <csignal>
+
+using namespace standalone_testing;
+
+// The standalone program's window under a real window manager (openbox): the user resizes it by
+// its border, and other programs ask for sizes; each size it ends at keeps 10 : 9 within the
+// limits taken from the display, with the editor laid out to fill it.
+namespace
+{
+struct StandaloneWindowManager : StandaloneRun
+{
+    ProgramProcess windowManager;
+
+    void SetUp() override
+    {
+        if (! xdotool::available() || ! juce::File ("/usr/bin/openbox").existsAsFile())
+            GTEST_SKIP() << "xdotool or openbox is not installed (scripts/setup.sh installs both)";
+
+        ASSERT_TRUE (windowManager.start ({ "/usr/bin/openbox", "--sm-disable" }, { "HOME=" + home.get().getFullPathName() },
+                                          home / "openbox-stderr.txt"));
+        ASSERT_TRUE (testing_support::pumpUntil ([this] { return x11probe::windowManagerRuns() || ! windowManager.isRunning(); }, startLimit)
+                     && windowManager.isRunning())
+            << "openbox did not start: " << windowManager.describe() << "\n"
+            << windowManager.standardErrorTail();
+    }
+
+    void TearDown() override
+    {
+        windowManager.signal (SIGTERM);
+        windowManager.waitForExit (quitLimit);
+    }
+
+    // Drags the bottom right corner of the window's frame by this much, as a user does.
+    void dragFrameCorner (juce::Point<int> by)
+    {
+        const auto frame = x11probe::frameOf (currentWindow());
+        const juce::Point<int> grip { frame.x + frame.width - 2, frame.y + frame.height - 2 };
+        xdotool::moveTo (grip.x, grip.y);
+        xdotool::press();
+
+        for (int step = 1; step <= 4; ++step)
+            xdotool::moveTo (grip.x + by.x * step / 4, grip.y + by.y * step / 4);
+
+        xdotool::release();
+    }
+};
+
+// The editor fills the window: the play keyboard's white keys run along its bottom edge.
+bool showsThePlayKeyboardAtTheBottom (const x11probe::Capture& shot)
+{
+    const auto strip = juce::roundToInt ((float) shot.height * 0.06f);
+    const auto y = shot.height - juce::jmax (1, strip / 5);
+    int keyPixels = 0;
+
+    for (int x = 0; x < shot.width; ++x)
+        keyPixels += shot.pixels[(size_t) (y * shot.width + x)] != editor_points::editorBackground ? 1 : 0;
+
+    return shot.height > 0 && keyPixels > shot.width / 2;
+}
+} // namespace
+
+TEST_F (StandaloneWindowManager, EverySizeEndsWithinTheLimitsAtTenToNineWithTheEditorFillingIt)
+{
+    juce::XmlElement settings (KrIds::stateIdentifier);
+    settings.setAttribute ("e-width", 900);
+    settings.setAttribute ("e-height", 810);
+    start (settings);
+
+    const auto usableHeight = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getHeight();
+    const auto minHeight = (int) ((float) usableHeight * 0.29999998f), maxHeight = (int) ((float) usableHeight * 0.9f);
+    const auto minWidth = (int) (minHeight * (10.0 / 9.0)), maxWidth = (int) (maxHeight * (10.0 / 9.0));
+    const auto allowed = [&] (const x11probe::Capture& now) {
+        return now.width >= minWidth && now.width <= maxWidth && now.height >= minHeight && now.height <= maxHeight
+               && std::abs (now.width - juce::roundToInt (now.height * (10.0 / 9.0))) <= 1;
+    };
+
+    const struct
+    {
+        const char* resize;
+        const char* picture;
+        std::function<void()> ask;
+        std::function<bool (int width, int height, int before)> expected;
+    } cases[] {
+        { "xdotool windowsize 100 x 40", "standalone-openbox-smallest", [&] { xdotool::resizeWindow (currentWindow(), 100, 40); },
+          [&] (int, int height, int) { return height <= minHeight + 1; } },
+        { "xdotool windowsize 3000 x 3000", "standalone-openbox-largest", [&] { xdotool::resizeWindow (currentWindow(), 3000, 3000); },
+          [&] (int, int height, int) { return height >= maxHeight - 1; } },
+        { "a drag of the frame's corner up and left", "standalone-openbox-dragged-smaller", [&] { dragFrameCorner ({ -300, -120 }); },
+          [&] (int width, int, int before) { return width < before - 100; } },
+        { "a drag of the frame's corner down and right", "standalone-openbox-dragged-larger", [&] { dragFrameCorner ({ 120, 40 }); },
+          [&] (int width, int, int before) { return width > before + 30; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto before = waits.settled().width;
+        c.ask();
+        EXPECT_TRUE (waits.shows ([&] (const x11probe::Capture& now) {
+            return c.expected (now.width, now.height, before) && allowed (now) && showsThePlayKeyboardAtTheBottom (now);
+        })) << whatWasSeen (c.resize + std::string (" ended at ") + std::to_string (screen().width) + " x "
+                            + std::to_string (screen().height) + ", from a width of " + std::to_string (before));
+        saveScreenshot (toImage (waits.settled()), c.picture);
+    }
+
+    shot = waits.settled();
+    const auto written = quit();
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getIntAttribute ("e-width"), shot.width) << "the editor was not laid out to the window's size";
+    EXPECT_EQ (written->getIntAttribute ("e-height"), shot.height);
+}
