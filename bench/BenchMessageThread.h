@@ -1,14 +1,9 @@
 #pragma once
 
-#include <JuceHeader.h>
+#include "BenchMessageLoop.h"
 #include <atomic>
 #include <chrono>
 #include <thread>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 // A message thread running beside the benchmark, as in a host: work on the benchmark's thread
 // runs like an audio or worker thread, so its notifications are posted and drained. One per

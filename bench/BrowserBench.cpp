@@ -1,31 +1,10 @@
 #include "BenchLibrary.h"
+#include "BenchMessageLoop.h"
 #include "KrPagesStage.h"
 #include <benchmark/benchmark.h>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-juce::JUCEApplicationBase* noApplication() { return nullptr; }
-
-// Treated as an application, the program gets JUCE's forgiving X error handlers (Xvfb has no
-// window manager, and some atoms JUCE asks for do not exist there).
-bool actAsApplication()
-{
-    juce::JUCEApplicationBase::createInstance = &noApplication;
-    return true;
-}
-
-// Runs what is queued for the message thread.
-void dispatchPendingMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {}
-}
-
 // The header and pages of a program instance whose library is the benchmark's 1000 presets, on
 // this thread, which becomes the message thread for the run: the browser's work happens there.
 struct BrowserBench
@@ -59,7 +38,7 @@ struct BrowserBench
         paintPage();
     }
 
-    const bool isApplication = actAsApplication();
+    const BenchAsApplication application;
     const juce::ScopedJuceInitialiser_GUI juce;
     KrPagesStage stage;
     juce::Image image { juce::Image::ARGB, 900, 704, true, juce::SoftwareImageType() };

@@ -93,7 +93,9 @@ void fillNoteStream (juce::MidiBuffer& midi, int eventsPerBlock, int& event)
     }
 }
 
-void noteStream (benchmark::State& state)
+// Runs state.range (0) note events per block through what runBlock chooses of the engine.
+template <typename RunBlock>
+void runNoteStream (benchmark::State& state, RunBlock runBlock)
 {
     const BenchMessageThread messages;
     BusyEngine engine;
@@ -104,10 +106,15 @@ void noteStream (benchmark::State& state)
     for (auto _ : state)
     {
         fillNoteStream (engine.midi, eventsPerBlock, event);
-        engine.runBlock();
+        runBlock (engine);
         benchmark::DoNotOptimize (engine.midi.data.begin());
     }
+}
 
+void noteStream (benchmark::State& state)
+{
+    runNoteStream (state, [] (BusyEngine& engine) { engine.runBlock(); });
+    const auto eventsPerBlock = (int) state.range (0);
     state.counters["per_note"] = benchmark::Counter ((double) state.iterations() * eventsPerBlock,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -182,18 +189,7 @@ void allNotesOffBlock (benchmark::State& state)
 // keyboard, chord building, the repeater and what follows them in a plug-in.
 void processorNoteStream (benchmark::State& state)
 {
-    const BenchMessageThread messages;
-    BusyEngine engine;
-    const auto eventsPerBlock = (int) state.range (0);
-    engine.midi.ensureSize (KrChordsModel::blockBufferBytes);
-    int event = 0;
-
-    for (auto _ : state)
-    {
-        fillNoteStream (engine.midi, eventsPerBlock, event);
-        engine.processor.processBlock (engine.audio, engine.midi);
-        benchmark::DoNotOptimize (engine.midi.data.begin());
-    }
+    runNoteStream (state, [] (BusyEngine& engine) { engine.processor.processBlock (engine.audio, engine.midi); });
 }
 } // namespace
 

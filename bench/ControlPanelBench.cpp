@@ -1,18 +1,17 @@
+#include "BenchMessageLoop.h"
 #include "KrControlPanelSample.h"
 #include "KrPictureLook.h"
 #include <benchmark/benchmark.h>
 
 namespace
 {
-juce::JUCEApplicationBase* noApplication() { return nullptr; }
-
 // One full paint of the whole work area at the editor's default size (900 x 704: the pads, the
 // chord editor, the repeater panel with its pies, the voice strip, the selectors, the keyboards
 // and the capture controls) into an image with JUCE's software renderer, in each look, with the
 // current pad's repeater running.
 void paintControlPanel (benchmark::State& state)
 {
-    juce::JUCEApplicationBase::createInstance = &noApplication;
+    const BenchAsApplication application;
     juce::ScopedJuceInitialiser_GUI juce;
     const auto& look = pictureLooks()[(size_t) state.range (0)];
     KrControlPanelSample sample (KrControlPanelSample::Scene::repeater, look.background, look.main);

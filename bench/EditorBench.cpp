@@ -1,3 +1,4 @@
+#include "BenchMessageLoop.h"
 #include "KrEditorStage.h"
 #include "KrPictureLook.h"
 #include "KrRepaintCounter.h"
@@ -8,15 +9,8 @@
 #include <map>
 #include <sys/resource.h>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-juce::JUCEApplicationBase* noApplication() { return nullptr; }
-
 constexpr int largest = 100000; // asks for more than any display allows: the editor's maximum
 
 // The editor needs an X display (its size limits come from the screen) and this thread as the
@@ -36,30 +30,6 @@ bool canRun (benchmark::State& state)
     }
 
     return true;
-}
-
-// Treated as an application, the program gets JUCE's forgiving X error handlers (Xvfb has no
-// window manager, and some atoms JUCE asks for do not exist there).
-bool actAsApplication()
-{
-    juce::JUCEApplicationBase::createInstance = &noApplication;
-    return true;
-}
-
-void dispatchPendingMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {}
-}
-
-// Runs the message loop for the given time, waiting for messages without polling.
-void runMessageLoop (int milliseconds)
-{
-    bool done = false;
-    juce::Timer::callAfterDelay (milliseconds, [&done] { done = true; });
-
-    while (! done)
-        juce::dispatchNextMessageOnSystemQueue (false);
 }
 
 double millisecondsSince (double start) { return juce::Time::getMillisecondCounterHiRes() - start; }
@@ -133,10 +103,10 @@ juce::Image imageFor (const juce::Component& c)
 // is made (every page, the look, the layout) and painted once at the default size.
 void openEditor (benchmark::State& state)
 {
-    const auto isApplication = actAsApplication();
+    const BenchAsApplication application;
     const juce::ScopedJuceInitialiser_GUI juce;
 
-    if (! isApplication || ! canRun (state))
+    if (! canRun (state))
         return;
 
     KrEditorStage stage (KrEditorStage::Build::plugin, 900, 810);
@@ -162,10 +132,10 @@ void openEditor (benchmark::State& state)
 // (/1), in the factory look (/.../0) and the light look (/.../1).
 void repaintEditor (benchmark::State& state)
 {
-    const auto isApplication = actAsApplication();
+    const BenchAsApplication application;
     const juce::ScopedJuceInitialiser_GUI juce;
 
-    if (! isApplication || ! canRun (state))
+    if (! canRun (state))
         return;
 
     const auto size = state.range (0) == 0 ? 900 : largest;
@@ -214,10 +184,10 @@ struct EmptyInstance : BareWindow
 // for per second.
 void idleEditorCpu (benchmark::State& state)
 {
-    const auto isApplication = actAsApplication();
+    const BenchAsApplication application;
     const juce::ScopedJuceInitialiser_GUI juce;
 
-    if (! isApplication || ! canRun (state))
+    if (! canRun (state))
         return;
 
     const auto scene = (IdleScene) state.range (0);

@@ -1,4 +1,5 @@
 #include "EditorFirstOpen.h"
+#include "BenchMessageLoop.h"
 #include "app/KrProcessor.h"
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -6,32 +7,9 @@
 #include <malloc.h>
 #include <map>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-juce::JUCEApplicationBase* noApplication() { return nullptr; }
-
-void dispatchPendingMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {}
-}
-
 // Runs the message loop for the given time, so the instance's own start-up work has settled
-// before anything is measured.
-void runMessageLoop (int milliseconds)
-{
-    bool done = false;
-    juce::Timer::callAfterDelay (milliseconds, [&done] { done = true; });
-
-    while (! done)
-        juce::dispatchNextMessageOnSystemQueue (false);
-}
-
 // Bytes the process holds on glibc's heap: small blocks from the arenas plus the large ones
 // malloc maps on their own (an image of a few megabytes is one of those).
 double heapInUse()
@@ -133,7 +111,7 @@ int runEditorFirstOpen()
 {
     // Treated as an application while the X connection is made (JUCE's forgiving X error
     // handlers), then as a host's plug-in.
-    juce::JUCEApplicationBase::createInstance = &noApplication;
+    juce::JUCEApplicationBase::createInstance = &BenchAsApplication::noApplication;
     const juce::ScopedJuceInitialiser_GUI juce;
     juce::Desktop::getInstance().getDisplays();
     juce::JUCEApplicationBase::createInstance = nullptr;

@@ -1,3 +1,4 @@
+#include "BenchMessageLoop.h"
 #include "KrPictureLook.h"
 #include "KrWidgetGallery.h"
 #include <benchmark/benchmark.h>
@@ -5,8 +6,6 @@
 
 namespace
 {
-juce::JUCEApplicationBase* noApplication() { return nullptr; }
-
 // One full paint of the widget gallery (every widget and look of the editor toolkit on an
 // editor-sized page, 900 x 810) into an image with JUCE's software renderer, in each look.
 void paintWidgetGallery (benchmark::State& state)
@@ -18,9 +17,7 @@ void paintWidgetGallery (benchmark::State& state)
         return;
     }
 
-    // Treated as an application, the program gets JUCE's forgiving X error handlers (Xvfb has no
-    // window manager, and some atoms JUCE asks for do not exist there).
-    juce::JUCEApplicationBase::createInstance = &noApplication;
+    const BenchAsApplication application;
     juce::ScopedJuceInitialiser_GUI juce;
     const auto& look = pictureLooks()[(size_t) state.range (0)];
     KrWidgetGallery gallery;

@@ -1,3 +1,4 @@
+#include "BenchMessageLoop.h"
 #include "KrControlPanelSample.h"
 #include "KrPictureLook.h"
 #include "KrRepaintCounter.h"
@@ -11,15 +12,8 @@
 #include <thread>
 #include <time.h>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-juce::JUCEApplicationBase* noApplication() { return nullptr; }
-
 constexpr int runMilliseconds = 10000;
 constexpr int blockSize = 512;
 constexpr double sampleRate = 44100.0;
@@ -102,16 +96,6 @@ private:
     double cpuSeconds = 0.0; // written by the thread before it ends
 };
 
-// Runs the message loop for the given time, waiting for messages without polling.
-void runMessageLoop (int milliseconds)
-{
-    bool done = false;
-    juce::Timer::callAfterDelay (milliseconds, [&done] { done = true; });
-
-    while (! done)
-        juce::dispatchNextMessageOnSystemQueue (false);
-}
-
 enum Scene
 {
     windowOnly = 0, // a program instance and an empty window: the floor the work area adds to
@@ -141,7 +125,7 @@ void workAreaCpu (benchmark::State& state)
         return;
     }
 
-    juce::JUCEApplicationBase::createInstance = &noApplication;
+    const BenchAsApplication application;
     juce::ScopedJuceInitialiser_GUI juce;
 
     if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
