@@ -37,29 +37,38 @@ KrChordsModel::~KrChordsModel()
 
 //==============================================================================================
 // Notifications.
+template <typename Call>
+void KrChordsModel::callListeners (Call&& call)
+{
+    listeners.call ([this, c = std::forward<Call> (call)] (Listener& l) {
+        const juce::ScopedLock sl (modelLock);
+        c (l);
+    });
+}
+
 void KrChordsModel::notify (Callback callback)
 {
-    listeners.call ([callback] (Listener& l) { (l.*callback)(); });
+    callListeners ([callback] (Listener& l) { (l.*callback)(); });
 }
 
 void KrChordsModel::notifyPadChanged (int padIndex)
 {
-    listeners.call ([padIndex] (Listener& l) { l.padChanged (padIndex); });
+    callListeners ([padIndex] (Listener& l) { l.padChanged (padIndex); });
 }
 
 void KrChordsModel::notifyCurrentPadChanged()
 {
-    listeners.call ([this] (Listener& l) { l.padChanged (getCurrentPadIndex()); });
+    callListeners ([this] (Listener& l) { l.padChanged (getCurrentPadIndex()); });
 }
 
 void KrChordsModel::notifyScaleIndexChanged()
 {
-    listeners.call ([this] (Listener& l) { l.scaleIndexChanged (scale.getScaleIndex()); });
+    callListeners ([this] (Listener& l) { l.scaleIndexChanged (scale.getScaleIndex()); });
 }
 
 void KrChordsModel::notifyScaleRootNoteChanged()
 {
-    listeners.call ([this] (Listener& l) { l.scaleRootNoteChanged (scale.getRootNote()); });
+    callListeners ([this] (Listener& l) { l.scaleRootNoteChanged (scale.getRootNote()); });
 }
 
 void KrChordsModel::pushToHost (KrExposedParameter* parameter, bool value)

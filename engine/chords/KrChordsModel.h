@@ -395,6 +395,12 @@ private:
             forSelectedPads (fn);
     }
 
+    // Every listener runs with the model lock held: a pass made on the message thread mostly runs
+    // inside an edit that holds it already, and one the audio thread queued runs later, when the
+    // blocks (MIDI-learned commands among them) may be changing the pads the listener reads.
+    template <typename Call>
+    void callListeners (Call&& call);
+
     void notify (Callback callback);
     void notifyPadChanged (int padIndex);
     void notifyCurrentPadChanged();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <thread>
+#include <vector>
 
 // What a host does to the editor while its audio thread runs: open and close it again and again,
 // open it in the middle of processing, and automate the plug-in's parameters while it is open.
@@ -17,9 +18,10 @@ namespace at = editor_points;
 class AudioThread
 {
 public:
-    // With a controller, every block also moves that controller (a MIDI-learned knob).
-    AudioThread (HostedPlugin& p, bool automateSwitches, int controller = -1)
-        : plugin (p), automate (automateSwitches), knob (controller)
+    // With controllers, every block also moves one of them (MIDI-learned knobs and commands):
+    // half the time to 127, which presses a command, else to any value.
+    AudioThread (HostedPlugin& p, bool automateSwitches, std::vector<int> movedControllers = {})
+        : plugin (p), automate (automateSwitches), controllers (std::move (movedControllers))
     {
     }
     ~AudioThread() { stop(); }
@@ -54,8 +56,11 @@ private:
             if (automate)
                 parameters[block % 6]->setValue (random.nextBool() ? 1.0f : 0.0f);
 
-            if (knob >= 0)
-                midi.addEvent (juce::MidiMessage::controllerEvent (1, knob, random.nextInt (128)), 1);
+            if (! controllers.empty())
+            {
+                const auto controller = controllers[(size_t) random.nextInt ((int) controllers.size())];
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, random.nextBool() ? 127 : random.nextInt (128)), 1);
+            }
 
             plugin.process (midi);
             ++numBlocks;
@@ -65,7 +70,7 @@ private:
 
     HostedPlugin& plugin;
     const bool automate;
-    const int knob;
+    const std::vector<int> controllers;
     std::atomic<bool> stopping { false };
     std::atomic<int> numBlocks { 0 };
     std::thread thread { [this] { run(); } };
@@ -181,7 +186,7 @@ TEST (HostedEditorStress, AnOpenEditorFollowsWhatTheBlocksRandomise)
 {
     HostedPlugin plugin;
     randomiseWhilePlaying (plugin);
-    AudioThread audio (plugin, false, 20);
+    AudioThread audio (plugin, false, { 20 });
 
     {
         HostedEditorWindow shown (plugin.get());
@@ -196,4 +201,45 @@ TEST (HostedEditorStress, AnOpenEditorFollowsWhatTheBlocksRandomise)
     ASSERT_NE (scale, nullptr);
     EXPECT_TRUE (scale->getIntAttribute ("scaleIndex") != 0 || scale->getIntAttribute ("rootScaleNote") != 0);
     expectItStillPlays (plugin);
+}
+
+// MIDI-learned commands and knobs edit the pads and voices from the blocks (roots, mapped notes,
+// gospel, the repeater and a voice's repeats, the bass retrigger, chord types, new pads, a global
+// randomisation) while the open editor shows them: the blocks are never held up, and a
+// ThreadSanitizer build sees no race between the two threads (the editor reads the pads under
+// the model lock, in its listener calls and its paints).
+TEST (HostedEditorStress, AnOpenEditorFollowsWhatMidiLearnedControllersEdit)
+{
+    HostedPlugin plugin;
+    auto state = plugin.getPluginState();
+    ASSERT_NE (state, nullptr);
+    const auto padsBefore = state->getChildByName ("chordsModel")->toString();
+
+    if (auto* old = state->getChildByName ("midiMappings"))
+        state->removeChildElement (old, true);
+
+    auto* map = state->createNewChildElement ("midiMappings")->createNewChildElement ("Map");
+    std::vector<int> controllers;
+
+    for (auto name : { "Root", "Map", "gospel", "repeater_Active", "repeater_Voice_Active_0", "retrigger_Bass_Note",
+                       "random_chord_type", "auto_Generate_Chords", "global_Random" })
+    {
+        controllers.push_back (20 + (int) controllers.size());
+        auto* entry = map->createNewChildElement ("M");
+        entry->setAttribute ("name", name);
+        entry->setAttribute ("cc", controllers.back());
+    }
+
+    plugin.setPluginState (*state);
+    AudioThread audio (plugin, false, controllers);
+
+    {
+        HostedEditorWindow shown (plugin.get());
+        EXPECT_TRUE (pumpHostUntil ([&] { return audio.blocks() > 400; }, 120000)) << "the audio thread was held up";
+    }
+
+    audio.stop();
+    const auto after = plugin.getPluginState();
+    ASSERT_NE (after, nullptr);
+    EXPECT_NE (after->getChildByName ("chordsModel")->toString(), padsBefore) << "the controllers edited nothing";
 }

@@ -167,9 +167,11 @@ void KrChordEditorComponent::setDelayRange (double start, double end)
 }
 
 //==============================================================================================
-// Refreshes from the model: every control is set without notification.
+// Refreshes from the model: every control is set without notification. Under the model lock, as
+// every listener call runs: the blocks may be changing the pads meanwhile.
 void KrChordEditorComponent::refreshAll()
 {
+    const juce::ScopedLock sl (chordsModel.getLock());
     voiceOctChanged();
     voiceDelayChanged();
     voiceVelocityChanged();

@@ -290,8 +290,10 @@ void KrControlPanel::addButtonActions()
     };
 }
 
+// Under the model lock, as every listener call runs: the blocks may be changing the pads meanwhile.
 void KrControlPanel::showInitialState()
 {
+    const juce::ScopedLock sl (model.getLock());
     scaleIndexChanged (model.getScale().getScaleIndex());
     scaleRootNoteChanged (model.getScale().getRootNote());
     retriggerChordTypeActiveChanged();

@@ -138,9 +138,11 @@ void KrMidiRepeaterComponent::showCycles()
 }
 
 //==============================================================================================
-// Refreshes from the model, without notification.
+// Refreshes from the model, without notification. Under the model lock, as every listener call
+// runs: the blocks may be changing the pads meanwhile.
 void KrMidiRepeaterComponent::refreshAll()
 {
+    const juce::ScopedLock sl (chordsModel.getLock());
     repeaterVoiceGridSpeedChanged();
     repeaterVoiceFreeSpeedChanged();
     repeaterVoiceGridActiveChanged();

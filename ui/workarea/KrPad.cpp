@@ -146,8 +146,11 @@ void KrPad::setDragHover (bool hover)
 
 //==============================================================================================
 // Painting.
+// What the pad shows is copied under the model lock: the blocks change pads under it too (chord
+// building, MIDI-learned commands).
 KrPad::ShownState KrPad::readShownState() const
 {
+    const juce::ScopedLock sl (model.getLock());
     const auto& pad = model.pads[(size_t) index];
     return { pad.setted, pad.selected, model.isPadPressed (index), model.singleChordModeActive.load(),
              pad.chordSelectedIndex, pad.padRoot, pad.mappedNote };
@@ -166,6 +169,7 @@ void KrPad::refresh()
 
 KrPad::Texts KrPad::getTexts() const
 {
+    const juce::ScopedLock sl (model.getLock());
     const auto& pad = model.pads[(size_t) index];
     Texts texts;
     texts.number = juce::String (index + 1);
@@ -200,19 +204,18 @@ void KrPad::paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto m = juce::jmin (w, h);
-    const auto& pad = model.pads[(size_t) index];
+    shown = readShownState();
     const auto inner = getLocalBounds().toFloat().reduced (0.01f * m);
     const auto corner = 0.15f * inner.getHeight();
-    const auto thickness = pad.selected ? 7.0f : 2.0f;
+    const auto thickness = shown.selected ? 7.0f : 2.0f;
     const auto outline = getOutlineColour();
-    shown = readShownState();
 
     g.fillAll (backgroundColour);
     KrDrawing::reduceToRoundedClip (g, inner, corner);
     g.setColour (outline);
     g.drawRoundedRectangle (inner, corner, thickness);
 
-    if (animationValue > 0.0f && pad.setted)
+    if (animationValue > 0.0f && shown.inUse)
         paintAnimation (g, corner, thickness);
 
     if (dragHover)
@@ -224,12 +227,12 @@ void KrPad::paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown)
         return;
     }
 
-    if ((isButtonDown || getToggleState() || model.isPadPressed (index)) && isEnabled())
+    if ((isButtonDown || getToggleState() || shown.pressed) && isEnabled())
         g.fillAll (KrDrawing::withAlphaByte (outline, 0x40));
 
     paintTexts (g, inner, outline, isMouseOver);
 
-    if (! pad.setted)
+    if (! shown.inUse)
         paintPlus (g, inner, isMouseOver);
 }
 
@@ -259,7 +262,7 @@ void KrPad::paintTexts (juce::Graphics& g, juce::Rectangle<float> inner, juce::C
     g.drawText (texts.number, textArea.withWidth (juce::jmin (textArea.getWidth(), (int) (0.2f * (float) textArea.getWidth()))),
                 juce::Justification::centredLeft, true);
 
-    if (model.pads[(size_t) index].setted && ! model.singleChordModeActive)
+    if (shown.inUse && ! shown.singleChordMode)
     {
         // The note boxes are narrow for a sharp with its octave ("F#3"): squeezed, not cut.
         auto row = textArea;
