@@ -181,7 +181,7 @@ TEST_F (StandaloneInput, TheWindowKeepsItsSizeLimitsAndFollowsANewSize)
     ASSERT_TRUE (xdotool::resizeWindow (currentWindow(), 1000, 900));
     ASSERT_TRUE (testing_support::pumpUntil ([this] {
         shot = screen();
-        return shot.width == 1000 && showsTheWorkArea (shot);
+        return shot.width == 1000 && showsTheWorkArea (shot) && at::fillsTheWindow (shot);
     },
                                              30000))
         << whatWasSeen ("the editor did not take the new size");
@@ -200,7 +200,7 @@ TEST_F (StandaloneInput, TerminationSignalsQuitAsTheCloseButtonDoesAndWriteTheSe
     {
         startAtDefaultSize();
         ASSERT_TRUE (xdotool::resizeWindow (currentWindow(), 1000, 900));
-        ASSERT_TRUE (waits.shows ([] (const x11probe::Capture& now) { return now.width == 1000 && showsTheWorkArea (now); }))
+        ASSERT_TRUE (waits.shows ([] (const x11probe::Capture& now) { return now.width == 1000 && showsTheWorkArea (now) && at::fillsTheWindow (now); }))
             << whatWasSeen ("the editor did not take the new size");
 
         settingsFile().deleteFile();

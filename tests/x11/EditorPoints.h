@@ -33,4 +33,21 @@ inline bool showsTheWorkArea (const x11probe::Capture& capture)
     return ! p.empty() && std::count (p.begin(), p.end(), editorMain) > 100
            && std::count (p.begin(), p.end(), editorBackground) > (long) p.size() / 4;
 }
+
+// The editor has been laid out to the whole window: its background reaches the window's right
+// edge. A window made larger shows black there until the program has taken the new size and the
+// editor has painted it; until then the program still holds its old size.
+inline bool fillsTheWindow (const x11probe::Capture& capture)
+{
+    if (capture.width <= 0 || capture.pixels.size() < (size_t) (capture.width * capture.height))
+        return false;
+
+    const auto x = capture.width - 3;
+    int background = 0;
+
+    for (int y = 0; y < capture.height; ++y)
+        background += capture.pixels[(size_t) (y * capture.width + x)] == editorBackground ? 1 : 0;
+
+    return background > capture.height / 4;
+}
 } // namespace editor_points
