@@ -99,7 +99,8 @@ TEST_F (StandaloneWindowManager, EverySizeEndsWithinTheLimitsAtTenToNineWithTheE
         const auto before = waits.settled().width;
         c.ask();
         EXPECT_TRUE (waits.shows ([&] (const x11probe::Capture& now) {
-            return c.expected (now.width, now.height, before) && allowed (now) && showsThePlayKeyboardAtTheBottom (now);
+            return c.expected (now.width, now.height, before) && allowed (now) && showsThePlayKeyboardAtTheBottom (now)
+                   && editor_points::fillsTheWindow (now);
         })) << whatWasSeen (c.resize + std::string (" ended at ") + std::to_string (screen().width) + " x "
                             + std::to_string (screen().height) + ", from a width of " + std::to_string (before));
         saveScreenshot (toImage (waits.settled()), c.picture);
