@@ -1,4 +1,5 @@
 #include "BenchMessageThread.h"
+#include "BenchNoteStream.h"
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrMidiRepeater.h"
@@ -74,25 +75,6 @@ struct BusyEngine
     juce::MidiBuffer midi;
 };
 
-// n note events per block, spread over the block: a note-on of the next trigger note, then the
-// release of the trigger before it, so each note-on ends the sounding chord and builds a new
-// one, and a chord is always held.
-void fillNoteStream (juce::MidiBuffer& midi, int eventsPerBlock, int& event)
-{
-    midi.clear();
-
-    for (int i = 0; i < eventsPerBlock; ++i, ++event)
-    {
-        const auto position = i * blockSize / eventsPerBlock;
-        const auto trigger = 60 + (event / 2) % 12;
-
-        if (event % 2 == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, trigger, (juce::uint8) 100), position);
-        else
-            midi.addEvent (juce::MidiMessage::noteOff (1, 60 + (event / 2 + 11) % 12), position);
-    }
-}
-
 // Runs state.range (0) note events per block through what runBlock chooses of the engine.
 template <typename RunBlock>
 void runNoteStream (benchmark::State& state, RunBlock runBlock)
@@ -105,7 +87,7 @@ void runNoteStream (benchmark::State& state, RunBlock runBlock)
 
     for (auto _ : state)
     {
-        fillNoteStream (engine.midi, eventsPerBlock, event);
+        fillNoteStream (engine.midi, eventsPerBlock, blockSize, event);
         runBlock (engine);
         benchmark::DoNotOptimize (engine.midi.data.begin());
     }

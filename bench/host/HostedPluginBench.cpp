@@ -1,6 +1,7 @@
 // The built VST3 bundle loaded through JUCE's own VST3 hosting, as a DAW loads it, and run with
 // the blocks a DAW gives it: the cost of a block as a host sees it, including the crossing of
 // the VST3 boundary both ways (the host's MIDI becomes VST3 events and back).
+#include "bench/BenchNoteStream.h"
 #include <JuceHeader.h>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -56,25 +57,6 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::String& error)
     return instance;
 }
 
-// N note events per block, evenly spread: a note-on of the next note, then the release of the
-// note before it (as the chord engine's noteStream plays them). On the default state (single-
-// chord mode, a six-note chord) every note-on ends the sounding chord and plays the next one.
-void fillBlock (juce::MidiBuffer& midi, int eventsPerBlock, int& event)
-{
-    midi.clear();
-
-    for (int i = 0; i < eventsPerBlock; ++i, ++event)
-    {
-        const auto position = i * blockSize / eventsPerBlock;
-        const auto note = 60 + (event / 2) % 12;
-
-        if (event % 2 == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), position);
-        else
-            midi.addEvent (juce::MidiMessage::noteOff (1, 60 + (event / 2 + 11) % 12), position);
-    }
-}
-
 // hostedNoteStream/N: one 512-sample block at 44.1 kHz with N note events through the hosted
 // plug-in. CPU is the calling thread's, the host's audio thread here.
 void hostedNoteStream (benchmark::State& state)
@@ -96,7 +78,7 @@ void hostedNoteStream (benchmark::State& state)
 
     for (int i = 0; i < 200; ++i) // warm-up: buffers, caches and the plug-in's queues
     {
-        fillBlock (midi, eventsPerBlock, event);
+        fillNoteStream (midi, eventsPerBlock, blockSize, event);
         plugin->processBlock (audio, midi);
     }
 
@@ -104,7 +86,7 @@ void hostedNoteStream (benchmark::State& state)
 
     for (auto _ : state)
     {
-        fillBlock (midi, eventsPerBlock, event);
+        fillNoteStream (midi, eventsPerBlock, blockSize, event);
         plugin->processBlock (audio, midi);
         eventsOut += midi.getNumEvents();
     }
