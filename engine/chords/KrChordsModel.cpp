@@ -546,12 +546,15 @@ void KrChordsModel::updateKeyboardNotes()
     const juce::ScopedLock sl (modelLock);
 
     // Chord building may ask several times in a block (a pad selected, then its chord built):
-    // the keys follow once, at the end of the block, from the state the block leaves.
+    // the keys follow once, at the end of the block, from the state the block leaves, and the
+    // listeners hear of it once.
     if (buildingChords)
+    {
         keyboardUpdateDue = true;
-    else
-        showCurrentChordOnKeyboard();
+        return;
+    }
 
+    showCurrentChordOnKeyboard();
     notify (&Listener::keyboardNotesChanged);
 }
 

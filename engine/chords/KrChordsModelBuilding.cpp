@@ -45,7 +45,7 @@ void KrChordsModel::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     buildingChords = false;
 
     if (std::exchange (keyboardUpdateDue, false))
-        showCurrentChordOnKeyboard();
+        updateKeyboardNotes();
 }
 
 void KrChordsModel::handleBlockEvent (const juce::MidiMessageMetadata& event, int position, juce::int64 blockStart)
