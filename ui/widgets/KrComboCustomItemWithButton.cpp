@@ -1,27 +1,7 @@
 #include "ui/widgets/KrComboCustomItemWithButton.h"
-#include <mutex>
-
-namespace
-{
-// The look of every row's label, made while any row exists.
-std::shared_ptr<KrLabelLAF> sharedRowLabelLook()
-{
-    static std::mutex lock;
-    static std::weak_ptr<KrLabelLAF> current;
-    const std::lock_guard<std::mutex> guard (lock);
-
-    if (auto look = current.lock())
-        return look;
-
-    auto look = std::make_shared<KrLabelLAF>();
-    look->fontHeightPercent = 50.0f;
-    current = look;
-    return look;
-}
-} // namespace
 
 KrComboCustomItemWithButton::KrComboCustomItemWithButton (int id, const juce::String& rowText, const juce::String& icon)
-    : iconName (icon), text (rowText), itemId (id), labelLookAndFeel (sharedRowLabelLook())
+    : iconName (icon), text (rowText), itemId (id)
 {
     button = std::make_unique<KrButtonWithOneIconCustomColour> (iconName);
     button->setClickingTogglesState (true);
@@ -31,7 +11,7 @@ KrComboCustomItemWithButton::KrComboCustomItemWithButton (int id, const juce::St
     label = std::make_unique<juce::Label>();
     label->setText (text, juce::dontSendNotification);
     label->setInterceptsMouseClicks (false, false);
-    label->setLookAndFeel (labelLookAndFeel.get());
+    label->setLookAndFeel (&labelLookAndFeel.get());
     label->setJustificationType (juce::Justification::centred);
     addAndMakeVisible (*label);
 }

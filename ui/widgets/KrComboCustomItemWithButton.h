@@ -2,13 +2,12 @@
 
 #include "ui/widgets/KrButtonWithOneIconCustomColour.h"
 #include "ui/widgets/KrLabelLAF.h"
-#include <memory>
 
 // A custom row of a combo pop-up: a toggle icon at the left and the row text. A click on the
 // row (not on its button) calls onItemClicked with the row's id and closes the open menus;
 // the button toggles on its own. The pop-up holds the row by reference; its owner keeps it.
-// A chooser has dozens of rows and an editor hundreds: the rows share one label look, the
-// text colour is each label's own.
+// A chooser has dozens of rows and an editor hundreds: the rows share one label look (made
+// while any row exists), the text colour is each label's own.
 class KrComboCustomItemWithButton : public juce::Component
 {
 public:
@@ -34,7 +33,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
 
 private:
-    std::shared_ptr<KrLabelLAF> labelLookAndFeel;
+    juce::SharedResourcePointer<KrLabelLAF> labelLookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrComboCustomItemWithButton)
 };
