@@ -44,8 +44,6 @@ struct BrowserBench
     juce::Image image { juce::Image::ARGB, 900, 704, true, juce::SoftwareImageType() };
 };
 
-double millisecondsSince (double start) { return juce::Time::getMillisecondCounterHiRes() - start; }
-
 // Opening the preset browser on 1000 presets: the page becomes visible, rescans the library
 // folder, fills the lists and lays itself out; then its first paint.
 void openBrowser (benchmark::State& state)

@@ -13,24 +13,6 @@ namespace
 constexpr int blockSize = 512;
 constexpr double sampleRate = 44100.0;
 
-// The processor decides at run time whether it is the standalone program (a JUCE application
-// object can be made) or a plug-in in a host. The editor and page benchmarks declare the program
-// an application and leave it so; after them a processor block would also play its notes on the
-// sampler, as the standalone program does. These benchmarks measure the plug-in's block.
-class AsPlugin
-{
-public:
-    AsPlugin() : previous (juce::JUCEApplicationBase::createInstance)
-    {
-        juce::JUCEApplicationBase::createInstance = nullptr;
-    }
-
-    ~AsPlugin() { juce::JUCEApplicationBase::createInstance = previous; }
-
-private:
-    decltype (juce::JUCEApplicationBase::createInstance) previous;
-};
-
 // Every pad fully voiced (a major ninth: bass and five voices), with gospel doubles, a strum
 // and all six voices repeating, half on the grid and half free. Pad mode: each trigger note
 // 60..71 fires its own pad.
@@ -67,7 +49,7 @@ struct BusyEngine
         repeater.processBlock (audio, midi);
     }
 
-    const AsPlugin asPlugin;
+    const BenchAsPlugin asPlugin;
     KrProcessor processor;
     KrChordsModel& model = processor.getManager().getChordsModel();
     KrMidiRepeater& repeater = processor.getManager().getMidiRepeater();

@@ -32,8 +32,6 @@ bool canRun (benchmark::State& state)
     return true;
 }
 
-double millisecondsSince (double start) { return juce::Time::getMillisecondCounterHiRes() - start; }
-
 double processCpuSeconds()
 {
     rusage usage {};

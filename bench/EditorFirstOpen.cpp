@@ -9,7 +9,6 @@
 
 namespace
 {
-// Runs the message loop for the given time, so the instance's own start-up work has settled
 // Bytes the process holds on glibc's heap: small blocks from the arenas plus the large ones
 // malloc maps on their own (an image of a few megabytes is one of those).
 double heapInUse()
@@ -17,8 +16,6 @@ double heapInUse()
     const auto info = mallinfo2();
     return (double) (info.uordblks + info.hblkhd);
 }
-
-double millisecondsSince (double start) { return juce::Time::getMillisecondCounterHiRes() - start; }
 
 struct Opening
 {
@@ -118,7 +115,7 @@ int runEditorFirstOpen()
 
     auto processor = std::make_unique<KrProcessor>();
     juce::Image image (juce::Image::ARGB, 900, 810, true, juce::SoftwareImageType());
-    runMessageLoop (300);
+    runMessageLoop (300); // the instance's own start-up work settles before anything is measured
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     const auto heapBefore = heapInUse();

@@ -2,6 +2,7 @@
 // the blocks a DAW gives it: the cost of a block as a host sees it, including the crossing of
 // the VST3 boundary both ways (the host's MIDI becomes VST3 events and back).
 #include "bench/BenchNoteStream.h"
+#include "bench/BenchScratchHome.h"
 #include <JuceHeader.h>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -10,19 +11,6 @@ namespace
 {
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
-
-// The plug-in resolves the user's folders and installs its presets and defaults file there: the
-// program runs on a scratch home of its own, never the real one.
-juce::File makeScratchHome()
-{
-    const auto* tmp = std::getenv ("TMPDIR");
-    const juce::File base (tmp != nullptr && juce::File::isAbsolutePath (tmp) ? tmp : "/tmp");
-    auto home = base.getChildFile ("velamor-host-bench-" + juce::String (juce::Time::getHighResolutionTicks()) + "-"
-                                   + juce::String (juce::Random::getSystemRandom().nextInt (1000000)));
-    home.createDirectory();
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    return home;
-}
 
 // The bundle of this build, or another one named by VELAMOR_BENCH_BUNDLE (a copy of an earlier
 // build, to compare the two in one run of the machine).
@@ -106,7 +94,7 @@ int main (int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
 
-    const auto home = makeScratchHome();
+    const auto home = makeScratchHome ("velamor-host-bench");
 
     {
         // This thread is the host's message thread, as in a DAW while it loads a plug-in; the
