@@ -75,9 +75,9 @@ TEST (EditorSystemFonts, OpeningAndDrawingTheEditorReadsNoSystemFont)
     auto stage = std::make_unique<KrEditorStage> (KrEditorStage::Build::plugin, 900, 810);
     stage->addToDesktop (0);
     stage->setVisible (true);
-    testing_support::pumpUntil ([&] { return stage->isShowing(); });
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return stage->isShowing(); }));
     stage->getManager().setShowLibraryPanel (true);
-    testing_support::pumpMessages (30);
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return stage->getEditor().getLibraryPanel().isShowing(); }));
     stage->getEditor().createComponentSnapshot (stage->getEditor().getLocalBounds());
     stage.reset();
     EXPECT_EQ (watch.takeOpens(), 0) << "the editor made JUCE read the system's fonts";

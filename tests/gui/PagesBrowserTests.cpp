@@ -260,10 +260,9 @@ TEST_F (PagesBrowser, SelectingPresetsWithHugeNamesAuthorsAndDescriptionsKeepsTh
     testing_support::writePreset (folder / "long.krvl", longName, longName, false, "about it");
     manager.setShowLibraryPanel (false);
     manager.setShowLibraryPanel (true); // opening the browser rescans
-    testing_support::pumpMessages (30);
 
     const auto listedLongName = longName.substring (0, 256);
-    ASSERT_TRUE (shownNames().contains (listedLongName));
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return shownNames().contains (listedLongName); }));
 
     auto& info = panel().getPresetInfo();
     const struct
