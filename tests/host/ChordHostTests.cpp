@@ -184,11 +184,7 @@ TEST (HostedVst3, FuzzedSessionsLeaveNothingSoundingAfterEachModeSwitchAndAtTheE
     HostedPlugin plugin;
     auto state = plugin.getPluginState();
     ASSERT_NE (state, nullptr);
-    if (auto* saved = state->getChildByName ("midiMappings"))
-        state->removeChildElement (saved, true);
-    auto* mapping = state->createNewChildElement ("midiMappings")->createNewChildElement ("Map")->createNewChildElement ("M");
-    mapping->setAttribute ("name", "bypass");
-    mapping->setAttribute ("cc", bypassController);
+    setMidiMappings (*state, { { "bypass", bypassController } });
     plugin.setPluginState (*state);
 
     auto& parameters = plugin.get().getParameters();

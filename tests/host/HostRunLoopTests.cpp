@@ -28,19 +28,8 @@ P slot (int index)
     return { (index % 4) * (editorWidth + 30), (index / 4) * (editorHeight + 30) };
 }
 
-juce::MidiMessage cc (int number, int value) { return juce::MidiMessage::controllerEvent (1, number, value); }
-
 // The MIDI-learned controllers the tests send.
 constexpr int selectPadController = 20, nextPresetController = 21, randomColoursController = 22;
-
-juce::AudioProcessorParameter& hostParameter (HostedPlugin& plugin, const juce::String& name)
-{
-    for (auto* parameter : plugin.get().getParameters())
-        if (parameter->getName (64) == name)
-            return *parameter;
-
-    throw std::runtime_error ("no host parameter " + name.toStdString());
-}
 
 // The editor's size and MIDI mappings, restored as a host restores its project.
 void prepare (HostedPlugin& plugin)
@@ -50,19 +39,9 @@ void prepare (HostedPlugin& plugin)
     state->setAttribute ("editor-width", editorWidth);
     state->setAttribute ("editor-height", editorHeight);
 
-    if (auto* old = state->getChildByName ("midiMappings"))
-        state->removeChildElement (old, true);
-
-    auto* map = state->createNewChildElement ("midiMappings")->createNewChildElement ("Map");
-
-    for (const auto& [name, controller] : { std::pair { "select_Pad_From_Midi", selectPadController },
-                                            std::pair { "increment_Preset", nextPresetController },
-                                            std::pair { "random_Colors", randomColoursController } })
-    {
-        auto* entry = map->createNewChildElement ("M");
-        entry->setAttribute ("name", name);
-        entry->setAttribute ("cc", controller);
-    }
+    setMidiMappings (*state, { { "select_Pad_From_Midi", selectPadController },
+                               { "increment_Preset", nextPresetController },
+                               { "random_Colors", randomColoursController } });
 
     plugin.setPluginState (*state);
 }
@@ -74,18 +53,6 @@ bool takesAClick (HostedPlugin& plugin, FramedEditor& editor)
     const auto before = mode.getValue();
     editor.click (singleChordModeButton);
     return runHostLoopsUntil ([&] { return mode.getValue() != before; });
-}
-
-// Presses a MIDI-learned controller in blocks run on a thread of their own, as a host's audio
-// thread runs them. The plug-in posts what the controller does to its message thread, which,
-// while the plug-in has a view, is the host's.
-void pressController (HostedPlugin& plugin, int controller)
-{
-    std::thread audio ([&] {
-        plugin.process ({ { cc (controller, 127), 0 } });
-        plugin.process ({ { cc (controller, 0), 0 } });
-    });
-    audio.join();
 }
 
 // A MIDI-learned switch: its update of the host's parameter is a call posted to the message
@@ -325,13 +292,6 @@ TEST (HostRunLoopsGone, WorkPostedToTheMessageThreadRunsWhileNoEditorIsOpen)
     {
         HostedEditorWindow first (plugin.get());
     }
-
-    const auto eventually = [] (const std::function<bool()>& condition) {
-        for (int i = 0; i < 1000 && ! condition(); ++i)
-            juce::Thread::sleep (5);
-
-        return condition();
-    };
 
     const auto stateAttribute = [&plugin] (const char* child, const char* attribute) {
         const auto state = plugin.getPluginState();

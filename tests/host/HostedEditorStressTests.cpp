@@ -96,12 +96,7 @@ void randomiseWhilePlaying (HostedPlugin& plugin)
         for (auto flag : { "retriggerChordTypeActive", "retriggerOctActive", "repeaterActive" })
             chord->setAttribute (flag, 1);
 
-    if (auto* old = state->getChildByName ("midiMappings"))
-        state->removeChildElement (old, true);
-
-    auto* mapping = state->createNewChildElement ("midiMappings")->createNewChildElement ("Map")->createNewChildElement ("M");
-    mapping->setAttribute ("name", "Global_Octave");
-    mapping->setAttribute ("cc", 20);
+    setMidiMappings (*state, { { "Global_Octave", 20 } });
     plugin.setPluginState (*state);
 }
 
@@ -215,21 +210,17 @@ TEST (HostedEditorStress, AnOpenEditorFollowsWhatMidiLearnedControllersEdit)
     ASSERT_NE (state, nullptr);
     const auto padsBefore = state->getChildByName ("chordsModel")->toString();
 
-    if (auto* old = state->getChildByName ("midiMappings"))
-        state->removeChildElement (old, true);
-
-    auto* map = state->createNewChildElement ("midiMappings")->createNewChildElement ("Map");
+    std::vector<std::pair<juce::String, int>> mappings;
     std::vector<int> controllers;
 
     for (auto name : { "Root", "Map", "gospel", "repeater_Active", "repeater_Voice_Active_0", "retrigger_Bass_Note",
                        "random_chord_type", "auto_Generate_Chords", "global_Random" })
     {
         controllers.push_back (20 + (int) controllers.size());
-        auto* entry = map->createNewChildElement ("M");
-        entry->setAttribute ("name", name);
-        entry->setAttribute ("cc", controllers.back());
+        mappings.emplace_back (name, controllers.back());
     }
 
+    setMidiMappings (*state, mappings);
     plugin.setPluginState (*state);
     AudioThread audio (plugin, false, controllers);
 

@@ -1,5 +1,7 @@
 #include "host/HostedPlugin.h"
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <thread>
 
 #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
@@ -150,4 +152,52 @@ std::vector<std::pair<int, juce::MidiMessage>> eventsOf (const juce::MidiBuffer&
     for (const auto metadata : buffer)
         events.emplace_back (metadata.samplePosition, metadata.getMessage());
     return events;
+}
+
+void setMidiMappings (juce::XmlElement& state, const std::vector<std::pair<juce::String, int>>& mappings)
+{
+    if (auto* old = state.getChildByName ("midiMappings"))
+        state.removeChildElement (old, true);
+
+    auto* map = state.createNewChildElement ("midiMappings")->createNewChildElement ("Map");
+
+    for (const auto& [name, controller] : mappings)
+    {
+        auto* entry = map->createNewChildElement ("M");
+        entry->setAttribute ("name", name);
+        entry->setAttribute ("cc", controller);
+    }
+}
+
+void pressController (HostedPlugin& plugin, int controller)
+{
+    std::thread audio ([&] {
+        plugin.process ({ { juce::MidiMessage::controllerEvent (1, controller, 127), 0 } });
+        plugin.process ({ { juce::MidiMessage::controllerEvent (1, controller, 0), 0 } });
+    });
+    audio.join();
+}
+
+juce::AudioProcessorParameter& hostParameter (HostedPlugin& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.get().getParameters())
+        if (parameter->getName (64) == name)
+            return *parameter;
+
+    throw std::runtime_error ("no host parameter " + name.toStdString());
+}
+
+bool eventually (const std::function<bool()>& condition)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+
+        juce::Thread::sleep (5);
+    }
+
+    return true;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include <functional>
+#include <utility>
+#include <vector>
 
 // Loads the built Velamor VST3 bundle the way a host does and runs MIDI blocks through it.
 class HostedPlugin
@@ -38,3 +41,18 @@ private:
 
 // Every event of a MIDI buffer as (sample position, message), in buffer order.
 std::vector<std::pair<int, juce::MidiMessage>> eventsOf (const juce::MidiBuffer& buffer);
+
+// The state's MIDI mappings replaced by these (learnable names and controller numbers), as the
+// plug-in stores them.
+void setMidiMappings (juce::XmlElement& state, const std::vector<std::pair<juce::String, int>>& mappings);
+
+// Presses a MIDI-learned controller (127, then 0) in blocks run on a thread of their own, as a
+// host's audio thread runs them.
+void pressController (HostedPlugin& plugin, int controller);
+
+// The plug-in's host parameter of that name; throws when there is none.
+juce::AudioProcessorParameter& hostParameter (HostedPlugin& plugin, const juce::String& name);
+
+// Whether the condition holds within ten seconds, looked at every few milliseconds (for what
+// the plug-in's own message thread delivers while no host loop runs).
+bool eventually (const std::function<bool()>& condition);

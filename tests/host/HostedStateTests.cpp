@@ -123,12 +123,6 @@ struct GestureCounter : juce::AudioProcessorParameter::Listener
     std::array<std::atomic<int>, 6> byParameter {};
 };
 
-bool eventually (const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 2000 && ! condition(); ++i)
-        juce::Thread::sleep (5);
-    return condition();
-}
 } // namespace
 
 // The host restoring its own project is not an edit: the switches it restores are not reported

@@ -104,38 +104,11 @@ std::unique_ptr<juce::XmlElement> switchedChordsModel (HostedPlugin& plugin)
 
 using Mappings = std::vector<std::pair<juce::String, int>>;
 
-// The state's MIDI mappings replaced by these (names and controller numbers).
-void setMappings (juce::XmlElement& state, const Mappings& mappings)
-{
-    if (auto* old = state.getChildByName ("midiMappings"))
-        state.removeChildElement (old, true);
-
-    auto* map = state.createNewChildElement ("midiMappings")->createNewChildElement ("Map");
-
-    for (const auto& [name, controller] : mappings)
-    {
-        auto* entry = map->createNewChildElement ("M");
-        entry->setAttribute ("name", name);
-        entry->setAttribute ("cc", controller);
-    }
-}
-
 void restoreWithMappings (HostedPlugin& plugin, const Mappings& mappings)
 {
     auto state = plugin.getPluginState();
-    setMappings (*state, mappings);
+    setMidiMappings (*state, mappings);
     plugin.setPluginState (*state);
-}
-
-// Presses a MIDI-learned controller in blocks on a thread of their own, as a host's audio
-// thread runs them.
-void pressController (HostedPlugin& plugin, int controller)
-{
-    std::thread audio ([&] {
-        plugin.process ({ { juce::MidiMessage::controllerEvent (1, controller, 127), 0 } });
-        plugin.process ({ { juce::MidiMessage::controllerEvent (1, controller, 0), 0 } });
-    });
-    audio.join();
 }
 
 // Every switch away from its default, each heard with a gesture.
@@ -233,7 +206,7 @@ TEST (HostedSwitches, AStateTheHostRestoresTurnsEachSwitchWithoutAGesture)
     auto* model = state->getChildByName ("chordsModel");
     ASSERT_NE (model, nullptr);
     state->replaceChildElement (model, switchedChordsModel (plugin).release());
-    setMappings (*state, { { "single_Chord_Mode", 40 } });
+    setMidiMappings (*state, { { "single_Chord_Mode", 40 } });
 
     plugin.setPluginState (*state);
 

@@ -6,21 +6,6 @@
 
 namespace
 {
-void setMappings (juce::XmlElement& state, std::initializer_list<std::pair<const char*, int>> entries)
-{
-    if (auto* old = state.getChildByName ("midiMappings"))
-        state.removeChildElement (old, true);
-
-    auto* map = state.createNewChildElement ("midiMappings")->createNewChildElement ("Map");
-
-    for (const auto& [name, cc] : entries)
-    {
-        auto* entry = map->createNewChildElement ("M");
-        entry->setAttribute ("name", name);
-        entry->setAttribute ("cc", cc);
-    }
-}
-
 juce::StringArray mappingsIn (const juce::XmlElement& state)
 {
     juce::StringArray entries;
@@ -39,19 +24,6 @@ int noteOnsIn (const juce::MidiBuffer& buffer)
     for (const auto& [position, m] : eventsOf (buffer))
         count += m.isNoteOn() ? 1 : 0;
     return count;
-}
-
-// Waits for something the plug-in does on its own message thread; a bound for a hang, not a
-// speed limit.
-bool eventually (const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 2000; ++i)
-    {
-        if (condition())
-            return true;
-        juce::Thread::sleep (5);
-    }
-    return condition();
 }
 
 juce::MidiMessage cc (int number, int value) { return juce::MidiMessage::controllerEvent (1, number, value); }
@@ -82,7 +54,7 @@ TEST (HostedVst3, AMappingRestoredFromTheHostStateDrivesTheModelAndTheHostParame
     ASSERT_NE (state, nullptr);
     ASSERT_EQ (state->getTagName(), "quillonhaus.velamor_State");
 
-    setMappings (*state, { { "single_Chord_Mode", 20 } });
+    setMidiMappings (*state, { { "single_Chord_Mode", 20 } });
     plugin.setPluginState (*state);
     EXPECT_EQ (mappingsIn (*plugin.getPluginState()), juce::StringArray { "single_Chord_Mode=20" });
 
@@ -112,7 +84,7 @@ TEST (HostedVst3, MidiLearnedPresetCommandsDuringPresetLoadsNeverHoldUpABlock)
     HostedPlugin plugin;
     auto state = plugin.getPluginState();
     ASSERT_NE (state, nullptr);
-    setMappings (*state, { { "increment_Preset", 21 }, { "random_Preset_Loaded", 21 }, { "decrement_Preset", 22 } });
+    setMidiMappings (*state, { { "increment_Preset", 21 }, { "random_Preset_Loaded", 21 }, { "decrement_Preset", 22 } });
     plugin.setPluginState (*state);
 
     std::promise<int> finished;
