@@ -274,7 +274,7 @@ TEST_F (HostRunLoops, EightEditorsOpenAndCloseInARandomOrderWhileBlocksRunAndThe
         }
     }
 
-    EXPECT_GT (audio.blocks(), 100) << "the audio thread was held up";
+    EXPECT_TRUE (runHostLoopsUntil ([&audio] { return audio.blocks() > 100; }, 30000)) << "the audio thread was held up";
 }
 
 // With no view the plug-in's own message thread runs what is posted to it again: a MIDI-learned

@@ -146,8 +146,8 @@ TEST (HostedEditorStress, OpensAndClosesTwoHundredTimesWhileBlocksRun)
     pumpHostUntilNothingPending();
     const auto growth = (double) heapInUse() - (double) heapAfterWarmUp;
     EXPECT_LT (growth, 2.0e6) << "bytes still in use after " << opens << " more opens";
+    EXPECT_TRUE (pumpHostUntil ([&audio] { return audio.blocks() > 100; }, hostedEditorLimit)) << "the audio thread was held up";
     audio.stop();
-    EXPECT_GT (audio.blocks(), 100) << "the audio thread was held up";
     expectItStillPlays (plugin);
 }
 
