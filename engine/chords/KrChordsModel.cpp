@@ -40,10 +40,7 @@ KrChordsModel::~KrChordsModel()
 template <typename Call>
 void KrChordsModel::callListeners (Call&& call)
 {
-    listeners.call ([this, c = std::forward<Call> (call)] (Listener& l) {
-        const juce::ScopedLock sl (modelLock);
-        c (l);
-    });
+    listeners.call (std::forward<Call> (call));
 }
 
 void KrChordsModel::notify (Callback callback)
@@ -680,6 +677,19 @@ void KrChordsModel::notifyUI()
 
 //==============================================================================================
 // Getters.
+KrChordsModel::PadCopy KrChordsModel::copyCurrentPad() const
+{
+    const juce::ScopedLock sl (modelLock);
+    return copyPad (getCurrentPadIndex());
+}
+
+KrChordsModel::PadCopy KrChordsModel::copyPad (int padIndex) const
+{
+    const juce::ScopedLock sl (modelLock);
+    const auto& pad = pads[(size_t) juce::jlimit (0, numPads - 1, padIndex)];
+    return { pad.index, pad, pad.getNumNotes() };
+}
+
 juce::Range<double> KrChordsModel::getVoiceRepeaterFreeSpeedRangeForSelectedPad (int voice) const
 {
     const juce::ScopedLock sl (modelLock);

@@ -32,11 +32,16 @@ public:
     // Every callback runs on the message thread. Arguments are copies taken when the change was
     // made, except where noted: those are read from the model when the callback runs.
     //
-    // A callback delivered at once runs while the setter still holds modelLock. Never call
-    // KrActionManager::beginAction or commitAction (or undo/redo) from inside a callback: the
-    // history takes the processor's callback lock, and taking it under modelLock inverts the
-    // lock order the audio thread keeps (callback lock, then modelLock), which can deadlock.
-    // Bracket the edit in the control's own handler instead, around the setter call.
+    // A callback delivered at once runs while the setter still holds modelLock; one delivered
+    // for a change made on another thread (the blocks, a preset load) runs without it. Either
+    // way the audio thread takes modelLock for every block: a callback only notes what changed,
+    // and the view copies what it shows under the lock (copyCurrentPad) and sets its widgets
+    // from the copy after the lock is released, never while holding it.
+    //
+    // Never call KrActionManager::beginAction or commitAction (or undo/redo) from inside a
+    // callback: the history takes the processor's callback lock, and taking it under modelLock
+    // inverts the lock order the audio thread keeps (callback lock, then modelLock), which can
+    // deadlock. Bracket the edit in the control's own handler instead, around the setter call.
     class Listener
     {
     public:
@@ -261,6 +266,20 @@ public:
     KrScale& getScale() noexcept { return scale; }
     juce::CriticalSection& getLock() const noexcept { return modelLock; }
 
+    // The current pad as the editor shows it, copied under modelLock (a few hundred bytes).
+    struct PadCopy
+    {
+        int index = 0;
+        KrPadSettings settings;
+        int numNotes = 0;
+
+        bool isVoiceInChord (int voice) const noexcept { return voice < numNotes; }
+        const KrChordVoice& voice (int v) const noexcept { return settings.voices[(size_t) juce::jlimit (0, numVoices - 1, v)]; }
+    };
+
+    PadCopy copyCurrentPad() const;
+    PadCopy copyPad (int padIndex) const;
+
     bool getRandomStrumActiveForSelectedPad() const noexcept { return getCurrentPad().randomStrumActive; }
     bool getRepeaterActiveForSelectedPad() const noexcept { return getCurrentPad().repeaterActive; }
     bool getRepeaterLockActiveForSelectedPad() const noexcept { return getCurrentPad().lockRepeaterActive; }
@@ -395,9 +414,9 @@ private:
             forSelectedPads (fn);
     }
 
-    // Every listener runs with the model lock held: a pass made on the message thread mostly runs
-    // inside an edit that holds it already, and one the audio thread queued runs later, when the
-    // blocks (MIDI-learned commands among them) may be changing the pads the listener reads.
+    // A pass made on the message thread runs inside the setter's lock; one queued from another
+    // thread (the blocks, a preset load) runs later without it, so a listener's work never holds
+    // up the blocks. Listeners copy what they show under the lock (copyCurrentPad).
     template <typename Call>
     void callListeners (Call&& call);
 

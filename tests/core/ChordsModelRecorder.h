@@ -89,11 +89,17 @@ public:
 
     size_t size() const { return log.size(); }
 
+    // Runs inside every callback, after it is logged.
+    std::function<void (const std::string&)> onCall;
+
 private:
     void add (std::string entry)
     {
         EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread()) << entry;
-        log.push_back (std::move (entry));
+        log.push_back (entry);
+
+        if (onCall != nullptr)
+            onCall (entry);
     }
 
     Log log;

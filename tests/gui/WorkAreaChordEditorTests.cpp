@@ -163,6 +163,7 @@ TEST_F (WorkAreaChordEditor, OctaveButtonsAreOneUndoStepPerPress)
 
     // The model's change shows without writing back.
     model.setVoiceOctForPads (3, KrOctaveOptions::down);
+    showModelChanges();
     EXPECT_TRUE (octaveRow (3).octaveButtons[0]->getToggleState());
     EXPECT_EQ (undoSteps(), 4);
 }
@@ -241,6 +242,7 @@ TEST_F (WorkAreaChordEditor, RangeBarsConvertToTheModelsUnits)
     EXPECT_EQ (velocityRange(), juce::Range<int> (63, 114));
     velocityBar.setRange (0.75f, 0.25f, true);
     EXPECT_EQ (velocityRange(), juce::Range<int> (31, 95)) << "ordered";
+    showModelChanges();
     EXPECT_NEAR (velocityBar.getMin(), 31.0f / 127.0f, 1.0e-5) << "the bar shows the stored range";
 
     delayBar.setRange (0.2f, 0.7f, true);
@@ -251,6 +253,7 @@ TEST_F (WorkAreaChordEditor, RangeBarsConvertToTheModelsUnits)
     model.pads[5].velocityRandomRangeStart = 10;
     model.pads[5].velocityRandomRangeEnd = 20;
     model.setSelectedPads (5, true, true);
+    showModelChanges();
     EXPECT_NEAR (velocityBar.getMin(), 10.0f / 127.0f, 1.0e-5);
     EXPECT_NEAR (velocityBar.getMax(), 20.0f / 127.0f, 1.0e-5);
     EXPECT_EQ (undoSteps(), 0);
@@ -259,6 +262,7 @@ TEST_F (WorkAreaChordEditor, RangeBarsConvertToTheModelsUnits)
 TEST_F (WorkAreaChordEditor, AThreeNoteChordDisablesTheFourthAndFifthVoiceInEveryColumn)
 {
     model.setChordTypeForSelectedPad (0); // Major: bass and three notes
+    showModelChanges();
 
     for (int v = 0; v < KrChordsModel::numVoices; ++v)
     {
@@ -285,6 +289,7 @@ TEST_F (WorkAreaChordEditor, AThreeNoteChordDisablesTheFourthAndFifthVoiceInEver
 
     // A voice switched off is drawn inactive but stays enabled.
     model.setVoiceActiveForPads (2, false);
+    showModelChanges();
     EXPECT_FALSE ((bool) velocitySlider (2).getProperties()["active"]);
     EXPECT_FALSE (octaveRow (2).voiceActive);
     EXPECT_TRUE (velocitySlider (2).isEnabled());
@@ -299,15 +304,18 @@ TEST_F (WorkAreaChordEditor, APadWithoutGridNeverShowsADelaySnappedToTheGridOfTh
     model.pads[0].voices[1].delayNormalized = model.pads[1].voices[1].delayNormalized = 0.123;
 
     model.setSelectedPads (0, true, true);
+    showModelChanges();
     EXPECT_DOUBLE_EQ (delaySlider (1).getInterval(), 0.05);
     EXPECT_NEAR (delaySlider (1).getValue(), 0.1, 1.0e-9) << "shown on the grid";
 
     model.setSelectedPads (1, true, true);
+    showModelChanges();
     EXPECT_DOUBLE_EQ (delaySlider (1).getInterval(), 0.001);
     EXPECT_NEAR (delaySlider (1).getValue(), 0.123, 1.0e-9);
 
     // Turning the grid on snaps what is shown, not what is stored.
     window->click (*strum().gridButton);
+    showModelChanges();
     EXPECT_TRUE (model.pads[1].delayGridActive);
     EXPECT_NEAR (delaySlider (1).getValue(), 0.1, 1.0e-9);
     EXPECT_DOUBLE_EQ (model.pads[1].voices[1].delayNormalized, 0.123);
@@ -328,6 +336,7 @@ TEST_F (WorkAreaChordEditor, SwitchingPadsShowsTheirValuesWithoutWritingBack)
     model.addListener (&recorder);
 
     model.setSelectedPads (6, true, true);
+    showModelChanges();
 
     EXPECT_EQ (recorder.take(), ChordsModelRecorder::Log ({ "keyboardNotesChanged", "selectedPadsChanged" }));
     EXPECT_EQ (velocitySlider (1).getValue(), 33.0);

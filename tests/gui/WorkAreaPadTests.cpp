@@ -315,6 +315,7 @@ TEST_F (WorkAreaPads, RegeneratedPadsPopForHalfASecondRandomisedOnesOnlyWhenSele
     usePadMode();
     const auto watch = [this] (std::function<void()> change) {
         change();
+        showModelChanges();
         std::array<float, KrChordsModel::numPads> peak {};
         testing_support::pumpUntil ([&] {
             bool running = false;

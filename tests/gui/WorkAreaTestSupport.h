@@ -49,6 +49,10 @@ struct WorkAreaTest : ::testing::Test
         return history.getPosition() - history.getUndoneCount();
     }
 
+    // The views show a model change on the next turn of the message loop, after the edit has
+    // released the model lock.
+    void showModelChanges() { ASSERT_TRUE (testing_support::deliverQueuedMessages()) << "the message loop did not turn"; }
+
     // Pad mode: every pad plays its own trigger note and a selection may hold several pads.
     void usePadMode() { model.setSingleChordModeActive (false, false); }
 

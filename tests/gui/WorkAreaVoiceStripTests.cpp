@@ -132,6 +132,7 @@ TEST_F (WorkAreaVoiceStrip, AChordOfThreeNotesDisablesTheFourthAndFifthVoice)
     for (const auto& c : cases)
     {
         model.setChordTypeForSelectedPad (c.chordType);
+        showModelChanges();
 
         for (int v = 0; v < KrChordsModel::numVoices; ++v)
         {

@@ -13,6 +13,14 @@ void pumpMessages (int milliseconds)
     pumpUntil ([] { return false; }, milliseconds);
 }
 
+// The queue runs in order: once a marker posted now has run, so has everything before it.
+bool deliverQueuedMessages (int timeoutMilliseconds)
+{
+    auto reached = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([reached] { *reached = true; });
+    return pumpUntil ([reached] { return *reached; }, timeoutMilliseconds);
+}
+
 bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMilliseconds;

@@ -11,6 +11,10 @@ void pumpMessages (int milliseconds);
 // Runs queued messages until the predicate holds or the time is up; returns the predicate's last value.
 bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds = 5000);
 
+// Runs every message queued so far (views refresh from the model on the next turn of the loop),
+// then returns; false if they did not all run within the time.
+bool deliverQueuedMessages (int timeoutMilliseconds = 5000);
+
 // A fresh, empty folder under the build's test home, removed by the destructor.
 class ScratchFolder
 {

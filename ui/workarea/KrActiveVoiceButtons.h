@@ -15,8 +15,6 @@ public:
     void setColours (juce::Colour background, juce::Colour main);
 
 private:
-    void voiceActiveChanged() override { showVoiceFlags(); }
-
     KrOctButtonLAF lookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrActiveVoiceButtons)

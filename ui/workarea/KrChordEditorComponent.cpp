@@ -44,7 +44,7 @@ KrChordEditorComponent::KrChordEditorComponent (KrManager& managerIn)
     wireStrumField();
     addButtonActions();
 
-    refreshAll();
+    refresh.runNow (&KrChordEditorComponent::showModel);
     coloursChanged();
     chordsModel.addListener (this);
     manager.getLookManager().addListener (this);
@@ -132,18 +132,22 @@ void KrChordEditorComponent::buttonClicked (juce::Button* button)
 // for delays 0..1. The model's range keeps its start at or below its end.
 void KrChordEditorComponent::rangeMinChanged (KrScrollAndRangeBar* bar, float newMin)
 {
+    const auto now = chordsModel.copyCurrentPad().settings;
+
     if (bar == velocityField->rangeBar.get())
-        setVelocityRange (toVelocity (newMin), juce::jmax (toVelocity (newMin), pad().velocityRandomRangeEnd));
+        setVelocityRange (toVelocity (newMin), juce::jmax (toVelocity (newMin), now.velocityRandomRangeEnd));
     else if (bar == strumField->rangeBar.get())
-        setDelayRange (newMin, juce::jmax (pad().delayRandomRangeEnd, (double) newMin));
+        setDelayRange (newMin, juce::jmax (now.delayRandomRangeEnd, (double) newMin));
 }
 
 void KrChordEditorComponent::rangeMaxChanged (KrScrollAndRangeBar* bar, float newMax)
 {
+    const auto now = chordsModel.copyCurrentPad().settings;
+
     if (bar == velocityField->rangeBar.get())
-        setVelocityRange (juce::jmin (pad().velocityRandomRangeStart, toVelocity (newMax)), toVelocity (newMax));
+        setVelocityRange (juce::jmin (now.velocityRandomRangeStart, toVelocity (newMax)), toVelocity (newMax));
     else if (bar == strumField->rangeBar.get())
-        setDelayRange (juce::jmin (pad().delayRandomRangeStart, (double) newMax), newMax);
+        setDelayRange (juce::jmin (now.delayRandomRangeStart, (double) newMax), newMax);
 }
 
 void KrChordEditorComponent::rangeChanged (KrScrollAndRangeBar* bar, float newMin, float newMax)
@@ -167,70 +171,42 @@ void KrChordEditorComponent::setDelayRange (double start, double end)
 }
 
 //==============================================================================================
-// Refreshes from the model: every control is set without notification. Under the model lock, as
-// every listener call runs: the blocks may be changing the pads meanwhile.
-void KrChordEditorComponent::refreshAll()
+// Showing the model, from the copy of the current pad that the refresh took.
+void KrChordEditorComponent::showModel()
 {
-    const juce::ScopedLock sl (chordsModel.getLock());
-    voiceOctChanged();
-    voiceDelayChanged();
-    voiceVelocityChanged();
-    retriggerOctActiveChanged();
-    retriggerDelayActiveChanged();
-    retriggerVelocityActiveChanged();
-    linkOctActiveChanged();
-    linkDelayActiveChanged();
-    linkVelocityActiveChanged();
-    velocityRandomRangeChanged();
-    delayRandomRangeChanged();
-    delayGridActiveChanged();
-    retriggerTransposeBassNoteChanged();
-    transposeBassNoteChanged();
-    lockOctActiveChanged();
-    lockDelayActiveChanged();
-    lockVelocityActiveChanged();
-    voiceLockActiveChanged();
-    voiceActiveChanged();
-    strumChanged();
-    randomStrumActiveChanged();
-    chordTypeChanged();
+    showVoices();
+    showDelays();
+    showVelocities();
+    showSwitches();
+    showRanges();
+    showBassTranspose();
+    strumField->strumKnob->setValue (pad().strum, juce::dontSendNotification);
+    strumField->strumKnob->setEnabled (! pad().lockDelayActive);
 }
 
-void KrChordEditorComponent::chordTypeChanged()
+void KrChordEditorComponent::showVoices()
 {
-    voiceActiveChanged();
-    updateVoicesEnabled();
-}
+    const auto& copy = refresh.pad();
 
-void KrChordEditorComponent::updateVoicesEnabled()
-{
     for (int v = 0; v < KrChordsModel::numVoices; ++v)
     {
-        const auto inChord = chordsModel.isVoiceInChordForSelectedPad (v);
-        velocityField->slidersComponent->getSlider (v).setEnabled (inChord);
-        strumField->slidersComponent->getSlider (v).setEnabled (inChord);
-    }
-
-    inversionField->octButtons->updateEnabledVoices();
-    voiceActiveChanged();
-}
-
-void KrChordEditorComponent::voiceActiveChanged()
-{
-    for (int v = 0; v < KrChordsModel::numVoices; ++v)
-    {
-        const auto shown = pad().voices[(size_t) v].active && chordsModel.isVoiceInChordForSelectedPad (v);
+        const auto inChord = copy.isVoiceInChord (v);
+        const auto shown = copy.voice (v).active && inChord;
 
         for (auto* field : { velocityField.get(), strumField.get() })
-            setDrawnFlag (field->slidersComponent->getSlider (v), "active", shown);
+        {
+            auto& slider = field->slidersComponent->getSlider (v);
+            slider.setEnabled (inChord);
+            setDrawnFlag (slider, "active", shown);
+        }
     }
 
-    inversionField->octButtons->updateActiveVoices();
+    inversionField->octButtons->showPad (copy);
 }
 
 // The step goes in before the values: a value set on the step of the pad shown before would be
 // snapped to it.
-void KrChordEditorComponent::voiceDelayChanged()
+void KrChordEditorComponent::showDelays()
 {
     applyDelayGrid();
 
@@ -254,58 +230,39 @@ void KrChordEditorComponent::applyDelayGrid()
     }
 }
 
-void KrChordEditorComponent::delayGridActiveChanged()
-{
-    show (*strumField->gridButton, pad().delayGridActive);
-    applyDelayGrid();
-}
-
-void KrChordEditorComponent::voiceVelocityChanged()
+void KrChordEditorComponent::showVelocities()
 {
     for (int v = 0; v < KrChordsModel::numVoices; ++v)
         velocityField->slidersComponent->getSlider (v).setValue (pad().voices[(size_t) v].velocity, juce::dontSendNotification);
 }
 
-void KrChordEditorComponent::strumChanged()
+void KrChordEditorComponent::showSwitches()
 {
-    strumField->strumKnob->setValue (pad().strum, juce::dontSendNotification);
+    const auto& p = pad();
+    show (*inversionField->retriggerButton, p.retriggerOctActive);
+    show (*strumField->retriggerButton, p.retriggerDelayActive);
+    show (*velocityField->retriggerButton, p.retriggerVelocityActive);
+    show (*inversionField->linkButton, p.linkOctActive);
+    show (*strumField->linkButton, p.linkDelayActive);
+    show (*velocityField->linkButton, p.linkVelocityActive);
+    show (*inversionField->lockButton, p.lockOctActive);
+    show (*velocityField->lockButton, p.lockVelocityActive);
+    show (*strumField->lockButton, p.lockDelayActive);
+    show (*strumField->randomStrumButton, p.randomStrumActive);
+    show (*strumField->gridButton, p.delayGridActive);
+    show (*bassRow().retriggerButton, p.retriggerTransposeBassNoteActive);
 }
 
-void KrChordEditorComponent::transposeBassNoteChanged()
-{
-    bassRow().transposeSlider->slider->setValue (pad().tranposeBassNote, juce::dontSendNotification);
-}
-
-void KrChordEditorComponent::velocityRandomRangeChanged()
+void KrChordEditorComponent::showRanges()
 {
     velocityField->rangeBar->setRange ((float) pad().velocityRandomRangeStart / velocityScale,
                                        (float) pad().velocityRandomRangeEnd / velocityScale, false);
-}
-
-void KrChordEditorComponent::delayRandomRangeChanged()
-{
     strumField->rangeBar->setRange ((float) pad().delayRandomRangeStart, (float) pad().delayRandomRangeEnd, false);
 }
 
-void KrChordEditorComponent::retriggerOctActiveChanged() { show (*inversionField->retriggerButton, pad().retriggerOctActive); }
-void KrChordEditorComponent::retriggerDelayActiveChanged() { show (*strumField->retriggerButton, pad().retriggerDelayActive); }
-void KrChordEditorComponent::retriggerVelocityActiveChanged() { show (*velocityField->retriggerButton, pad().retriggerVelocityActive); }
-void KrChordEditorComponent::linkOctActiveChanged() { show (*inversionField->linkButton, pad().linkOctActive); }
-void KrChordEditorComponent::linkDelayActiveChanged() { show (*strumField->linkButton, pad().linkDelayActive); }
-void KrChordEditorComponent::linkVelocityActiveChanged() { show (*velocityField->linkButton, pad().linkVelocityActive); }
-void KrChordEditorComponent::lockOctActiveChanged() { show (*inversionField->lockButton, pad().lockOctActive); }
-void KrChordEditorComponent::lockVelocityActiveChanged() { show (*velocityField->lockButton, pad().lockVelocityActive); }
-void KrChordEditorComponent::randomStrumActiveChanged() { show (*strumField->randomStrumButton, pad().randomStrumActive); }
-
-void KrChordEditorComponent::retriggerTransposeBassNoteChanged()
+void KrChordEditorComponent::showBassTranspose()
 {
-    show (*bassRow().retriggerButton, pad().retriggerTransposeBassNoteActive);
-}
-
-void KrChordEditorComponent::lockDelayActiveChanged()
-{
-    show (*strumField->lockButton, pad().lockDelayActive);
-    strumField->strumKnob->setEnabled (! pad().lockDelayActive);
+    bassRow().transposeSlider->slider->setValue (pad().tranposeBassNote, juce::dontSendNotification);
 }
 
 //==============================================================================================

@@ -3,6 +3,7 @@
 #include "engine/chords/KrChordsModel.h"
 #include "library/KrLookManager.h"
 #include "ui/workarea/KrChordEditorFieldComponent.h"
+#include "ui/workarea/KrModelRefresh.h"
 #include <vector>
 
 class KrManager;
@@ -46,37 +47,49 @@ private:
     void wireInversionField();
     void wireStrumField();
     void addButtonActions();
-    void refreshAll();
-    void applyDelayGrid();
-    void updateVoicesEnabled();
     void setVelocityRange (int start, int end);
     void setDelayRange (double start, double end);
-    const KrChord& pad() const { return chordsModel.getCurrentPad(); }
+
+    // Showing the model: every control is set from a copy of the current pad, without
+    // notification, after the model lock is released (KrModelRefresh).
+    void showModel();
+    void showVoices();
+    void showDelays();
+    void applyDelayGrid();
+    void showVelocities();
+    void showSwitches();
+    void showRanges();
+    void showBassTranspose();
+    const KrPadSettings& pad() const { return refresh.pad().settings; }
     KrOctButtonsComponent::KrOctButtonsVoice& bassRow() { return inversionField->octButtons->getBassRow(); }
 
-    void selectedPadsChanged() override { refreshAll(); }
-    void chordTypeChanged() override;
-    void voiceActiveChanged() override;
-    void voiceLockActiveChanged() override { updateVoicesEnabled(); }
-    void voiceOctChanged() override { inversionField->octButtons->updateOctaveButtons(); }
-    void voiceDelayChanged() override;
-    void voiceVelocityChanged() override;
-    void retriggerOctActiveChanged() override;
-    void retriggerDelayActiveChanged() override;
-    void retriggerVelocityActiveChanged() override;
-    void linkOctActiveChanged() override;
-    void linkDelayActiveChanged() override;
-    void linkVelocityActiveChanged() override;
-    void velocityRandomRangeChanged() override;
-    void delayRandomRangeChanged() override;
-    void delayGridActiveChanged() override;
-    void transposeBassNoteChanged() override;
-    void retriggerTransposeBassNoteChanged() override;
-    void lockOctActiveChanged() override;
-    void lockDelayActiveChanged() override;
-    void lockVelocityActiveChanged() override;
-    void strumChanged() override;
-    void randomStrumActiveChanged() override;
+    // Every model change this editor shows refreshes it once, on the next turn of the loop.
+    void refreshSoon() { refresh.request (&KrChordEditorComponent::showModel); }
+    void selectedPadsChanged() override { refreshSoon(); }
+    void chordTypeChanged() override { refreshSoon(); }
+    void voiceActiveChanged() override { refreshSoon(); }
+    void voiceLockActiveChanged() override { refreshSoon(); }
+    void voiceOctChanged() override { refreshSoon(); }
+    void voiceDelayChanged() override { refreshSoon(); }
+    void voiceVelocityChanged() override { refreshSoon(); }
+    void retriggerOctActiveChanged() override { refreshSoon(); }
+    void retriggerDelayActiveChanged() override { refreshSoon(); }
+    void retriggerVelocityActiveChanged() override { refreshSoon(); }
+    void linkOctActiveChanged() override { refreshSoon(); }
+    void linkDelayActiveChanged() override { refreshSoon(); }
+    void linkVelocityActiveChanged() override { refreshSoon(); }
+    void velocityRandomRangeChanged() override { refreshSoon(); }
+    void delayRandomRangeChanged() override { refreshSoon(); }
+    void delayGridActiveChanged() override { refreshSoon(); }
+    void transposeBassNoteChanged() override { refreshSoon(); }
+    void retriggerTransposeBassNoteChanged() override { refreshSoon(); }
+    void lockOctActiveChanged() override { refreshSoon(); }
+    void lockDelayActiveChanged() override { refreshSoon(); }
+    void lockVelocityActiveChanged() override { refreshSoon(); }
+    void strumChanged() override { refreshSoon(); }
+    void randomStrumActiveChanged() override { refreshSoon(); }
+    void allPadsChanged() override { refreshSoon(); }
+    void globalRandomised() override { refreshSoon(); }
     void coloursChanged() override;
 
     KrManager& manager;
@@ -85,6 +98,7 @@ private:
     juce::Colour mainColour = KrDrawing::factoryMainColour;
     std::unique_ptr<KrChordEditorFieldComponent> inversionField, velocityField, strumField;
     std::vector<ButtonAction> buttonActions;
+    KrModelRefresh<KrChordEditorComponent> refresh { *this, chordsModel };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrChordEditorComponent)
 };

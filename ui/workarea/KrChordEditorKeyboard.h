@@ -3,6 +3,7 @@
 #include "engine/chords/KrChordsModel.h"
 #include "library/KrLookManager.h"
 #include "ui/widgets/KrDrawing.h"
+#include "ui/workarea/KrModelRefresh.h"
 #include <vector>
 
 class KrManager;
@@ -46,14 +47,15 @@ public:
 private:
     void updateKeysFromScale();
     void buttonClicked (juce::Button*) override;
-    void scaleIndexChanged (int) override { updateKeysFromScale(); }
-    void scaleRootNoteChanged (int) override { updateKeysFromScale(); }
+    void scaleIndexChanged (int) override { refresh.request (&KrChordEditorKeyboard::updateKeysFromScale); }
+    void scaleRootNoteChanged (int) override { refresh.request (&KrChordEditorKeyboard::updateKeysFromScale); }
     void coloursChanged() override;
 
     KrManager& manager;
     std::vector<std::unique_ptr<KrKeyBotton>> whiteKeys, blackKeys;
     juce::Colour backgroundColour = KrDrawing::factoryBackgroundColour;
     juce::Colour mainColour = KrDrawing::factoryMainColour;
+    KrModelRefresh<KrChordEditorKeyboard> refresh;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrChordEditorKeyboard)
 };

@@ -104,7 +104,7 @@ KrControlPanel::KrControlPanel (KrManager& managerIn) : manager (managerIn), mod
 
     buildLabels();
     addButtonActions();
-    showInitialState();
+    refresh.runNow (&KrControlPanel::showModel);
     coloursChanged();
     model.addListener (this);
     manager.getLookManager().addListener (this);
@@ -138,8 +138,8 @@ void KrControlPanel::buildSelectors()
 {
     auto& chord = selectors[chordSelector];
     chord.size = KrTableSizes::numChordTypes;
-    chord.current = [this] { return pad().chordSelectedIndex; };
-    chord.isIncluded = [this] (int i) { return pad().isChordTypeIncluded (i); };
+    chord.current = [this] { return model.getCurrentPad().chordSelectedIndex.load(); };
+    chord.isIncluded = [this] (int i) { return model.getCurrentPad().isChordTypeIncluded (i); };
     chord.setIncluded = [this] (int i, bool on) { model.setChordIncludedInRetriggerForSelectedPad (i, on); };
     chord.choose = [this] (int i) { model.setChordTypeForSelectedPad (i); };
     chord.randomise = [this] { model.randomChordSelectedForPad (false, nullptr); };
@@ -223,12 +223,22 @@ void KrControlPanel::buildSelector (Selector which, const juce::StringArray& ent
 void KrControlPanel::refreshSelectorRows (Selector which)
 {
     auto& selector = selectors[(size_t) which];
-    const auto current = selector.current() + 1;
+    std::vector<bool> included ((size_t) selector.size);
+    int current = 0;
+
+    {
+        const juce::ScopedLock sl (model.getLock()); // a copy only: the blocks take this lock
+        current = selector.current() + 1;
+
+        for (int i = 0; i < selector.size; ++i)
+            included[(size_t) i] = selector.isIncluded (i);
+    }
 
     for (auto& row : selector.box->customItems)
     {
+        const auto index = row->itemId - 1;
         row->label->setAlpha (row->itemId == current ? 1.0f : 0.25f);
-        show (*row->button, selector.isIncluded (row->itemId - 1));
+        show (*row->button, juce::isPositiveAndBelow (index, selector.size) && included[(size_t) index]);
     }
 }
 
@@ -288,27 +298,6 @@ void KrControlPanel::addButtonActions()
         { playPadWhenSelectedButton.get(), [&m] (bool on) { m.setPlayPadWhenSelectedActive (on, false); } },
         { selectPadFromMidiButton.get(), [&m] (bool on) { m.setSelectPadFromMidiActive (on, false); } },
     };
-}
-
-// Under the model lock, as every listener call runs: the blocks may be changing the pads meanwhile.
-void KrControlPanel::showInitialState()
-{
-    const juce::ScopedLock sl (model.getLock());
-    scaleIndexChanged (model.getScale().getScaleIndex());
-    scaleRootNoteChanged (model.getScale().getRootNote());
-    retriggerChordTypeActiveChanged();
-    retriggerScaleTypeActiveChanged();
-    retriggerRootScaleActiveChanged();
-    show (*scaleKeyboardButton, model.showScaleKeyaboard);
-    scaleKeyboard->setVisible (model.showScaleKeyaboard);
-    show (*chordNotesButton, model.showKeyboardChordNotes);
-    chordNotesSelector->setVisible (model.showKeyboardChordNotes);
-    resized();
-    globalOctaveChanged();
-    singleChordModeActiveChanged();
-    selectPadFromMidiActiveChanged();
-    playPadWhenSelectedActiveChanged();
-    selectedPadsChanged();
 }
 
 void KrControlPanel::runAsUndoStep (const std::function<void()>& edit)
@@ -450,104 +439,68 @@ void KrControlPanel::showPopupForNoteSlider (const juce::MouseEvent& e)
 }
 
 //==============================================================================================
-// Model slots; refreshes never notify.
-void KrControlPanel::selectedPadsChanged()
+// Showing the model, from the copy of the current pad that the refresh took and the model's
+// switches (atomics); nothing here notifies.
+void KrControlPanel::showModel()
 {
-    rootNoteChanged();
-    mappedNoteChanged();
-    gospelActiveChanged();
-    chordTypeChanged();
-    // The switch shows the pad's own flag: a new current pad shows its own.
-    retriggerChordTypeActiveChanged();
-    padNumberLabel->setText (juce::String (model.getCurrentPadIndex() + 1), juce::dontSendNotification);
+    showSwitches();
+    showSelectors();
+    showPadValues();
+    showKeyboards();
 }
 
-void KrControlPanel::chordTypeChanged()
-{
-    selectors[chordSelector].box->comboBox->setSelectedId (pad().chordSelectedIndex + 1, juce::dontSendNotification);
-}
-
-void KrControlPanel::retriggerChordTypeActiveChanged()
+void KrControlPanel::showSwitches()
 {
     show (*selectors[chordSelector].box->randomTriggerButton, pad().retriggerChordTypeActive);
-}
-
-void KrControlPanel::retriggerScaleTypeActiveChanged()
-{
     show (*selectors[scaleSelector].box->randomTriggerButton, model.retriggerScaleActive);
-}
-
-void KrControlPanel::retriggerRootScaleActiveChanged()
-{
     show (*selectors[rootSelector].box->randomTriggerButton, model.retriggerRootScaleActive);
-}
+    show (octaveButtons->getButton (octaveIndex (model.globalOctave)), true);
+    show (*selectPadFromMidiButton, model.selectPadFromMidi);
+    show (*playPadWhenSelectedButton, model.playPadWhenSelected);
+    show (*gospelButton, pad().gospelActive);
 
-void KrControlPanel::singleChordModeActiveChanged()
-{
-    const bool on = model.singleChordModeActive;
-    show (*singleChordModeButton, on);
+    const bool single = model.singleChordModeActive;
+    show (*singleChordModeButton, single);
 
     for (auto* noteSlider : { rootSlider.get(), mapSlider.get() })
     {
-        noteSlider->setEnabled (! on);
-        noteSlider->setAlpha (on ? dimmedAlpha : 1.0f);
+        noteSlider->setEnabled (! single);
+        noteSlider->setAlpha (single ? dimmedAlpha : 1.0f);
     }
 
     for (auto* text : { "ROOT", "MAP" })
-        getCaption (text).setAlpha (on ? dimmedAlpha : 1.0f);
+        getCaption (text).setAlpha (single ? dimmedAlpha : 1.0f);
 }
 
-void KrControlPanel::scaleIndexChanged (int index)
+void KrControlPanel::showSelectors()
 {
-    selectors[scaleSelector].box->comboBox->setSelectedId (index + 1, juce::dontSendNotification);
+    selectors[chordSelector].box->comboBox->setSelectedId (pad().chordSelectedIndex + 1, juce::dontSendNotification);
+    selectors[scaleSelector].box->comboBox->setSelectedId (model.getScale().getScaleIndex() + 1, juce::dontSendNotification);
+    selectors[rootSelector].box->comboBox->setSelectedId (model.getScale().getRootNote() + 1, juce::dontSendNotification);
 }
 
-void KrControlPanel::scaleRootNoteChanged (int root)
-{
-    selectors[rootSelector].box->comboBox->setSelectedId (root + 1, juce::dontSendNotification);
-}
-
-void KrControlPanel::rootNoteChanged()
+void KrControlPanel::showPadValues()
 {
     rootSlider->slider->setValue (pad().padRoot, juce::dontSendNotification);
-}
-
-void KrControlPanel::mappedNoteChanged()
-{
     mapSlider->slider->setValue (pad().mappedNote, juce::dontSendNotification);
+    padNumberLabel->setText (juce::String (refresh.pad().index + 1), juce::dontSendNotification);
 }
 
-void KrControlPanel::showScaleKeyboardChanged()
+// The chord-notes row changes the layout: the panel is laid out again only when it shows or hides.
+void KrControlPanel::showKeyboards()
 {
     show (*scaleKeyboardButton, model.showScaleKeyaboard);
     scaleKeyboard->setVisible (model.showScaleKeyaboard);
-}
 
-void KrControlPanel::showKeyboardChordNotesChanged()
-{
-    show (*chordNotesButton, model.showKeyboardChordNotes);
-    chordNotesSelector->setVisible (model.showKeyboardChordNotes);
-    resized();
-}
+    const bool chordNotes = model.showKeyboardChordNotes;
+    show (*chordNotesButton, chordNotes);
 
-void KrControlPanel::globalOctaveChanged()
-{
-    show (octaveButtons->getButton (octaveIndex (model.globalOctave)), true);
-}
-
-void KrControlPanel::selectPadFromMidiActiveChanged()
-{
-    show (*selectPadFromMidiButton, model.selectPadFromMidi);
-}
-
-void KrControlPanel::playPadWhenSelectedActiveChanged()
-{
-    show (*playPadWhenSelectedButton, model.playPadWhenSelected);
-}
-
-void KrControlPanel::gospelActiveChanged()
-{
-    show (*gospelButton, pad().gospelActive);
+    if (chordNotesSelector->isVisible() != chordNotes || ! laidOutOnce)
+    {
+        chordNotesSelector->setVisible (chordNotes);
+        laidOutOnce = true;
+        resized();
+    }
 }
 
 //==============================================================================================

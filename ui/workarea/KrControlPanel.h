@@ -13,6 +13,7 @@
 #include "ui/workarea/KrLockVoiceButtons.h"
 #include "ui/workarea/KrMidiRecorderController.h"
 #include "ui/workarea/KrMidiRepeaterComponent.h"
+#include "ui/workarea/KrModelRefresh.h"
 #include "ui/workarea/KrOctButtons.h"
 #include "ui/workarea/KrPadsComponent.h"
 #include "ui/workarea/KrTrashComponent.h"
@@ -121,7 +122,6 @@ private:
     std::unique_ptr<KrTzSliderComponent> makeNoteSlider (const juce::String& id);
     void buildLabels();
     void addButtonActions();
-    void showInitialState();
     void runAsUndoStep (const std::function<void()>& edit);
 
     void layOutTopRows (int& y, int& remaining);
@@ -132,25 +132,35 @@ private:
 
     void selectPadsIn (juce::Rectangle<int> area);
     void showPopupForNoteSlider (const juce::MouseEvent&);
-    const KrChord& pad() const { return model.getCurrentPad(); }
+    // Showing the model: every control is set from a copy of the current pad, without
+    // notification, after the model lock is released (KrModelRefresh).
+    void showModel();
+    void showSwitches();
+    void showSelectors();
+    void showPadValues();
+    void showKeyboards();
+    const KrPadSettings& pad() const { return refresh.pad().settings; }
 
-    // Model slots.
-    void selectedPadsChanged() override;
-    void chordTypeChanged() override;
-    void retriggerChordTypeActiveChanged() override;
-    void retriggerScaleTypeActiveChanged() override;
-    void retriggerRootScaleActiveChanged() override;
-    void singleChordModeActiveChanged() override;
-    void scaleIndexChanged (int index) override;
-    void scaleRootNoteChanged (int root) override;
-    void rootNoteChanged() override;
-    void mappedNoteChanged() override;
-    void showScaleKeyboardChanged() override;
-    void showKeyboardChordNotesChanged() override;
-    void globalOctaveChanged() override;
-    void selectPadFromMidiActiveChanged() override;
-    void playPadWhenSelectedActiveChanged() override;
-    void gospelActiveChanged() override;
+    // Every model change this panel shows refreshes it once, on the next turn of the loop.
+    void refreshSoon() { refresh.request (&KrControlPanel::showModel); }
+    void selectedPadsChanged() override { refreshSoon(); }
+    void chordTypeChanged() override { refreshSoon(); }
+    void retriggerChordTypeActiveChanged() override { refreshSoon(); }
+    void retriggerScaleTypeActiveChanged() override { refreshSoon(); }
+    void retriggerRootScaleActiveChanged() override { refreshSoon(); }
+    void singleChordModeActiveChanged() override { refreshSoon(); }
+    void scaleIndexChanged (int) override { refreshSoon(); }
+    void scaleRootNoteChanged (int) override { refreshSoon(); }
+    void rootNoteChanged() override { refreshSoon(); }
+    void mappedNoteChanged() override { refreshSoon(); }
+    void showScaleKeyboardChanged() override { refreshSoon(); }
+    void showKeyboardChordNotesChanged() override { refreshSoon(); }
+    void globalOctaveChanged() override { refreshSoon(); }
+    void selectPadFromMidiActiveChanged() override { refreshSoon(); }
+    void playPadWhenSelectedActiveChanged() override { refreshSoon(); }
+    void gospelActiveChanged() override { refreshSoon(); }
+    void allPadsChanged() override { refreshSoon(); }
+    void globalRandomised() override { refreshSoon(); }
     void coloursChanged() override;
 
     KrManager& manager;
@@ -165,6 +175,8 @@ private:
     juce::Colour mainColour = KrDrawing::factoryMainColour;
     std::unique_ptr<juce::Label> padNumberLabel;
     std::vector<ButtonAction> buttonActions;
+    bool laidOutOnce = false;
+    KrModelRefresh<KrControlPanel> refresh { *this, model };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrControlPanel)
 };

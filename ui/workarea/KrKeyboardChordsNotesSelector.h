@@ -3,6 +3,7 @@
 #include "engine/chords/KrChordsModel.h"
 #include "library/KrLookManager.h"
 #include "ui/widgets/KrDrawing.h"
+#include "ui/workarea/KrModelRefresh.h"
 
 class KrManager;
 
@@ -23,12 +24,14 @@ public:
                         juce::Colour noteFillColour) override;
 
 private:
-    void keyboardNotesChanged() override { repaint(); }
+    void repaintKeys() { repaint(); }
+    void keyboardNotesChanged() override { refresh.request (&KrKeyboardChordsNotesSelector::repaintKeys); }
     void coloursChanged() override;
 
     KrManager& manager;
     juce::Colour backgroundColour = KrDrawing::factoryBackgroundColour;
     juce::Colour mainColour = KrDrawing::factoryMainColour;
+    KrModelRefresh<KrKeyboardChordsNotesSelector> refresh;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrKeyboardChordsNotesSelector)
 };

@@ -2,7 +2,7 @@
 #include "app/KrManager.h"
 #include "ui/workarea/KrLookColours.h"
 
-KrKeyboardPanel::KrKeyboardPanel (KrManager& managerIn) : manager (managerIn)
+KrKeyboardPanel::KrKeyboardPanel (KrManager& managerIn) : manager (managerIn), refresh (*this, managerIn.getChordsModel())
 {
     keyboard = std::make_unique<KrMidiKeyboardComponent> (manager);
     keyboard->setMouseCursor (juce::MouseCursor::PointingHandCursor);

@@ -3,6 +3,7 @@
 #include "engine/chords/KrChordsModel.h"
 #include "library/KrLookManager.h"
 #include "ui/workarea/KrMidiKeyboardComponent.h"
+#include "ui/workarea/KrModelRefresh.h"
 
 class KrManager;
 
@@ -28,16 +29,20 @@ public:
 
 private:
     void coloursChanged() override;
-    void singleChordModeActiveChanged() override { keyboard->repaint(); }
-    void mappedNoteChanged() override { keyboard->repaint(); }
-    void padChanged (int) override { keyboard->repaint(); }
+    // The badges follow the pads: repainted after the model lock is released (KrModelRefresh).
+    void repaintKeys() { keyboard->repaint(); }
+    void refreshSoon() { refresh.request (&KrKeyboardPanel::repaintKeys); }
+    void singleChordModeActiveChanged() override { refreshSoon(); }
+    void mappedNoteChanged() override { refreshSoon(); }
+    void padChanged (int) override { refreshSoon(); }
     // Generated and reset pads come in use at once: their badges too.
-    void allPadsChanged() override { keyboard->repaint(); }
+    void allPadsChanged() override { refreshSoon(); }
 
     KrManager& manager;
     std::unique_ptr<KrMidiKeyboardComponent> keyboard;
     juce::Colour backgroundColour = KrDrawing::factoryBackgroundColour;
     juce::Colour mainColour = KrDrawing::factoryMainColour;
+    KrModelRefresh<KrKeyboardPanel> refresh;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrKeyboardPanel)
 };

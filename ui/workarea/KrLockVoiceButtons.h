@@ -13,7 +13,5 @@ public:
     void setColours (juce::Colour background, juce::Colour main);
 
 private:
-    void voiceLockActiveChanged() override { showVoiceFlags(); }
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrLockVoiceButtons)
 };

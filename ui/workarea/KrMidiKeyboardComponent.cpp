@@ -19,16 +19,32 @@ void KrMidiKeyboardComponent::setColours (juce::Colour background, juce::Colour 
 
 int KrMidiKeyboardComponent::getBadgePad (int note) const
 {
+    return juce::isPositiveAndBelow (note, 128) ? copyBadges()[(size_t) note] : -1;
+}
+
+KrMidiKeyboardComponent::Badges KrMidiKeyboardComponent::copyBadges() const
+{
+    Badges badges;
+    badges.fill (-1);
     const auto& model = manager.getChordsModel();
 
     if (model.singleChordModeActive)
-        return -1;
+        return badges;
 
-    for (const auto& pad : model.pads)
-        if (pad.setted && pad.mappedNote == note)
-            return pad.index;
+    const juce::ScopedLock sl (model.getLock()); // a copy only: the blocks take this lock
 
-    return -1;
+    // From the highest pad down, so the lowest pad in use keeps the key.
+    for (auto pad = model.pads.rbegin(); pad != model.pads.rend(); ++pad)
+        if (pad->setted && juce::isPositiveAndBelow (pad->mappedNote, 128))
+            badges[(size_t) pad->mappedNote] = pad->index;
+
+    return badges;
+}
+
+void KrMidiKeyboardComponent::paint (juce::Graphics& g)
+{
+    shownBadges = copyBadges();
+    juce::MidiKeyboardComponent::paint (g);
 }
 
 void KrMidiKeyboardComponent::drawBadge (juce::Graphics& g, int pad, juce::Rectangle<float> badge, bool keyDown,
@@ -52,7 +68,7 @@ void KrMidiKeyboardComponent::drawWhiteNote (int note, juce::Graphics& g, juce::
     g.fillRect (area);
     KrKeyDrawing::drawKeySeparator (g, area, KrDrawing::withAlphaByte (backgroundColour, 0x80));
 
-    if (const auto pad = getBadgePad (note); pad >= 0)
+    if (const auto pad = juce::isPositiveAndBelow (note, 128) ? shownBadges[(size_t) note] : -1; pad >= 0)
     {
         const auto t = w - juce::jmin (w, 1.0f);
         const juce::Rectangle<float> badge (x + 0.02f * t, y + 0.65f * h + 0.02f * t - 0.025f * 0.65f * h,
@@ -77,7 +93,7 @@ void KrMidiKeyboardComponent::drawBlackNote (int note, juce::Graphics& g, juce::
         g.fillRect (area);
     }
 
-    if (const auto pad = getBadgePad (note); pad >= 0)
+    if (const auto pad = juce::isPositiveAndBelow (note, 128) ? shownBadges[(size_t) note] : -1; pad >= 0)
     {
         const juce::Rectangle<float> badge (x + 0.01f * w, y + 0.6f * h + 0.01f * w, juce::jmax (0.0f, 0.98f * w),
                                             juce::jmax (0.0f, 0.4f * h - 0.02f * w));

@@ -42,7 +42,7 @@ KrMidiRepeaterComponent::KrMidiRepeaterComponent (KrManager& managerIn, KrContro
         wireVoiceRow (*voiceControllers[(size_t) v]);
     }
 
-    refreshAll();
+    refresh.runNow (&KrMidiRepeaterComponent::showModel);
     updateColours();
     addMouseListener (this, true);
     chordsModel.addListener (this);
@@ -138,97 +138,40 @@ void KrMidiRepeaterComponent::showCycles()
 }
 
 //==============================================================================================
-// Refreshes from the model, without notification. Under the model lock, as every listener call
-// runs: the blocks may be changing the pads meanwhile.
-void KrMidiRepeaterComponent::refreshAll()
+// Showing the model, from the copy of the current pad that the refresh took.
+void KrMidiRepeaterComponent::showModel()
 {
-    const juce::ScopedLock sl (chordsModel.getLock());
-    repeaterVoiceGridSpeedChanged();
-    repeaterVoiceFreeSpeedChanged();
-    repeaterVoiceGridActiveChanged();
-    repeaterVoiceActiveChanged();
-    repeaterLinkActiveChanged();
-    repeaterLockActiveChanged();
-    repeaterRetriggerActiveChanged();
-    voiceActiveChanged();
-    chordTypeChanged();
-    repeaterActiveChanged();
+    showVoiceRows();
+    showSwitches();
 }
 
-void KrMidiRepeaterComponent::chordTypeChanged()
-{
-    for (auto& row : voiceControllers)
-    {
-        row->setEnabled (chordsModel.isVoiceInChordForSelectedPad (row->voiceIndex));
-        row->repaint();
-    }
-}
-
-void KrMidiRepeaterComponent::showRunningVoices()
+void KrMidiRepeaterComponent::showVoiceRows()
 {
     for (auto& row : voiceControllers)
     {
         const auto& v = voice (row->voiceIndex);
+        row->comboBox->setSelectedId ((int) v.repeaterLoopLength + 1, juce::dontSendNotification);
+        row->freeSpeedSlider->setValue (v.repeaterFreeSpeedHz, juce::dontSendNotification);
+        show (*row->gridButton, v.repeaterGridActive);
+        row->setGridMode (v.repeaterGridActive);
+        show (*row->powerButton, v.repeaterActive);
         row->setVoiceRunning (v.active && v.repeaterActive && pad().repeaterActive);
+
+        // The row's frame is drawn faint while it is disabled.
+        if (const auto inChord = refresh.pad().isVoiceInChord (row->voiceIndex); row->isEnabled() != inChord)
+        {
+            row->setEnabled (inChord);
+            row->repaint();
+        }
     }
 }
 
-void KrMidiRepeaterComponent::repeaterActiveChanged()
+void KrMidiRepeaterComponent::showSwitches()
 {
     show (*powerButton, pad().repeaterActive);
-    showRunningVoices();
-}
-
-void KrMidiRepeaterComponent::repeaterVoiceActiveChanged()
-{
-    for (auto& row : voiceControllers)
-        show (*row->powerButton, voice (row->voiceIndex).repeaterActive);
-
-    showRunningVoices();
-}
-
-void KrMidiRepeaterComponent::repeaterVoiceGridActiveChanged()
-{
-    for (auto& row : voiceControllers)
-    {
-        const auto grid = voice (row->voiceIndex).repeaterGridActive;
-        show (*row->gridButton, grid);
-        row->setGridMode (grid);
-    }
-}
-
-void KrMidiRepeaterComponent::repeaterVoiceGridSpeedChanged()
-{
-    for (auto& row : voiceControllers)
-        row->comboBox->setSelectedId ((int) voice (row->voiceIndex).repeaterLoopLength + 1, juce::dontSendNotification);
-}
-
-void KrMidiRepeaterComponent::repeaterVoiceFreeSpeedChanged()
-{
-    for (auto& row : voiceControllers)
-        row->freeSpeedSlider->setValue (voice (row->voiceIndex).repeaterFreeSpeedHz, juce::dontSendNotification);
-}
-
-void KrMidiRepeaterComponent::repeaterRetriggerActiveChanged()
-{
     show (*retriggerButton, pad().retriggerRepeaterActive);
-}
-
-void KrMidiRepeaterComponent::repeaterLinkActiveChanged()
-{
     show (*linkButton, pad().linkRepeaterActive);
-}
-
-void KrMidiRepeaterComponent::repeaterLockActiveChanged()
-{
     show (*lockButton, pad().lockRepeaterActive);
-}
-
-void KrMidiRepeaterComponent::repeaterRandomised()
-{
-    repeaterVoiceFreeSpeedChanged();
-    repeaterVoiceGridSpeedChanged();
-    repeaterVoiceActiveChanged();
 }
 
 //==============================================================================================

@@ -3,6 +3,7 @@
 #include "engine/chords/KrChordsModel.h"
 #include "ui/widgets/KrButtonWithTwoIconCustomColour.h"
 #include "ui/widgets/KrLabelLAF.h"
+#include "ui/workarea/KrModelRefresh.h"
 #include "ui/workarea/KrRepeaterVoiceController.h"
 #include <array>
 #include <vector>
@@ -49,27 +50,33 @@ private:
 
     void buildButtons();
     void wireVoiceRow (KrRepeaterVoiceController& row);
-    void refreshAll();
-    void showRunningVoices();
-    const KrChord& pad() const { return chordsModel.getCurrentPad(); }
-    const KrChordVoice& voice (int v) const { return pad().voices[(size_t) v]; }
-
     void showCycles();
 
-    void selectedPadsChanged() override { refreshAll(); }
-    void chordTypeChanged() override;
-    void voiceActiveChanged() override { showRunningVoices(); }
-    void repeaterActiveChanged() override;
-    void repeaterVoiceActiveChanged() override;
-    void repeaterVoiceGridActiveChanged() override;
-    void repeaterVoiceGridSpeedChanged() override;
-    void repeaterVoiceFreeSpeedChanged() override;
-    void repeaterRetriggerActiveChanged() override;
-    void repeaterLinkActiveChanged() override;
-    void repeaterLockActiveChanged() override;
-    void repeatsReset() override { refreshAll(); }
-    void globalRandomised() override { refreshAll(); }
-    void repeaterRandomised() override;
+    // Showing the model: every control is set from a copy of the current pad, without
+    // notification, after the model lock is released (KrModelRefresh).
+    void showModel();
+    void showVoiceRows();
+    void showSwitches();
+    const KrPadSettings& pad() const { return refresh.pad().settings; }
+    const KrChordVoice& voice (int v) const { return refresh.pad().voice (v); }
+
+    // Every model change this panel shows refreshes it once, on the next turn of the loop.
+    void refreshSoon() { refresh.request (&KrMidiRepeaterComponent::showModel); }
+    void selectedPadsChanged() override { refreshSoon(); }
+    void chordTypeChanged() override { refreshSoon(); }
+    void voiceActiveChanged() override { refreshSoon(); }
+    void repeaterActiveChanged() override { refreshSoon(); }
+    void repeaterVoiceActiveChanged() override { refreshSoon(); }
+    void repeaterVoiceGridActiveChanged() override { refreshSoon(); }
+    void repeaterVoiceGridSpeedChanged() override { refreshSoon(); }
+    void repeaterVoiceFreeSpeedChanged() override { refreshSoon(); }
+    void repeaterRetriggerActiveChanged() override { refreshSoon(); }
+    void repeaterLinkActiveChanged() override { refreshSoon(); }
+    void repeaterLockActiveChanged() override { refreshSoon(); }
+    void repeatsReset() override { refreshSoon(); }
+    void globalRandomised() override { refreshSoon(); }
+    void repeaterRandomised() override { refreshSoon(); }
+    void allPadsChanged() override { refreshSoon(); }
 
     KrManager& manager;
     KrChordsModel& chordsModel;
@@ -80,6 +87,7 @@ private:
     juce::Colour backgroundColour = KrDrawing::factoryBackgroundColour;
     juce::Colour mainColour = KrDrawing::factoryMainColour;
     juce::VBlankAttachment frames { this, [this] { showCycles(); } };
+    KrModelRefresh<KrMidiRepeaterComponent> refresh { *this, chordsModel };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrMidiRepeaterComponent)
 };

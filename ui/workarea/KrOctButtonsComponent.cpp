@@ -171,46 +171,28 @@ void KrOctButtonsComponent::updateColours()
     repaint();
 }
 
-void KrOctButtonsComponent::updateEnabledVoices()
+void KrOctButtonsComponent::showPad (const KrChordsModel::PadCopy& pad)
 {
-    auto& model = manager.getChordsModel();
-
     for (auto& voice : voices)
     {
-        const auto inChord = model.isVoiceInChordForSelectedPad (voice->voiceIndex);
+        const auto inChord = pad.isVoiceInChord (voice->voiceIndex);
+        const auto octave = (int) pad.voice (voice->voiceIndex).octSelected.load();
 
         if (voice->isBass)
+        {
             voice->setEnabled (inChord);
-        else
-            for (auto& button : voice->octaveButtons)
-                button->setEnabled (inChord);
-    }
-}
-
-void KrOctButtonsComponent::updateOctaveButtons()
-{
-    const auto& pad = manager.getChordsModel().getCurrentPad();
-
-    for (auto& voice : voices)
-    {
-        const auto octave = (int) pad.voices[(size_t) voice->voiceIndex].octSelected.load();
-
-        if (voice->isBass)
             voice->bassOctaveButton->setToggleState (octave == (int) KrOctaveOptions::down, juce::dontSendNotification);
+        }
         else
+        {
             for (int j = 0; j < 3; ++j)
+            {
+                voice->octaveButtons[(size_t) j]->setEnabled (inChord);
                 voice->octaveButtons[(size_t) j]->setToggleState (octave == j, juce::dontSendNotification);
-    }
-}
+            }
+        }
 
-void KrOctButtonsComponent::updateActiveVoices()
-{
-    auto& model = manager.getChordsModel();
-    const auto& pad = model.getCurrentPad();
-
-    for (auto& voice : voices)
-    {
-        const auto shown = pad.voices[(size_t) voice->voiceIndex].active && model.isVoiceInChordForSelectedPad (voice->voiceIndex);
+        const auto shown = pad.voice (voice->voiceIndex).active && inChord;
 
         if (std::exchange (voice->voiceActive, shown) != shown)
             voice->repaint();

@@ -54,12 +54,10 @@ public:
 
     // Re-reads the look and recolours every row.
     void updateColours();
-    // Enables the rows of the voices the current pad's chord has.
-    void updateEnabledVoices();
-    // Shows each voice's octave choice (without notification).
-    void updateOctaveButtons();
-    // Draws the rows of active voices in the chord at full strength, the others faint.
-    void updateActiveVoices();
+    // From a copy of the current pad: enables the rows of the voices its chord has, shows each
+    // voice's octave choice (without notification) and draws the rows of active voices in the
+    // chord at full strength, the others faint.
+    void showPad (const KrChordsModel::PadCopy& pad);
 
     KrOctButtonsVoice& getVoice (int voice) { return *voices[(size_t) juce::jlimit (0, KrChordsModel::numVoices - 1, voice)]; }
     KrOctButtonsVoice& getBassRow() { return *voices[0]; }

@@ -169,21 +169,25 @@ void KrPad::refresh()
 
 KrPad::Texts KrPad::getTexts() const
 {
-    const juce::ScopedLock sl (model.getLock());
-    const auto& pad = model.pads[(size_t) index];
+    return textsFor (readShownState());
+}
+
+// Formats from a copy, outside the model lock.
+KrPad::Texts KrPad::textsFor (const ShownState& state) const
+{
     Texts texts;
     texts.number = juce::String (index + 1);
 
-    if (! pad.setted)
+    if (! state.inUse)
         return texts;
 
-    if (! model.singleChordModeActive)
+    if (! state.singleChordMode)
     {
-        texts.mappedNote = noteName (pad.mappedNote);
-        texts.root = noteName (pad.padRoot);
+        texts.mappedNote = noteName (state.mappedNote);
+        texts.root = noteName (state.root);
     }
 
-    const auto& name = pad.getChordType().name;
+    const auto& name = tables::chordTypeTable.at (juce::jlimit (0, KrTableSizes::numChordTypes - 1, state.chordType)).name;
     texts.chordName.add (name.substring (0, chordNameLineLength));
 
     if (name.length() > chordNameLineLength)
@@ -194,10 +198,10 @@ KrPad::Texts KrPad::getTexts() const
 
 juce::Colour KrPad::getOutlineColour() const
 {
-    if (! model.singleChordModeActive)
+    if (! shown.singleChordMode)
         return mainColour;
 
-    return mainColour.withAlpha ((juce::uint8) (model.pads[(size_t) index].selected ? 255 : 128));
+    return mainColour.withAlpha ((juce::uint8) (shown.selected ? 255 : 128));
 }
 
 void KrPad::paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown)
@@ -249,7 +253,7 @@ void KrPad::paintAnimation (juce::Graphics& g, float corner, float thickness) co
 void KrPad::paintTexts (juce::Graphics& g, juce::Rectangle<float> inner, juce::Colour colour, bool isMouseOver) const
 {
     const auto w = getWidth(), h = getHeight();
-    const auto texts = getTexts();
+    const auto texts = textsFor (shown);
     const auto fontHeight = 0.2f * inner.getHeight();
 
     auto textArea = roundedEdges (inner);
@@ -293,7 +297,7 @@ void KrPad::paintTexts (juce::Graphics& g, juce::Rectangle<float> inner, juce::C
 
 void KrPad::paintPlus (juce::Graphics& g, juce::Rectangle<float> inner, bool isMouseOver) const
 {
-    const auto strong = isMouseOver && model.pads[(size_t) index].selected;
+    const auto strong = isMouseOver && shown.selected;
     const auto length = 0.15f * (float) juce::jmax (getWidth(), getHeight());
     const auto centre = inner.getCentre();
 

@@ -79,6 +79,7 @@ private:
     };
 
     ShownState readShownState() const;
+    Texts textsFor (const ShownState&) const;
     void startInternalDrag();
     void setDragHover (bool hover);
     juce::Colour getOutlineColour() const;

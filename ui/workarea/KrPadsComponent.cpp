@@ -29,7 +29,7 @@ KrPadsComponent::~KrPadsComponent()
 
 void KrPadsComponent::handlePadMouseDown (int padIndex, const juce::MouseEvent& e)
 {
-    const auto& pad = model.pads[(size_t) padIndex];
+    const auto pad = model.copyPad (padIndex).settings;
 
     if (pad.setted)
     {
@@ -46,29 +46,49 @@ void KrPadsComponent::handlePadMouseDown (int padIndex, const juce::MouseEvent& 
     runAsOneUndoStep (manager, [this, padIndex] { model.addPad (padIndex); });
 }
 
-void KrPadsComponent::refreshPads()
-{
-    for (auto& pad : pads)
-        pad->refresh();
-}
-
-void KrPadsComponent::padChanged (int padIndex)
+// A pad index outside the grid stands for every pad.
+void KrPadsComponent::refreshSoon (int padIndex)
 {
     if (juce::isPositiveAndBelow (padIndex, KrChordsModel::numPads))
-        pads[(size_t) padIndex]->refresh();
+        duePads.set ((size_t) padIndex);
+    else
+        duePads.set();
+
+    refresh.request (&KrPadsComponent::showDuePads);
 }
 
 void KrPadsComponent::allPadsChanged()
 {
-    for (auto& pad : pads)
-        pad->startPopAnimation();
+    duePops.set();
+    refresh.request (&KrPadsComponent::showDuePads);
 }
 
 void KrPadsComponent::globalRandomised()
 {
+    popSelectedDue = true;
+    refresh.request (&KrPadsComponent::showDuePads);
+}
+
+void KrPadsComponent::showDuePads()
+{
+    if (std::exchange (popSelectedDue, false))
+        for (auto& pad : pads)
+            if (model.pads[(size_t) pad->index].selected) // a relaxed atomic
+                duePops.set ((size_t) pad->index);
+
     for (auto& pad : pads)
-        if (model.pads[(size_t) pad->index].selected)
+    {
+        const auto i = (size_t) pad->index;
+
+        if (duePads[i])
+            pad->refresh();
+
+        if (duePops[i])
             pad->startPopAnimation();
+    }
+
+    duePads.reset();
+    duePops.reset();
 }
 
 void KrPadsComponent::coloursChanged()

@@ -2,8 +2,10 @@
 
 #include "engine/chords/KrChordsModel.h"
 #include "library/KrLookManager.h"
+#include "ui/workarea/KrModelRefresh.h"
 #include "ui/workarea/KrPad.h"
 #include <array>
+#include <bitset>
 
 class KrManager;
 
@@ -26,12 +28,15 @@ public:
 
 private:
     void handlePadMouseDown (int padIndex, const juce::MouseEvent&);
-    void refreshPads();
 
-    void selectedPadsChanged() override { refreshPads(); }
-    void chordTypeChanged() override { refreshPads(); }
-    void singleChordModeActiveChanged() override { refreshPads(); }
-    void padChanged (int padIndex) override;
+    // Callbacks only mark what is due; the pads copy what they show under the model lock and
+    // repaint after it is released, on the next turn of the loop (KrModelRefresh).
+    void refreshSoon (int padIndex);
+    void showDuePads();
+    void selectedPadsChanged() override { refreshSoon (-1); }
+    void chordTypeChanged() override { refreshSoon (-1); }
+    void singleChordModeActiveChanged() override { refreshSoon (-1); }
+    void padChanged (int padIndex) override { refreshSoon (padIndex); }
     void allPadsChanged() override;
     void globalRandomised() override;
     void coloursChanged() override;
@@ -41,6 +46,9 @@ private:
     std::array<std::unique_ptr<KrPad>, KrChordsModel::numPads> pads;
     juce::Colour backgroundColour = KrDrawing::factoryBackgroundColour;
     juce::Colour mainColour = KrDrawing::factoryMainColour;
+    std::bitset<KrChordsModel::numPads> duePads, duePops;
+    bool popSelectedDue = false;
+    KrModelRefresh<KrPadsComponent> refresh { *this, model };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrPadsComponent)
 };

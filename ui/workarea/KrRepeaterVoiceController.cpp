@@ -132,13 +132,17 @@ void KrRepeaterVoiceController::buildDivisionRows()
 // the randomiser may pick that division.
 void KrRepeaterVoiceController::refreshDivisionRows()
 {
-    const auto& pad = manager.getChordsModel().getCurrentPad();
-    const auto current = (int) pad.voices[(size_t) voiceIndex].repeaterLoopLength + 1;
+    const auto copy = manager.getChordsModel().copyCurrentPad();
+    const auto& voice = copy.voice (voiceIndex);
+    const auto current = (int) voice.repeaterLoopLength + 1;
 
     for (auto& row : customItems)
     {
+        const auto division = row->itemId - 1;
+        const auto included = juce::isPositiveAndBelow (division, voice.availableRepeaterIndexForRetrigger.size())
+                              && voice.availableRepeaterIndexForRetrigger[division];
         row->label->setAlpha (row->itemId == current ? 1.0f : 0.25f);
-        row->button->setToggleState (pad.isDivisionIncluded (voiceIndex, row->itemId - 1), juce::dontSendNotification);
+        row->button->setToggleState (included, juce::dontSendNotification);
     }
 }
 

@@ -29,33 +29,19 @@ void KrVoiceToggleColumn::addVoiceButton (int voice, std::unique_ptr<juce::Butto
 
 void KrVoiceToggleColumn::startListening()
 {
-    selectedPadsChanged();
+    refresh.runNow (&KrVoiceToggleColumn::showModel);
     model.addListener (this);
 }
 
-void KrVoiceToggleColumn::showVoiceFlags()
+void KrVoiceToggleColumn::showModel()
 {
-    const auto& pad = model.getCurrentPad();
+    const auto& pad = refresh.pad();
 
     for (int v = 0; v < KrChordsModel::numVoices; ++v)
-        buttons[(size_t) v]->setToggleState (pad.voices[(size_t) v].*flag, juce::dontSendNotification);
-}
-
-void KrVoiceToggleColumn::enableVoicesInChord()
-{
-    for (int v = 0; v < KrChordsModel::numVoices; ++v)
-        buttons[(size_t) v]->setEnabled (model.isVoiceInChordForSelectedPad (v));
-}
-
-void KrVoiceToggleColumn::selectedPadsChanged()
-{
-    showVoiceFlags();
-    enableVoicesInChord();
-}
-
-void KrVoiceToggleColumn::chordTypeChanged()
-{
-    enableVoicesInChord();
+    {
+        buttons[(size_t) v]->setToggleState (pad.voice (v).*flag, juce::dontSendNotification);
+        buttons[(size_t) v]->setEnabled (pad.isVoiceInChord (v));
+    }
 }
 
 void KrVoiceToggleColumn::paint (juce::Graphics& g)

@@ -2,6 +2,7 @@
 
 #include "engine/chords/KrChordsModel.h"
 #include "ui/widgets/KrDrawing.h"
+#include "ui/workarea/KrModelRefresh.h"
 #include <array>
 
 class KrManager;
@@ -32,11 +33,16 @@ protected:
     // Shows the model's state and follows it from then on.
     void startListening();
 
-    // Shows each voice's flag (without notification).
-    void showVoiceFlags();
+    // From a copy of the current pad (KrModelRefresh): each voice's flag (without notification),
+    // and which voices the chord has.
+    void showModel();
 
-    void selectedPadsChanged() override;
-    void chordTypeChanged() override;
+    void refreshSoon() { refresh.request (&KrVoiceToggleColumn::showModel); }
+    void selectedPadsChanged() override { refreshSoon(); }
+    void chordTypeChanged() override { refreshSoon(); }
+    void voiceActiveChanged() override { refreshSoon(); }
+    void voiceLockActiveChanged() override { refreshSoon(); }
+    void allPadsChanged() override { refreshSoon(); }
 
     KrManager& manager;
     KrChordsModel& model;
@@ -45,10 +51,9 @@ protected:
     std::array<std::unique_ptr<juce::Button>, KrChordsModel::numVoices> buttons;
 
 private:
-    void enableVoicesInChord();
-
     bool KrChordVoice::*const flag;
     const FlagSetter setFlag;
+    KrModelRefresh<KrVoiceToggleColumn> refresh { *this, model };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrVoiceToggleColumn)
 };
