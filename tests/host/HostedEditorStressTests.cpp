@@ -36,6 +36,12 @@ public:
 
     int blocks() const { return numBlocks; }
 
+    // A block takes well under a millisecond; one that waited for the editor's work (a layout,
+    // a page, a paint) takes as long as that work. The limit leaves room for a loaded machine and
+    // the sanitizer builds.
+    static constexpr double blockLimitMilliseconds = 100.0;
+    double longestBlockMilliseconds() const { return longestBlock; }
+
 private:
     void run()
     {
@@ -62,7 +68,9 @@ private:
                 midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, random.nextBool() ? 127 : random.nextInt (128)), 1);
             }
 
+            const auto start = juce::Time::getMillisecondCounterHiRes();
             plugin.process (midi);
+            longestBlock = juce::jmax (longestBlock.load(), juce::Time::getMillisecondCounterHiRes() - start);
             ++numBlocks;
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
@@ -73,6 +81,7 @@ private:
     const std::vector<int> controllers;
     std::atomic<bool> stopping { false };
     std::atomic<int> numBlocks { 0 };
+    std::atomic<double> longestBlock { 0.0 };
     std::thread thread { [this] { run(); } };
 };
 
@@ -148,6 +157,7 @@ TEST (HostedEditorStress, OpensAndClosesTwoHundredTimesWhileBlocksRun)
     EXPECT_LT (growth, 2.0e6) << "bytes still in use after " << opens << " more opens";
     EXPECT_TRUE (pumpHostUntil ([&audio] { return audio.blocks() > 100; }, hostedEditorLimit)) << "the audio thread was held up";
     audio.stop();
+    EXPECT_LT (audio.longestBlockMilliseconds(), AudioThread::blockLimitMilliseconds) << "a block waited for the editor";
     expectItStillPlays (plugin);
 }
 
@@ -170,6 +180,7 @@ TEST (HostedEditorStress, AnEditorOpenedWhileProcessingFollowsAutomationAndTakes
     }
 
     audio.stop();
+    EXPECT_LT (audio.longestBlockMilliseconds(), AudioThread::blockLimitMilliseconds) << "a block waited for the editor";
     expectItStillPlays (plugin);
 }
 
@@ -189,6 +200,7 @@ TEST (HostedEditorStress, AnOpenEditorFollowsWhatTheBlocksRandomise)
     }
 
     audio.stop();
+    EXPECT_LT (audio.longestBlockMilliseconds(), AudioThread::blockLimitMilliseconds) << "a block waited for the editor";
 
     // The chords drew new scales (else the editor had nothing to follow).
     const auto state = plugin.getPluginState();
@@ -201,8 +213,8 @@ TEST (HostedEditorStress, AnOpenEditorFollowsWhatTheBlocksRandomise)
 // MIDI-learned commands and knobs edit the pads and voices from the blocks (roots, mapped notes,
 // gospel, the repeater and a voice's repeats, the bass retrigger, chord types, new pads, a global
 // randomisation) while the open editor shows them: the blocks are never held up, and a
-// ThreadSanitizer build sees no race between the two threads (the editor reads the pads under
-// the model lock, in its listener calls and its paints).
+// ThreadSanitizer build sees no race between the two threads (the editor copies what it shows
+// of the pads under the model lock and works from the copy).
 TEST (HostedEditorStress, AnOpenEditorFollowsWhatMidiLearnedControllersEdit)
 {
     HostedPlugin plugin;
@@ -230,6 +242,7 @@ TEST (HostedEditorStress, AnOpenEditorFollowsWhatMidiLearnedControllersEdit)
     }
 
     audio.stop();
+    EXPECT_LT (audio.longestBlockMilliseconds(), AudioThread::blockLimitMilliseconds) << "a block waited for the editor";
     const auto after = plugin.getPluginState();
     ASSERT_NE (after, nullptr);
     EXPECT_NE (after->getChildByName ("chordsModel")->toString(), padsBefore) << "the controllers edited nothing";

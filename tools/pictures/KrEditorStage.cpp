@@ -81,6 +81,14 @@ KrEditorStage::~KrEditorStage()
     holder.reset();
 }
 
+juce::AudioProcessor& KrEditorStage::getProcessor() noexcept
+{
+    if (holder != nullptr)
+        return holder->getProcessor();
+
+    return *processor;
+}
+
 void KrEditorStage::closeEditor()
 {
     if (ownEditor == nullptr)

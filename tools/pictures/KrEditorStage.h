@@ -23,6 +23,8 @@ public:
     KrManager& getManager() noexcept { return manager; }
     // Null in the plug-in.
     KrStandaloneHolder* getHolder() noexcept { return holder.get(); }
+    // The instance's processor, as the host or the standalone program's player runs it.
+    juce::AudioProcessor& getProcessor() noexcept;
 
     // Both look colours at once, as a look file or the colour bar sets them.
     void setLook (juce::Colour background, juce::Colour main);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/chords/KrChordsModel.h"
+#include "ui/workarea/KrRefreshQueue.h"
 #include <algorithm>
 #include <vector>
 
@@ -11,7 +12,7 @@
 // lock, then every refresh sets its widgets from the copy with the lock released. The audio
 // thread takes the lock for every block, so it never waits for a layout, a text or a repaint.
 template <typename View>
-class KrModelRefresh : private juce::AsyncUpdater
+class KrModelRefresh : private KrRefreshQueue::Client
 {
 public:
     using Refresh = void (View::*)();
@@ -22,36 +23,42 @@ public:
         due.reserve (maxDue);
     }
 
-    ~KrModelRefresh() override { cancelPendingUpdate(); }
+    ~KrModelRefresh() override { queue->remove (*this); }
 
-    // Message thread only; cheap enough to call under the model lock.
+    // Message thread only; cheap enough to call under the model lock (no allocation while few
+    // refreshes are due, one post per turn of the loop for all views).
     void request (Refresh refresh)
     {
-        if (std::find (due.begin(), due.end(), refresh) == due.end())
-            due.push_back (refresh);
+        if (std::find (due.begin(), due.end(), refresh) != due.end())
+            return;
 
-        triggerAsyncUpdate();
+        if (due.empty())
+            queue->add (*this);
+
+        due.push_back (refresh);
     }
 
     // Copies the pad and runs one refresh at once, with what is due (a view's first showing).
     void runNow (Refresh refresh)
     {
         request (refresh);
-        handleUpdateNowIfNeeded();
+        queue->remove (*this);
+        runDueRefreshes();
     }
 
     // The copy the refreshes read: the current pad when they last ran.
     const KrChordsModel::PadCopy& pad() const noexcept { return shown; }
 
 private:
-    void handleAsyncUpdate() override
+    void runDueRefreshes() override
     {
         shown = model.copyCurrentPad();
-        const auto toRun = std::exchange (due, {});
-        due.reserve (maxDue);
+        running.swap (due);
 
-        for (auto refresh : toRun)
+        for (auto refresh : running)
             (view.*refresh)();
+
+        running.clear();
     }
 
     static constexpr size_t maxDue = 32;
@@ -59,7 +66,8 @@ private:
     View& view;
     const KrChordsModel& model;
     KrChordsModel::PadCopy shown;
-    std::vector<Refresh> due;
+    std::vector<Refresh> due, running;
+    juce::SharedResourcePointer<KrRefreshQueue> queue;
 
     JUCE_DECLARE_NON_COPYABLE (KrModelRefresh)
 };
