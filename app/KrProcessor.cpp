@@ -78,13 +78,14 @@ void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffe
     // MIDI learn sees every block, also while bypassed: a mapped bypass acts in this block.
     manager.getMidiMappingsManager().processMidi (midi);
 
-    // Bypass: the incoming MIDI leaves unchanged and the audio stays silent. Its notes sound.
+    // Bypass: the incoming MIDI leaves unchanged and the audio stays silent.
     if (manager.bypassActive)
     {
-        soundingNotes.track (midi);
+        passThroughBypassed (midi);
         return;
     }
 
+    bypassed = false;
     manager.getMidiManager().processKeyboardState (audio, midi);
 
     auto& model = manager.getChordsModel();
@@ -118,6 +119,36 @@ void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffe
         manager.getSampler().renderNextBlock (audio, midi);
         manager.getMidiManager().sendToOutputConnection (midi);
     }
+}
+
+void KrProcessor::processBlockBypassed (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
+{
+    passThroughBypassed (midi);
+    juce::AudioProcessor::processBlockBypassed (audio, midi);
+}
+
+void KrProcessor::passThroughBypassed (juce::MidiBuffer& midi)
+{
+    // While bypassed the keys' releases pass by chord building, so nothing would end what the
+    // output holds on: the first bypassed block releases it ahead of its own events, and the
+    // engine forgets the chords, their delayed notes and their repeats, so none of them starts
+    // once bypass is off. The notes that pass through sound and are counted.
+    if (! std::exchange (bypassed, true))
+    {
+        manager.getChordsModel().dropSoundingChords();
+        manager.getMidiRepeater().endAllCycles();
+        releasePending = releasePending || soundingNotes.holdsAny();
+
+        // The standalone program's sampler renders nothing while bypassed: its voices end now
+        // rather than sound on when bypass is off.
+        if (KrManager::isStandalone())
+            manager.getSampler().synth.allNotesOff (0, false);
+    }
+
+    if (releasePending)
+        releaseBeforeBlock (midi);
+    else
+        soundingNotes.track (midi);
 }
 
 void KrProcessor::trackOrReleaseNotes (juce::MidiBuffer& midi, bool stopped)
@@ -155,6 +186,11 @@ void KrProcessor::releaseBeforeBlock (juce::MidiBuffer& midi)
     releaseBlock.ensureSize (releaseBlockBytes); // after a swap this may be the host's buffer
     releaseWriter.begin (releaseBlock);
     releasePending = ! soundingNotes.release (releaseWriter, 0, room);
+
+    // A bypassed block of the standalone program goes to no device: what the output device
+    // holds on is released there on its own.
+    if (bypassed && KrManager::isStandalone())
+        manager.getMidiManager().sendToOutputConnection (releaseBlock);
 
     for (const auto event : midi)
         releaseWriter.add (event.data, event.numBytes, event.samplePosition);

@@ -27,6 +27,11 @@ public:
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) override;
 
+    // The host's bypass: the framework's (the audio as it came, the MIDI unchanged), after the
+    // same release as the instance's own bypass.
+    using juce::AudioProcessor::processBlockBypassed;
+    void processBlockBypassed (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) override;
+
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
@@ -67,9 +72,10 @@ private:
 
     // What the output holds on, counted from every block that leaves, bypassed ones included. A
     // stop (this processor's request, or one chord building served) ends its block with a
-    // note-off for each of those notes, after the block's own events. A VST3 host takes at most
-    // 2048 events per block and drops the rest: note-offs that do not fit open the next block,
-    // ahead of its own events, built in a reserved buffer.
+    // note-off for each of those notes, after the block's own events; the first bypassed block
+    // (this instance's bypass or the host's) opens with them. A VST3 host takes at most 2048
+    // events per block and drops the rest: note-offs that do not fit open the next block, ahead
+    // of its own events, built in a reserved buffer.
     static constexpr int maxEventsPerBlock = 2048;
     static constexpr size_t releaseBlockBytes = 64 * 1024;
     KrSoundingNotes soundingNotes;
@@ -78,7 +84,11 @@ private:
     juce::MidiBuffer releaseBlock;
     KrMidiBlockWriter releaseWriter;
 
+    // Whether the last block was bypassed, by this instance or by the host.
+    bool bypassed = false;
+
     void addHostParameters();
+    void passThroughBypassed (juce::MidiBuffer& midi);
     void trackOrReleaseNotes (juce::MidiBuffer& midi, bool stopped);
     void releaseAfterBlock (juce::MidiBuffer& midi);
     void releaseBeforeBlock (juce::MidiBuffer& midi);

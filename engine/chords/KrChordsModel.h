@@ -240,6 +240,11 @@ public:
     // Gives the block buffer room for a full block of events (prepare step; takes modelLock).
     void reserveBlockBuffers();
 
+    // Forgets the sounding chords, their delayed notes and the held keys, sending nothing: for
+    // the audio thread when bypass starts, since the notes its output holds are released there
+    // and the keys' releases pass by chord building. Takes modelLock; allocates nothing.
+    void dropSoundingChords();
+
     // Stored form: "chordsModel", "keepOnPresetSwitchList" (not in presets) and "RANDOMLIST",
     // written into and read from the given parent. Reading expects the caller to hold the
     // processor's callback lock; every value read is checked before use, so a broken document
@@ -489,6 +494,7 @@ private:
     juce::int64 getVoiceDelayInSamples (const KrChord& pad, const KrChordVoice& voice) const noexcept;
     void flushDelayedNotes (int numSamples);
     void serveStopRequest (juce::MidiBuffer& midi);
+    void forgetSoundingChords() noexcept;
     void clearAllSounding() noexcept;
 
     juce::MidiBuffer blockOutput;

@@ -289,12 +289,7 @@ void KrChordsModel::serveStopRequest (juce::MidiBuffer& midi)
         notifyPadChanged (i);
     }
 
-    delayedNotes.clear();
-
-    for (auto& notes : generatedNotes)
-        notes.clear();
-
-    triggerPads.fill (nullptr);
+    forgetSoundingChords();
 
     // After every note this block sent, so a note-on later in the block cannot outlive the stop.
     const auto position = midi.getLastEventTime();
@@ -305,6 +300,35 @@ void KrChordsModel::serveStopRequest (juce::MidiBuffer& midi)
 
     stopAllRequested = false;
     ++servedStopRequests;
+}
+
+void KrChordsModel::forgetSoundingChords() noexcept
+{
+    delayedNotes.clear();
+
+    for (auto& notes : generatedNotes)
+        notes.clear();
+
+    triggerPads.fill (nullptr);
+}
+
+void KrChordsModel::dropSoundingChords()
+{
+    const juce::ScopedLock sl (modelLock);
+    clearAllSounding();
+    forgetSoundingChords();
+
+    // The keys' releases will not come here: no pad stays drawn pressed for them.
+    heldNotes.reset();
+
+    for (int i = 0; i < numPads; ++i)
+    {
+        if (padPressedFlags[(size_t) i])
+        {
+            padPressedFlags[(size_t) i] = false;
+            notifyPadChanged (i);
+        }
+    }
 }
 
 void KrChordsModel::clearAllSounding() noexcept

@@ -5,13 +5,6 @@
 #include "engine/chords/KrPlayhead.h"
 #include "engine/tables/IdentifierStrings.h"
 
-namespace
-{
-// Room kept free for the note-offs that close a take: one per note number.
-constexpr int closingEventReserve = 128;
-constexpr int closingByteReserve = 3 * closingEventReserve;
-} // namespace
-
 KrMidiRecorder::KrMidiRecorder (KrEngineOwner& owner)
     : juce::Thread ("Velamor capture store"),
       manager (owner),
@@ -95,11 +88,15 @@ void KrMidiRecorder::processBlock (const juce::MidiBuffer& midi)
         }
 
         adoptLargerStore();
+        const auto size = measure (midi);
 
-        if (hasRoomFor (midi))
+        if (hasRoomFor (size))
         {
             for (const auto metadata : midi)
                 insert (tickOf (position - recordStartSample + metadata.samplePosition), metadata.data, metadata.numBytes, false);
+
+            densestBlock = { juce::jmax (densestBlock.events, size.events), juce::jmax (densestBlock.bytes, size.bytes) };
+            requestGrowthWhenDue();
         }
         else
         {
@@ -127,19 +124,24 @@ void KrMidiRecorder::clearTake() noexcept
     numBytes = 0;
 }
 
-// Whether the whole block fits beside the take, leaving room for the note-offs that close it.
-bool KrMidiRecorder::hasRoomFor (const juce::MidiBuffer& midi) const noexcept
+KrMidiRecorder::BlockSize KrMidiRecorder::measure (const juce::MidiBuffer& midi) noexcept
 {
-    size_t events = 0, bytes = 0;
+    BlockSize size;
 
     for (const auto metadata : midi)
     {
-        ++events;
-        bytes += (size_t) juce::jmax (0, metadata.numBytes);
+        ++size.events;
+        size.bytes += (size_t) juce::jmax (0, metadata.numBytes);
     }
 
-    return (size_t) numEvents.load() + events + (size_t) closingEventReserve <= take.events.size()
-           && numBytes + bytes + (size_t) closingByteReserve <= take.bytes.size();
+    return size;
+}
+
+// Whether the whole block fits beside the take, leaving room for the note-offs that close it.
+bool KrMidiRecorder::hasRoomFor (BlockSize block) const noexcept
+{
+    return (size_t) numEvents.load() + block.events + (size_t) closingEventReserve <= take.events.size()
+           && numBytes + block.bytes + (size_t) closingByteReserve <= take.bytes.size();
 }
 
 void KrMidiRecorder::insert (double tick, const juce::uint8* data, int size, bool closesTake) noexcept
@@ -172,19 +174,29 @@ void KrMidiRecorder::insert (double tick, const juce::uint8* data, int size, boo
 
     take.events[(size_t) index] = event;
     numEvents = count + 1;
-
-    // Early, so the store's thread has three quarters of the store's time to make the next.
-    if ((size_t) count + 1 > take.events.size() / 4 || numBytes > take.bytes.size() / 4)
-        requestGrowth();
 }
 
-void KrMidiRecorder::requestGrowth() noexcept
+// Asked for while the room left still lasts a burst at the densest rate seen, or at half full;
+// the next store leaves room for two such bursts beyond the take, and at least doubles.
+void KrMidiRecorder::requestGrowthWhenDue() noexcept
 {
     if (growthState.load() != growthIdle)
         return;
 
-    const auto events = juce::jmin ((size_t) maxEventCapacity, take.events.size() * 2);
-    const auto bytes = juce::jmin ((size_t) maxByteCapacity, take.bytes.size() * 2);
+    const auto usedEvents = (size_t) numEvents.load() + (size_t) closingEventReserve;
+    const auto usedBytes = numBytes + (size_t) closingByteReserve;
+    const auto burstEvents = densestBlock.events * (size_t) burstBlocks;
+    const auto burstBytes = densestBlock.bytes * (size_t) burstBlocks;
+
+    const auto due = [] (size_t used, size_t capacity, size_t burst) {
+        return used > capacity / 2 || capacity - juce::jmin (capacity, used) < burst;
+    };
+
+    if (! due (usedEvents, take.events.size(), burstEvents) && ! due (usedBytes, take.bytes.size(), burstBytes))
+        return;
+
+    const auto events = juce::jmin ((size_t) maxEventCapacity, juce::jmax (take.events.size() * 2, usedEvents + 2 * burstEvents));
+    const auto bytes = juce::jmin ((size_t) maxByteCapacity, juce::jmax (take.bytes.size() * 2, usedBytes + 2 * burstBytes));
 
     // At the limit nothing is asked for: a take that fills this store ends.
     if (events == take.events.size() && bytes == take.bytes.size())

@@ -12,14 +12,21 @@ class KrExposedParameter;
 // and writes the take as a Standard MIDI File.
 //
 // The take lives in storage reserved up front, so capturing on the audio thread allocates
-// nothing. When the take fills a quarter of it, a thread of the recorder's own (never the audio
-// thread, and not the message thread, which a host rendering offline may keep busy) allocates
-// a store twice as large, up to a limit sized for hours of dense playing, and hands it over
-// without a lock; the next block moves the take into it. A block that still finds no room ends
-// the capture visibly (record state off and an alert) with every event captured so far kept;
-// no event is dropped silently. Every change of the take from another thread (clearing,
-// copying for an export) happens under the processor's callback lock, which the audio thread
-// holds for each whole block. Lock order: callback lock, then the recorder's lock.
+// nothing. A thread of the recorder's own (never the audio thread, and not the message thread,
+// which a host rendering offline may keep busy) allocates a larger store ahead of the take, up
+// to a limit sized for hours of dense playing, and hands it over without a lock; the next block
+// moves the take into it. A block that still finds no room ends the capture visibly (record
+// state off and an alert) with every event captured so far kept; no event is dropped silently.
+// Every change of the take from another thread (clearing, copying for an export) happens under
+// the processor's callback lock, which the audio thread holds for each whole block. Lock order:
+// callback lock, then the recorder's lock.
+//
+// How far ahead: a host rendering offline runs blocks back to back, and a busy machine may give
+// the store's thread no time at all meanwhile; the audio thread can neither wait for it nor
+// allocate. So only room that exists before a burst is certain at any rendering speed: the first
+// store alone keeps a burst of 400 blocks of 64 events. Beyond it, growth is asked for while the
+// room left still lasts 400 blocks at the densest block seen (or at half full), for room for
+// twice that, so after each hand-over the thread again has 400 such blocks' time.
 class KrMidiRecorder : private juce::Thread
 {
 public:
@@ -39,10 +46,19 @@ public:
         off = 2        // capture is off
     };
 
-    static constexpr int initialEventCapacity = 16384;
-    static constexpr int initialByteCapacity = 65536;
-    static constexpr int maxEventCapacity = initialEventCapacity << 8; // 4M events, 64 MB
-    static constexpr int maxByteCapacity = initialByteCapacity << 8;
+    // A burst kept without the store's thread: the first store holds it and the closing
+    // note-offs; each growth leaves room for it at the densest rate seen.
+    static constexpr int burstBlocks = 400;
+    static constexpr int burstEventsPerBlock = 64;
+    static constexpr int closingEventReserve = 128; // a note-off per note number
+    static constexpr int closingByteReserve = 3 * closingEventReserve;
+
+    static constexpr int initialEventCapacity = 32768; // 512 KB
+    static constexpr int initialByteCapacity = 131072; // four bytes an event; note messages take three
+    static constexpr int maxEventCapacity = 1 << 22;   // 4M events, 64 MB
+    static constexpr int maxByteCapacity = 1 << 24;
+    static_assert (initialEventCapacity >= burstBlocks * burstEventsPerBlock + closingEventReserve);
+    static_assert (initialByteCapacity >= 3 * burstBlocks * burstEventsPerBlock + closingByteReserve);
 
     explicit KrMidiRecorder (KrEngineOwner& owner);
     ~KrMidiRecorder() override;
@@ -102,13 +118,19 @@ private:
         double tempo = 120.0;
     };
 
+    struct BlockSize
+    {
+        size_t events = 0, bytes = 0;
+    };
+
     double tickOf (juce::int64 samples) const noexcept;
     void clearTake() noexcept;
-    bool hasRoomFor (const juce::MidiBuffer& midi) const noexcept;
+    static BlockSize measure (const juce::MidiBuffer& midi) noexcept;
+    bool hasRoomFor (BlockSize block) const noexcept;
     void insert (double tick, const juce::uint8* data, int size, bool closesTake) noexcept;
     void finishRecording (double endTick) noexcept;
     void endCaptureWhenFull (juce::int64 position);
-    void requestGrowth() noexcept;
+    void requestGrowthWhenDue() noexcept;
     void adoptLargerStore() noexcept;
     void recordedStateWasUpdated();
     TakeCopy copyTake() const;
@@ -135,6 +157,7 @@ private:
     };
     std::atomic<int> growthState { growthIdle };
     size_t wantedEvents = 0, wantedBytes = 0;
+    BlockSize densestBlock; // the most events and bytes one block brought, for growth's lead
     Storage* spare = nullptr;
     std::atomic<Storage*> retired { nullptr };
 
@@ -147,6 +170,9 @@ private:
 
     // Last member: destroyed first, which drops calls still queued for the message thread.
     KrListenerList<Listener> listeners;
+
+    // Tests hold the store's thread back.
+    friend struct KrMidiRecorderProbe;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrMidiRecorder)
 };

@@ -18,6 +18,8 @@ public:
     // held for another call. True when nothing is left held.
     bool release (KrMidiBlockWriter& writer, int position, int maxEvents);
 
+    bool holdsAny() const noexcept { return numHeld > 0; }
+
 private:
     static constexpr int maxCount = 255;
 

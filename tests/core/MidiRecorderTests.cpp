@@ -300,6 +300,85 @@ TEST_F (Capture, TheTakeGrowsAheadOfItWithoutTheMessageThread)
     EXPECT_TRUE (back.everyNoteOnPaired());
 }
 
+// Stands in for a host rendering offline so fast, or a machine so busy, that the store's thread
+// gets no time at all while blocks go by.
+struct KrMidiRecorderProbe
+{
+    static void starveStoreThread (KrMidiRecorder& recorder) { recorder.stopThread (-1); }
+    static void runStoreThread (KrMidiRecorder& recorder) { recorder.startThread(); }
+};
+
+namespace
+{
+// Blocks of `perBlock` note-ons, spread over 512 samples.
+juce::MidiBuffer denseBlock (int perBlock)
+{
+    juce::MidiBuffer midi;
+    for (int i = 0; i < perBlock; ++i)
+        midi.addEvent (juce::MidiMessage::noteOn (1 + i % 16, 36 + i % 64, (juce::uint8) 100), i * 512 / perBlock);
+    return midi;
+}
+} // namespace
+
+// An offline render: 400 blocks of 64 note-ons back to back, with no time for the store's thread.
+// Every event is kept and capture stays on; once the thread has run, the next store has room for
+// as long a burst again, also at a denser rate than the first store was made for.
+TEST (CaptureBurst, BackToBackBlocksAreKeptWithoutTheStoreThread)
+{
+    struct Case
+    {
+        int perBlock;
+        int blocksBeforeTheBurst;
+    };
+
+    const Case cases[] = {
+        { 64, 0 },   // the first store alone
+        { 512, 1 },  // the store that one block at that rate asks for
+        { 2048, 1 }, // as many as a VST3 host passes in a block
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.perBlock);
+        KrProcessor processor;
+        auto& recorder = processor.getManager().getMidiRecorder();
+        auto& playhead = processor.getPlayhead();
+        playhead.isPlaying = true;
+        recorder.setCaptureMidiRecordActive (true, false);
+
+        const auto block = [&] (const juce::MidiBuffer& midi) {
+            const juce::ScopedLock callback (processor.getCallbackLock());
+            recorder.processBlock (midi);
+            playhead.position += 512;
+        };
+
+        const auto midi = denseBlock (c.perBlock);
+        for (int b = 0; b < c.blocksBeforeTheBurst; ++b)
+            block (midi);
+
+        // The store asked for arrives once its thread runs (the blocks meanwhile carry nothing).
+        if (const auto capacity = recorder.getEventCapacity(); c.blocksBeforeTheBurst > 0)
+        {
+            ASSERT_TRUE (testing_support::pumpUntil ([&] {
+                block (juce::MidiBuffer());
+                return recorder.getEventCapacity() > capacity;
+            }));
+        }
+
+        KrMidiRecorderProbe::starveStoreThread (recorder);
+        for (int b = 0; b < 400; ++b)
+            block (midi);
+        KrMidiRecorderProbe::runStoreThread (recorder);
+
+        EXPECT_EQ (recorder.getNumEvents(), (c.blocksBeforeTheBurst + 400) * c.perBlock);
+        EXPECT_TRUE (recorder.isCaptureActive());
+        EXPECT_EQ (recorder.getRecordState(), KrMidiRecorder::recording);
+
+        testing_support::pumpMessages (20);
+        EXPECT_TRUE (processor.getManager().getAlertPresenter().getPendingKinds().isEmpty());
+    }
+}
+
 // A block that finds no room ends the capture where it starts, for everyone to see; nothing of
 // the take before it is lost.
 TEST_F (Capture, ATakeThatFillsItsStoreEndsVisiblyInsteadOfDroppingEvents)

@@ -1,5 +1,4 @@
-#include "ChordBlockRig.h"
-#include <map>
+#include "ProcessorOutputRig.h"
 
 // A stop (a switch of single-chord mode, or any other request to silence the instance) ends
 // every note the instance's output holds on with its own note-off, after the sixteen All Notes
@@ -9,53 +8,7 @@ namespace
 {
 using Events = ChordBlockRig::Events;
 
-// What a receiver of the output hears: the note-ons of each channel and note that no note-off
-// has ended. All Notes Off ends nothing here: a host's recording track and many instruments need
-// each note's own note-off.
-class Receiver
-{
-public:
-    void hear (const juce::MidiBuffer& block)
-    {
-        for (const auto event : block)
-            hear (event.getMessage());
-    }
-
-    void hear (const juce::MidiMessage& m)
-    {
-        const std::pair<int, int> key { m.getChannel(), m.getNoteNumber() };
-
-        if (m.isNoteOn())
-            ++open[key];
-        else if (m.isNoteOff (true) && open.count (key) > 0 && --open[key] == 0)
-            open.erase (key);
-    }
-
-    int numOpen() const
-    {
-        int n = 0;
-        for (auto& [key, count] : open)
-            n += count;
-        return n;
-    }
-
-    std::map<std::pair<int, int>, int> open;
-};
-
-struct StopRig : ChordBlockRig
-{
-    // One block through the whole processor; the receiver hears it.
-    juce::MidiBuffer block (MidiInput input = {})
-    {
-        auto midi = makeInput (input);
-        processor.processBlock (audio, midi);
-        receiver.hear (midi);
-        ++blocksRun;
-        return midi;
-    }
-
-    Receiver receiver;
-};
+using StopRig = ProcessorOutputRig;
 
 struct ProcessorStop : ::testing::Test, StopRig
 {

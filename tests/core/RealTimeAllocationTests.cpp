@@ -36,8 +36,9 @@ void makeBusyPad (KrChordsModel& model)
     model.retriggerScaleActive = true;
 }
 
-// One block of host traffic: a few notes on random channels, controllers and pitch-bend, and
-// now and then a stop request or the processor's all-notes-off.
+// One block of host traffic: a few notes on random channels, controllers and pitch-bend, now
+// and then a stop request or the processor's all-notes-off, and runs of blocks bypassed by the
+// instance or by the host.
 void runBlock (KrProcessor& processor, juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi,
                juce::Random& random, int blockIndex, bool withNote = false)
 {
@@ -73,7 +74,12 @@ void runBlock (KrProcessor& processor, juce::AudioBuffer<float>& audio, juce::Mi
     if (blockIndex % 53 == 0)
         processor.allNotesOffRequested = true;
 
-    processor.processBlock (audio, midi);
+    processor.getManager().setBypassActive (blockIndex % 61 >= 55);
+
+    if (blockIndex % 67 >= 62)
+        processor.processBlockBypassed (audio, midi);
+    else
+        processor.processBlock (audio, midi);
 }
 } // namespace
 

@@ -261,3 +261,35 @@ TEST (HostedVst3, FuzzedSessionsLeaveNothingSoundingAfterEachModeSwitchAndAtTheE
     EXPECT_GT (passedThrough, 0) << "bypassed at times";
     EXPECT_EQ (receiver.describeOpen(), "");
 }
+
+// The host's own bypass (the switch the framework adds for it): the block it starts in ends the
+// sounding chord ahead of the key's release, which passes through; nothing of the chord comes
+// back, and with bypass off again the next chord plays.
+TEST (HostedVst3, TheHostsBypassEndsTheSoundingChordAndTheNextChordPlaysAfterIt)
+{
+    HostedPlugin plugin;
+    auto* bypass = plugin.get().getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+
+    Receiver receiver;
+    receiver.hear (plugin.process ({ { juce::MidiMessage::noteOn (1, 62, (juce::uint8) 127), 0 } }));
+    ASSERT_EQ (receiver.numOpen(), 6);
+
+    bypass->setValue (1.0f);
+    const auto first = plugin.process ({ { juce::MidiMessage::noteOff (1, 62), 100 } });
+    receiver.hear (first);
+    EXPECT_EQ (describe (first), (std::vector<std::string> { "0 off 50 ch1", "0 off 62 ch1", "0 off 66 ch1", "0 off 69 ch1",
+                                                             "0 off 73 ch1", "0 off 76 ch1", "100 off 62 ch1" }));
+    EXPECT_EQ (receiver.describeOpen(), "");
+
+    EXPECT_EQ (describe (plugin.process ({ { juce::MidiMessage::noteOn (2, 40, (juce::uint8) 90), 5 } })),
+               (std::vector<std::string> { "5 on 40 90 ch2" }))
+        << "later bypassed blocks pass their notes";
+    EXPECT_EQ (describe (plugin.process ({ { juce::MidiMessage::noteOff (2, 40), 6 } })),
+               (std::vector<std::string> { "6 off 40 ch2" }));
+
+    bypass->setValue (0.0f);
+    EXPECT_EQ (describe (plugin.process ({ { juce::MidiMessage::noteOn (1, 64, (juce::uint8) 127), 30 } })),
+               (std::vector<std::string> { "30 on 52 100 ch1", "30 on 64 100 ch1", "30 on 68 100 ch1",
+                                           "30 on 71 100 ch1", "30 on 75 100 ch1", "30 on 78 100 ch1" }));
+}
