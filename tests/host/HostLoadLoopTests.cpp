@@ -254,8 +254,9 @@ public:
         std::vector<std::string> environment { std::string (childRoundsVariable) + "=" + std::to_string (run.rounds),
                                                std::string (childEditorsVariable) + "=" + (run.editors ? "1" : "0") };
 
+        // Not the test runner's sharding or output settings either: the host runs its one test.
         for (auto** variable = environ; *variable != nullptr; ++variable)
-            if (std::strncmp (*variable, childVariables, std::strlen (childVariables)) != 0)
+            if (std::strncmp (*variable, childVariables, std::strlen (childVariables)) != 0 && std::strncmp (*variable, "GTEST_", 6) != 0)
                 environment.emplace_back (*variable);
 
         const auto argv = pointersTo (arguments);
@@ -309,10 +310,12 @@ public:
     std::string failure() const
     {
         const auto errors = folder.getChildFile ("stderr.txt").loadFileAsString();
+        const auto output = folder.getChildFile ("stdout.txt").loadFileAsString();
         const auto exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
         const auto leaked = errors.contains ("Leaked objects detected");
+        const auto ranItsRounds = output.contains ("[       OK ] HostLoadLoopChild.Rounds");
 
-        if (! killed && exitCode == 0 && ! leaked)
+        if (! killed && exitCode == 0 && ! leaked && ranItsRounds)
             return {};
 
         std::string report = "host process " + std::to_string (index) + " (" + folder.getFullPathName().toStdString() + ") ";
@@ -323,13 +326,15 @@ public:
             report += "was killed by signal " + std::string (strsignal (WTERMSIG (status)));
         else if (exitCode > 128)
             report += "ended by signal " + std::string (strsignal (exitCode - 128)) + " (exit code " + std::to_string (exitCode) + ")";
+        else if (exitCode != 0)
+            report += "ended with exit code " + std::to_string (exitCode);
         else if (leaked)
             report += "reported leaked objects";
         else
-            report += "ended with exit code " + std::to_string (exitCode);
+            report += "did not run its rounds";
 
         report += "\n--- its standard error (the end) ---\n" + tail (errors);
-        report += "\n--- its standard output (the end) ---\n" + tail (folder.getChildFile ("stdout.txt").loadFileAsString());
+        report += "\n--- its standard output (the end) ---\n" + tail (output);
 
         for (const auto& core : folder.findChildFiles (juce::File::findFiles, false, "core*"))
         {
