@@ -43,7 +43,7 @@ struct HostRun
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // A sanitizer build takes seconds to start a host and runs its editor many times slower.
-constexpr int defaultProcesses = 3, defaultRounds = 3, slowdown = 10;
+constexpr int defaultProcesses = 12, defaultRounds = 3, slowdown = 10;
 #else
 constexpr int defaultProcesses = 48, defaultRounds = 9, slowdown = 1;
 #endif
