@@ -431,5 +431,8 @@ TEST (HostLoadLoop, HostsLoadPlayOpenTheEditorAndUnloadAgainAndAgainAndEveryOneE
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
     }
 
+    if (kept.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+        kept.deleteFile();
+
     EXPECT_EQ (failed, 0) << failed << " of " << processes << " hosts (" << rounds << " rounds each) did not end normally";
 }
