@@ -42,7 +42,7 @@ struct HostRun
 };
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// A sanitizer build takes seconds to start a host and runs its editor many times slower.
+// A sanitizer build runs a host many times slower (a ThreadSanitizer build most of all).
 constexpr int defaultProcesses = 12, defaultRounds = 3, slowdown = 10;
 #else
 constexpr int defaultProcesses = 48, defaultRounds = 9, slowdown = 1;
@@ -266,6 +266,8 @@ public:
         const auto where = folder.getFullPathName().toStdString();
 
         pid = fork();
+        startError = pid < 0 ? errno : 0;
+        finished = pid < 0;
 
         if (pid == 0)
         {
@@ -317,6 +319,9 @@ public:
 
         if (! killed && exitCode == 0 && ! leaked && ranItsRounds)
             return {};
+
+        if (pid < 0)
+            return "host process " + std::to_string (index) + " could not be started: " + std::strerror (startError);
 
         std::string report = "host process " + std::to_string (index) + " (" + folder.getFullPathName().toStdString() + ") ";
 
@@ -382,7 +387,7 @@ private:
     const juce::File folder;
     const double started = juce::Time::getMillisecondCounterHiRes();
     pid_t pid = -1;
-    int status = 0;
+    int status = 0, startError = 0;
     bool finished = false, killed = false;
 };
 } // namespace
