@@ -1,14 +1,10 @@
 #include "host/FramedEditor.h"
-#include "host/HostedPlugin.h"
+#include "host/HostEditController.h"
 #include "x11/X11Probe.h"
 #include "x11/XdoTool.h"
 #include <algorithm>
-#include <dlfcn.h>
 #include <poll.h>
 #include <stdexcept>
-
-#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
-#include <juce_audio_processors/format_types/juce_VST3Headers.h>
 
 namespace juce
 {
@@ -203,55 +199,12 @@ void runHostLoops (int milliseconds)
 }
 
 //==============================================================================================
-namespace
-{
-Vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
-{
-    struct Visitor : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-        Vst::IComponent* component = nullptr;
-    } visitor;
-
-    instance.getExtensions (visitor);
-    return visitor.component;
-}
-
-juce::File moduleFile()
-{
-    const auto found = juce::File (HostedPlugin::bundlePath()).getChildFile ("Contents").findChildFiles (juce::File::findFiles, true, "*.so");
-
-    if (found.isEmpty())
-        throw std::runtime_error ("no module in " + HostedPlugin::bundlePath().toStdString());
-
-    return found.getFirst();
-}
-
-template <typename Interface>
-Interface* queried (FUnknown* object, const TUID iid)
-{
-    Interface* result = nullptr;
-
-    if (object == nullptr || object->queryInterface (iid, (void**) &result) != kResultOk)
-        throw std::runtime_error ("a VST3 interface the test needs is missing");
-
-    return result;
-}
-} // namespace
-
 struct FramedEditor::View : public IPlugFrame
 {
     View (juce::AudioPluginInstance& instance, HostRunLoop::Loop& loopToUse, juce::Point<int> topLeft)
-        : loop (loopToUse)
+        : loop (loopToUse), controller (instance)
     {
-        auto* component = componentOf (instance);
-
-        if (component == nullptr)
-            throw std::runtime_error ("the instance is no VST3 plug-in");
-
-        makeController (*component);
-
-        plugView = controller->createView (Vst::ViewType::kEditor);
+        plugView = controller.controller().createView (Vst::ViewType::kEditor);
 
         if (plugView == nullptr)
             throw std::runtime_error ("the plug-in made no view");
@@ -292,45 +245,8 @@ struct FramedEditor::View : public IPlugFrame
 
         plugView->setFrame (nullptr);
         plugView->release();
-
-        controllerConnection->disconnect (componentConnection);
-        controllerConnection->release();
-        componentConnection->release();
-        controller->terminate();
-        controller->release();
         window.setVisible (false);
         window.clearContentComponent();
-
-        if (module != nullptr)
-            dlclose (module);
-    }
-
-    // An edit controller of the test's own, made by the plug-in's factory and connected to the
-    // instance's component as a host connects the two.
-    void makeController (Vst::IComponent& component)
-    {
-        // The host has loaded the module: this takes one more reference to it.
-        module = dlopen (moduleFile().getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
-        const auto getFactory = module != nullptr ? (IPluginFactory * (PLUGIN_API*) ()) dlsym (module, "GetPluginFactory") : nullptr;
-        auto* factory = getFactory != nullptr ? getFactory() : nullptr;
-
-        if (factory == nullptr)
-            throw std::runtime_error ("the plug-in's factory could not be reached");
-
-        TUID controllerClass;
-        component.getControllerClassId (controllerClass);
-        void* made = nullptr;
-        factory->createInstance ((FIDString) controllerClass, (FIDString) Vst::IEditController_iid, &made);
-        factory->release();
-        controller = static_cast<Vst::IEditController*> (made);
-
-        if (controller == nullptr)
-            throw std::runtime_error ("the plug-in made no edit controller");
-
-        controller->initialize (nullptr);
-        componentConnection = queried<Vst::IConnectionPoint> (&component, Vst::IConnectionPoint_iid);
-        controllerConnection = queried<Vst::IConnectionPoint> (controller, Vst::IConnectionPoint_iid);
-        controllerConnection->connect (componentConnection);
     }
 
     unsigned long windowId() const { return (unsigned long) (juce::pointer_sized_uint) window.getWindowHandle(); }
@@ -370,10 +286,8 @@ struct FramedEditor::View : public IPlugFrame
     uint32 PLUGIN_API release() override { return 1000; }
 
     HostRunLoop::Loop& loop;
-    void* module = nullptr;
-    Vst::IEditController* controller = nullptr;
-    Vst::IConnectionPoint* componentConnection = nullptr;
-    Vst::IConnectionPoint* controllerConnection = nullptr;
+    // Goes last, once the view is released and the window is gone.
+    HostEditController controller;
     IPlugView* plugView = nullptr;
     bool attached = false;
     juce::XEmbedComponent embedded { true, false };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -75,7 +76,13 @@ private:
 
 int main (int argc, char** argv)
 {
-    LeakReportWatch leakReports;
+    // A host process of the load loop test (HostLoadLoopTests.cpp) leaves its standard error as
+    // it is: the test keeps it and reads the leak report from it, and nothing written just
+    // before a crash may stay behind in a pipe.
+    std::optional<LeakReportWatch> leakReports;
+
+    if (std::getenv ("VELAMOR_HOST_LOAD_LOOP_CHILD_ROUNDS") == nullptr)
+        leakReports.emplace();
 
     // The editor tests open windows under Xvfb, where some atoms do not exist.
     testing_support::installForgivingXErrorHandler();
@@ -99,7 +106,7 @@ int main (int argc, char** argv)
 
     home.deleteRecursively();
 
-    if (leakReports.leaksReported())
+    if (leakReports.has_value() && leakReports->leaksReported())
     {
         std::fprintf (stderr, "JUCE's leak detector reported leaked objects\n");
         return 1;
