@@ -4,11 +4,11 @@
 #include "app/KrMidiMappingsManager.h"
 #include "engine/chords/KrChordsModel.h"
 #include <algorithm>
-#include <pthread.h>
-#include <sched.h>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -18,7 +18,7 @@
 // and every 250 ms a MIDI-learned chord-type command or global octave; meanwhile the message
 // thread resizes the window every 40 ms, switches pages every 500 ms and makes an edit of the
 // kind a click makes every 100 ms. Before each block the audio thread tries the lock: when it
-// is held, the time until it gets it is one wait. 20 s per run; the audio thread runs at
+// is held, the time until it is free is one wait. 20 s per run; the audio thread runs at
 // real-time priority where the system allows it (counter real_time).
 namespace
 {
@@ -93,11 +93,7 @@ private:
             due += blockMilliseconds;
 
             if (! lock.tryEnter())
-            {
-                const auto start = juce::Time::getMillisecondCounterHiRes();
-                lock.enter();
-                waits.push_back (1000.0 * millisecondsSince (start));
-            }
+                waits.push_back (waitForTheLock());
 
             lock.exit();
 
@@ -110,6 +106,27 @@ private:
             else
                 due = juce::Time::getMillisecondCounterHiRes(); // late: no burst to catch up
         }
+    }
+
+    // How long until the lock is free, in microseconds. For the first 50 µs the thread tries
+    // again and again, so a short hold is measured as the holder's time rather than with the
+    // system's latency in waking a sleeping thread (on a virtual machine often 50 to 250 µs);
+    // after that it sleeps until it gets the lock, as a block does (and the holder inherits its
+    // priority), and the wake-up counts.
+    double waitForTheLock()
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        while (! lock.tryEnter())
+        {
+            if (millisecondsSince (start) > 0.05)
+            {
+                lock.enter();
+                break;
+            }
+        }
+
+        return 1000.0 * millisecondsSince (start);
     }
 
     juce::AudioProcessor& processor;

@@ -147,10 +147,26 @@ class LockCheckingRenderer : public juce::LowLevelGraphicsSoftwareRenderer
 public:
     LockCheckingRenderer (const juce::Image& image, LockWatcher& w) : juce::LowLevelGraphicsSoftwareRenderer (image), watcher (w) {}
 
-    void fillRect (const juce::Rectangle<int>& r, bool replace) override { check(); LowLevelGraphicsSoftwareRenderer::fillRect (r, replace); }
-    void fillRect (const juce::Rectangle<float>& r) override { check(); LowLevelGraphicsSoftwareRenderer::fillRect (r); }
-    void fillPath (const juce::Path& p, const juce::AffineTransform& t) override { check(); LowLevelGraphicsSoftwareRenderer::fillPath (p, t); }
-    void drawGlyph (int glyph, const juce::AffineTransform& t) override { check(); LowLevelGraphicsSoftwareRenderer::drawGlyph (glyph, t); }
+    void fillRect (const juce::Rectangle<int>& r, bool replace) override
+    {
+        check();
+        LowLevelGraphicsSoftwareRenderer::fillRect (r, replace);
+    }
+    void fillRect (const juce::Rectangle<float>& r) override
+    {
+        check();
+        LowLevelGraphicsSoftwareRenderer::fillRect (r);
+    }
+    void fillPath (const juce::Path& p, const juce::AffineTransform& t) override
+    {
+        check();
+        LowLevelGraphicsSoftwareRenderer::fillPath (p, t);
+    }
+    void drawGlyph (int glyph, const juce::AffineTransform& t) override
+    {
+        check();
+        LowLevelGraphicsSoftwareRenderer::drawGlyph (glyph, t);
+    }
 
     int drawingCalls = 0, underTheLock = 0;
 
