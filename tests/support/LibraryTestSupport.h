@@ -196,15 +196,16 @@ public:
         return (scratch / "data/Trash/files").findChildFiles (juce::File::findFilesAndDirectories, false, "*");
     }
 
+    ScratchFolder scratch;
     const juce::File settingsFolder = tables::getApplicationFolders().appDataFolder;
     const juce::File defaultsFile = settingsFolder.getChildFile ("pluginDefault.krx");
     const juce::File presetsFolder = tables::getApplicationFolders().presetsFolder;
     const juce::File factoryFolder = tables::getApplicationFolders().factoryPresetsFolder;
-    ScratchFolder scratch;
 
 private:
-    const juce::File settingsAside = settingsFolder.getSiblingFile ("aside-" + juce::Uuid().toString());
-    const juce::File factoryAside = factoryFolder.getSiblingFile ("aside-" + juce::Uuid().toString());
+    // Outside the presets folder, whose scan would find the presets put aside.
+    const juce::File settingsAside = scratch / "settings put aside";
+    const juce::File factoryAside = scratch / "factory presets put aside";
     PrivateTrash trash { scratch / "data" };
 };
 
