@@ -49,6 +49,10 @@ std::optional<KrAlertPresenter::Content> KrAlertPresenter::contentFor (int kind,
             return Content { "WARNING", "Are you sure you want to overwrite this file?" + twoLineBreaks + subject, yesNo };
         case saveMidiFileFailed:
             return Content { "ERROR", "Failed to save the MIDI file:" + twoLineBreaks + subject, ok };
+        case saveSettingsFailed:
+            return Content { "ERROR",
+                             "Failed to save the settings: they will not be kept when Velamor closes." + twoLineBreaks + subject,
+                             ok };
         default:
             return std::nullopt;
     }
@@ -120,6 +124,16 @@ juce::Array<int> KrAlertPresenter::getPendingKinds() const
         kinds.add (alert.kind);
 
     return kinds;
+}
+
+juce::StringArray KrAlertPresenter::getPendingSubjects() const
+{
+    juce::StringArray subjects;
+
+    for (const auto& alert : pendingAlerts)
+        subjects.add (alert.subject);
+
+    return subjects;
 }
 
 void KrAlertPresenter::showPendingAlerts()

@@ -48,6 +48,8 @@ public:
 
     // The kinds of the requests waiting for a parent, oldest first (message thread).
     juce::Array<int> getPendingKinds() const;
+    // Their subjects, in the same order.
+    juce::StringArray getPendingSubjects() const;
 
 private:
     struct PendingAlert

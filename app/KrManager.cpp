@@ -10,12 +10,13 @@
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
 #include "library/KrLookManager.h"
+#include "library/LibraryFiles.h"
 #include "sampler/KrSampler.h"
+#include <iostream>
 
 using tables::ApplicationFolders;
 using tables::getApplicationFolders;
 using tables::readXmlFile;
-using tables::writeXmlToFile;
 
 KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
     : pool (KrThreadPool::getShared()),
@@ -51,8 +52,7 @@ void KrManager::readDefaults()
 {
     if (! defaultsFile.exists())
     {
-        libraryManager->initPresetsDefault();
-        saveDefaults();
+        startWithoutDefaults();
         return;
     }
 
@@ -69,6 +69,26 @@ void KrManager::readDefaults()
     const auto storedPath = settings != nullptr ? settings->getStringAttribute ("presetPath") : juce::String();
     libraryManager->setLibraryPath (juce::File::isAbsolutePath (storedPath) ? juce::File (storedPath)
                                                                             : defaultPresetsFolder);
+    libraryManager->finishFactoryInstall();
+    libraryManager->rescanPresets();
+}
+
+void KrManager::startWithoutDefaults()
+{
+    // The file is written before anything is replaced: a settings folder that cannot take it
+    // would otherwise have the Factory folder, with the user's changes, go to the trash and come
+    // back at every start. Without it, or after an install that was cut short, a Factory folder
+    // there only gets what is missing.
+    libraryManager->setLibraryPath (defaultPresetsFolder);
+    const auto recorded = saveDefaults();
+
+    if ((recorded && ! libraryManager->isFactoryInstallUnfinished()) || ! KrLibraryManager::getFactoryPresetsFolder().isDirectory())
+    {
+        libraryManager->initPresetsDefault();
+        return;
+    }
+
+    libraryManager->finishFactoryInstall();
     libraryManager->rescanPresets();
 }
 
@@ -79,7 +99,23 @@ bool KrManager::saveDefaults()
     auto* settings = root.createNewChildElement ("pluginDefaultStateXML");
     settings->setAttribute ("updateAlertActive", updateAlertActive ? 1 : 0);
     settings->setAttribute ("presetPath", libraryManager->getLibraryPath().getFullPathName());
-    return writeXmlToFile (defaultsFile, root);
+
+    const auto written = library::writeXmlSafely (defaultsFile, root);
+
+    if (written.failed())
+        reportSettingsWriteFailure (written.getErrorMessage());
+
+    return written.wasOk();
+}
+
+void KrManager::reportSettingsWriteFailure (const juce::String& reason)
+{
+    const auto folder = defaultsFile.getParentDirectory();
+    std::cerr << "Velamor: could not save the settings into " << folder.getFullPathName() << ": " << reason << std::endl;
+
+    // The user hears of it once per start: every later setting would fail the same way.
+    if (! settingsWriteFailureShown.exchange (true))
+        alertPresenter.showAlert (KrAlerts::saveSettingsFailed, KrAlerts::folderAndReason (folder, reason), nullptr);
 }
 
 void KrManager::setUpdateAlertActive (bool active)

@@ -112,7 +112,8 @@ public:
     void loadState (const juce::XmlElement* root, bool fromPreset);
 
     // The per-user defaults file "pluginDefault.krx": update alerts and the library folder.
-    // False when it could not be written (the old file is kept).
+    // False when it could not be written (the old file is kept); the first failure of an
+    // instance shows an alert naming the folder and the reason.
     bool saveDefaults() override;
     const juce::File& getDefaultsFile() const noexcept { return defaultsFile; }
 
@@ -166,6 +167,7 @@ private:
 
     VersionChecker updateChecker;
     juce::File defaultsFile;
+    std::atomic<bool> settingsWriteFailureShown { false };
     KrListenerList<Listener> listeners;
     juce::CriticalSection lock;
     KrPostedCalls<KrManager> messageThreadCalls { *this };
@@ -174,6 +176,8 @@ private:
     void storeFlag (Value& flag, bool value, Notify notify);
 
     void readDefaults();
+    void startWithoutDefaults();
+    void reportSettingsWriteFailure (const juce::String& reason);
 
     JUCE_DECLARE_NON_COPYABLE (KrManager)
 };

@@ -25,8 +25,15 @@ public:
         importFactoryPresetsFailed = 14,
         captureStoppedFull = 15,
         confirmOverwriteMidiFile = 16,
-        saveMidiFileFailed = 17
+        saveMidiFileFailed = 17,
+        saveSettingsFailed = 18
     };
+
+    // The subject of an alert about a write that failed: where, and why.
+    static juce::String folderAndReason (const juce::File& folder, const juce::String& reason)
+    {
+        return folder.getFullPathName() + "\r\n\r\n" + reason;
+    }
 
     virtual ~KrAlerts() = default;
 

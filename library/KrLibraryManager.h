@@ -79,8 +79,16 @@ public:
     // Rebuilds the lists from the library folder and tells the listeners.
     void rescanPresets();
     // Back to the default folder with fresh factory presets: an existing "Factory" subfolder
-    // goes to the trash first. Does not write the defaults file.
+    // goes to the trash first. Does not write the defaults file. Presets that cannot be written
+    // give one alert naming the folder and the reason, and are written at a later start
+    // (finishFactoryInstall).
     void initPresetsDefault();
+    // Whether the last install into the default Factory folder was cut short.
+    bool isFactoryInstallUnfinished() const;
+    // Writes the factory presets an unfinished install left out; never replaces, removes or
+    // trashes a file, so what the user changed meanwhile stays. Does nothing after a complete
+    // install. No scan, no notification.
+    void finishFactoryInstall();
     // Writes the embedded factory presets into the folder, in the factory table's order, each
     // under its own file name (an existing file is replaced). Rows without data are skipped.
     // Returns how many were written.
@@ -186,6 +194,9 @@ private:
 
     void updatePresetList();
     juce::Array<juce::File> presetFiles() const;
+    void installIntoNewFactoryFolder (const juce::File& factoryFolder);
+    void writeMissingFactoryPresets (const juce::File& factoryFolder);
+    void reportFactoryInstallFailure (const juce::File& factoryFolder, const juce::String& reason);
     void showAlert (int kind, const juce::String& subject, std::function<void (int)> onResult = nullptr);
     void launchChooser (const KrUserDialogs::ChooserRequest& request, KrUserDialogs::ChooserResult onChosen);
     juce::File dialogStartLocation() const;

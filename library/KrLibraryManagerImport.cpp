@@ -16,23 +16,28 @@ using tables::lookupEmbeddedResource;
 
 namespace
 {
-bool writeBytesSafely (const juce::File& target, const char* data, int size)
+// Left in the Factory folder while an install writes it: a folder that still holds it at a later
+// start was not completed (the disk filled, the program was stopped) and gets its missing presets.
+const juce::String unfinishedInstallMark { ".install-unfinished" };
+
+juce::File factoryFolderIn (const juce::File& presetsFolder)
 {
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    return presetsFolder.getChildFile ("Factory");
+}
 
-    {
-        juce::FileOutputStream out (temporary.getFile(), 8192);
+juce::Result writeFactoryPreset (const tables::FactoryPresetFile& row, const juce::File& target)
+{
+    int size = 0;
+    const auto* data = lookupEmbeddedResource (row.resourceName, size);
 
-        if (! out.openedOk() || ! out.write (data, (size_t) size))
-            return false;
+    // A row without data has nothing to install: it is not a failure.
+    if (data == nullptr || size <= 0)
+        return juce::Result::ok();
 
-        out.flush();
+    if (target == juce::File())
+        return juce::Result::fail ("no file name for " + juce::String (row.fileName));
 
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
+    return library::writeFileSafely (target, data, (size_t) size);
 }
 } // namespace
 
@@ -126,7 +131,7 @@ void KrLibraryManager::replaceClashingPresets (const juce::Array<KrImportFilesJo
 void KrLibraryManager::initPresetsDefault()
 {
     const auto presetsFolder = owner.getDefaultPresetsFolder();
-    const auto factoryFolder = presetsFolder.getChildFile ("Factory");
+    const auto factoryFolder = factoryFolderIn (presetsFolder);
 
     setLibraryPath (presetsFolder);
 
@@ -135,23 +140,82 @@ void KrLibraryManager::initPresetsDefault()
         library::moveToTrash (factoryFolder);
 
     if (! factoryFolder.exists())
-    {
-        // Creates the presets folder too. One failure is one alert (the folder and the reason,
-        // which the alert's text does not name, go to the standard error output).
-        if (const auto created = factoryFolder.createDirectory(); created.failed())
-        {
-            std::cerr << "Velamor: could not install the factory presets into " << factoryFolder.getFullPathName()
-                      << ": " << created.getErrorMessage() << std::endl;
-            owner.getAlertPresenter().showAlert (KrAlerts::importFactoryPresetsFailed, {}, nullptr);
-        }
-        else
-        {
-            installFactoryPresets (factoryFolder);
-        }
-    }
+        installIntoNewFactoryFolder (factoryFolder);
 
     listeners.call ([] (Listener& l) { l.libraryPathChanged(); });
     updatePresetList();
+}
+
+bool KrLibraryManager::isFactoryInstallUnfinished() const
+{
+    return factoryFolderIn (owner.getDefaultPresetsFolder()).getChildFile (unfinishedInstallMark).existsAsFile();
+}
+
+void KrLibraryManager::finishFactoryInstall()
+{
+    if (isFactoryInstallUnfinished())
+        writeMissingFactoryPresets (factoryFolderIn (owner.getDefaultPresetsFolder()));
+}
+
+void KrLibraryManager::installIntoNewFactoryFolder (const juce::File& factoryFolder)
+{
+    // Creates the presets folder too. The mark goes in first: without it, a later start could not
+    // tell an install that was cut short from a folder the user has changed. A folder that cannot
+    // even take the mark is removed again, so that a later start installs it from the beginning.
+    auto ready = factoryFolder.createDirectory();
+
+    if (ready.wasOk())
+    {
+        const auto mark = factoryFolder.getChildFile (unfinishedInstallMark);
+        ready = library::writeFileSafely (mark, "", 0);
+
+        if (ready.failed())
+            factoryFolder.deleteRecursively();
+    }
+
+    if (ready.failed())
+        reportFactoryInstallFailure (factoryFolder, ready.getErrorMessage());
+    else
+        writeMissingFactoryPresets (factoryFolder);
+}
+
+void KrLibraryManager::writeMissingFactoryPresets (const juce::File& factoryFolder)
+{
+    int missing = 0;
+    juce::String firstReason;
+
+    for (const auto& row : factoryPresetFiles)
+    {
+        const auto target = library::safeChildFile (factoryFolder, row.fileName);
+
+        if (target.existsAsFile())
+            continue;
+
+        if (const auto written = writeFactoryPreset (row, target); written.failed())
+        {
+            ++missing;
+
+            if (firstReason.isEmpty())
+                firstReason = written.getErrorMessage();
+        }
+    }
+
+    if (missing == 0)
+    {
+        factoryFolder.getChildFile (unfinishedInstallMark).deleteFile();
+        return;
+    }
+
+    reportFactoryInstallFailure (factoryFolder, firstReason + " (" + juce::String (missing) + " of "
+                                                    + juce::String ((int) factoryPresetFiles.size())
+                                                    + " factory presets could not be written; the next start tries again)");
+}
+
+void KrLibraryManager::reportFactoryInstallFailure (const juce::File& factoryFolder, const juce::String& reason)
+{
+    std::cerr << "Velamor: could not install the factory presets into " << factoryFolder.getFullPathName() << ": "
+              << reason << std::endl;
+    owner.getAlertPresenter().showAlert (KrAlerts::importFactoryPresetsFailed, KrAlerts::folderAndReason (factoryFolder, reason), nullptr);
 }
 
 int KrLibraryManager::installFactoryPresets (const juce::File& folder)
@@ -162,9 +226,8 @@ int KrLibraryManager::installFactoryPresets (const juce::File& folder)
     {
         int size = 0;
         const auto* data = lookupEmbeddedResource (row.resourceName, size);
-        const auto target = library::safeChildFile (folder, row.fileName);
 
-        if (data != nullptr && size > 0 && target != juce::File() && writeBytesSafely (target, data, size))
+        if (data != nullptr && size > 0 && writeFactoryPreset (row, library::safeChildFile (folder, row.fileName)).wasOk())
             ++written;
     }
 

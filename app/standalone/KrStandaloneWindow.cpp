@@ -7,6 +7,10 @@ namespace
 // The single-precision value just below 0.3: the window may be one pixel smaller than the
 // editor's own minimum.
 constexpr float windowMinimumFactor = 0.29999998f;
+
+// How long a size stays before the window asks for another: a drag of the border passes through
+// many sizes, and a window manager refuses requests while it lasts.
+constexpr int settleMilliseconds = 150;
 }
 
 KrStandaloneWindow::KrStandaloneWindow (const juce::String& name)
@@ -37,6 +41,7 @@ KrStandaloneWindow::KrStandaloneWindow (const juce::String& name)
 
 KrStandaloneWindow::~KrStandaloneWindow()
 {
+    stopTimer();
     clearContentComponent();
     holder.reset();
 }
@@ -55,22 +60,124 @@ juce::Rectangle<int> KrStandaloneWindow::constrained (juce::Rectangle<int> bound
     return allowed;
 }
 
+bool KrStandaloneWindow::constraintsApply() const
+{
+    // Not before the constraints are set (construction): every size passes then.
+    return ! getBounds().isEmpty() && sizeConstrainer.getFixedAspectRatio() > 0.0;
+}
+
 void KrStandaloneWindow::resized()
 {
-    // Before the constraints are set (construction) every size passes.
-    if (! getBounds().isEmpty() && sizeConstrainer.getFixedAspectRatio() > 0.0)
+    if (! constraintsApply())
     {
-        if (const auto allowed = constrained (getBounds()); allowed != getBounds())
+        juce::DocumentWindow::resized();
+        restoreSizeHints();
+        return;
+    }
+
+    const auto bounds = getBounds();
+    const auto allowed = constrained (bounds) == bounds;
+
+    if (allowed)
+    {
+        // A size that this window did not ask for: what was asked or imposed before is over.
+        if (! askingForBounds)
+            sizeAskedToLeave = imposedSize = {};
+
+        grewSinceLastCheck = grewSinceLastCheck || bounds.getWidth() > lastAllowedBounds.getWidth()
+                             || bounds.getHeight() > lastAllowedBounds.getHeight();
+        lastAllowedBounds = bounds;
+        juce::DocumentWindow::resized();
+        restoreSizeHints();
+    }
+    else
+    {
+        layOutEditorInsideWindow();
+    }
+
+    // What this window asked for needs nothing more; anything else is looked at once it stays.
+    if (! askingForBounds && (! allowed || grewSinceLastCheck) && bounds.withZeroOrigin() != imposedSize)
+        startTimer (settleMilliseconds);
+}
+
+void KrStandaloneWindow::timerCallback()
+{
+    // The user still drags (the window manager's border, most likely): later.
+    if (juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
+        return;
+
+    stopTimer();
+    const auto bounds = getBounds();
+    const auto size = bounds.withZeroOrigin();
+
+    if (const auto allowed = constrained (bounds); allowed != bounds)
+    {
+        // Asked once to leave this size, and given it again: the window manager imposes it.
+        if (size == sizeAskedToLeave)
         {
-            setBounds (allowed); // lays the window out again at the allowed size
+            imposedSize = size;
             return;
         }
 
-        lastAllowedBounds = getBounds();
+        sizeAskedToLeave = size;
+        askFor (insideWorkArea (allowed));
+        return;
     }
 
+    if (std::exchange (grewSinceLastCheck, false))
+        if (const auto inside = insideWorkArea (bounds); inside != bounds)
+            askFor (inside);
+}
+
+void KrStandaloneWindow::askFor (juce::Rectangle<int> bounds)
+{
+    const juce::ScopedValueSetter<bool> asking (askingForBounds, true);
+    setBounds (bounds);
+}
+
+void KrStandaloneWindow::layOutEditorInsideWindow()
+{
+    // The editor takes the largest 10 : 9 rectangle inside the window, centred. The window does
+    // not resize itself to fit the editor meanwhile.
+    const juce::ScopedValueSetter<bool> layingOut (layingOutInsideWindow, true);
     juce::DocumentWindow::resized();
+
+    if (auto* content = getContentComponent())
+    {
+        const auto area = getContentComponentBorder().subtractedFrom (getLocalBounds());
+        const auto height = juce::jmin (area.getHeight(), juce::roundToInt (area.getWidth() / KrEditorSizeLimits::aspectRatio));
+        const auto width = juce::jmin (area.getWidth(), juce::roundToInt (height * KrEditorSizeLimits::aspectRatio));
+        content->setBounds (area.withSizeKeepingCentre (width, height));
+    }
+
     restoreSizeHints();
+}
+
+void KrStandaloneWindow::childBoundsChanged (juce::Component* child)
+{
+    if (! layingOutInsideWindow)
+        juce::DocumentWindow::childBoundsChanged (child);
+}
+
+juce::Rectangle<int> KrStandaloneWindow::insideWorkArea (juce::Rectangle<int> bounds) const
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (bounds);
+
+    if (display == nullptr)
+        return bounds;
+
+    // The window manager's frame (its title bar) stays on screen too.
+    juce::BorderSize<int> frame;
+
+    if (const auto* peer = getPeer())
+        if (const auto frameSize = peer->getFrameSizeIfPresent())
+            frame = *frameSize;
+
+    const auto area = display->userArea;
+    auto outer = frame.addedTo (bounds);
+    outer.setPosition (juce::jmax (area.getX(), juce::jmin (outer.getX(), area.getRight() - outer.getWidth())),
+                       juce::jmax (area.getY(), juce::jmin (outer.getY(), area.getBottom() - outer.getHeight())));
+    return frame.subtractedFrom (outer);
 }
 
 void KrStandaloneWindow::moved()

@@ -4,7 +4,8 @@
 #include "ui/shell/KrEditorSizeLimits.h"
 
 // The standalone program's main window; its content is the holder's editor.
-class KrStandaloneWindow : public juce::DocumentWindow
+class KrStandaloneWindow : public juce::DocumentWindow,
+                           private juce::Timer
 {
 public:
     explicit KrStandaloneWindow (const juce::String& name);
@@ -12,17 +13,31 @@ public:
 
     void closeButtonPressed() override;
     // However a new size comes (the user's drag of the border, the window manager, another
-    // program, this one), the window keeps 10 : 9 within its limits: it asks for the nearest such
-    // size instead, and the editor is laid out only at sizes that keep them.
+    // program, this one), the window keeps 10 : 9 within its limits. At any other size the editor
+    // is laid out at the largest 10 : 9 rectangle inside the window, centred, and once the size
+    // has stayed a moment (with no mouse button held: a window manager refuses requests while the
+    // user drags its border) the window asks for the nearest allowed size, once: a window manager
+    // that answers with the same size again imposes it, and the window keeps it. A window that
+    // has grown is kept inside its screen's work area the same way.
     void resized() override;
     void moved() override;
+    void childBoundsChanged (juce::Component* child) override;
     void paintOverChildren (juce::Graphics&) override;
 
     KrStandaloneHolder& getHolder() { return *holder; }
 
 private:
+    void timerCallback() override;
+
+    bool constraintsApply() const;
     // The size the constraints allow for these bounds, keeping the edges that moved.
     juce::Rectangle<int> constrained (juce::Rectangle<int> bounds);
+    void layOutEditorInsideWindow();
+    // Asks for bounds (of the window manager, when one runs).
+    void askFor (juce::Rectangle<int> bounds);
+    // The bounds moved, as little as they can be, so that the window with its frame lies inside
+    // the work area of its screen.
+    juce::Rectangle<int> insideWorkArea (juce::Rectangle<int> bounds) const;
 
     // JUCE's setting of the window's bounds replaces the window manager's hints: ours go back.
     void restoreSizeHints();
@@ -31,6 +46,10 @@ private:
     KrEditorSizeLimits limits;
     juce::ComponentBoundsConstrainer sizeConstrainer;
     juce::Rectangle<int> lastAllowedBounds;
+    // The sizes (at the origin) the window last asked to leave, and the one the window manager
+    // imposes by answering that request with the same size again.
+    juce::Rectangle<int> sizeAskedToLeave, imposedSize;
+    bool askingForBounds = false, layingOutInsideWindow = false, grewSinceLastCheck = false;
     bool painted = false;
 
     JUCE_DECLARE_NON_COPYABLE (KrStandaloneWindow)

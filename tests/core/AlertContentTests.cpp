@@ -30,6 +30,7 @@ TEST (AlertContent, EachKindHasItsTitleTextAndButtons)
         { 15, "WARNING", "MIDI capture stopped: the take is full." + crlf2 + "Everything captured up to here is kept and can be exported.", { "OK" } },
         { 16, "WARNING", "Are you sure you want to overwrite this file?" + crlf2 + "Pad", { "YES", "NO" } },
         { 17, "ERROR", "Failed to save the MIDI file:" + crlf2 + "Pad", { "OK" } },
+        { 18, "ERROR", "Failed to save the settings: they will not be kept when Velamor closes." + crlf2 + "Pad", { "OK" } },
     };
 
     for (const auto& c : cases)
@@ -41,7 +42,7 @@ TEST (AlertContent, EachKindHasItsTitleTextAndButtons)
         EXPECT_EQ (content->buttons, c.buttons) << c.kind;
     }
 
-    for (auto kind : { -1, 6, 8, 9, 11, 18, 255 })
+    for (auto kind : { -1, 6, 8, 9, 11, 19, 255 })
         EXPECT_FALSE (KrAlertPresenter::contentFor (kind, "Pad").has_value()) << kind;
 }
 

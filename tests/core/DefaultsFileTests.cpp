@@ -2,6 +2,7 @@
 #include "engine/tables/ApplicationFolders.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "library/KrLibraryManager.h"
+#include "support/LibraryTestSupport.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
@@ -115,4 +116,104 @@ TEST_F (DefaultsFile, KeepsTheFolderTheLibraryIsGiven)
     library.setNewCustomLibraryPath (getApplicationFolders().presetsFolder);
     EXPECT_EQ (read()->getChildByName ("pluginDefaultStateXML")->getStringAttribute ("presetPath"),
                getApplicationFolders().presetsFolder.getFullPathName());
+}
+
+//==============================================================================================
+// A settings folder the program cannot write, in an otherwise fresh home: the user's folder owned
+// by another user (read-only to the program), or a file where the folder should be. Each start
+// tells the user once, naming the folder and the reason; the Factory folder, which the missing
+// defaults file would have sent to the trash at every start, stays with the user's changes.
+namespace
+{
+struct UnwritableSettingsFolder
+{
+    const char* what;
+    bool ofAnotherUser;
+
+    void makeUnwritable (const testing_support::FreshHomeFolders& home) const
+    {
+        if (ofAnotherUser)
+        {
+            home.settingsFolder.createDirectory();
+            return;
+        }
+
+        home.settingsFolder.getParentDirectory().createDirectory();
+        home.settingsFolder.replaceWithText ("not a folder");
+    }
+
+    juce::String reason (const testing_support::FreshHomeFolders& home) const
+    {
+        return ofAnotherUser ? juce::String ("Permission denied") : home.settingsFolder.getFullPathName() + " is a file, not a folder";
+    }
+
+    // One start of the program (the standalone program's, or one plug-in instance's). The
+    // program acts as an unprivileged user while the folder is another user's (ReadOnlyFolder),
+    // so the rest of the home is open to it.
+    template <typename Check>
+    void start (const testing_support::FreshHomeFolders& home, Check check) const
+    {
+        std::optional<testing_support::ReadOnlyFolder> locked;
+
+        if (ofAnotherUser)
+            locked.emplace (home.settingsFolder);
+
+        KrProcessor processor;
+        check (processor.getManager());
+    }
+};
+} // namespace
+
+TEST (DefaultsFileUnwritable, EachStartSaysSoOnceAndTheFactoryFolderIsNeverTrashed)
+{
+    for (const auto& c : { UnwritableSettingsFolder { "a settings folder of another user's", true },
+                           UnwritableSettingsFolder { "a file where the settings folder should be", false } })
+    {
+        SCOPED_TRACE (c.what);
+        testing_support::FreshHomeFolders home;
+
+        for (const auto& folder : { home.presetsFolder, home.scratch.get() })
+        {
+            folder.createDirectory();
+            ::chmod (folder.getFullPathName().toRawUTF8(), 0777);
+        }
+
+        c.makeUnwritable (home);
+
+        const auto saysSoOnce = [&] (KrManager& manager) {
+            const auto& alerts = manager.getAlertPresenter();
+            EXPECT_EQ (alerts.getPendingKinds(), juce::Array<int> { KrAlerts::saveSettingsFailed });
+            EXPECT_EQ (alerts.getPendingSubjects(), juce::StringArray { KrAlerts::folderAndReason (home.settingsFolder, c.reason (home)) });
+        };
+
+        c.start (home, [&] (KrManager& manager) {
+            saysSoOnce (manager);
+            EXPECT_EQ (manager.getLibraryManager().getAllPresets().size(), 58u) << "the factory presets are installed all the same";
+
+            // Every later setting fails the same way: the user has been told.
+            manager.setUpdateAlertActive (false);
+            manager.getLibraryManager().setNewCustomLibraryPath (home.scratch.get());
+            saysSoOnce (manager);
+        });
+
+        const auto mine = home.factoryFolder / "Mine.krvl";
+        const auto edited = home.factoryFolder / "Blues Roots.krvl";
+        testing_support::writePreset (mine, "Mine");
+        ASSERT_TRUE (edited.replaceWithText ("edited by the user"));
+
+        for (int later = 1; later <= 2; ++later)
+        {
+            SCOPED_TRACE ("start " + std::to_string (later + 1));
+            c.start (home, [&] (KrManager& manager) {
+                saysSoOnce (manager);
+                EXPECT_TRUE (manager.getLibraryManager().containsPresetWithName ("Mine"));
+            });
+
+            EXPECT_TRUE (home.trashedItems().isEmpty());
+            EXPECT_TRUE (mine.existsAsFile());
+            EXPECT_EQ (edited.loadFileAsString(), "edited by the user");
+        }
+
+        ::chmod (home.presetsFolder.getFullPathName().toRawUTF8(), 0755);
+    }
 }

@@ -6,6 +6,7 @@
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
 #include "support/LibraryTestOwner.h"
+#include "support/LibraryTestSupport.h"
 #include "support/TestSupport.h"
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -358,4 +359,81 @@ TEST (FactoryPresetInstall, AFreshInstanceWithoutDefaultsInstallsListsAndLoadsTh
     library.loadPresetWithName ("Komorebi Flow");
     ASSERT_TRUE (testing_support::pumpUntil ([&] { return library.getCurrentPresetName() == "Komorebi Flow"; }));
     EXPECT_EQ (getScaleForIndex (processor.getManager().getChordsModel().getScale().getScaleIndex()).name, "Japanese B");
+}
+
+// A first start on a disk that runs out of room while the factory presets are installed (here
+// files may not grow past the size of a middling preset, so about half of them fail): one alert
+// names the Factory folder and the system's reason. The next start writes the missing presets
+// and leaves those the user has changed meanwhile, whether the defaults file was written or not;
+// a complete install is not repeated.
+TEST (FactoryPresetInstall, PresetsThatCouldNotBeWrittenAreReportedAndCompletedAtTheNextStart)
+{
+    const auto limit = (rlim_t) 152900;
+    int tooLarge = 0;
+
+    for (const auto& row : factoryPresetFiles)
+        tooLarge += embeddedPreset (row).size > (int) limit ? 1 : 0;
+
+    ASSERT_GT (tooLarge, 0);
+    ASSERT_LT (tooLarge, numFactoryPresets);
+
+    for (const bool defaultsFileKept : { true, false })
+    {
+        SCOPED_TRACE (defaultsFileKept ? "with the defaults file written" : "without a defaults file");
+        testing_support::FreshHomeFolders home;
+
+        {
+            testing_support::FileSizeLimit fullDisk (limit);
+            KrProcessor first;
+            const auto& alerts = first.getManager().getAlertPresenter();
+            EXPECT_EQ (alerts.getPendingKinds(), juce::Array<int> { KrAlerts::importFactoryPresetsFailed });
+            EXPECT_EQ (alerts.getPendingSubjects(),
+                       juce::StringArray { KrAlerts::folderAndReason (home.factoryFolder, "File too large (" + juce::String (tooLarge)
+                                                                                              + " of 58 factory presets could not be written; the next start tries again)") });
+            EXPECT_EQ (first.getManager().getLibraryManager().getAllPresets().size(), (size_t) (numFactoryPresets - tooLarge));
+        }
+
+        if (! defaultsFileKept)
+            home.defaultsFile.deleteFile();
+
+        // The user changes one of the presets that were written.
+        const auto* writtenRow = std::find_if (factoryPresetFiles.begin(), factoryPresetFiles.end(),
+                                               [&] (const auto& row) { return embeddedPreset (row).size <= (int) limit; });
+        const auto changed = home.factoryFolder / writtenRow->fileName;
+        ASSERT_TRUE (changed.existsAsFile());
+        ASSERT_TRUE (changed.appendText ("<!-- changed by the user -->"));
+        const auto changedText = changed.loadFileAsString();
+
+        {
+            KrProcessor second;
+            EXPECT_TRUE (second.getManager().getAlertPresenter().getPendingKinds().isEmpty());
+            EXPECT_EQ (second.getManager().getLibraryManager().getAllPresets().size(), (size_t) numFactoryPresets);
+        }
+
+        for (const auto& row : factoryPresetFiles)
+        {
+            SCOPED_TRACE (row.fileName);
+            const auto file = home.factoryFolder / row.fileName;
+            ASSERT_TRUE (file.existsAsFile());
+
+            if (file != changed)
+            {
+                const auto preset = embeddedPreset (row);
+                juce::MemoryBlock written;
+                ASSERT_TRUE (file.loadFileAsData (written));
+                EXPECT_EQ (written, juce::MemoryBlock (preset.data, (size_t) preset.size));
+            }
+        }
+
+        EXPECT_EQ (changed.loadFileAsString(), changedText);
+        EXPECT_TRUE (home.trashedItems().isEmpty());
+
+        // Once complete, what the user removes stays removed.
+        ASSERT_TRUE (changed.deleteFile());
+        {
+            KrProcessor third;
+        }
+        EXPECT_FALSE (changed.exists());
+        EXPECT_EQ (home.factoryFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), numFactoryPresets - 1);
+    }
 }

@@ -40,6 +40,92 @@ TEST (LibraryFiles, AFailedWriteKeepsTheExistingFile)
     EXPECT_EQ (blockedParent.loadFileAsString(), "keep me");
 }
 
+// What the user is told of a write that failed: the system's reason, or one of ours where the
+// system's would mislead. The file that was there stays, and no temporary file is left.
+TEST (LibraryFiles, AFailedWriteSaysWhyAndKeepsTheOldFile)
+{
+    const juce::MemoryBlock bytes (4000, true);
+
+    using Scratch = const juce::File&;
+    const struct
+    {
+        const char* what;
+        std::function<juce::File (Scratch)> prepareTarget;
+        std::function<std::shared_ptr<void> (Scratch)> during;
+        std::function<juce::String (Scratch)> reason;
+    } cases[] {
+        { "a folder of the file's name",
+          [] (Scratch scratch) {
+              (scratch / "doc/inside").create();
+              return scratch / "doc";
+          },
+          [] (Scratch) { return nullptr; }, [] (Scratch scratch) { return (scratch / "doc").getFullPathName() + " is a folder, not a file"; } },
+        { "a file where its folder should be",
+          [] (Scratch scratch) {
+              (scratch / "blocked").replaceWithText ("keep me");
+              return scratch / "blocked/deeper/doc";
+          },
+          [] (Scratch) { return nullptr; }, [] (Scratch scratch) { return (scratch / "blocked").getFullPathName() + " is a file, not a folder"; } },
+        { "a folder of another user's",
+          [] (Scratch scratch) {
+              (scratch / "locked/doc").create();
+              return scratch / "locked/doc";
+          },
+          [] (Scratch scratch) { return std::make_shared<testing_support::ReadOnlyFolder> (scratch / "locked"); },
+          [] (Scratch) { return juce::String ("Permission denied"); } },
+        { "a disk without room for the file",
+          [] (Scratch scratch) {
+              (scratch / "full/doc").create();
+              return scratch / "full/doc";
+          },
+          [] (Scratch) { return std::make_shared<testing_support::FileSizeLimit> (1000); },
+          [] (Scratch) { return juce::String ("File too large"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        testing_support::ScratchFolder scratch;
+        const auto target = c.prepareTarget (scratch.get());
+
+        if (target.existsAsFile())
+        {
+            ASSERT_TRUE (target.replaceWithText ("old"));
+        }
+
+        const auto before = testing_support::contentsBelow (scratch.get());
+        auto result = juce::Result::ok();
+        {
+            const auto condition = c.during (scratch.get());
+            result = library::writeFileSafely (target, bytes.getData(), bytes.getSize());
+        }
+
+        EXPECT_TRUE (result.failed());
+        EXPECT_EQ (result.getErrorMessage(), c.reason (scratch.get()));
+        EXPECT_EQ (testing_support::contentsBelow (scratch.get()), before);
+    }
+}
+
+TEST (LibraryFiles, WritesTheBytesAndTheXmlInTheDefaultTextFormat)
+{
+    testing_support::ScratchFolder scratch;
+    const auto file = scratch / "new/folder/doc.xml";
+    juce::XmlElement root ("Root");
+    root.setAttribute ("flag", 1);
+
+    ASSERT_TRUE (library::writeXmlSafely (file, root).wasOk());
+    EXPECT_EQ (file.loadFileAsString(), root.toString());
+    EXPECT_TRUE (file.loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+
+    const juce::MemoryBlock bytes (200000, true);
+    ASSERT_TRUE (library::writeFileSafely (file, bytes.getData(), bytes.getSize()).wasOk());
+    juce::MemoryBlock written;
+    ASSERT_TRUE (file.loadFileAsData (written));
+    EXPECT_EQ (written, bytes);
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "no temporary file is left";
+}
+
 TEST (LibraryFiles, TrashIsCreatedWhenMissingAndRecordsWhereEachItemCameFrom)
 {
     testing_support::ScratchFolder scratch;

@@ -604,8 +604,8 @@ protected:
     juce::Array<juce::File> added;
 };
 
-// A home folder where nothing can be created: one alert with its usual text (not one per folder
-// that failed), and the folder and the reason on the standard error output.
+// A home folder where nothing can be created: one alert (not one per folder that failed) that
+// names the folder and the reason, which the standard error output also gets.
 TEST_F (DefaultFolderFixture, AFolderThatCannotBeCreatedGivesOneAlertAndSaysWhyOnStandardError)
 {
     auto& alerts = owner.getAlertPresenter();
@@ -624,7 +624,8 @@ TEST_F (DefaultFolderFixture, AFolderThatCannotBeCreatedGivesOneAlertAndSaysWhyO
 
     const auto asked = alerts.getLog();
     ASSERT_EQ (asked.size(), alertsBefore + 1);
-    EXPECT_EQ (asked[asked.size() - 1], juce::String ((int) KrAlerts::importFactoryPresetsFailed) + ":");
+    EXPECT_EQ (asked[asked.size() - 1], juce::String ((int) KrAlerts::importFactoryPresetsFailed) + ":"
+                                            + KrAlerts::folderAndReason (factoryFolder, "Permission denied"));
     EXPECT_EQ (library.getLibraryPath(), presetsFolder);
     EXPECT_TRUE (library.getAllPresets().empty());
 

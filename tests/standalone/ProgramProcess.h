@@ -25,6 +25,9 @@ public:
     // as running.
     bool mainThreadSleeps() const;
 
+    // The process started (the program, or what starts it).
+    pid_t processId() const { return pid; }
+
     // After the program ended: its exit code, or -1 when a signal ended it.
     int exitCode() const { return exitStatus; }
     int endingSignal() const { return signalNumber; }

@@ -50,6 +50,9 @@ struct StandaloneRun : ::testing::Test
 
     juce::File settingsFile() const { return settingsFileIn (home.get()); }
 
+    // What starts the program, when not the test itself (its path is appended to these arguments).
+    juce::StringArray launcher;
+
     void start (const juce::XmlElement& settings, const juce::StringArray& environment = {})
     {
         ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
@@ -59,7 +62,9 @@ struct StandaloneRun : ::testing::Test
         xdotool::parkPointer();
         auto variables = environment;
         variables.add ("HOME=" + home.get().getFullPathName());
-        ASSERT_TRUE (app.start ({ VELAMOR_STANDALONE_PATH }, variables, home / "stderr.txt"));
+        auto arguments = launcher;
+        arguments.add (VELAMOR_STANDALONE_PATH);
+        ASSERT_TRUE (app.start (arguments, variables, home / "stderr.txt"));
 
         // It is ready once the editor has painted its work area.
         ASSERT_TRUE (testing_support::pumpUntil ([&] {

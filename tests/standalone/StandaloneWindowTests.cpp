@@ -1,5 +1,6 @@
 #include "engine/tables/IdentifierStrings.h"
 #include "standalone/StandaloneRun.h"
+#include "x11/ImposingWindowManager.h"
 #include "x11/XdoTool.h"
 #include <csignal>
 
@@ -111,4 +112,110 @@ TEST_F (StandaloneWindowManager, EverySizeEndsWithinTheLimitsAtTenToNineWithTheE
     ASSERT_NE (written, nullptr);
     EXPECT_EQ (written->getIntAttribute ("e-width"), shot.width) << "the editor was not laid out to the window's size";
     EXPECT_EQ (written->getIntAttribute ("e-height"), shot.height);
+}
+
+// A drag of the border that grows the window past the bottom of the screen (a window whose top
+// is at y 127 grown to its largest height): the window moves up, so that its bottom, with the
+// keyboard and the corner the user drags, stays on the screen.
+TEST_F (StandaloneWindowManager, AWindowThatGrowsStaysInsideTheScreen)
+{
+    juce::XmlElement settings (KrIds::stateIdentifier);
+    settings.setAttribute ("e-width", 900);
+    settings.setAttribute ("e-height", 810);
+    start (settings);
+
+    const auto screenArea = x11probe::screenArea();
+    xdotool::moveWindow (currentWindow(), 300, 127);
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return std::abs (x11probe::frameOf (currentWindow()).y - 127) < 30; }, startLimit))
+        << whatWasSeen ("the window did not move");
+    const auto before = waits.settled();
+
+    dragFrameCorner ({ 400, 300 });
+
+    EXPECT_TRUE (waits.shows ([&] (const x11probe::Capture& now) {
+        const auto frame = x11probe::frameOf (currentWindow());
+        return now.height > before.height + 100 && frame.y >= 0 && frame.y + frame.height <= screenArea.height
+               && showsThePlayKeyboardAtTheBottom (now) && editor_points::fillsTheWindow (now);
+    })) << whatWasSeen ("the window grew to " + std::to_string (screen().height) + " pixels and its frame ends at y "
+                        + std::to_string (x11probe::frameOf (currentWindow()).y + x11probe::frameOf (currentWindow()).height)
+                        + " on a screen " + std::to_string (screenArea.height) + " high");
+    saveScreenshot (toImage (waits.settled()), "standalone-openbox-grown-near-the-bottom");
+}
+
+//==============================================================================================
+// A window manager that imposes its own size and answers every request with it again (tiling
+// window managers, and those that ignore size hints): the window asks once more, then takes the
+// size and lays the editor out at the largest 10 : 9 rectangle inside it, centred. No loop of
+// requests and layouts: a bounded number of requests, then a window that stays as it is.
+namespace
+{
+struct StandaloneImposingWindowManager : StandaloneRun
+{
+    // Half of a 1920-pixel screen, less a panel: wider than 10 : 9.
+    const x11probe::Area imposed { 0, 40, 960, 700 };
+    x11probe::ImposingWindowManager windowManager;
+
+    void SetUp() override { ASSERT_TRUE (windowManager.start (imposed)); }
+};
+
+// The columns in which a row of the capture is not the background, first and last.
+std::pair<int, int> drawnColumns (const x11probe::Capture& shot, int y)
+{
+    int first = -1, last = -1;
+
+    for (int x = 0; x < shot.width; ++x)
+        if (shot.pixels[(size_t) (y * shot.width + x)] != editor_points::editorBackground)
+        {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+
+    return { first, last };
+}
+} // namespace
+
+TEST_F (StandaloneImposingWindowManager, AsksOnceMoreThenLaysTheEditorOutInsideTheSizeItIsGiven)
+{
+    juce::XmlElement settings (KrIds::stateIdentifier);
+    settings.setAttribute ("e-width", 900);
+    settings.setAttribute ("e-height", 810);
+    start (settings);
+
+    // It asks for a size of its own once the imposed one has stayed a moment.
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return windowManager.sizeRequests() > 0; }, startLimit))
+        << whatWasSeen ("the window never asked for a size of its own");
+    shot = waits.settled();
+    const auto requests = windowManager.sizeRequests();
+    EXPECT_LE (requests, 2) << whatWasSeen ("the window kept asking for another size");
+
+    const auto editorHeight = imposed.height, editorWidth = juce::roundToInt (imposed.height * (10.0 / 9.0));
+    const auto editorLeft = (imposed.width - editorWidth) / 2;
+    EXPECT_EQ (shot.width, imposed.width);
+    EXPECT_EQ (shot.height, imposed.height);
+
+    // The play keyboard runs along the editor's bottom edge; beside the editor there is only the
+    // window's background.
+    const auto keys = drawnColumns (shot, shot.height - 3);
+    EXPECT_NEAR (keys.first, editorLeft, 4) << whatWasSeen ("the editor is not centred");
+    EXPECT_NEAR (keys.second, editorLeft + editorWidth - 1, 4) << whatWasSeen ("the editor is not 10 : 9");
+
+    for (int y = 0; y < shot.height; ++y)
+    {
+        const auto drawn = drawnColumns (shot, y);
+
+        if (drawn.first >= 0 && (drawn.first < editorLeft || drawn.second >= editorLeft + editorWidth))
+        {
+            ADD_FAILURE() << "row " << y << " is drawn from x " << drawn.first << " to " << drawn.second;
+            break;
+        }
+    }
+
+    saveScreenshot (toImage (shot), "standalone-imposed-size");
+
+    // Steady: nothing more is asked, up to the end of the program.
+    const auto written = quit();
+    EXPECT_EQ (windowManager.sizeRequests(), requests) << "the window asked again after it had settled";
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getIntAttribute ("e-width"), editorWidth) << "the editor was not laid out at that size";
+    EXPECT_EQ (written->getIntAttribute ("e-height"), editorHeight);
 }

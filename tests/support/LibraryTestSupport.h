@@ -2,6 +2,7 @@
 
 #include "app/KrManager.h"
 #include "app/KrProcessor.h"
+#include "engine/tables/ApplicationFolders.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
@@ -9,10 +10,12 @@
 #include "support/FakeUserDialogs.h"
 #include "support/LibraryTestOwner.h"
 #include "support/TestSupport.h"
+#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,6 +130,83 @@ private:
     static constexpr uid_t unprivilegedUser = 65534;
     juce::File folder;
     bool droppedRoot = false;
+};
+
+// Lets no file of this process grow past a size for the object's lifetime (the system's file-size
+// limit), as a disk with that much room left would: a write past it fails ("File too large").
+// The signal the system sends with each such failure is ignored meanwhile.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        ::getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        auto limit = previous;
+        limit.rlim_cur = bytes;
+        ::setrlimit (RLIMIT_FSIZE, &limit);
+    }
+
+    ~FileSizeLimit()
+    {
+        ::setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = SIG_DFL;
+
+    JUCE_DECLARE_NON_COPYABLE (FileSizeLimit)
+};
+
+// The process's settings folder and default Factory folder as a fresh home has them (neither
+// exists) for the object's lifetime, with a trash of its own: what earlier tests of the process
+// left there is put aside and comes back afterwards.
+class FreshHomeFolders
+{
+public:
+    FreshHomeFolders()
+    {
+        for (auto [folder, aside] : { std::pair { settingsFolder, settingsAside }, std::pair { factoryFolder, factoryAside } })
+        {
+            if (folder.exists())
+            {
+                EXPECT_TRUE (folder.moveFileTo (aside)) << folder.getFullPathName();
+            }
+        }
+    }
+
+    ~FreshHomeFolders()
+    {
+        for (auto [folder, aside] : { std::pair { settingsFolder, settingsAside }, std::pair { factoryFolder, factoryAside } })
+        {
+            folder.deleteRecursively();
+
+            if (aside.exists())
+            {
+                EXPECT_TRUE (aside.moveFileTo (folder)) << folder.getFullPathName();
+            }
+        }
+    }
+
+    // What went to the trash.
+    juce::Array<juce::File> trashedItems() const
+    {
+        return (scratch / "data/Trash/files").findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+    }
+
+    ScratchFolder scratch;
+    const juce::File settingsFolder = tables::getApplicationFolders().appDataFolder;
+    const juce::File defaultsFile = settingsFolder.getChildFile ("pluginDefault.krx");
+    const juce::File presetsFolder = tables::getApplicationFolders().presetsFolder;
+    const juce::File factoryFolder = tables::getApplicationFolders().factoryPresetsFolder;
+
+private:
+    // Outside the presets folder, whose scan would find the presets put aside.
+    const juce::File settingsAside = scratch / "settings put aside";
+    const juce::File factoryAside = scratch / "factory presets put aside";
+    PrivateTrash trash { scratch / "data" };
 };
 
 // Path and bytes of every file below a folder.

@@ -42,4 +42,8 @@ bool resizeWindow (unsigned long window, int width, int height)
 {
     return run ("windowsize " + std::to_string (window) + " " + std::to_string (width) + " " + std::to_string (height));
 }
+bool moveWindow (unsigned long window, int x, int y)
+{
+    return run ("windowmove " + std::to_string (window) + " " + std::to_string (x) + " " + std::to_string (y));
+}
 } // namespace xdotool

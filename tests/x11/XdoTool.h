@@ -24,6 +24,7 @@ bool release (int button = 1);
 bool click (int button = 1, int repeat = 1);
 // Presses and releases keys named as X key symbols ("Escape", "Return", "Down").
 bool key (const std::string& keys);
-// Asks the window to take this size.
+// Asks the window to take this size, or this place on the screen.
 bool resizeWindow (unsigned long window, int width, int height);
+bool moveWindow (unsigned long window, int x, int y);
 }
