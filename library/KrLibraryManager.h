@@ -149,7 +149,13 @@ public:
     bool isPresetOverrideNeeded() const noexcept { return presetOverrideNeeded; }
     bool setPresetAuthor (int index, const juce::String& author);
     // Rewrites the description of the preset being edited (by name: the list may have changed).
+    // A text that is what the lists show of the file's description (its cut) leaves the whole
+    // description in the file.
     bool setPresetDescription (const juce::String& text);
+    // The description to save for a field that was filled with the named preset's description
+    // as the lists show it (its cut) and now holds `shown`: the file's whole description when
+    // the text is still as shown, else `shown`.
+    juce::String descriptionToSave (const juce::String& presetName, const juce::String& shown) const;
     void setEditDescriptionActive (int index, bool active);
     bool isEditDescriptionActive() const noexcept { return editDescriptionActive; }
     // The displayed row of the preset being edited, -1 when none or not displayed.

@@ -264,6 +264,55 @@ TEST_F (PagesBrowser, TheDescriptionIsEditedInTheInformationPane)
     EXPECT_EQ (readXmlFile (folder / "Dark Pad.krvl")->getChildByName ("description")->getAllSubText(), "about Dark Pad, dark");
 }
 
+// The information pane shows a long description cut (200 characters, 20 lines); DONE on the text
+// as shown keeps the file's whole description, and only an edited text replaces it.
+TEST_F (PagesBrowser, ADescriptionLongerThanShownIsKeptWholeUnlessEdited)
+{
+    juce::StringArray lines;
+
+    for (int i = 1; i <= 30; ++i)
+        lines.add ("line " + juce::String (i));
+
+    const struct
+    {
+        const char* name;
+        juce::String whole;
+    } descriptions[] {
+        { "Long line", juce::String::repeatedString ("0123456789", 30) },
+        { "Many lines", lines.joinIntoString ("\r\n") },
+    };
+
+    for (const auto& d : descriptions)
+        testing_support::writePreset (folder / (juce::String (d.name) + ".krvl"), d.name, "Orvane", false, d.whole);
+
+    ASSERT_TRUE (reopenBrowser());
+
+    for (const auto& d : descriptions)
+    {
+        SCOPED_TRACE (d.name);
+        const auto fileDescription = [&] {
+            return readXmlFile (folder / (juce::String (d.name) + ".krvl"))->getChildByName ("description")->getAllSubText();
+        };
+        const auto editDescription = [&] (std::function<void()> typing) {
+            rightClickRow (d.name);
+            ASSERT_TRUE (chooseMenuItem (*shown, "RENAME DESCRIPTION"));
+            typing();
+            shown->click (panel().getPresetInfo().getDoneButton());
+            ASSERT_FALSE (library.isEditDescriptionActive());
+        };
+        const auto whole = fileDescription(); // as a document holds it: line ends read as "\n"
+        const auto shownText = library::cutDescription (whole);
+        ASSERT_LT (shownText.length(), whole.length());
+
+        editDescription ([] {});
+        EXPECT_EQ (panel().getPresetInfo().getDescriptionField().getText(), shownText);
+        EXPECT_EQ (fileDescription(), whole) << "left as shown";
+
+        editDescription ([this] { shown->pressKey (juce::KeyPress (juce::KeyPress::backspaceKey)); });
+        EXPECT_EQ (fileDescription(), shownText.dropLastCharacters (1)) << "edited";
+    }
+}
+
 TEST_F (PagesBrowser, ClosingTheEditorWhileTheRowMenuIsOpenLeavesTheLaterChoiceUndone)
 {
     rightClickRow ("PADS");
