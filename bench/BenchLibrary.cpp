@@ -1,6 +1,8 @@
 #include "BenchLibrary.h"
 #include "engine/tables/EmbeddedResources.h"
 #include "engine/tables/FactoryPresets.h"
+#include <map>
+#include <memory>
 
 using tables::factoryPresetFiles;
 using tables::factoryPresetName;
@@ -89,4 +91,66 @@ BenchHostileLibrary& benchHostileLibrary()
 {
     static BenchHostileLibrary instance;
     return instance;
+}
+
+namespace
+{
+// A factory preset with its chord set cut to the scale: a whole document the scan lists.
+juce::String compactPresetText (int factoryRow)
+{
+    int size = 0;
+    const auto* data = lookupEmbeddedResource (factoryPresetFiles[(size_t) factoryRow].resourceName, size);
+    auto root = juce::parseXML (juce::String::fromUTF8 (data, size));
+
+    if (auto* chords = root->getChildByName ("chordsModel"))
+        while (chords->getNumChildElements() > 1)
+            chords->removeChildElement (chords->getChildElement (1), true);
+
+    return root->toString();
+}
+} // namespace
+
+BenchLargeLibrary::BenchLargeLibrary (int count)
+    : numPresets (count),
+      folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velamor-bench-large-" + juce::String (count)))
+{
+    folder.deleteRecursively();
+    juce::StringArray texts;
+
+    for (int row = 0; row < (int) factoryPresetFiles.size(); ++row)
+        texts.add (compactPresetText (row));
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto row = i % (int) factoryPresetFiles.size();
+        const auto factoryName = factoryPresetName (factoryPresetFiles[(size_t) row]);
+        const auto author = "Author " + juce::String (i % 100);
+        const auto name = factoryName + " " + juce::String (i);
+        const auto text = texts[row]
+                              .replace ("name=\"" + factoryName + "\"", "name=\"" + name + "\"")
+                              .replace ("author=\"Quillon\"", "author=\"" + author + "\"");
+        const auto file = folder.getChildFile (author).getChildFile (name + ".krvl");
+
+        if (i < 100)
+            file.getParentDirectory().createDirectory();
+
+        juce::FileOutputStream out (file);
+        out.writeText (text, false, false, nullptr);
+    }
+}
+
+BenchLargeLibrary::~BenchLargeLibrary()
+{
+    folder.deleteRecursively();
+}
+
+BenchLargeLibrary& benchLargeLibrary (int count)
+{
+    static std::map<int, std::unique_ptr<BenchLargeLibrary>> libraries;
+    auto& library = libraries[count];
+
+    if (library == nullptr)
+        library = std::make_unique<BenchLargeLibrary> (count);
+
+    return *library;
 }

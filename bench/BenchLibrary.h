@@ -36,3 +36,20 @@ public:
 };
 
 BenchHostileLibrary& benchHostileLibrary();
+
+// A large library of small presets (count given): each holds a factory preset's header and
+// description and a chord set cut to its scale, about 2 KB, as a scan reads what comes before
+// the chord set and the files' whole size would not fit a scratch folder (100,000 factory-sized
+// presets are 15 GB). Unique names by 100 authors, one subfolder per author. Built once per
+// process and count, on first use.
+class BenchLargeLibrary
+{
+public:
+    explicit BenchLargeLibrary (int count);
+    ~BenchLargeLibrary();
+
+    const int numPresets;
+    juce::File folder;
+};
+
+BenchLargeLibrary& benchLargeLibrary (int count);

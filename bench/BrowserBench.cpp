@@ -44,29 +44,109 @@ struct BrowserBench
     juce::Image image { juce::Image::ARGB, 900, 704, true, juce::SoftwareImageType() };
 };
 
-// Opening the preset browser on 1000 presets: the page becomes visible, rescans the library
-// folder, fills the lists and lays itself out; then its first paint.
+// Counts the library's list notifications.
+struct ListChanges : KrLibraryManager::Listener
+{
+    void presetListChanged() override { ++count; }
+    int count = 0;
+};
+
+// What one opening of the browser costs the message thread.
+struct OpeningCost
+{
+    double busyMs = 0;     // the thread's time in every message it handled until the list was shown
+    double longestMs = 0;  // the longest of them: the longest the editor could not answer
+    double toListedMs = 0; // wall time from the click to the new list shown
+};
+
+// Opens the browser (closed first) and runs the message loop until it shows the list its
+// opening's scan found, timing every message the thread handles meanwhile: the opening and its
+// paint, the list's handover, the paint after it.
+OpeningCost openAndWaitForTheList (BrowserBench& bench)
+{
+    auto& manager = bench.stage.getManager();
+    auto& library = bench.stage.getLibrary();
+    manager.setShowLibraryPanel (false);
+    dispatchPendingMessages();
+
+    ListChanges changes;
+    library.addListener (&changes);
+    OpeningCost cost;
+
+    // Runs the work and counts its time when it did something (an idle poll of the queue is not
+    // the thread's work).
+    const auto timed = [&cost] (auto&& work) {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto didWork = work();
+        const auto spent = millisecondsSince (start);
+
+        if (didWork)
+        {
+            cost.busyMs += spent;
+            cost.longestMs = juce::jmax (cost.longestMs, spent);
+        }
+
+        return didWork;
+    };
+    const auto paint = [&bench] {
+        bench.paintPage();
+        return true;
+    };
+
+    const auto click = juce::Time::getMillisecondCounterHiRes();
+
+    timed ([&] {
+        manager.setShowLibraryPanel (true);
+        return paint();
+    });
+
+    while (changes.count == 0)
+        if (! timed ([] { return juce::dispatchNextMessageOnSystemQueue (true); }))
+            juce::Thread::sleep (1);
+
+    timed (paint);
+    cost.toListedMs = millisecondsSince (click);
+    library.removeListener (&changes);
+    return cost;
+}
+
+void reportOpenings (benchmark::State& state, BrowserBench& bench, int numPresets)
+{
+    OpeningCost last;
+
+    for (auto _ : state)
+    {
+        last = openAndWaitForTheList (bench);
+        state.SetIterationTime (last.busyMs / 1000.0);
+    }
+
+    state.counters["longest_ms"] = last.longestMs;
+    state.counters["to_listed_ms"] = last.toListedMs;
+
+    if (bench.page().getPresetsList().getNumRows() != numPresets)
+        state.SkipWithError ("not every preset was listed");
+}
+
+// Opening the preset browser on the 1000 presets, until it lists what its rescan of the folder
+// found: the page becomes visible, the folder is scanned, the lists are filled, the page lays
+// itself out and paints. The time is the message thread's (see openAndWaitForTheList).
 void openBrowser (benchmark::State& state)
 {
     BrowserBench bench;
-    auto& manager = bench.stage.getManager();
-
-    const auto open = [&] {
-        manager.setShowLibraryPanel (false);
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        manager.setShowLibraryPanel (true);
-        bench.paintPage();
-        return millisecondsSince (start);
-    };
 
     // The first opening also lays out the fonts' glyphs and finds the files out of the cache.
-    state.counters["first_open_ms"] = open();
+    state.counters["first_open_ms"] = openAndWaitForTheList (bench).busyMs;
+    reportOpenings (state, bench, BenchLibrary::numPresets);
+}
 
-    for (auto _ : state)
-        state.SetIterationTime (open() / 1000.0);
-
-    if (bench.page().getPresetsList().getNumRows() != BenchLibrary::numPresets)
-        state.SkipWithError ("not every preset was listed");
+// The same on a library of N small presets, listed once before (as at start).
+void openBrowserOnLargeLibrary (benchmark::State& state)
+{
+    const auto& presets = benchLargeLibrary ((int) state.range (0));
+    BrowserBench bench;
+    bench.stage.getLibrary().setLibraryPath (presets.folder);
+    bench.stage.getLibrary().rescanPresets();
+    reportOpenings (state, bench, presets.numPresets);
 }
 
 // Typing a five-letter search into the open browser, key by key: each key re-filters the
@@ -120,6 +200,7 @@ void selectHugeDescription (benchmark::State& state)
 }
 } // namespace
 
+BENCHMARK (openBrowserOnLargeLibrary)->Arg (10000)->Arg (100000)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (openBrowser)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (typeSearch)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (selectHugeDescription)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond);

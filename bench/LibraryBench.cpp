@@ -3,7 +3,9 @@
 #include "app/KrManager.h"
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
+#include "engine/tables/ApplicationFolders.h"
 #include "engine/tables/FactoryPresets.h"
+#include "engine/tables/IdentifierStrings.h"
 #include "library/KrLibraryManager.h"
 #include <benchmark/benchmark.h>
 
@@ -98,8 +100,62 @@ void loadPreset (benchmark::State& state)
     while (library.getCurrentPresetName() != presets.names[rowsAndScales[(next - 1) % 2].first])
         std::this_thread::yield();
 }
+// The defaults file naming a library folder while it lives; the one before comes back afterwards.
+class BenchDefaultsFile
+{
+public:
+    explicit BenchDefaultsFile (const juce::File& libraryFolder)
+    {
+        if (file.existsAsFile())
+            file.loadFileAsData (previous);
+
+        juce::XmlElement root (KrIds::stateIdentifier);
+        root.setAttribute ("pv", "1.0.0");
+        auto* settings = root.createNewChildElement ("pluginDefaultStateXML");
+        settings->setAttribute ("updateAlertActive", 0);
+        settings->setAttribute ("presetPath", libraryFolder.getFullPathName());
+        file.getParentDirectory().createDirectory();
+        root.writeTo (file);
+    }
+
+    ~BenchDefaultsFile()
+    {
+        if (previous.isEmpty())
+            file.deleteFile();
+        else
+            file.replaceWithData (previous.getData(), previous.getSize());
+    }
+
+private:
+    const juce::File file = tables::getApplicationFolders().appDataFolder.getChildFile ("pluginDefault.krx");
+    juce::MemoryBlock previous;
+};
+
+// From the start of a program instance whose defaults name a library of N small presets to its
+// library listing all of them: the instance is made (which scans the folder) and the time runs
+// until the list holds every preset. One start per iteration.
+void startToListed (benchmark::State& state)
+{
+    const auto& presets = benchLargeLibrary ((int) state.range (0));
+    const BenchMessageThread messages;
+    const BenchDefaultsFile defaults (presets.folder);
+
+    for (auto _ : state)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        auto processor = std::make_unique<KrProcessor>();
+        auto& library = processor->getManager().getLibraryManager();
+
+        while (library.getAllPresets().size() != (size_t) presets.numPresets)
+            std::this_thread::yield();
+
+        state.SetIterationTime (millisecondsSince (start) / 1000.0);
+        processor.reset();
+    }
+}
 } // namespace
 
+BENCHMARK (startToListed)->Arg (10000)->Arg (100000)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (scanLibrary)->Unit (benchmark::kMillisecond);
 BENCHMARK (loadPreset)->Unit (benchmark::kMillisecond);
 BENCHMARK (scanLibraryWithHostileFiles)->Unit (benchmark::kMillisecond);

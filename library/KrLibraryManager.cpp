@@ -2,6 +2,7 @@
 #include "engine/tables/ApplicationFolders.h"
 #include "library/KrAlerts.h"
 #include "library/KrLibraryOwner.h"
+#include "library/KrPresetScan.h"
 #include "library/PresetFiles.h"
 #include <algorithm>
 
@@ -23,6 +24,7 @@ KrLibraryManager::~KrLibraryManager()
 {
     importJob.reset();
     stopLoadJobs();
+    stopBackgroundScan (true);
 }
 
 void KrLibraryManager::setUserDialogs (std::shared_ptr<KrUserDialogs> dialogs)
@@ -85,19 +87,36 @@ void KrLibraryManager::openDialogAddNewCustomLibraryPath()
 void KrLibraryManager::updatePresetList()
 {
     const juce::ScopedLock sl (lock);
-    allPresets.clear();
 
-    for (const auto& file : presetFiles())
+    // What this scan reads is newer than what a background scan still running would bring.
+    if (isBackgroundScanPending())
+        stopBackgroundScan (false);
+
+    ++scanGeneration;
+    auto scan = KrPresetScan::of (getLibraryPath(), currentFilter());
+    takeScan (scan);
+}
+
+void KrLibraryManager::takeScan (KrPresetScan& scan)
+{
+    // The scan is left holding the lists it replaces, for its owner to free.
+    const juce::ScopedLock sl (lock);
+    allPresets.swap (scan.presets);
+    presetIndex.swap (scan.presetIndex);
+    authorList.swapWith (scan.authors);
+    listeners.call ([] (Listener& l) { l.authorListChanged(); });
+
+    // A listener may have changed the filter meanwhile.
+    if (scan.filter == currentFilter())
     {
-        auto entry = library::readPresetEntry (file);
-
-        // The first file found with a name wins; later ones stay on disk unlisted.
-        if (! containsPresetWithName (entry.name))
-            allPresets.push_back (std::move (entry));
+        displayedPresets.swap (scan.displayed);
+        followEditedPreset();
+    }
+    else
+    {
+        filterPresetList();
     }
 
-    updateAuthorList();
-    sortAndFilterPresets();
     listeners.call ([] (Listener& l) { l.presetListChanged(); });
 }
 
@@ -109,13 +128,7 @@ void KrLibraryManager::rescanPresets()
 
 void KrLibraryManager::updateAuthorList()
 {
-    authorList.clear();
-    authorList.add (allAuthors);
-
-    for (const auto& preset : allPresets)
-        if (preset.author.isNotEmpty() && ! authorList.contains (preset.author))
-            authorList.add (preset.author);
-
+    authorList = KrPresetScan::authorsOf (allPresets);
     listeners.call ([] (Listener& l) { l.authorListChanged(); });
 }
 
@@ -124,34 +137,39 @@ juce::Array<juce::File> KrLibraryManager::presetFiles() const
     return library::presetFilesUnder (getLibraryPath());
 }
 
+bool KrLibraryManager::PresetFilter::passes (const KrPresetItemWithOptions& preset) const
+{
+    return (searchText.isEmpty() || preset.name.containsIgnoreCase (searchText))
+           && (! onlyFavourites || preset.favorite)
+           && (author == allAuthors || preset.author == author);
+}
+
+bool KrLibraryManager::PresetFilter::operator== (const PresetFilter& other) const
+{
+    return searchText == other.searchText && onlyFavourites == other.onlyFavourites && author == other.author;
+}
+
+KrLibraryManager::PresetFilter KrLibraryManager::currentFilter() const
+{
+    return { searchFilterText, showOnlyFavoritePresets, selectedAuthor };
+}
+
 void KrLibraryManager::filterPresetList()
 {
-    displayedPresets.clear();
+    displayedPresets = KrPresetScan::filtered (allPresets, currentFilter());
+    followEditedPreset();
+}
 
-    for (const auto& preset : allPresets)
-    {
-        const auto matchesSearch = searchFilterText.isEmpty() || preset.name.containsIgnoreCase (searchFilterText);
-        const auto matchesFavourite = ! showOnlyFavoritePresets || preset.favorite;
-        const auto matchesAuthor = selectedAuthor == allAuthors || preset.author == selectedAuthor;
-
-        if (matchesSearch && matchesFavourite && matchesAuthor)
-            displayedPresets.push_back (preset);
-    }
-
+void KrLibraryManager::followEditedPreset()
+{
     if (editDescriptionActive)
         editedPresetIndex = indexOfPresetWithName (editedPresetName);
 }
 
 void KrLibraryManager::sortAndFilterPresets()
 {
-    // Exact, code-point order: upper case before lower case, an empty author first.
-    std::stable_sort (allPresets.begin(), allPresets.end(), [] (const auto& a, const auto& b) {
-        if (const auto byAuthor = a.author.compare (b.author); byAuthor != 0)
-            return byAuthor < 0;
-
-        return a.name.compare (b.name) < 0;
-    });
-
+    KrPresetScan::sort (allPresets);
+    presetIndex = KrPresetScan::indexByName (allPresets);
     filterPresetList();
 }
 
@@ -212,7 +230,7 @@ void KrLibraryManager::setSelectPreset (const juce::String& name)
 
 bool KrLibraryManager::containsPresetWithName (const juce::String& name) const
 {
-    return std::any_of (allPresets.begin(), allPresets.end(), [&] (const auto& p) { return p.name == name; });
+    return presetIndex.count (name) != 0;
 }
 
 int KrLibraryManager::indexOfPresetWithName (const juce::String& name) const
@@ -224,14 +242,18 @@ int KrLibraryManager::indexOfPresetWithName (const juce::String& name) const
 
 KrLibraryManager::KrPresetItemWithOptions* KrLibraryManager::findPresetWithName (const juce::String& name)
 {
-    const auto found = std::find_if (allPresets.begin(), allPresets.end(), [&] (const auto& p) { return p.name == name; });
-    return found == allPresets.end() ? nullptr : &*found;
+    const auto found = presetIndex.find (name);
+    return found == presetIndex.end() ? nullptr : &allPresets[found->second];
 }
 
 void KrLibraryManager::removePresetWithName (const juce::String& name)
 {
+    if (presetIndex.count (name) == 0)
+        return;
+
     allPresets.erase (std::remove_if (allPresets.begin(), allPresets.end(), [&] (const auto& p) { return p.name == name; }),
                       allPresets.end());
+    presetIndex = KrPresetScan::indexByName (allPresets);
 }
 
 juce::String KrLibraryManager::getPresetFilePath (const juce::String& name) const

@@ -7,9 +7,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class KrLibraryOwner;
+class KrPresetScan;
 
 // The chosen sort order of the preset list. It is stored, saved, restored and reported; the
 // list itself is always ordered by author, then by name.
@@ -32,6 +34,18 @@ public:
         bool favorite = false;
     };
 
+    // What the browser shows of the list: names containing the search text (ignoring case),
+    // only favourites when asked, and the selected author's presets (every author's for "ALL").
+    struct PresetFilter
+    {
+        juce::String searchText;
+        bool onlyFavourites = false;
+        juce::String author;
+
+        bool passes (const KrPresetItemWithOptions& preset) const;
+        bool operator== (const PresetFilter& other) const;
+    };
+
     class Listener
     {
     public:
@@ -52,10 +66,11 @@ public:
 
     static inline const juce::String allAuthors { "ALL" };
     static inline const juce::String loadJobName { "LoadProjectJob" };
+    static inline const juce::String scanJobName { "ScanPresetsJob" };
 
     // Empty lists and no library folder: nothing is scanned until the manager sets the folder.
     explicit KrLibraryManager (KrLibraryOwner& owner);
-    // Waits for a running import and a running load of this instance.
+    // Waits for a running import, a running load and a running scan of this instance.
     ~KrLibraryManager();
 
     // Called on the import's thread as each import starts (nothing in the program sets it).
@@ -78,6 +93,11 @@ public:
 
     // Rebuilds the lists from the library folder and tells the listeners.
     void rescanPresets();
+    // The same scan on the shared pool (message thread): the lists stay as they are until it
+    // has read the folder, then the message thread takes its result and tells the listeners as
+    // rescanPresets does. A newer scan, in the background or not, replaces one still running.
+    void rescanPresetsInBackground();
+    bool isBackgroundScanPending() const noexcept { return backgroundScanGeneration != 0; }
     // Back to the default folder with fresh factory presets: an existing "Factory" subfolder
     // goes to the trash first. Does not write the defaults file. Presets that cannot be written
     // give one alert naming the folder and the reason, and are written at a later start
@@ -137,7 +157,13 @@ public:
     bool isPresetOverrideNeeded() const noexcept { return presetOverrideNeeded; }
     bool setPresetAuthor (int index, const juce::String& author);
     // Rewrites the description of the preset being edited (by name: the list may have changed).
+    // A text that is what the lists show of the file's description (its cut) leaves the whole
+    // description in the file.
     bool setPresetDescription (const juce::String& text);
+    // The description to save for a field that was filled with the named preset's description
+    // as the lists show it (its cut) and now holds `shown`: the file's whole description when
+    // the text is still as shown, else `shown`.
+    juce::String descriptionToSave (const juce::String& presetName, const juce::String& shown) const;
     void setEditDescriptionActive (int index, bool active);
     bool isEditDescriptionActive() const noexcept { return editDescriptionActive; }
     // The displayed row of the preset being edited, -1 when none or not displayed.
@@ -188,11 +214,20 @@ public:
     void loadStateFromXml (const juce::XmlElement* root, bool asPreset);
 
     class LoadProjectJob;
+    class ScanPresetsJob;
 
 private:
     friend class KrImportFilesJob;
 
     void updatePresetList();
+    PresetFilter currentFilter() const;
+    // The edited preset's row in the displayed list, after the list changed.
+    void followEditedPreset();
+    void takeScan (KrPresetScan& scan);
+    void takeBackgroundScan (std::shared_ptr<KrPresetScan> scan, juce::uint32 generation);
+    // Stops this instance's background scan: the queued one goes, a running one is told to stop
+    // and, when waitForRunning is true, waited for.
+    void stopBackgroundScan (bool waitForRunning);
     juce::Array<juce::File> presetFiles() const;
     void installIntoNewFactoryFolder (const juce::File& factoryFolder);
     void writeMissingFactoryPresets (const juce::File& factoryFolder);
@@ -215,6 +250,8 @@ private:
     KrLibraryOwner& owner;
     juce::File libraryPath;
     std::vector<KrPresetItemWithOptions> allPresets;
+    // Where each name of allPresets stands in it; rebuilt whenever the list changes order.
+    std::unordered_map<juce::String, size_t> presetIndex;
     std::vector<KrPresetItemWithOptions> displayedPresets;
     KrSortPresetsByTypes sortPresetsByType = sortByAuthorThenName;
     juce::String currentPresetName;
@@ -231,6 +268,11 @@ private:
     bool showOnlyFavoritePresets = false;
     std::shared_ptr<KrUserDialogs> userDialogs = std::make_shared<KrUserDialogs>();
     std::unique_ptr<KrImportFilesJob> importJob;
+    // Message thread only: every scan takes the next generation; a background scan's result is
+    // taken only while no scan has started since. backgroundScanGeneration is that of the
+    // background scan not taken yet, 0 when there is none.
+    juce::uint32 scanGeneration = 0;
+    juce::uint32 backgroundScanGeneration = 0;
 
     // Guards only the current and selected names (read by the UI while a load completes or a
     // host restores state); never held while anything else is called.

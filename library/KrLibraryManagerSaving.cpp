@@ -39,8 +39,16 @@ bool moveAndRename (const juce::File& file, const juce::File& target, juce::XmlE
     return false;
 }
 
+// Whether the text is what the lists and the fields show of the whole description: its cut. A
+// description left as shown is kept whole, however long.
+bool isShownUnchanged (const juce::String& shown, const juce::String& whole)
+{
+    return library::cutDescription (whole) == shown;
+}
+
 // Replaces the text of the file's description (made, ahead of the chord set, when missing). A
-// file that is no preset counts as done and stays untouched; false when the write fails.
+// file that is no preset, or whose description the text shows unchanged, counts as done and
+// stays untouched; false when the write fails.
 bool writeDescription (const juce::File& file, const juce::String& text)
 {
     auto document = readXmlFile (file);
@@ -49,6 +57,9 @@ bool writeDescription (const juce::File& file, const juce::String& text)
         return true;
 
     auto* description = document->getChildByName (library::descriptionTag);
+
+    if (description != nullptr && isShownUnchanged (text, description->getAllSubText()))
+        return true;
 
     if (description == nullptr)
     {
@@ -103,6 +114,22 @@ bool KrLibraryManager::savePreset (const KrPresetItemWithOptions& item)
     notifyCurrentPresetChanged();
     updatePresetList();
     return true;
+}
+
+juce::String KrLibraryManager::descriptionToSave (const juce::String& presetName, const juce::String& shown) const
+{
+    if (presetName.isEmpty())
+        return shown;
+
+    const juce::File file (getPresetFilePath (presetName));
+    const auto document = file.existsAsFile() ? readXmlFile (file) : nullptr;
+    const auto* description = document != nullptr ? document->getChildByName (library::descriptionTag) : nullptr;
+
+    if (description == nullptr)
+        return shown;
+
+    const auto whole = description->getAllSubText();
+    return isShownUnchanged (shown, whole) ? whole : shown;
 }
 
 void KrLibraryManager::checkIfPresetShouldBeOverride (juce::String name)

@@ -13,8 +13,7 @@ protected:
     {
         writePresets ({ "Dark Pad", "PADS", "Warm Keys", "Pad Lead" });
         openStage();
-        manager.setShowLibraryPanel (true);
-        testing_support::pumpMessages (50);
+        EXPECT_TRUE (reopenBrowser());
     }
 };
 } // namespace
@@ -73,9 +72,55 @@ TEST_F (PagesBrowser, TypingReFiltersTheScannedListOnEveryKeystroke)
     EXPECT_EQ (shownNames(), juce::StringArray ({ "Dark Pad", "PADS", "Pad Lead", "Warm Keys" }));
 
     // Opening the browser again shows what is on disk.
-    manager.setShowLibraryPanel (false);
-    manager.setShowLibraryPanel (true);
+    ASSERT_TRUE (reopenBrowser());
     EXPECT_TRUE (shownNames().contains ("Paddle"));
+}
+
+// Opening the browser never reads the library folder on the message thread. The pool is kept
+// busy, so the browser's scan waits: meanwhile the editor answers (a timer keeps firing, each
+// click on the header's preset name closes or opens the browser at once, so none is left to act
+// later), and the browser shows the new list once the scan has read the folder.
+TEST_F (PagesBrowser, OpeningTheBrowserOnALargeLibraryKeepsTheEditorAnswering)
+{
+    constexpr int added = 1500;
+    manager.setShowLibraryPanel (false);
+
+    for (int i = 0; i < added; ++i)
+    {
+        const auto name = "Added " + juce::String (i).paddedLeft ('0', 4);
+        testing_support::writePreset (folder / ("more/" + name + ".krvl"), name, "Mira");
+    }
+
+    struct Ticks : juce::Timer
+    {
+        void timerCallback() override { ++count; }
+        int count = 0;
+    } ticks;
+
+    auto& nameButton = stage->getHeader().getPresetController().getNameButton();
+
+    {
+        testing_support::SaturatedPool busy (manager.getThreadPool());
+        shown->click (nameButton);
+        EXPECT_TRUE (panel().isShowing());
+        ticks.startTimer (5);
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return ticks.count >= 5; }));
+        EXPECT_TRUE (library.isBackgroundScanPending());
+        EXPECT_EQ (shownNames(), juce::StringArray ({ "Dark Pad", "PADS", "Pad Lead", "Warm Keys" }))
+            << "the opening read nothing";
+
+        shown->click (nameButton);
+        EXPECT_FALSE (manager.showLibraryPanel);
+        shown->click (nameButton);
+        EXPECT_TRUE (manager.showLibraryPanel);
+    }
+
+    ASSERT_TRUE (testing_support::pumpUntil ([this] { return list().getNumRows() == 4 + added; }, 60000));
+    testing_support::pumpMessages (100);
+    EXPECT_TRUE (manager.showLibraryPanel) << "no click acts after the scan";
+    EXPECT_TRUE (nameButton.getToggleState());
+    EXPECT_TRUE (shownNames().contains ("Added 0000"));
+    EXPECT_EQ (panel().getFoldersList().getNumRows(), 3) << "ALL, Orvane and Mira";
 }
 
 TEST_F (PagesBrowser, FavouritesAreToggledPerRowAndFilterTheList)
@@ -96,8 +141,7 @@ TEST_F (PagesBrowser, FavouritesAreToggledPerRowAndFilterTheList)
 TEST_F (PagesBrowser, AuthorsFilterTheList)
 {
     testing_support::writePreset (folder / "Solo.krvl", "Solo", "Mira");
-    manager.setShowLibraryPanel (false);
-    manager.setShowLibraryPanel (true);
+    ASSERT_TRUE (reopenBrowser());
 
     auto& authors = panel().getFoldersList();
     ASSERT_EQ (authors.getNumRows(), 3);
@@ -169,8 +213,7 @@ TEST_F (PagesBrowser, ANameFromAFileIsCleanedAsATypedOneBeforeItIsRenamed)
 {
     // A file named by hand: characters the name editor does not let anyone type.
     testing_support::writePreset (folder / "Odd:Name.v2.krvl", "Odd:Name.v2", "Orvane");
-    manager.setShowLibraryPanel (false);
-    manager.setShowLibraryPanel (true);
+    ASSERT_TRUE (reopenBrowser());
 
     rightClickRow ("Odd:Name.v2");
     ASSERT_TRUE (chooseMenuItem (*shown, "RENAME PRESET"));
@@ -221,6 +264,55 @@ TEST_F (PagesBrowser, TheDescriptionIsEditedInTheInformationPane)
     EXPECT_EQ (readXmlFile (folder / "Dark Pad.krvl")->getChildByName ("description")->getAllSubText(), "about Dark Pad, dark");
 }
 
+// The information pane shows a long description cut (200 characters, 20 lines); DONE on the text
+// as shown keeps the file's whole description, and only an edited text replaces it.
+TEST_F (PagesBrowser, ADescriptionLongerThanShownIsKeptWholeUnlessEdited)
+{
+    juce::StringArray lines;
+
+    for (int i = 1; i <= 30; ++i)
+        lines.add ("line " + juce::String (i));
+
+    const struct
+    {
+        const char* name;
+        juce::String whole;
+    } descriptions[] {
+        { "Long line", juce::String::repeatedString ("0123456789", 30) },
+        { "Many lines", lines.joinIntoString ("\r\n") },
+    };
+
+    for (const auto& d : descriptions)
+        testing_support::writePreset (folder / (juce::String (d.name) + ".krvl"), d.name, "Orvane", false, d.whole);
+
+    ASSERT_TRUE (reopenBrowser());
+
+    for (const auto& d : descriptions)
+    {
+        SCOPED_TRACE (d.name);
+        const auto fileDescription = [&] {
+            return readXmlFile (folder / (juce::String (d.name) + ".krvl"))->getChildByName ("description")->getAllSubText();
+        };
+        const auto editDescription = [&] (std::function<void()> typing) {
+            rightClickRow (d.name);
+            ASSERT_TRUE (chooseMenuItem (*shown, "RENAME DESCRIPTION"));
+            typing();
+            shown->click (panel().getPresetInfo().getDoneButton());
+            ASSERT_FALSE (library.isEditDescriptionActive());
+        };
+        const auto whole = fileDescription(); // as a document holds it: line ends read as "\n"
+        const auto shownText = library::cutDescription (whole);
+        ASSERT_LT (shownText.length(), whole.length());
+
+        editDescription ([] {});
+        EXPECT_EQ (panel().getPresetInfo().getDescriptionField().getText(), shownText);
+        EXPECT_EQ (fileDescription(), whole) << "left as shown";
+
+        editDescription ([this] { shown->pressKey (juce::KeyPress (juce::KeyPress::backspaceKey)); });
+        EXPECT_EQ (fileDescription(), shownText.dropLastCharacters (1)) << "edited";
+    }
+}
+
 TEST_F (PagesBrowser, ClosingTheEditorWhileTheRowMenuIsOpenLeavesTheLaterChoiceUndone)
 {
     rightClickRow ("PADS");
@@ -237,7 +329,7 @@ TEST_F (PagesBrowser, ClosingTheEditorWhileTheRowMenuIsOpenLeavesTheLaterChoiceU
 
     // The trash's removal is posted; the list may go before it runs.
     openStage();
-    manager.setShowLibraryPanel (true);
+    ASSERT_TRUE (reopenBrowser());
     shown->click (*rowOf ("PADS").trashButton);
     stage.reset();
     testing_support::pumpMessages (100);
@@ -258,11 +350,10 @@ TEST_F (PagesBrowser, SelectingPresetsWithHugeNamesAuthorsAndDescriptionsKeepsTh
     testing_support::writePreset (folder / "unbroken.krvl", "Unbroken", "Orvane", false, unbroken);
     testing_support::writePreset (folder / "words.krvl", "Words", "Orvane", false, words);
     testing_support::writePreset (folder / "long.krvl", longName, longName, false, "about it");
-    manager.setShowLibraryPanel (false);
-    manager.setShowLibraryPanel (true); // opening the browser rescans
+    ASSERT_TRUE (reopenBrowser()); // opening the browser rescans
 
     const auto listedLongName = longName.substring (0, 256);
-    ASSERT_TRUE (testing_support::pumpUntil ([&] { return shownNames().contains (listedLongName); }));
+    ASSERT_TRUE (shownNames().contains (listedLongName));
 
     auto& info = panel().getPresetInfo();
     const struct

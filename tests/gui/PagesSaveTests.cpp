@@ -124,6 +124,57 @@ TEST_F (PagesSave, OverwriteWritesOnlyAfterTheConfirmation)
     EXPECT_FALSE (manager.showSavePresetPanel);
 }
 
+// The page fills its description field with what the lists show of the loaded preset's
+// description, cut to the field (200 characters, 20 lines). Saving details with that text as it
+// was filled in, over the preset or under a new name, saves the whole description; an edited
+// text is saved as it is.
+TEST_F (PagesSave, ADescriptionLongerThanTheFieldIsSavedWholeUnlessEdited)
+{
+    juce::StringArray lines;
+
+    for (int i = 1; i <= 30; ++i)
+        lines.add ("line " + juce::String (i));
+
+    testing_support::writePreset (folder / "Long.krvl", "Long", "Orvane", false,
+                                  juce::String::repeatedString ("0123456789", 15) + "\r\n" + lines.joinIntoString ("\r\n"));
+    library.rescanPresets();
+    setCurrentPreset ("Long");
+
+    const auto savedDescription = [this] (const juce::String& name) {
+        const auto saved = readXmlFile (folder / (name + ".krvl"));
+        return saved != nullptr ? saved->getChildByName ("description")->getAllSubText() : juce::String();
+    };
+    const auto whole = savedDescription ("Long"); // as a document holds it: line ends read as "\n"
+    const auto shownText = library::cutDescription (whole);
+    ASSERT_LT (shownText.length(), whole.length());
+    const auto reopenPage = [this] {
+        manager.setShowSavePresetPanel (false);
+        manager.setShowSavePresetPanel (true);
+        testing_support::pumpMessages (30);
+    };
+
+    reopenPage();
+    ASSERT_EQ (page().getDescriptionField().getText(), shownText);
+    typeOver (page().getAuthorField(), "Mira");
+    clickSave();
+    ASSERT_TRUE (answerAlert ("OK"));
+    EXPECT_EQ (readXmlFile (folder / "Long.krvl")->getStringAttribute ("author"), "Mira");
+    EXPECT_EQ (savedDescription ("Long"), whole) << "over the preset";
+
+    reopenPage();
+    typeOver (page().getNameField(), "Long Copy");
+    clickSave();
+    EXPECT_EQ (savedDescription ("Long Copy"), whole) << "under a new name";
+
+    reopenPage();
+    typeOver (page().getNameField(), "Long Edited");
+    shown->click (page().getDescriptionField());
+    shown->pressKey (juce::KeyPress (juce::KeyPress::endKey, juce::ModifierKeys::commandModifier, 0));
+    shown->pressKey (juce::KeyPress (juce::KeyPress::backspaceKey));
+    clickSave();
+    EXPECT_EQ (savedDescription ("Long Edited"), shownText.dropLastCharacters (1)) << "edited";
+}
+
 TEST_F (PagesSave, AClickOnTheVeilClosesThePageAndOneInTheFormDoesNot)
 {
     const auto form = page().getFormBounds();

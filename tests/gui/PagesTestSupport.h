@@ -4,6 +4,7 @@
 #include "engine/chords/KrChordsModel.h"
 #include "support/GuiWindow.h"
 #include "support/LibraryTestSupport.h"
+#include "support/SaturatedPool.h"
 
 namespace juce
 {
@@ -177,6 +178,15 @@ protected:
         shown.reset();
         stage.reset();
         testing_support::pumpMessages (20);
+    }
+
+    // Opens the preset browser (closing it first when open) and waits until it lists what its
+    // scan of the folder found (a sanitizer build reads a folder of 5 MB files for seconds).
+    bool reopenBrowser()
+    {
+        manager.setShowLibraryPanel (false);
+        manager.setShowLibraryPanel (true);
+        return testing_support::pumpUntil ([this] { return ! library.isBackgroundScanPending(); }, 60000);
     }
 
     // Marks a preset as loaded without loading it.

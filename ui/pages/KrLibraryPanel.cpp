@@ -50,9 +50,11 @@ KrLibraryPanel::~KrLibraryPanel()
 
 void KrLibraryPanel::visibilityChanged()
 {
-    // Files may have come or gone on disk since the page was last open.
+    // Files may have come or gone on disk since the page was last open. The page shows what
+    // the library holds at once and the new list when the pool has read the folder: a large
+    // library never keeps the editor waiting.
     if (isVisible())
-        library->rescanPresets();
+        library->rescanPresetsInBackground();
 }
 
 void KrLibraryPanel::presetListChanged()

@@ -9,8 +9,8 @@
 
 // The preset browser page: close and favourites buttons, the search field, the import button,
 // the author list, the preset list and the information pane. Every action goes to the library;
-// the page keeps no preset data. Opening it rescans the library folder, so the lists show what
-// is on disk; typing a search then only filters what was scanned.
+// the page keeps no preset data. Opening it rescans the library folder in the background, so
+// the lists come to show what is on disk; typing a search then only filters what was scanned.
 class KrLibraryPanel : public juce::Component,
                        private KrLibraryManager::Listener,
                        private KrLookManager::Listener

@@ -115,6 +115,7 @@ void KrSavePresetPanel::updateFromCurrentPreset()
         nameField->setText (nameFilter.keepAllowed (preset->name), false);
         authorField->setText (preset->author, false);
         descriptionField->setText (preset->description, false);
+        filledFromPreset = preset->name;
         nameField->selectAll();
     }
 
@@ -139,8 +140,11 @@ void KrSavePresetPanel::buttonClicked (juce::Button* button)
 {
     if (button == saveButton.get())
     {
-        const KrLibraryManager::KrPresetItemWithOptions item { cleanedName(), authorField->getText().trim(),
-                                                               descriptionField->getText(), false };
+        // A description left as it was filled in is saved whole, not as the field's cut of it.
+        const KrLibraryManager::KrPresetItemWithOptions item {
+            cleanedName(), authorField->getText().trim(),
+            library.descriptionToSave (filledFromPreset, descriptionField->getText()), false
+        };
 
         if (item.name.isEmpty())
             return;

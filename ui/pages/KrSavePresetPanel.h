@@ -67,6 +67,9 @@ private:
     std::unique_ptr<juce::TextEditor> nameField, authorField, descriptionField;
     std::unique_ptr<KrButtonWithOneIconCustomColour> closeButton, nameClearButton, authorClearButton;
     std::unique_ptr<juce::TextButton> saveButton, cancelButton;
+    // The preset whose details the fields were last filled with: its description field holds
+    // only what the lists show of a long description.
+    juce::String filledFromPreset;
     juce::Colour backgroundColour = KrDrawing::factoryBackgroundColour;
     juce::Colour mainColour = KrDrawing::factoryMainColour;
 

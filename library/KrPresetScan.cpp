@@ -1,0 +1,79 @@
+#include "library/KrPresetScan.h"
+#include "library/PresetFiles.h"
+#include <algorithm>
+#include <unordered_set>
+
+KrPresetScan KrPresetScan::of (const juce::File& folder, const Filter& filter, const std::function<bool()>& shouldStop)
+{
+    KrPresetScan scan;
+    const auto files = library::presetFilesUnder (folder);
+    std::unordered_set<juce::String> names;
+    names.reserve ((size_t) files.size());
+    scan.presets.reserve ((size_t) files.size());
+
+    for (const auto& file : files)
+    {
+        if (shouldStop != nullptr && shouldStop())
+            return scan;
+
+        auto entry = library::readPresetEntry (file);
+
+        // The first file found with a name wins; later ones stay on disk unlisted.
+        if (names.insert (entry.name).second)
+            scan.presets.push_back (std::move (entry));
+    }
+
+    // Before sorting: the authors come in the order their files were found.
+    scan.authors = authorsOf (scan.presets);
+    sort (scan.presets);
+    scan.presetIndex = indexByName (scan.presets);
+    scan.filter = filter;
+    scan.displayed = filtered (scan.presets, filter);
+    scan.complete = true;
+    return scan;
+}
+
+void KrPresetScan::sort (std::vector<Preset>& presets)
+{
+    std::stable_sort (presets.begin(), presets.end(), [] (const Preset& a, const Preset& b) {
+        if (const auto byAuthor = a.author.compare (b.author); byAuthor != 0)
+            return byAuthor < 0;
+
+        return a.name.compare (b.name) < 0;
+    });
+}
+
+KrPresetScan::NameIndex KrPresetScan::indexByName (const std::vector<Preset>& presets)
+{
+    NameIndex index;
+    index.reserve (presets.size());
+
+    // The first entry of a name, as a search from the front finds it.
+    for (size_t i = 0; i < presets.size(); ++i)
+        index.emplace (presets[i].name, i);
+
+    return index;
+}
+
+juce::StringArray KrPresetScan::authorsOf (const std::vector<Preset>& presets)
+{
+    juce::StringArray authors { KrLibraryManager::allAuthors };
+    std::unordered_set<juce::String> seen { KrLibraryManager::allAuthors };
+
+    for (const auto& preset : presets)
+        if (preset.author.isNotEmpty() && seen.insert (preset.author).second)
+            authors.add (preset.author);
+
+    return authors;
+}
+
+std::vector<KrPresetScan::Preset> KrPresetScan::filtered (const std::vector<Preset>& presets, const Filter& filter)
+{
+    std::vector<Preset> passing;
+
+    for (const auto& preset : presets)
+        if (filter.passes (preset))
+            passing.push_back (preset);
+
+    return passing;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "library/KrLibraryManager.h"
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+// What a scan of the library folder finds, by the listing rules: every preset file below the
+// folder in the listing's order, the first file of a name listed and later ones left out (names
+// compared exactly); the authors in the order their presets were found; the presets then ordered
+// by author and name, and those the browser's filter lets through. Touches no manager: it runs
+// on any thread, and the manager takes the result on the message thread.
+class KrPresetScan
+{
+public:
+    using Preset = KrLibraryManager::KrPresetItemWithOptions;
+    using NameIndex = std::unordered_map<juce::String, size_t>;
+
+    using Filter = KrLibraryManager::PresetFilter;
+
+    // Reads the folder now, on the calling thread. shouldStop is asked between files; a scan it
+    // stops is not complete.
+    static KrPresetScan of (const juce::File& folder, const Filter& filter,
+                            const std::function<bool()>& shouldStop = {});
+
+    // The list's order: by author, then by name, both exactly (code points, so upper case before
+    // lower case and an empty author first).
+    static void sort (std::vector<Preset>& presets);
+    // Where each name stands in the list.
+    static NameIndex indexByName (const std::vector<Preset>& presets);
+    // "ALL", then every distinct non-empty author of the presets, in their order.
+    static juce::StringArray authorsOf (const std::vector<Preset>& presets);
+    // The presets the filter lets through, in their order.
+    static std::vector<Preset> filtered (const std::vector<Preset>& presets, const Filter& filter);
+
+    bool complete = false;
+    std::vector<Preset> presets;
+    NameIndex presetIndex;
+    juce::StringArray authors;
+    Filter filter;
+    std::vector<Preset> displayed;
+};

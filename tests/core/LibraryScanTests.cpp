@@ -1,0 +1,210 @@
+#include "library/KrLibraryManager.h"
+#include "library/KrThreadPool.h"
+#include "support/LibraryTestSupport.h"
+#include "support/SaturatedPool.h"
+#include "support/TestSupport.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+using testing_support::LibraryFixture;
+using testing_support::namesOf;
+using testing_support::pumpMessages;
+using testing_support::pumpUntil;
+using testing_support::SaturatedPool;
+using testing_support::writePreset;
+
+juce::StringArray entriesOf (const std::vector<KrLibraryManager::KrPresetItemWithOptions>& presets)
+{
+    juce::StringArray entries;
+
+    for (const auto& p : presets)
+        entries.add (p.name + " / " + p.author);
+
+    return entries;
+}
+
+// Waits, without running the message loop, until the pool has no job left: a background scan's
+// result then waits for the message thread.
+bool waitForIdlePool (juce::ThreadPool& pool)
+{
+    for (int i = 0; i < 60000 && pool.getNumJobs() > 0; ++i)
+        juce::Thread::sleep (1);
+
+    return pool.getNumJobs() == 0;
+}
+} // namespace
+
+// Which file of a name is listed, and under which author, follows the listing order (the
+// folder's own files first, then each deeper level, each level in code-point order of the
+// paths); names are compared exactly after cleaning, so case, composed and decomposed accents
+// and surrounding blanks decide. Many more files than a small library's make the scan read on
+// several threads; the first file of each name still wins.
+TEST_F (LibraryFixture, TheFirstFileOfANameIsListedAndItsAuthorsInTheOrderFound)
+{
+    const juce::String composed = juce::CharPointer_UTF8 ("Caf\xc3\xa9");
+    const juce::String decomposed = juce::CharPointer_UTF8 ("Cafe\xcc\x81");
+
+    const struct
+    {
+        const char* file;
+        juce::String name, author;
+    } files[] {
+        { "A-B 1", "A/B", "b" },
+        { "A-B 2", "A-B", "Late" }, // the same name once cleaned
+        { "Ar", "Pad", "A" },       // before "Pad.krvl" in the listing
+        { "Cafe1", composed, "a" },
+        { "Cafe2", decomposed, "ALL" }, // another name; the author list holds "ALL" once
+        { "Lead1", " Lead ", "b" },
+        { "Lead2", "Lead", "Late" }, // the same name once cleaned
+        { "Pad", "Pad", "Late" },
+        { "Zed", "PAD", "A" },        // another name
+        { "sub/pad", "pad", "a" },    // another name
+        { "sub/Pad", "Pad", "Late" }, // deeper
+    };
+
+    for (const auto& f : files)
+        writePreset (folder / (juce::String (f.file) + ".krvl"), f.name, f.author);
+
+    for (auto* broken : { "Broken1.krvl", "Broken2.krvl" })
+        (folder / broken).replaceWithText ("not a document");
+
+    constexpr int fillers = 1200;
+
+    for (int i = 0; i < fillers; ++i)
+    {
+        const auto name = "Fill " + juce::String (i).paddedLeft ('0', 4);
+        writePreset (folder / ("fill/" + name + ".krvl"), name, "Filler");
+        writePreset (folder / ("fill/late/" + name + ".krvl"), name, "Late");
+    }
+
+    library.rescanPresets();
+
+    juce::StringArray expected { " / ", "PAD / A", "Pad / A", decomposed + " / ALL" };
+
+    for (int i = 0; i < fillers; ++i)
+        expected.add ("Fill " + juce::String (i).paddedLeft ('0', 4) + " / Filler");
+
+    expected.addArray ({ composed + " / a", "pad / a", "A-B / b", "Lead / b" });
+    EXPECT_EQ (entriesOf (library.getAllPresets()), expected);
+    EXPECT_EQ (entriesOf (library.getDisplayedPresets()), expected);
+    EXPECT_EQ (library.getAuthorList(), juce::StringArray ({ "ALL", "b", "A", "a", "Filler" }));
+
+    // Every lookup finds its own entry, also once the list has lost one.
+    library.removePresetWithName ("PAD");
+    EXPECT_FALSE (library.containsPresetWithName ("PAD"));
+    EXPECT_EQ (library.findPresetWithName ("PAD"), nullptr);
+
+    for (const auto& preset : library.getAllPresets())
+    {
+        ASSERT_TRUE (library.containsPresetWithName (preset.name)) << preset.name;
+        ASSERT_EQ (library.findPresetWithName (preset.name), &preset) << preset.name;
+    }
+
+    EXPECT_FALSE (library.containsPresetWithName ("pAD"));
+    EXPECT_FALSE (library.containsPresetWithName ("Cafe"));
+}
+
+//==============================================================================================
+// The browser's scan reads the folder on the pool: until the message thread takes its result the
+// lists stay as they were, then they change and the listeners hear it as from a rescan.
+TEST_F (LibraryFixture, ABackgroundScanChangesTheListsOnlyWhenTheMessageThreadTakesItsResult)
+{
+    writePreset (folder / "Amber.krvl", "Amber", "A");
+    library.rescanPresets();
+    writePreset (folder / "Bloom.krvl", "Bloom", "B");
+    log.events.clear();
+
+    {
+        SaturatedPool busy (owner.getThreadPool());
+        library.rescanPresetsInBackground();
+        EXPECT_TRUE (library.isBackgroundScanPending());
+        pumpMessages (50);
+        EXPECT_EQ (namesOf (library.getAllPresets()), juce::StringArray ({ "Amber" }));
+        EXPECT_TRUE (log.events.isEmpty());
+    }
+
+    ASSERT_TRUE (pumpUntil ([this] { return ! library.isBackgroundScanPending(); }, 60000));
+    EXPECT_EQ (namesOf (library.getAllPresets()), juce::StringArray ({ "Amber", "Bloom" }));
+    EXPECT_EQ (namesOf (library.getDisplayedPresets()), juce::StringArray ({ "Amber", "Bloom" }));
+    EXPECT_EQ (library.getAuthorList(), juce::StringArray ({ "ALL", "A", "B" }));
+    EXPECT_EQ (log.events, juce::StringArray ({ "authorList", "presetList", "presetList" }));
+}
+
+// A scan started after a background one reads newer files: the background one's result, queued
+// or already read, is never taken over it.
+TEST_F (LibraryFixture, AScanStartedLaterWinsOverABackgroundScan)
+{
+    auto& pool = owner.getThreadPool();
+    writePreset (folder / "Amber.krvl", "Amber", "A");
+    library.rescanPresets();
+
+    // Still queued when the file operation's scan comes.
+    {
+        SaturatedPool busy (pool);
+        library.rescanPresetsInBackground();
+        writePreset (folder / "Bloom.krvl", "Bloom", "B");
+        library.rescanPresets();
+        EXPECT_FALSE (library.isBackgroundScanPending());
+    }
+
+    // Already read, its result waiting for the message thread.
+    library.rescanPresetsInBackground();
+    ASSERT_TRUE (waitForIdlePool (pool));
+    writePreset (folder / "Cedar.krvl", "Cedar", "C");
+    library.rescanPresets();
+
+    log.events.clear();
+    pumpMessages (200);
+    EXPECT_EQ (namesOf (library.getAllPresets()), juce::StringArray ({ "Amber", "Bloom", "Cedar" }));
+    EXPECT_TRUE (log.events.isEmpty());
+    EXPECT_FALSE (library.isBackgroundScanPending());
+}
+
+// The filter the scan's list was filtered with may have changed by the time it arrives.
+TEST_F (LibraryFixture, ABackgroundScanIsShownThroughTheFilterAsItIsWhenItArrives)
+{
+    for (auto name : { "Dark Pad", "Warm Keys" })
+        writePreset (folder / (juce::String (name) + ".krvl"), name, "A");
+
+    library.rescanPresets();
+    writePreset (folder / "PADS.krvl", "PADS", "A");
+
+    {
+        SaturatedPool busy (owner.getThreadPool());
+        library.rescanPresetsInBackground();
+        library.setSearchFilterText ("pad");
+        EXPECT_EQ (namesOf (library.getDisplayedPresets()), juce::StringArray ({ "Dark Pad" }));
+    }
+
+    ASSERT_TRUE (pumpUntil ([this] { return ! library.isBackgroundScanPending(); }, 60000));
+    EXPECT_EQ (namesOf (library.getDisplayedPresets()), juce::StringArray ({ "Dark Pad", "PADS" }));
+}
+
+// An instance may go while its scan still reads: it takes the queued scan away and waits for a
+// running one, and the result of a finished one never reaches it.
+TEST (LibraryScanLifetime, AnInstanceThatGoesTakesItsScanAlong)
+{
+    testing_support::ScratchFolder scratch;
+
+    for (int i = 0; i < 2000; ++i)
+        writePreset (scratch / ("many/Preset " + juce::String (i) + ".krvl"), "Preset " + juce::String (i), "A");
+
+    for (const auto waitForTheRead : { false, true })
+    {
+        SCOPED_TRACE (waitForTheRead ? "read, its result queued" : "reading");
+        const auto pool = KrThreadPool::getShared(); // outlives the owner
+        auto owner = std::make_unique<testing_support::LibraryTestOwner>();
+        owner->getLibraryManager().setLibraryPath (scratch / "many");
+        owner->getLibraryManager().rescanPresetsInBackground();
+
+        if (waitForTheRead)
+        {
+            ASSERT_TRUE (waitForIdlePool (*pool));
+        }
+
+        owner.reset();
+        EXPECT_FALSE (pool->getNamesOfAllJobs (false).contains (KrLibraryManager::scanJobName));
+        pumpMessages (100);
+    }
+}
