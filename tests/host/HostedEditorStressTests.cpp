@@ -37,10 +37,18 @@ public:
     int blocks() const { return numBlocks; }
 
     // A block takes well under a millisecond; one that waited for the editor's work (a layout,
-    // a page, a paint) takes as long as that work. The limit leaves room for a loaded machine and
-    // the sanitizer builds.
+    // a page, a paint) takes as long as that work. The limit leaves room for a loaded machine;
+    // under the sanitizers, where the runtime now and then stops every thread for its own
+    // bookkeeping, far more.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    static constexpr double blockLimitMilliseconds = 2000.0;
+#else
     static constexpr double blockLimitMilliseconds = 100.0;
-    double longestBlockMilliseconds() const { return longestBlock; }
+#endif
+    double longestBlockMilliseconds() const
+    {
+        return longestBlock;
+    }
 
 private:
     void run()
