@@ -3,7 +3,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
- #include <emmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace tables
@@ -229,7 +229,9 @@ bool KrXmlCheck::feed (const char* data, size_t size)
                 }
                 break;
 
-            case State::outside: p = consumeOutside (p, end); break;
+            case State::outside:
+                p = consumeOutside (p, end);
+                break;
             case State::content:
                 // Whole tokens at speed while no listener follows; the rest resumably.
                 if (listener == nullptr)
@@ -238,7 +240,9 @@ bool KrXmlCheck::feed (const char* data, size_t size)
                 if (p < end && state == State::content && ! failed)
                     p = consumeContent (p, end);
                 break;
-            case State::lessThan: p = consumeLessThan (p); break;
+            case State::lessThan:
+                p = consumeLessThan (p);
+                break;
 
             case State::bang:
                 // Comments anywhere, CDATA sections inside elements; nothing else ("<!DOCTYPE").
@@ -261,12 +265,24 @@ bool KrXmlCheck::feed (const char* data, size_t size)
                 ++p;
                 break;
 
-            case State::literal: p = consumeLiteral (p, end); break;
-            case State::comment: p = consumeComment (p, end); break;
-            case State::processingInstruction: p = consumeProcessingInstruction (p, end); break;
-            case State::cdata: p = consumeCdata (p, end); break;
-            case State::startName: p = consumeStartName (p, end); break;
-            case State::inTag: p = consumeInTag (p, end); break;
+            case State::literal:
+                p = consumeLiteral (p, end);
+                break;
+            case State::comment:
+                p = consumeComment (p, end);
+                break;
+            case State::processingInstruction:
+                p = consumeProcessingInstruction (p, end);
+                break;
+            case State::cdata:
+                p = consumeCdata (p, end);
+                break;
+            case State::startName:
+                p = consumeStartName (p, end);
+                break;
+            case State::inTag:
+                p = consumeInTag (p, end);
+                break;
 
             case State::emptyTagEnd:
                 if (*p != '>')
@@ -276,7 +292,9 @@ bool KrXmlCheck::feed (const char* data, size_t size)
                 endStartTag (true);
                 break;
 
-            case State::attributeName: p = consumeAttributeName (p, end); break;
+            case State::attributeName:
+                p = consumeAttributeName (p, end);
+                break;
 
             case State::beforeEquals:
                 p = skipSpaces (p, end);
@@ -306,9 +324,15 @@ bool KrXmlCheck::feed (const char* data, size_t size)
                 }
                 break;
 
-            case State::attributeValue: p = consumeValue (p, end); break;
-            case State::reference: p = consumeReference (p, end); break;
-            case State::endName: p = consumeEndName (p, end); break;
+            case State::attributeValue:
+                p = consumeValue (p, end);
+                break;
+            case State::reference:
+                p = consumeReference (p, end);
+                break;
+            case State::endName:
+                p = consumeEndName (p, end);
+                break;
 
             case State::afterEndName:
                 p = skipSpaces (p, end);
@@ -360,7 +384,8 @@ const unsigned char* KrXmlCheck::consumeWholeTokens (const unsigned char* p, con
         }
 
         const auto c = q[1];
-        const auto* r = c == '/' ? wholeEndTag (q + 2, end) : is (c, nameByte) ? wholeStartTag (q + 1, end) : nullptr;
+        const auto* r = c == '/' ? wholeEndTag (q + 2, end) : is (c, nameByte) ? wholeStartTag (q + 1, end)
+                                                                               : nullptr;
 
         if (r == nullptr || failed || state != State::content)
             return failed ? end : (r == nullptr ? q : r);
@@ -467,15 +492,21 @@ const unsigned char* KrXmlCheck::wholeStartTag (const unsigned char* const tagSt
             }
 
             longestValue = juce::jmax (longestValue, longest);
-            openNameStarts.push_back (openNames.size());
-            openNames.append (reinterpret_cast<const char*> (tagStart), (size_t) (nameEnd - tagStart));
 
+            // An empty element opens and closes here: only an element left open is kept.
             if (c == '/')
             {
-                endElement();
+                if (! inElement())
+                {
+                    rootSeen = true;
+                    state = State::outside;
+                }
+
                 return afterSpaces + 2;
             }
 
+            openNameStarts.push_back (openNames.size());
+            openNames.append (reinterpret_cast<const char*> (tagStart), (size_t) (nameEnd - tagStart));
             state = State::content;
             return afterSpaces + 1;
         }
@@ -592,9 +623,7 @@ const unsigned char* KrXmlCheck::consumeContent (const unsigned char* p, const u
     }
     else if (*p == '&')
     {
-        referenceText.clear();
-        afterReference = State::content;
-        state = State::reference;
+        return startReference (p, end, State::content);
     }
     else
     {
@@ -898,9 +927,7 @@ const unsigned char* KrXmlCheck::consumeValue (const unsigned char* p, const uns
     }
     else if (*p == '&')
     {
-        referenceText.clear();
-        afterReference = State::attributeValue;
-        state = State::reference;
+        return startReference (p, end, State::attributeValue);
     }
     else
     {
@@ -909,6 +936,31 @@ const unsigned char* KrXmlCheck::consumeValue (const unsigned char* p, const uns
     }
 
     return p + 1;
+}
+
+const unsigned char* KrXmlCheck::startReference (const unsigned char* ampersand, const unsigned char* end, State within)
+{
+    // Mostly the whole reference is in this piece: it passes as it stands.
+    if (const auto* referenceEnd = wholeReference (ampersand + 1, end))
+    {
+        if (! failed && listener != nullptr)
+        {
+            if (within == State::attributeValue)
+                listener->attributeValue (viewOf (ampersand, referenceEnd));
+            else
+                listener->text (viewOf (ampersand, referenceEnd));
+        }
+
+        if (within == State::attributeValue)
+            valueLength += (size_t) (referenceEnd - ampersand);
+
+        return referenceEnd;
+    }
+
+    referenceText.clear();
+    afterReference = within;
+    state = State::reference;
+    return ampersand + 1;
 }
 
 const unsigned char* KrXmlCheck::consumeReference (const unsigned char* p, const unsigned char* end)
@@ -942,12 +994,13 @@ const unsigned char* KrXmlCheck::consumeReference (const unsigned char* p, const
 
         if (listener != nullptr)
         {
-            const auto whole = "&" + referenceText + ";";
+            // The whole reference, "&" to ";", in a buffer that is reused.
+            wholeReferenceText.assign (1, '&').append (referenceText) += ';';
 
             if (state == State::attributeValue)
-                listener->attributeValue (whole);
+                listener->attributeValue (wholeReferenceText);
             else
-                listener->text (whole);
+                listener->text (wholeReferenceText);
         }
 
         return p;

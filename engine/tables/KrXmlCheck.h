@@ -122,6 +122,7 @@ private:
     const unsigned char* consumeInTag (const unsigned char* p, const unsigned char* end);
     const unsigned char* consumeAttributeName (const unsigned char* p, const unsigned char* end);
     const unsigned char* consumeValue (const unsigned char* p, const unsigned char* end);
+    const unsigned char* startReference (const unsigned char* ampersand, const unsigned char* end, State within);
     const unsigned char* consumeReference (const unsigned char* p, const unsigned char* end);
     const unsigned char* consumeEndName (const unsigned char* p, const unsigned char* end);
 
@@ -146,7 +147,7 @@ private:
     std::string openNames;
     std::vector<size_t> openNameStarts;
     std::string name;
-    std::string referenceText;
+    std::string referenceText, wholeReferenceText;
     std::unordered_set<std::string> distinctNames;
 };
 } // namespace tables

@@ -1,3 +1,5 @@
+#include "engine/tables/EmbeddedResources.h"
+#include "engine/tables/FactoryPresets.h"
 #include "engine/tables/KrXmlCheck.h"
 #include "engine/tables/KrXmlFiles.h"
 #include <gtest/gtest.h>
@@ -160,4 +162,63 @@ TEST (XmlCheck, BoundsNestingSizeNodesAndNames)
     limits.maxDistinctNames = 0;
     const std::string manyNames = "<a x=\"1\" y=\"2\"><b z=\"3\"/></a>";
     EXPECT_TRUE (KrXmlCheck::isWellFormed (manyNames.data(), manyNames.size(), limits));
+}
+
+// A factory preset with random damage (bytes replaced, dropped or doubled anywhere): the verdict
+// is the same whatever pieces the reads split it into, and what the check takes, the reader's
+// parser reads.
+TEST (XmlCheck, DamagedPresetsGetOneVerdictWhateverTheReadsAndWhatPassesParses)
+{
+    int size = 0;
+    const auto* data = tables::lookupEmbeddedResource (tables::factoryPresetFiles.front().resourceName, size);
+    const std::string preset (data, (size_t) size);
+    ASSERT_TRUE (KrXmlCheck::isWellFormed (preset.data(), preset.size()));
+
+    juce::Random random (7);
+    int taken = 0;
+
+    for (int round = 0; round < 200; ++round)
+    {
+        auto damaged = preset;
+
+        for (int damage = 1 + random.nextInt (3); --damage >= 0;)
+        {
+            const auto at = (size_t) random.nextInt ((int) damaged.size());
+            const char bytes[] = "<>/\"'=&;!?-[] \r\na\0\xc3";
+
+            switch (random.nextInt (3))
+            {
+                case 0:
+                    damaged[at] = bytes[random.nextInt ((int) sizeof (bytes) - 1)];
+                    break;
+                case 1:
+                    damaged.erase (at, 1);
+                    break;
+                default:
+                    damaged.insert (at, 1, damaged[at]);
+                    break;
+            }
+        }
+
+        SCOPED_TRACE (round);
+        const auto whole = KrXmlCheck::isWellFormed (damaged.data(), damaged.size());
+        KrXmlCheck inPieces;
+
+        for (size_t i = 0; i < damaged.size();)
+        {
+            const auto piece = juce::jmin ((size_t) (1 + random.nextInt (100)), damaged.size() - i);
+            inPieces.feed (damaged.data() + i, piece);
+            i += piece;
+        }
+
+        EXPECT_EQ (inPieces.finish(), whole);
+
+        if (whole)
+        {
+            ++taken;
+            EXPECT_NE (tables::parseXmlText (damaged.data(), damaged.size()), nullptr);
+        }
+    }
+
+    EXPECT_GT (taken, 0) << "some damage (inside a value or the text) leaves the document well formed";
 }
