@@ -4,6 +4,7 @@
 #include "engine/tables/FactoryPresets.h"
 #include "support/LibraryTestSupport.h"
 #include <functional>
+#include <set>
 
 // Every reader of XML documents from outside, against a document nested 100,000 levels deep
 // (what a shared project or a downloaded preset can carry; the framework's parser recurses once
@@ -228,5 +229,64 @@ TEST_F (OutsideDocuments, EveryReaderRefusesDeepNestingAndTakesTheDeepestDocumen
         EXPECT_TRUE (reader.takes (reader.ours));
         emptyTheLibrary();
         EXPECT_FALSE (reader.takes (nestedInsideTheRoot (reader.ours, 100000)));
+    }
+}
+
+namespace
+{
+struct Measures
+{
+    int depth = 0;
+    size_t nodes = 0;
+    std::set<juce::String> names;
+};
+
+void measure (const juce::XmlElement& element, int depth, Measures& m)
+{
+    m.depth = juce::jmax (m.depth, depth);
+    m.nodes += 1 + (size_t) element.getNumAttributes();
+    m.names.insert (element.getTagName());
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        m.names.insert (element.getAttributeName (i));
+
+    for (auto* child : element.getChildIterator())
+        measure (*child, depth + 1, m);
+}
+} // namespace
+
+// The reader's limits leave room to grow: every factory preset and a full host state stay within
+// a quarter of each (nesting, length, elements and attributes, distinct names).
+TEST (OutsideDocumentLimits, LeaveOurDocumentsFourTimesTheRoomTheyTake)
+{
+    std::vector<std::pair<juce::String, juce::String>> documents;
+
+    for (const auto& row : tables::factoryPresetFiles)
+    {
+        int size = 0;
+        const auto* data = tables::lookupEmbeddedResource (row.resourceName, size);
+        documents.emplace_back (row.fileName, juce::String::fromUTF8 (data, size));
+    }
+
+    KrProcessor processor;
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    documents.emplace_back ("the host state", textOf (state));
+
+    const auto limits = tables::outsideDocumentLimits();
+
+    for (const auto& [name, text] : documents)
+    {
+        SCOPED_TRACE (name);
+        const auto root = juce::parseXML (text);
+        ASSERT_NE (root, nullptr);
+        Measures m;
+        measure (*root, 1, m);
+
+        EXPECT_LE (m.depth * 4, limits.maxDepth);
+        EXPECT_LE ((size_t) text.getNumBytesAsUTF8() * 4, limits.maxBytes);
+        EXPECT_LE (m.nodes * 4, limits.maxNodes);
+        EXPECT_LE (m.names.size() * 4, limits.maxDistinctNames);
+        EXPECT_NE (tables::parseXmlText (text.toRawUTF8(), text.getNumBytesAsUTF8()), nullptr);
     }
 }
