@@ -6,6 +6,7 @@
 #include "engine/chords/KrMidiRepeater.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/KrIconCache.h"
+#include "engine/tables/KrXmlFiles.h"
 #include "sampler/KrSampler.h"
 
 KrProcessor::KrProcessor()
@@ -255,12 +256,13 @@ void KrProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void KrProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // A chunk that is too short, has another magic number, does not parse or has another root
-    // leaves the state as it is.
+    // A chunk that is too short, has another magic number, does not parse, is nested too deep
+    // or has another root leaves the state as it is. The chunk is outside input (a shared
+    // project carries it): its document goes through the reader every outside document does.
     if (data == nullptr || sizeInBytes < 9)
         return;
 
-    const auto root = getXmlFromBinary (data, sizeInBytes);
+    const auto root = tables::parseXmlStateBlock (data, sizeInBytes);
 
     if (root == nullptr || ! root->hasTagName (KrIds::stateIdentifier))
         return;

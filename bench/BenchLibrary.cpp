@@ -108,6 +108,24 @@ juce::String compactPresetText (int factoryRow)
 
     return root->toString();
 }
+
+void writeWithRootAttributes (const juce::File& file, const juce::String& attributes)
+{
+    file.getParentDirectory().createDirectory();
+    juce::FileOutputStream out (file);
+    out.setPosition (0);
+    out.truncate();
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<KrPresetTag " << attributes
+        << " favorite=\"0\">\r\n  <description>d</description>\r\n  <chordsModel/>\r\n</KrPresetTag>\r\n";
+}
+
+void writeRandomBytes (const juce::File& file, int size)
+{
+    file.getParentDirectory().createDirectory();
+    juce::MemoryBlock bytes ((size_t) size);
+    juce::Random (31).fillBitsRandomly (bytes.getData(), bytes.getSize());
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+}
 } // namespace
 
 BenchLargeLibrary::BenchLargeLibrary (int count)
@@ -144,6 +162,22 @@ BenchLargeLibrary::~BenchLargeLibrary()
     folder.deleteRecursively();
 }
 
+BenchLargeFiles::BenchLargeFiles()
+{
+    constexpr int megabyte = 1024 * 1024;
+    folder.deleteRecursively();
+    writeWithRootAttributes (file (0), "name=\"" + juce::String::repeatedString ("n", 50 * megabyte) + "\"");
+    writeRandomBytes (file (1), 50 * megabyte);
+    writeWithRootAttributes (file (2), "name=\"" + juce::String::repeatedString ("n", 15 * megabyte) + "\"");
+    writeRandomBytes (file (3), 15 * megabyte);
+    writeWithRootAttributes (references(), "name=\"Hostile\" author=\"" + juce::String::repeatedString ("&amp;", 1000 * 1000) + "\"");
+}
+
+BenchLargeFiles::~BenchLargeFiles()
+{
+    folder.deleteRecursively();
+}
+
 BenchLargeLibrary& benchLargeLibrary (int count)
 {
     static std::map<int, std::unique_ptr<BenchLargeLibrary>> libraries;
@@ -153,4 +187,10 @@ BenchLargeLibrary& benchLargeLibrary (int count)
         library = std::make_unique<BenchLargeLibrary> (count);
 
     return *library;
+}
+
+BenchLargeFiles& benchLargeFiles()
+{
+    static BenchLargeFiles instance;
+    return instance;
 }

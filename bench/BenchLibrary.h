@@ -53,3 +53,25 @@ public:
 };
 
 BenchLargeLibrary& benchLargeLibrary (int count);
+
+// Single files larger than any preset, each in a library folder of its own: a name of 50 MB,
+// 50 MB of random bytes, and the same at 15 MB (within what a document from outside may be).
+// Also, for the edits, a preset whose author is a million references ("&amp;", 5 MB). Built
+// once per process, on first use.
+class BenchLargeFiles
+{
+public:
+    BenchLargeFiles();
+    ~BenchLargeFiles();
+
+    static constexpr int numLibraries = 4;
+    static inline const char* const libraryNames[numLibraries] { "50 MB name", "50 MB random bytes", "15 MB name", "15 MB random bytes" };
+    juce::File library (int index) const { return folder.getChildFile (libraryNames[index]); }
+    // The one file of that library.
+    juce::File file (int index) const { return library (index).getChildFile ("Hostile.krvl"); }
+    juce::File references() const { return folder.getChildFile ("references.krvl"); }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velamor-bench-large");
+};
+
+BenchLargeFiles& benchLargeFiles();

@@ -4,8 +4,10 @@
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/tables/ApplicationFolders.h"
+#include "engine/tables/EmbeddedResources.h"
 #include "engine/tables/FactoryPresets.h"
 #include "engine/tables/IdentifierStrings.h"
+#include "engine/tables/KrXmlCheck.h"
 #include "library/KrLibraryManager.h"
 #include <benchmark/benchmark.h>
 
@@ -53,6 +55,60 @@ void scanLibraryWithHostileFiles (benchmark::State& state)
 
     if (library.getAllPresets().size() != (size_t) BenchHostileLibrary::numListed)
         state.SkipWithError ("the hostile files were not listed as expected");
+}
+
+// The well-formedness pass alone (the check every document from outside passes, which builds
+// no tree) over one factory preset in memory: its share of a scan, without the reads.
+void checkPresetDocument (benchmark::State& state)
+{
+    int size = 0;
+    const auto* data = tables::lookupEmbeddedResource (factoryPresetFiles.front().resourceName, size);
+
+    for (auto _ : state)
+        if (! tables::KrXmlCheck::isWellFormed (data, (size_t) size))
+            state.SkipWithError ("a factory preset was refused");
+
+    state.SetBytesProcessed (state.iterations() * size);
+}
+
+// A scan of a library of one file larger than any preset (BenchLargeFiles): a file beyond the
+// limit of a document from outside is refused unread; one within it is read once, keeping only
+// what the entry takes.
+void scanLargeFile (benchmark::State& state)
+{
+    BenchInstance instance;
+    auto& library = instance.library;
+    library.setLibraryPath (benchLargeFiles().library ((int) state.range (0)));
+
+    for (auto _ : state)
+        library.rescanPresets();
+
+    state.SetLabel (BenchLargeFiles::libraryNames[state.range (0)]);
+}
+
+// The favourite's star clicked on a preset whose file is hostile (0: a million references in its
+// author, 1: a 50 MB name, 2: 50 MB of random bytes): the edit reads the file again. The file
+// is put back before each click (untimed), as the edit rewrites a file it can read.
+void editHostileFile (benchmark::State& state)
+{
+    BenchInstance instance;
+    auto& library = instance.library;
+    auto& large = benchLargeFiles();
+    const juce::File sources[] { large.references(), large.file (0), large.file (1) };
+    const auto folder = large.folder.getChildFile ("edited");
+    const auto preset = folder.getChildFile ("Hostile.krvl");
+    folder.createDirectory();
+    library.setLibraryPath (folder);
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        sources[state.range (0)].copyFileTo (preset);
+        state.ResumeTiming();
+        library.setPresetFavorite ("Hostile");
+    }
+
+    folder.deleteRecursively();
 }
 
 // Read under the callback lock, which the load job holds while it applies a preset.
@@ -157,5 +213,9 @@ void startToListed (benchmark::State& state)
 
 BENCHMARK (startToListed)->Arg (10000)->Arg (100000)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (scanLibrary)->Unit (benchmark::kMillisecond);
+BENCHMARK (checkPresetDocument)->Unit (benchmark::kMicrosecond);
 BENCHMARK (loadPreset)->Unit (benchmark::kMillisecond);
 BENCHMARK (scanLibraryWithHostileFiles)->Unit (benchmark::kMillisecond);
+BENCHMARK (scanLargeFile)->DenseRange (0, BenchLargeFiles::numLibraries - 1)->Unit (benchmark::kMillisecond);
+// Each click is preceded by an untimed copy of up to 50 MB: a fixed count of clicks.
+BENCHMARK (editHostileFile)->DenseRange (0, 2)->Iterations (10)->Unit (benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include "library/KrLibraryOwner.h"
 #include <cmath>
 
+using tables::readXmlFile;
 using tables::writeXmlToFile;
 
 namespace
@@ -81,7 +82,7 @@ KrLookManager::KrLookManager (KrLibraryOwner& ownerToUse)
     if (! defaultLookFile.existsAsFile())
         return;
 
-    if (auto root = juce::parseXML (defaultLookFile); root != nullptr && root->hasTagName (KrIds::stateIdentifier))
+    if (auto root = readXmlFile (defaultLookFile); root != nullptr && root->hasTagName (KrIds::stateIdentifier))
         if (auto* look = root->getChildByName (lookDefaultTag))
             applyColoursFrom (*look);
 }
@@ -168,7 +169,7 @@ juce::Colour KrLookManager::getDefaultColourForDestination (KrDestinationsColour
     if (! defaultLookFile.existsAsFile())
         return factory;
 
-    const auto root = juce::parseXML (defaultLookFile);
+    const auto root = readXmlFile (defaultLookFile);
 
     if (root == nullptr || ! root->hasTagName (KrIds::stateIdentifier))
         return factory;
@@ -210,7 +211,7 @@ void KrLookManager::loadLookFile (const juce::File& file)
     if (! isLookFileExtension (file) || ! file.existsAsFile())
         return;
 
-    const auto root = juce::parseXML (file);
+    const auto root = readXmlFile (file);
 
     if (root == nullptr || ! (root->hasTagName (KrIds::lookTag) || root->hasTagName (KrIds::tzLookTag)))
         return;

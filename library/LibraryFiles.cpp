@@ -1,4 +1,5 @@
 #include "library/LibraryFiles.h"
+#include "engine/tables/KrXmlFiles.h"
 #include <cerrno>
 #include <cstring>
 
@@ -86,12 +87,28 @@ juce::File safeChildFile (const juce::File& folder, const juce::String& name)
 
 bool copyFileSafely (const juce::File& source, const juce::File& target)
 {
-    if (! source.existsAsFile() || target == juce::File() || target.isDirectory()
-        || ! target.getParentDirectory().createDirectory())
+    if (target == juce::File() || target.isDirectory() || ! target.getParentDirectory().createDirectory())
         return false;
 
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    return source.copyFileTo (temporary.getFile()) && temporary.overwriteTargetFileWithTemporary();
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        // The source is read as every document from outside is: a regular file of bounded size
+        // (a pipe or a link to an endless device would never end the copy).
+        if (! out.openedOk()
+            || ! tables::readRegularFile (source, tables::outsideDocumentLimits().maxBytes,
+                                          [&out] (const char* data, size_t size) { return out.write (data, size); }))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary();
 }
 
 namespace

@@ -21,7 +21,8 @@ juce::File safeChildFile (const juce::File& folder, const juce::String& name);
 
 // Copies a file onto a target through a hidden temporary file beside the target, which replaces
 // the target only once the copy is complete: a failed copy leaves the target as it was. Creates
-// the target's folder. False on failure.
+// the target's folder. Only a regular file no longer than a document from outside may be is
+// copied (never a pipe or a device). False on failure.
 bool copyFileSafely (const juce::File& source, const juce::File& target);
 
 // Writes bytes to a file without ever losing the one already there: they go to a hidden

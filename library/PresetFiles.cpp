@@ -1,197 +1,204 @@
 #include "library/PresetFiles.h"
 #include "engine/tables/IdentifierStrings.h"
+#include "engine/tables/KrXmlFiles.h"
 #include "library/KrPresetNames.h"
 #include <algorithm>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace library
 {
 namespace
 {
-// Attribute values longer than this are cut before parsing: the framework's parser appends each
-// character reference of a value to a growing string, at a cost that grows with the square of
-// the value's length. Far above any name, author or flag a scan reads.
-constexpr size_t maxAttributeValueBytes = 16 * 1024;
+using tables::KrXmlCheck;
 
-// Where a value longer than the limit is cut: never inside a UTF-8 sequence or a reference.
-size_t safeCutPoint (std::string_view value)
+// What the scan keeps of a preset file as the reader's check passes over it: the root's name,
+// author and favourite flag, and the root's first description, written out as a small document
+// of their own for the framework's parser. What it keeps is bounded (each value to the reader's
+// cut, the description to descriptionBytes), whatever the file holds; once the description has
+// passed it stops listening, and the check goes on alone to the end of the file.
+class PresetHead : public KrXmlCheck::Listener
 {
-    auto cut = maxAttributeValueBytes;
+public:
+    explicit PresetHead (KrXmlCheck& checkToFollow) : check (checkToFollow) { check.setListener (this); }
 
-    while (cut > 0 && (static_cast<unsigned char> (value[cut]) & 0xC0) == 0x80)
-        --cut;
-
-    if (cut == 0)
-        return 0;
-
-    if (const auto reference = value.rfind ('&', cut - 1); reference != std::string_view::npos)
-        if (const auto end = value.find (';', reference); end == std::string_view::npos || end >= cut)
-            cut = reference;
-
-    return cut;
-}
-
-// The document with every attribute value cut to maxAttributeValueBytes; everything else is
-// copied as it is. One pass: comments, CDATA, processing instructions and text are copied
-// whole, and quotes count only inside tags.
-std::string withLongAttributeValuesCut (std::string_view xml)
-{
-    constexpr auto npos = std::string_view::npos;
-    std::string out;
-    out.reserve (xml.size());
-    size_t i = 0;
-
-    const auto startsWith = [&] (std::string_view s) { return xml.compare (i, s.size(), s) == 0; };
-    const auto copyUpTo = [&] (size_t end) {
-        out.append (xml.substr (i, end - i));
-        i = end;
-    };
-    const auto copyThrough = [&] (std::string_view terminator) {
-        const auto found = xml.find (terminator, i);
-        copyUpTo (found == npos ? xml.size() : found + terminator.size());
-    };
-
-    while (i < xml.size())
+    // The kept document, once the check has passed the whole file.
+    std::unique_ptr<juce::XmlElement> parse() const
     {
-        if (xml[i] != '<')
-            copyUpTo (std::min (xml.find ('<', i), xml.size()));
-        else if (startsWith ("<!--"))
-            copyThrough ("-->");
-        else if (startsWith ("<![CDATA["))
-            copyThrough ("]]>");
-        else if (startsWith ("<?"))
-            copyThrough ("?>");
-        else if (startsWith ("<!"))
-            copyThrough (">");
-        else
-            for (out += xml[i++]; i < xml.size();)
-            {
-                const auto c = xml[i];
-
-                if (c != '"' && c != '\'')
-                {
-                    out += c;
-                    ++i;
-
-                    if (c == '>')
-                        break;
-
-                    continue;
-                }
-
-                const auto close = std::min (xml.find (c, i + 1), xml.size());
-                auto value = xml.substr (i + 1, close - i - 1);
-
-                if (value.size() > maxAttributeValueBytes)
-                    value = value.substr (0, safeCutPoint (value));
-
-                out += c;
-                out.append (value);
-
-                if (close < xml.size())
-                    out += c;
-
-                i = std::min (close + 1, xml.size());
-            }
+        return complete ? juce::parseXML (juce::String::fromUTF8 (document.data(), (int) document.size())) : nullptr;
     }
 
-    return out;
-}
-
-juce::String asText (const std::string& utf8) { return juce::String::fromUTF8 (utf8.data(), (int) utf8.size()); }
-
-// The text of a preset file up to its chord set, read in chunks: a scan needs the header and
-// the description, not the chord set, which is the bulk of the file. Empty when the file has
-// no chord set element (then the whole file is parsed).
-juce::String readTextBeforeChordSet (const juce::File& file)
-{
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return {};
-
-    constexpr std::string_view marker { "<chordsModel" };
-    juce::MemoryBlock text;
-    char chunk[4096];
-
-    for (;;)
+    void elementStarted (int depth, std::string_view name) override
     {
-        const auto read = in.read (chunk, (int) sizeof (chunk));
+        elementDepth = depth;
 
-        if (read <= 0)
-            return {};
-
-        const auto searchFrom = text.getSize() > marker.size() ? text.getSize() - marker.size() : 0;
-        text.append (chunk, (size_t) read);
-        const std::string_view bytes (static_cast<const char*> (text.getData()), text.getSize());
-        const auto found = bytes.find (marker, searchFrom);
-
-        if (found != std::string_view::npos)
-            return asText (withLongAttributeValuesCut (bytes.substr (0, found)));
+        if (depth == 1)
+        {
+            document = "<r";
+        }
+        else if (inDescription)
+        {
+            // Elements inside the description keep their place (the framework's text nodes end
+            // at them), not their names or attributes.
+            document += "<e";
+        }
+        else if (depth == 2 && ! descriptionSeen && isDescriptionTag (name))
+        {
+            document += "<description";
+            descriptionSeen = inDescription = true;
+            descriptionDepth = depth;
+        }
     }
-}
 
-// The whole file as a document (the scan's slow way, for files that are no plain preset).
-std::unique_ptr<juce::XmlElement> parseWholeFile (const juce::File& file)
-{
-    const auto text = file.loadFileAsString();
-    return juce::parseXML (asText (withLongAttributeValuesCut ({ text.toRawUTF8(), text.getNumBytesAsUTF8() })));
-}
+    void attributeStarted (std::string_view name) override
+    {
+        keepingValue = valueOpen = elementDepth == 1 && isKeptAttribute (name) && keptAttributes.insert (std::string (name)).second;
+        valueRoom = tables::maxAttributeValueBytes;
 
-// Whether the file's last bytes are the close tag of its root ("</tag>", blanks allowed): a file
-// cut off anywhere, by a copy or a write that stopped, is not. Reads only the file's tail.
-bool endsWithCloseTag (const juce::File& file, const juce::String& tag)
-{
-    juce::FileInputStream in (file);
+        if (valueOpen)
+            document.append (" ").append (name).append ("=\"");
+    }
 
-    if (! in.openedOk())
-        return false;
+    void attributeValue (std::string_view piece) override
+    {
+        // A value quoted with apostrophes may hold quotation marks.
+        if (keepingValue)
+            keepingValue = appendCut (piece, valueRoom, true);
+    }
 
-    constexpr juce::int64 tailSize = 4096;
-    in.setPosition (juce::jmax ((juce::int64) 0, in.getTotalLength() - tailSize));
-    juce::MemoryBlock tail;
-    in.readIntoMemoryBlock (tail);
+    void attributeEnded() override
+    {
+        if (valueOpen)
+            document += '"';
 
-    std::string_view text (static_cast<const char*> (tail.getData()), tail.getSize());
-    const auto dropTrailingBlanks = [&text] {
-        // XML's blanks; bytes of longer UTF-8 sequences are never among them.
-        while (! text.empty() && std::string_view (" \t\r\n").find (text.back()) != std::string_view::npos)
-            text.remove_suffix (1);
-    };
-    const auto dropSuffix = [&text] (std::string_view suffix) {
-        if (text.size() < suffix.size() || text.substr (text.size() - suffix.size()) != suffix)
-            return false;
+        keepingValue = valueOpen = false;
+    }
 
-        text.remove_suffix (suffix.size());
-        return true;
-    };
+    void startTagEnded (bool emptyElement) override
+    {
+        endsAtOnce = emptyElement;
 
-    dropTrailingBlanks();
+        if (elementDepth == 1 || inDescription)
+            document += emptyElement ? "/>" : ">";
+    }
 
-    if (! dropSuffix (">"))
-        return false;
+    void elementEnded (int depth) override
+    {
+        const auto wasEmpty = std::exchange (endsAtOnce, false);
+        elementDepth = depth - 1;
 
-    dropTrailingBlanks();
-    return dropSuffix (tag.toRawUTF8()) && dropSuffix ("</");
-}
+        if (depth == 1)
+            finish (wasEmpty ? "" : "</r>");
+        else if (inDescription && depth == descriptionDepth)
+            finish (wasEmpty ? "</r>" : "</description></r>");
+        else if (inDescription && ! wasEmpty)
+            document += "</e>";
+    }
 
-// The root element of a preset file with the children that come before the chord set. Falls
-// back to the whole document when the cut does not parse, misses the description, or the file
-// does not end as a whole document does (then only a complete document is listed).
-std::unique_ptr<juce::XmlElement> parsePresetHeader (const juce::File& file)
-{
-    const auto header = readTextBeforeChordSet (file);
+    void text (std::string_view piece) override
+    {
+        if (inDescription && ! appendCut (piece, descriptionRoom, false))
+            cutDescription();
+    }
 
-    if (header.isNotEmpty())
-        if (const auto outer = juce::XmlDocument (header).getDocumentElement (true))
-            if (auto root = juce::parseXML (header + "</" + outer->getTagName() + ">");
-                root != nullptr && root->getChildByName (descriptionTag) != nullptr
-                && endsWithCloseTag (file, root->getTagName()))
-                return root;
+    void cdataStarted() override
+    {
+        if (inDescription)
+            document += "<![CDATA[";
 
-    return parseWholeFile (file);
-}
+        inCdata = true;
+    }
+
+    void cdata (std::string_view piece) override
+    {
+        if (inDescription && ! appendCut (piece, descriptionRoom, false))
+            cutDescription();
+    }
+
+    void cdataEnded() override
+    {
+        if (inDescription)
+            document += "]]>";
+
+        inCdata = false;
+    }
+
+    void processingInstruction() override
+    {
+        // The framework's text nodes end at one.
+        if (inDescription)
+            document += "<?p?>";
+    }
+
+private:
+    static bool isKeptAttribute (std::string_view name) { return name == "name" || name == "author" || name == "favorite"; }
+
+    // The framework finds a child by its tag in any letter case.
+    static bool isDescriptionTag (std::string_view name)
+    {
+        return name.size() >= (size_t) descriptionTag.length() && name.size() <= 4 * (size_t) descriptionTag.length()
+               && juce::String::fromUTF8 (name.data(), (int) name.size()).equalsIgnoreCase (descriptionTag);
+    }
+
+    // Appends a piece of a value or text within the room left: a reference whole or not at
+    // all, a plain piece cut after a whole UTF-8 sequence. False once the room is used up.
+    bool appendCut (std::string_view piece, size_t& room, bool escapeQuotes)
+    {
+        auto size = juce::jmin (piece.size(), room);
+
+        if (size < piece.size())
+        {
+            if (piece.front() == '&')
+                size = 0;
+
+            while (size > 0 && (static_cast<unsigned char> (piece[size]) & 0xC0) == 0x80)
+                --size;
+        }
+
+        for (auto c : piece.substr (0, size))
+        {
+            if (escapeQuotes && c == '"')
+                document += "&quot;";
+            else
+                document += c;
+        }
+
+        room -= size;
+        return size == piece.size();
+    }
+
+    // The description ends where its room does: what is open in it is closed.
+    void cutDescription()
+    {
+        juce::String closing (inCdata ? "]]>" : "");
+
+        for (auto depth = elementDepth; depth > descriptionDepth; --depth)
+            closing << "</e>";
+
+        finish (closing + "</description></r>");
+    }
+
+    void finish (const juce::String& closing)
+    {
+        document += closing.toStdString();
+        complete = true;
+        inDescription = false;
+        check.setListener (nullptr);
+    }
+
+    // What a description may take of the file: far more than the description field shows.
+    static constexpr size_t descriptionBytes = 16 * 1024;
+
+    KrXmlCheck& check;
+    std::string document;
+    std::set<std::string> keptAttributes;
+    size_t valueRoom = 0, descriptionRoom = descriptionBytes;
+    int elementDepth = 0, descriptionDepth = 0;
+    bool keepingValue = false, valueOpen = false, endsAtOnce = false;
+    bool descriptionSeen = false, inDescription = false, inCdata = false, complete = false;
+};
 
 // Lines end at "\r\n", "\n" or "\r", as the description field counts them.
 bool isLineEnd (juce::juce_wchar c) { return c == '\n' || c == '\r'; }
@@ -229,10 +236,19 @@ KrLibraryManager::KrPresetItemWithOptions readPresetEntry (const juce::File& fil
 {
     KrLibraryManager::KrPresetItemWithOptions item;
 
-    // Any complete document is listed with what it carries, whatever its root tag; the name is
-    // cleaned, as it may become a file name (a duplicate, a rename). What a file can make the
-    // lists hold, and the browser lay out, is bounded.
-    if (auto root = parsePresetHeader (file))
+    // Any well-formed document is listed with what it carries, whatever its root tag; the name
+    // is cleaned, as it may become a file name (a duplicate, a rename). The file is read once,
+    // through the check every document from outside passes, keeping only what the entry needs:
+    // what a file can make the lists hold, and the browser lay out, is bounded.
+    const auto limits = tables::outsideDocumentLimits();
+    KrXmlCheck check ({ limits.maxDepth, limits.maxBytes, limits.maxNodes });
+    PresetHead head (check);
+
+    if (! tables::readRegularFile (file, limits.maxBytes, [&check] (const char* data, size_t size) { return check.feed (data, size); })
+        || ! check.finish())
+        return item;
+
+    if (auto root = head.parse())
     {
         item.name = KrPresetNames::cutToReadLimit (KrPresetNames::clean (root->getStringAttribute ("name")));
         item.author = KrPresetNames::cutToReadLimit (KrPresetNames::cleanAuthor (root->getStringAttribute ("author")));

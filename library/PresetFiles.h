@@ -14,9 +14,10 @@ inline constexpr int maxDescriptionCharacters = 200;
 inline constexpr int maxDescriptionLines = 20;
 
 // What a preset file carries for the lists: its (cleaned) name, author, description and
-// favourite flag. Any file that parses as a whole is read, whatever its root tag; the rest
-// give an empty entry. Names and authors are cut to KrPresetNames::maxReadLength, the
-// description by cutDescription.
+// favourite flag. Any regular file that is one well-formed document within the limits of every
+// document from outside is read, whatever its root tag; the rest give an empty entry. The file
+// is read once, keeping only what the entry takes. Names and authors are cut to
+// KrPresetNames::maxReadLength, the description by cutDescription.
 KrLibraryManager::KrPresetItemWithOptions readPresetEntry (const juce::File& file);
 
 // The text's first maxDescriptionCharacters characters, of those its first maxDescriptionLines

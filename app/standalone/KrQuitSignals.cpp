@@ -12,6 +12,9 @@ constexpr int quitSignals[] { SIGTERM, SIGINT };
 
 // The pipe's write end, for the handler (one program, one set of handlers).
 std::atomic<int> noticeEnd { -1 };
+// Whether the message loop runs, and so reads the pipe.
+std::atomic<bool> loopRuns { false };
+static_assert (std::atomic<bool>::is_always_lock_free, "read in a signal handler");
 struct sigaction previousActions[std::size (quitSignals)];
 } // namespace
 
@@ -25,6 +28,10 @@ KrQuitSignals::KrQuitSignals (std::function<void()> callback) : onQuitRequested 
 
     noticeEnd = pipeEnds[1];
     juce::LinuxEventLoop::registerFdCallback (pipeEnds[0], [this] (int) { readNotices(); });
+
+    // The first message the loop delivers.
+    loopRuns = false;
+    juce::MessageManager::callAsync ([] { loopRuns = true; });
 
     struct sigaction action
     {};
@@ -51,8 +58,19 @@ KrQuitSignals::~KrQuitSignals()
         close (end);
 }
 
-void KrQuitSignals::notify (int)
+void KrQuitSignals::notify (int signalNumber)
 {
+    // Before the message loop runs nothing reads the pipe, and the start may be stalled (a
+    // display that does not answer): the signal then ends the program as it would without
+    // this handler. signal() and raise() are safe here; the raised signal is delivered as the
+    // handler returns.
+    if (! loopRuns.load())
+    {
+        ::signal (signalNumber, SIG_DFL);
+        ::raise (signalNumber);
+        return;
+    }
+
     // write() is safe in a signal handler; a full pipe already holds a notice.
     const auto savedErrno = errno;
     const char notice = 1;

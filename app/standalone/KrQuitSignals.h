@@ -5,8 +5,10 @@
 // SIGTERM and SIGINT (a desktop logout, a service stop, kill, Ctrl+C in a terminal) as requests to
 // quit. The handler only writes a byte to a pipe, which is all a signal handler may safely do;
 // the message thread reads the pipe and calls onQuitRequested, where the program quits as its
-// close button does, writing its settings. While an object lives its handlers are installed; the
-// destructor restores the previous ones.
+// close button does, writing its settings. A signal that comes before the message loop runs
+// (while the program starts) ends the program at once, as the signal's default action does:
+// nothing would read the pipe, and a stalled start would never end. While an object lives its
+// handlers are installed; the destructor restores the previous ones.
 class KrQuitSignals
 {
 public:

@@ -191,3 +191,31 @@ TEST (LibraryFiles, ANameFromOutsideStaysInsideItsFolder)
         EXPECT_EQ (library::safeChildFile (folder, c.name), expected) << c.name;
     }
 }
+
+// What imports, exports and replaced presets copy: a regular file (a link to one is that file)
+// no longer than a document from outside may be. A pipe would hold the copy in open for ever, a
+// link to an endless device would fill the disk; a failed copy leaves the target as it was.
+TEST (LibraryFiles, ACopyTakesOnlyARegularFileOfBoundedLength)
+{
+    testing_support::ScratchFolder scratch;
+    const auto target = scratch / "target.krvl";
+    ASSERT_TRUE ((scratch / "source.krvl").replaceWithText ("<KrPresetTag/>"));
+    ASSERT_TRUE ((scratch / "source.krvl").createSymbolicLink (scratch / "linked.krvl", true));
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (scratch / "zero.krvl", true));
+    ASSERT_EQ (::mkfifo ((scratch / "pipe.krvl").getFullPathName().toRawUTF8(), 0644), 0);
+    {
+        juce::FileOutputStream out (scratch / "huge.krvl");
+        out.writeRepeatedByte (' ', tables::outsideDocumentLimits().maxBytes + 1);
+    }
+
+    for (auto refused : { "zero.krvl", "pipe.krvl", "huge.krvl", "missing.krvl" })
+    {
+        ASSERT_TRUE (target.replaceWithText ("kept"));
+        EXPECT_FALSE (library::copyFileSafely (scratch / refused, target)) << refused;
+        EXPECT_EQ (target.loadFileAsString(), "kept") << refused;
+    }
+
+    EXPECT_TRUE (library::copyFileSafely (scratch / "linked.krvl", target));
+    EXPECT_EQ (target.loadFileAsString(), "<KrPresetTag/>");
+    EXPECT_FALSE (target.isSymbolicLink());
+}

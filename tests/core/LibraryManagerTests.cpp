@@ -5,8 +5,10 @@
 #include "support/LibraryTestSupport.h"
 #include "support/SaturatedPool.h"
 #include "support/TestSupport.h"
+#include <climits>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -152,8 +154,9 @@ TEST_F (LibraryFixture, HugeNamesAuthorsAndDescriptionsAreCutWhenRead)
     }
 }
 
-// Only a whole document is listed under its name: a file cut off anywhere (a copy or a write
-// that stopped) is the one empty entry, so nobody picks a preset that cannot load.
+// Only a whole, well-formed document is listed under its name: a file cut off anywhere (a copy
+// or a write that stopped) or broken anywhere is the one empty entry, so nobody picks a preset
+// that cannot load.
 TEST_F (LibraryFixture, AFileThatDoesNotParseAsAWholeIsTheOneEmptyEntry)
 {
     writePreset (scratch / "Whole.krvl", "Whole", "A", false, "about it"); // outside the library
@@ -174,6 +177,12 @@ TEST_F (LibraryFixture, AFileThatDoesNotParseAsAWholeIsTheOneEmptyEntry)
         { "blanks inside the close tag", whole.trimEnd().dropLastCharacters (1) + "  >", true },
         { "cut inside the chord set", whole.substring (0, inChords), false },
         { "cut in the description", whole.substring (0, whole.indexOf ("about") + 2), false },
+        { "a tag broken inside the chord set", whole.replace ("<pad index=\"1\"/>", "<pad index=\"1\"/"), false },
+        { "a close tag naming another element", whole.replace ("</chordsModel>", "</chords>"), false },
+        { "an element left open inside the chord set", whole.replace ("<pad index=\"1\"/>", "<pad index=\"1\">"), false },
+        { "a broken reference in the chord set", whole.replace ("<pad index=\"1\"/>", "<pad index=\"1&\"/>"), false },
+        { "text after the end", whole + "trailing words", false },
+        { "a second root after the end", whole + "<KrPresetTag name=\"Other\"/>", false },
     };
 
     for (const auto& c : cases)
@@ -188,6 +197,46 @@ TEST_F (LibraryFixture, AFileThatDoesNotParseAsAWholeIsTheOneEmptyEntry)
         EXPECT_EQ (entry.author, c.listed ? "A" : "");
         EXPECT_EQ (entry.description, c.listed ? "about it" : "");
     }
+}
+
+// Only regular files are read, and none beyond what a document may be: a preset file that is a
+// link to an endless device or a pipe would make the scan read for ever or wait in open for a
+// writer. Each is an unreadable file: the one empty entry, a load that changes nothing, an edit
+// that writes nothing. A link to a regular file is read as that file.
+TEST_F (LibraryFixture, OnlyRegularFilesAreReadAndNoneBeyondWhatADocumentMayBe)
+{
+    writePreset (folder / "Good.krvl", "Good");
+    writePreset (scratch / "Elsewhere.krvl", "Linked");
+    ASSERT_TRUE ((scratch / "Elsewhere.krvl").createSymbolicLink (folder / "Linked.krvl", true));
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder / "Zero.krvl", true));
+    ASSERT_TRUE (juce::File ("/dev/null").createSymbolicLink (folder / "Null.krvl", true));
+    ASSERT_EQ (::mkfifo ((folder / "Pipe.krvl").getFullPathName().toRawUTF8(), 0644), 0);
+
+    // Well formed, and one byte longer than a document from outside may be.
+    {
+        juce::FileOutputStream out (folder / "Huge.krvl");
+        out << "<KrPresetTag name=\"Huge\"><description>d</description><chordsModel/>";
+        out.writeRepeatedByte (' ', tables::outsideDocumentLimits().maxBytes);
+        out << "</KrPresetTag>";
+    }
+
+    library.rescanPresets();
+    EXPECT_EQ (namesOf (library.getAllPresets()), juce::StringArray ({ "", "Good", "Linked" }));
+
+    for (auto name : { "Zero", "Null", "Pipe", "Huge" })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (tables::readXmlFile (folder / (juce::String (name) + ".krvl")), nullptr);
+        library.loadPresetWithName (name);
+        ASSERT_TRUE (waitForLoads());
+        EXPECT_TRUE (library.getCurrentPresetName().isEmpty());
+        library.setPresetFavorite (name);
+        library.duplicatePreset (name);
+        EXPECT_FALSE ((folder / (juce::String (name) + " Copy.krvl")).exists());
+    }
+
+    library.loadPresetWithName ("Linked");
+    EXPECT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Linked"; }));
 }
 
 TEST_F (LibraryFixture, SearchFavouritesAndAuthorFilterTheDisplayedList)
@@ -452,12 +501,13 @@ TEST_F (LibraryFixture, ANewerLoadRemovesAQueuedOneThatThenNeverReports)
 
 TEST_F (LibraryFixture, ALoadReadsItsFileBeforeTakingTheCallbackLock)
 {
-    // The preset file is a pipe: it can only be written once the load job opens it, so the
-    // test learns when the job reads while a "block" holds the callback lock.
-    writePreset (folder / "Source.krvl", "Piped");
-    const auto pipe = folder / "Piped.krvl";
-    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
-    const auto content = (folder / "Source.krvl").loadFileAsString();
+    // The system tells when the preset file has been read and closed: the test learns whether
+    // the load job reads it while a "block" holds the callback lock. (Only regular files are
+    // read, so the file cannot be a pipe the test writes into.)
+    writePreset (folder / "Piped.krvl", "Piped");
+    const auto watch = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE (watch, 0);
+    ASSERT_GE (::inotify_add_watch (watch, (folder / "Piped.krvl").getFullPathName().toRawUTF8(), IN_CLOSE_NOWRITE), 0);
 
     juce::WaitableEvent locked, release;
     std::thread block ([&] {
@@ -468,22 +518,15 @@ TEST_F (LibraryFixture, ALoadReadsItsFileBeforeTakingTheCallbackLock)
     ASSERT_TRUE (locked.wait (5000));
 
     library.loadPresetWithName ("Piped");
-    int writer = -1;
-    const auto opened = testing_support::pumpUntil ([&] {
-        writer = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
-        return writer >= 0;
+    const auto read = testing_support::pumpUntil ([&] {
+        alignas (inotify_event) char events[sizeof (inotify_event) + NAME_MAX + 1];
+        return ::read (watch, events, sizeof (events)) > 0;
     });
-
-    if (opened)
-    {
-        const auto* bytes = content.toRawUTF8();
-        EXPECT_EQ (::write (writer, bytes, strlen (bytes)), (ssize_t) strlen (bytes));
-        ::close (writer);
-    }
 
     release.signal();
     block.join();
-    ASSERT_TRUE (opened) << "the job waited for the block before reading its file";
+    ::close (watch);
+    ASSERT_TRUE (read) << "the job waited for the block before reading its file";
     EXPECT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Piped"; }));
 }
 

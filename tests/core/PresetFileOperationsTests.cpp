@@ -304,3 +304,75 @@ TEST_F (LibraryFixture, AFailedWriteLeavesEveryFileAsItWasAndShowsTheAlertOfItsO
 
     EXPECT_TRUE (library.getCurrentPresetName().isEmpty());
 }
+
+// Each edit reads the preset's file again, through the reader every outside document passes,
+// with the scan's limits: on a file of a 50 MB name, of a million references ("&amp;") or of
+// random bytes it ends at once (one click on a star once froze the editor for minutes). The
+// preset is listed from an ordinary file whose bytes then change behind the library's back. The
+// speed itself is measured in the benchmarks; the limit here only tells an edit that ends at
+// once from one that holds the message thread for seconds or minutes.
+TEST_F (LibraryFixture, EditsOfHostileFilesEndAtOnce)
+{
+    const auto presetWith = [this] (const char* fileName, const juce::String& rootAttributes) {
+        const auto file = scratch / fileName;
+        juce::FileOutputStream out (file);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<KrPresetTag " << rootAttributes
+            << " favorite=\"0\">\r\n  <description>d</description>\r\n  <chordsModel/>\r\n</KrPresetTag>\r\n";
+        return file;
+    };
+
+    const auto randomBytes = scratch / "random";
+    {
+        juce::MemoryBlock bytes (5 * 1024 * 1024);
+        juce::Random (31).fillBitsRandomly (bytes.getData(), bytes.getSize());
+        ASSERT_TRUE (randomBytes.replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+
+    const juce::File hostileFiles[] {
+        presetWith ("long name", "name=\"" + juce::String::repeatedString ("n", 50 * 1024 * 1024) + "\""),
+        presetWith ("references", "name=\"Hostile\" author=\"" + juce::String::repeatedString ("&amp;", 1000 * 1000) + "\""),
+        randomBytes,
+    };
+
+    const auto file = folder / "Hostile.krvl";
+    const auto listed = [this] { return library.indexOfPresetWithName ("Hostile"); };
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> run;
+    } edits[] {
+        { "favourite", [&] { library.setPresetFavorite ("Hostile"); } },
+        { "rename", [&] { library.renamePreset (listed(), "Renamed"); } },
+        { "duplicate", [&] { library.duplicatePreset ("Hostile"); } },
+        { "author", [&] { library.setPresetAuthor (listed(), "Someone"); } },
+        { "description", [&] {
+             library.setEditDescriptionActive (listed(), true);
+             library.setPresetDescription ("new");
+         } },
+    };
+
+    for (const auto& hostile : hostileFiles)
+        for (const auto& edit : edits)
+        {
+            SCOPED_TRACE (hostile.getFileName() + ", " + edit.name);
+            folder.deleteRecursively();
+            writePreset (file, "Hostile");
+            library.rescanPresets();
+            ASSERT_GE (listed(), 0);
+            ASSERT_TRUE (file.deleteFile() && hostile.createSymbolicLink (file, true));
+
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            edit.run();
+            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0) << "the edit held the message thread";
+        }
+
+    // A document within the limits is edited, its long value cut as the scan cuts it.
+    folder.deleteRecursively();
+    writePreset (file, "Hostile");
+    library.rescanPresets();
+    ASSERT_TRUE (hostileFiles[1].copyFileTo (file));
+    library.setPresetFavorite ("Hostile");
+    EXPECT_EQ (attributeOf (file, "favorite"), "1");
+    EXPECT_EQ (attributeOf (file, "author"), juce::String::repeatedString ("&", 16 * 1024 / 5));
+}

@@ -92,6 +92,42 @@ TEST (HostedVst3, WithBypassOnMidiPassesThroughUnchanged)
     EXPECT_EQ (events[0].second.getVelocity(), 77);
 }
 
+// A project whose state for the plug-in nests 100,000 elements (a shared project file can carry
+// that): the plug-in refuses the state in its host and keeps its own, and the host goes on.
+TEST (HostedVst3, AStateNestedDeeplyIsRefusedAndTheHostGoesOn)
+{
+    HostedPlugin plugin;
+    const auto state = stateOf (plugin);
+    auto hostXml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (hostXml, nullptr);
+    auto* component = hostXml->getChildByName ("IComponent");
+    ASSERT_NE (component, nullptr);
+
+    // The plug-in's block (magic, length, text, NUL) around a document built as text: the
+    // framework's own writer recurses once per level too.
+    const auto document = "<quillonhaus.velamor_State editor-width=\"1000\">" + juce::String::repeatedString ("<n>", 100000)
+                          + juce::String::repeatedString ("</n>", 100000) + "</quillonhaus.velamor_State>";
+    juce::MemoryBlock chunk;
+    {
+        juce::MemoryOutputStream out (chunk, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) document.getNumBytesAsUTF8());
+        out << document;
+        out.writeByte (0);
+    }
+    component->deleteAllTextElements();
+    component->addTextElement (chunk.toBase64Encoding());
+    juce::MemoryBlock nested;
+    juce::AudioProcessor::copyXmlToBinary (*hostXml, nested);
+
+    plugin.get().setStateInformation (nested.getData(), (int) nested.getSize());
+
+    const auto kept = plugin.getPluginState();
+    ASSERT_NE (kept, nullptr);
+    EXPECT_EQ (kept->getIntAttribute ("editor-width"), 900);
+    EXPECT_GT (noteOnsOf (plugin.process ({ { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0 } })), 1);
+}
+
 namespace
 {
 // Counts the gestures the plug-in sends its host, by parameter, from whichever thread it sends

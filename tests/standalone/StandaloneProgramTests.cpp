@@ -1,7 +1,16 @@
 #include "engine/tables/FactoryPresets.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "standalone/StandaloneRun.h"
+#include <csignal>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace standalone_testing;
 
@@ -120,4 +129,103 @@ TEST_F (StandaloneRun, ADiskThatFillsDuringTheFirstStartIsReportedAndTheNextStar
 
     EXPECT_TRUE (x11probe::requestClose (currentWindow()));
     endsCleanly();
+}
+
+// Files in the library that never end (a link to /dev/zero), that block whoever opens them (a
+// pipe) or that nest 30,000 levels deep: each is an unreadable preset, and the start completes.
+TEST_F (StandaloneRun, StartsWithEndlessBlockingAndDeeplyNestedFilesInItsLibrary)
+{
+    const auto presets = home.get().getChildFile ("Music/Quillon/Velamor/Presets");
+    ASSERT_TRUE (presets.createDirectory());
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (presets.getChildFile ("Zero.krvl"), true));
+    ASSERT_EQ (::mkfifo (presets.getChildFile ("Pipe.krvl").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_TRUE (presets.getChildFile ("Nested.krvl")
+                     .replaceWithText ("<KrPresetTag name=\"Nested\">" + juce::String::repeatedString ("<n>", 30000)
+                                       + juce::String::repeatedString ("</n>", 30000) + "</KrPresetTag>"));
+
+    start (juce::XmlElement (KrIds::stateIdentifier));
+    EXPECT_NE (quit(), nullptr) << "no settings file written on quit";
+}
+
+// A settings file nested 100,000 levels deep is left unread: the program starts at its defaults.
+TEST_F (StandaloneRun, StartsAtItsDefaultsWithADeeplyNestedSettingsFile)
+{
+    start ("<" + KrIds::stateIdentifier + " e-width=\"1000\" e-height=\"900\">" + juce::String::repeatedString ("<n>", 100000)
+           + juce::String::repeatedString ("</n>", 100000) + "</" + KrIds::stateIdentifier + ">");
+    EXPECT_EQ (shot.width, 900);
+    EXPECT_EQ (shot.height, 810);
+    EXPECT_NE (quit(), nullptr);
+}
+
+namespace
+{
+// An X display that takes connections and never answers them, as a frozen X server or a lost
+// forwarded display does: a program connecting to it waits in its start for ever.
+class SilentDisplay
+{
+public:
+    SilentDisplay()
+    {
+        server = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+
+        // A display number of the abstract namespace the X library tries first, away from the
+        // numbers the test servers take.
+        for (int candidate = 4000; server >= 0 && candidate < 5000 && number < 0; ++candidate)
+        {
+            const auto path = "/tmp/.X11-unix/X" + std::to_string (candidate);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            std::memcpy (address.sun_path + 1, path.data(), path.size());
+            const auto length = (socklen_t) (offsetof (sockaddr_un, sun_path) + 1 + path.size());
+
+            if (::bind (server, reinterpret_cast<const sockaddr*> (&address), length) == 0 && ::listen (server, 4) == 0)
+                number = candidate;
+        }
+    }
+
+    ~SilentDisplay()
+    {
+        for (auto fd : { connection, server })
+            if (fd >= 0)
+                ::close (fd);
+    }
+
+    juce::String name() const { return ":" + juce::String (number); }
+    bool isOpen() const { return number >= 0; }
+
+    // Waits for a program to connect, up to the limit.
+    bool waitForConnection (int timeoutMilliseconds)
+    {
+        pollfd waiting { server, POLLIN, 0 };
+
+        if (::poll (&waiting, 1, timeoutMilliseconds) != 1)
+            return false;
+
+        connection = ::accept4 (server, nullptr, nullptr, SOCK_CLOEXEC);
+        return connection >= 0;
+    }
+
+private:
+    int server = -1, connection = -1, number = -1;
+};
+} // namespace
+
+// A quit signal that comes while the start is stalled (here on a display that never answers)
+// ends the program: no message loop runs yet to read the handler's notice.
+TEST_F (StandaloneRun, AQuitSignalEndsAStartStalledOnADisplayThatNeverAnswers)
+{
+    for (const auto signalNumber : { SIGTERM, SIGINT })
+    {
+        SCOPED_TRACE (signalNumber);
+        SilentDisplay display;
+        ASSERT_TRUE (display.isOpen());
+        ProgramProcess program;
+        ASSERT_TRUE (program.start ({ VELAMOR_STANDALONE_PATH }, { "HOME=" + home.get().getFullPathName(), "DISPLAY=" + display.name() },
+                                    home / "stalled-stderr.txt"));
+        ASSERT_TRUE (display.waitForConnection (startLimit)) << program.describe();
+
+        ASSERT_TRUE (program.signal (signalNumber));
+        ASSERT_TRUE (program.waitForExit (quitLimit)) << "the stalled start did not end: " << program.describe();
+        EXPECT_EQ (program.endingSignal(), signalNumber);
+    }
 }

@@ -55,8 +55,14 @@ struct StandaloneRun : ::testing::Test
 
     void start (const juce::XmlElement& settings, const juce::StringArray& environment = {})
     {
+        start (settings.toString(), environment);
+    }
+
+    // With the settings file's text as given.
+    void start (const juce::String& settingsText, const juce::StringArray& environment = {})
+    {
         ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
-        ASSERT_TRUE (settings.writeTo (settingsFile()));
+        ASSERT_TRUE (settingsFile().replaceWithText (settingsText));
 
         x11probe::prepareCloseProtocol();
         xdotool::parkPointer();
