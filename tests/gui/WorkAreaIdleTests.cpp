@@ -35,8 +35,11 @@ struct WorkAreaIdle : workarea_testing::WorkAreaTest
         showHost (900, 600);
         processor.prepareToPlay (44100.0, audio.getNumSamples());
 
-        // The pointer rests away from the window: hovering is a change of its own.
+        // The pointer rests away from the window: hovering is a change of its own. The window has
+        // painted once before anything is counted: a loaded machine can delay that first paint
+        // past the first note, which it then shows without the pad asking for a repaint.
         juce::Desktop::setMousePosition ({ 1900, 1060 });
+        ASSERT_TRUE (testing_support::pumpUntil ([this] { return host.paints > 0; }, 30000)) << "the window never painted";
         pumpMessages (300);
     }
 

@@ -22,7 +22,13 @@ struct DragHost : juce::Component,
         child.setBounds (bounds);
     }
 
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        g.fillAll (juce::Colours::black);
+    }
+
+    int paints = 0; // the window's first paint shows everything
 };
 
 // A program instance (processor, manager, chords model, undo history) and a host window.

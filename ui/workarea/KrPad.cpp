@@ -46,6 +46,7 @@ KrPad::KrPad (KrManager& managerIn, int padIndex)
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTriggeredOnMouseDown (true);
     replaceIcon.setColour (backgroundColour);
+    refreshed = readShownState();
 }
 
 KrPad::~KrPad() = default;
@@ -160,10 +161,10 @@ void KrPad::refresh()
 {
     const auto now = readShownState();
 
-    if (now == shown)
+    if (now == refreshed)
         return;
 
-    shown = now; // what the requested paint will show
+    refreshed = now;
     repaint();
 }
 
@@ -208,7 +209,7 @@ void KrPad::paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto m = juce::jmin (w, h);
-    shown = readShownState();
+    shown = readShownState(); // what this paint shows
     const auto inner = getLocalBounds().toFloat().reduced (0.01f * m);
     const auto corner = 0.15f * inner.getHeight();
     const auto thickness = shown.selected ? 7.0f : 2.0f;
