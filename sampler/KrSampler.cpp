@@ -1,4 +1,5 @@
 #include "sampler/KrSampler.h"
+#include "engine/tables/KrXmlFiles.h"
 #include "engine/tables/MusicTables.h"
 #include "sampler/KrSamplerOwner.h"
 
@@ -275,7 +276,8 @@ KrSamplerSound::Ptr KrSampler::getCurrentSound() const
 //==============================================================================
 KrSamplerSound::Ptr KrSampler::decodeFile (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    // A pipe or a device (a link to /dev/zero) would block the open or never end the read.
+    if (file.getFullPathName().isEmpty() || ! tables::isRegularFile (file))
         return nullptr;
 
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));

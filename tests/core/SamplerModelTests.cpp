@@ -1,5 +1,7 @@
 #include "SamplerTestSupport.h"
 #include "app/KrProcessor.h"
+#include <future>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace sampler_tests;
@@ -278,6 +280,33 @@ TEST_F (SamplerModel, RefusesWhatItCannotDecodeAndKeepsTheSound)
     }
 
     EXPECT_TRUE (log.log.isEmpty());
+}
+
+// A sound file named in a state or picked by the user that never ends or blocks whoever opens it
+// (a pipe, a device) is refused unread: the start or the page goes on at once.
+TEST_F (SamplerModel, RefusesWhatIsNoRegularFileWithoutOpeningIt)
+{
+    const auto pipe = folder / "pipe.wav";
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    const auto zero = folder / "zero.wav";
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+    const auto playing = sampler.getCurrentSound();
+
+    for (const auto& file : { pipe, zero })
+    {
+        SCOPED_TRACE (file.getFullPathName().toStdString());
+        auto refused = std::async (std::launch::async, [this, file] { return ! sampler.loadFile (file); });
+
+        // A watchdog for a read that never ends, not a speed limit.
+        if (refused.wait_for (std::chrono::seconds (60)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << "the sampler waits for a file that never ends";
+            std::abort();
+        }
+
+        EXPECT_TRUE (refused.get());
+        EXPECT_EQ (sampler.getCurrentSound(), playing);
+    }
 }
 
 TEST_F (SamplerModel, StateRoundTripKeepsEverySetting)
