@@ -44,7 +44,7 @@ KrChordEditorComponent::KrChordEditorComponent (KrManager& managerIn)
     wireStrumField();
     addButtonActions();
 
-    refresh.runNow (&KrChordEditorComponent::showModel);
+    refresh.runNow();
     coloursChanged();
     chordsModel.addListener (this);
     manager.getLookManager().addListener (this);

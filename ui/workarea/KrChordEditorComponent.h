@@ -64,7 +64,7 @@ private:
     KrOctButtonsComponent::KrOctButtonsVoice& bassRow() { return inversionField->octButtons->getBassRow(); }
 
     // Every model change this editor shows refreshes it once, on the next turn of the loop.
-    void refreshSoon() { refresh.request (&KrChordEditorComponent::showModel); }
+    void refreshSoon() { refresh.request(); }
     void selectedPadsChanged() override { refreshSoon(); }
     void chordTypeChanged() override { refreshSoon(); }
     void voiceActiveChanged() override { refreshSoon(); }
@@ -98,7 +98,7 @@ private:
     juce::Colour mainColour = KrDrawing::factoryMainColour;
     std::unique_ptr<KrChordEditorFieldComponent> inversionField, velocityField, strumField;
     std::vector<ButtonAction> buttonActions;
-    KrModelRefresh<KrChordEditorComponent> refresh { *this, chordsModel };
+    KrModelRefresh<KrChordEditorComponent> refresh { *this, chordsModel, &KrChordEditorComponent::showModel };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrChordEditorComponent)
 };

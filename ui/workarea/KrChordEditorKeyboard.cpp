@@ -41,7 +41,7 @@ void KrChordEditorKeyboard::KrKeyBotton::paintButton (juce::Graphics& g, bool hi
 }
 
 //==============================================================================================
-KrChordEditorKeyboard::KrChordEditorKeyboard (KrManager& managerIn) : manager (managerIn), refresh (*this, managerIn.getChordsModel())
+KrChordEditorKeyboard::KrChordEditorKeyboard (KrManager& managerIn) : manager (managerIn), refresh (*this, managerIn.getChordsModel(), &KrChordEditorKeyboard::updateKeysFromScale)
 {
     setOpaque (true);
 

@@ -47,8 +47,8 @@ public:
 private:
     void updateKeysFromScale();
     void buttonClicked (juce::Button*) override;
-    void scaleIndexChanged (int) override { refresh.request (&KrChordEditorKeyboard::updateKeysFromScale); }
-    void scaleRootNoteChanged (int) override { refresh.request (&KrChordEditorKeyboard::updateKeysFromScale); }
+    void scaleIndexChanged (int) override { refresh.request(); }
+    void scaleRootNoteChanged (int) override { refresh.request(); }
     void coloursChanged() override;
 
     KrManager& manager;

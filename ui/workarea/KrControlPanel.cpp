@@ -104,7 +104,7 @@ KrControlPanel::KrControlPanel (KrManager& managerIn) : manager (managerIn), mod
 
     buildLabels();
     addButtonActions();
-    refresh.runNow (&KrControlPanel::showModel);
+    refresh.runNow();
     coloursChanged();
     model.addListener (this);
     manager.getLookManager().addListener (this);
@@ -495,10 +495,9 @@ void KrControlPanel::showKeyboards()
     const bool chordNotes = model.showKeyboardChordNotes;
     show (*chordNotesButton, chordNotes);
 
-    if (chordNotesSelector->isVisible() != chordNotes || ! laidOutOnce)
+    if (chordNotesSelector->isVisible() != chordNotes)
     {
         chordNotesSelector->setVisible (chordNotes);
-        laidOutOnce = true;
         resized();
     }
 }

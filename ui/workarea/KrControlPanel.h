@@ -142,7 +142,7 @@ private:
     const KrPadSettings& pad() const { return refresh.pad().settings; }
 
     // Every model change this panel shows refreshes it once, on the next turn of the loop.
-    void refreshSoon() { refresh.request (&KrControlPanel::showModel); }
+    void refreshSoon() { refresh.request(); }
     void selectedPadsChanged() override { refreshSoon(); }
     void chordTypeChanged() override { refreshSoon(); }
     void retriggerChordTypeActiveChanged() override { refreshSoon(); }
@@ -175,8 +175,7 @@ private:
     juce::Colour mainColour = KrDrawing::factoryMainColour;
     std::unique_ptr<juce::Label> padNumberLabel;
     std::vector<ButtonAction> buttonActions;
-    bool laidOutOnce = false;
-    KrModelRefresh<KrControlPanel> refresh { *this, model };
+    KrModelRefresh<KrControlPanel> refresh { *this, model, &KrControlPanel::showModel };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrControlPanel)
 };

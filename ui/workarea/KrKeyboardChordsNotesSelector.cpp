@@ -4,7 +4,7 @@
 #include "ui/workarea/KrLookColours.h"
 
 KrKeyboardChordsNotesSelector::KrKeyboardChordsNotesSelector (juce::MidiKeyboardState& notesState, KrManager& managerIn)
-    : juce::MidiKeyboardComponent (notesState, horizontalKeyboard), manager (managerIn), refresh (*this, managerIn.getChordsModel())
+    : juce::MidiKeyboardComponent (notesState, horizontalKeyboard), manager (managerIn), refresh (*this, managerIn.getChordsModel(), &KrKeyboardChordsNotesSelector::repaintKeys)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setBlackNoteLengthProportion (0.6f);

@@ -25,7 +25,7 @@ public:
 
 private:
     void repaintKeys() { repaint(); }
-    void keyboardNotesChanged() override { refresh.request (&KrKeyboardChordsNotesSelector::repaintKeys); }
+    void keyboardNotesChanged() override { refresh.request(); }
     void coloursChanged() override;
 
     KrManager& manager;

@@ -2,7 +2,7 @@
 #include "app/KrManager.h"
 #include "ui/workarea/KrLookColours.h"
 
-KrKeyboardPanel::KrKeyboardPanel (KrManager& managerIn) : manager (managerIn), refresh (*this, managerIn.getChordsModel())
+KrKeyboardPanel::KrKeyboardPanel (KrManager& managerIn) : manager (managerIn), refresh (*this, managerIn.getChordsModel(), &KrKeyboardPanel::repaintKeys)
 {
     keyboard = std::make_unique<KrMidiKeyboardComponent> (manager);
     keyboard->setMouseCursor (juce::MouseCursor::PointingHandCursor);

@@ -31,7 +31,7 @@ private:
     void coloursChanged() override;
     // The badges follow the pads: repainted after the model lock is released (KrModelRefresh).
     void repaintKeys() { keyboard->repaint(); }
-    void refreshSoon() { refresh.request (&KrKeyboardPanel::repaintKeys); }
+    void refreshSoon() { refresh.request(); }
     void singleChordModeActiveChanged() override { refreshSoon(); }
     void mappedNoteChanged() override { refreshSoon(); }
     void padChanged (int) override { refreshSoon(); }

@@ -42,7 +42,7 @@ KrMidiRepeaterComponent::KrMidiRepeaterComponent (KrManager& managerIn, KrContro
         wireVoiceRow (*voiceControllers[(size_t) v]);
     }
 
-    refresh.runNow (&KrMidiRepeaterComponent::showModel);
+    refresh.runNow();
     updateColours();
     addMouseListener (this, true);
     chordsModel.addListener (this);

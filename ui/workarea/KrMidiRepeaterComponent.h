@@ -61,7 +61,7 @@ private:
     const KrChordVoice& voice (int v) const { return refresh.pad().voice (v); }
 
     // Every model change this panel shows refreshes it once, on the next turn of the loop.
-    void refreshSoon() { refresh.request (&KrMidiRepeaterComponent::showModel); }
+    void refreshSoon() { refresh.request(); }
     void selectedPadsChanged() override { refreshSoon(); }
     void chordTypeChanged() override { refreshSoon(); }
     void voiceActiveChanged() override { refreshSoon(); }
@@ -87,7 +87,7 @@ private:
     juce::Colour backgroundColour = KrDrawing::factoryBackgroundColour;
     juce::Colour mainColour = KrDrawing::factoryMainColour;
     juce::VBlankAttachment frames { this, [this] { showCycles(); } };
-    KrModelRefresh<KrMidiRepeaterComponent> refresh { *this, chordsModel };
+    KrModelRefresh<KrMidiRepeaterComponent> refresh { *this, chordsModel, &KrMidiRepeaterComponent::showModel };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrMidiRepeaterComponent)
 };

@@ -54,19 +54,19 @@ void KrPadsComponent::refreshSoon (int padIndex)
     else
         duePads.set();
 
-    refresh.request (&KrPadsComponent::showDuePads);
+    refresh.request();
 }
 
 void KrPadsComponent::allPadsChanged()
 {
     duePops.set();
-    refresh.request (&KrPadsComponent::showDuePads);
+    refresh.request();
 }
 
 void KrPadsComponent::globalRandomised()
 {
     popSelectedDue = true;
-    refresh.request (&KrPadsComponent::showDuePads);
+    refresh.request();
 }
 
 void KrPadsComponent::showDuePads()

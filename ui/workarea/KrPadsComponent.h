@@ -48,7 +48,7 @@ private:
     juce::Colour mainColour = KrDrawing::factoryMainColour;
     std::bitset<KrChordsModel::numPads> duePads, duePops;
     bool popSelectedDue = false;
-    KrModelRefresh<KrPadsComponent> refresh { *this, model };
+    KrModelRefresh<KrPadsComponent> refresh { *this, model, &KrPadsComponent::showDuePads };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrPadsComponent)
 };

@@ -29,7 +29,7 @@ void KrVoiceToggleColumn::addVoiceButton (int voice, std::unique_ptr<juce::Butto
 
 void KrVoiceToggleColumn::startListening()
 {
-    refresh.runNow (&KrVoiceToggleColumn::showModel);
+    refresh.runNow();
     model.addListener (this);
 }
 

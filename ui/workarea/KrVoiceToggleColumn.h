@@ -37,7 +37,7 @@ protected:
     // and which voices the chord has.
     void showModel();
 
-    void refreshSoon() { refresh.request (&KrVoiceToggleColumn::showModel); }
+    void refreshSoon() { refresh.request(); }
     void selectedPadsChanged() override { refreshSoon(); }
     void chordTypeChanged() override { refreshSoon(); }
     void voiceActiveChanged() override { refreshSoon(); }
@@ -53,7 +53,7 @@ protected:
 private:
     bool KrChordVoice::*const flag;
     const FlagSetter setFlag;
-    KrModelRefresh<KrVoiceToggleColumn> refresh { *this, model };
+    KrModelRefresh<KrVoiceToggleColumn> refresh { *this, model, &KrVoiceToggleColumn::showModel };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrVoiceToggleColumn)
 };
