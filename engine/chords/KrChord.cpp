@@ -84,9 +84,9 @@ int KrChord::getVoiceNote (int voice, bool useChordRoot) const noexcept
     return juce::jlimit (0, 127, note + intervals[voice]);
 }
 
-const ChordTypeEntry& KrChord::getChordType() const
+const ChordTypeEntry& KrChord::chordTypeAt (int chordType)
 {
-    return chordTypeTable.at (juce::jlimit (0, KrTableSizes::numChordTypes - 1, chordSelectedIndex.load()));
+    return chordTypeTable.at (juce::jlimit (0, KrTableSizes::numChordTypes - 1, chordType));
 }
 
 int KrChord::getVoiceOctaveOffset (int voice) const noexcept

@@ -23,7 +23,9 @@ public:
     int getVoiceNote (int voice, bool useChordRoot) const noexcept;
     int getRoot (bool useChordRoot) const noexcept { return useChordRoot ? chordRoot : padRoot; }
     int getNumNotes() const noexcept { return intervals.size(); }
-    const tables::ChordTypeEntry& getChordType() const;
+    const tables::ChordTypeEntry& getChordType() const { return chordTypeAt (chordSelectedIndex.load()); }
+    // The table's entry for a chord-type index, limited to the table.
+    static const tables::ChordTypeEntry& chordTypeAt (int chordType);
     int getVoiceOctaveOffset (int voice) const noexcept;
     juce::Range<double> getVoiceFreeSpeedRange (int voice) const noexcept;
     bool isVoiceSounding (int voice) const noexcept;

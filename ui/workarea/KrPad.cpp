@@ -188,7 +188,7 @@ KrPad::Texts KrPad::textsFor (const ShownState& state) const
         texts.root = noteName (state.root);
     }
 
-    const auto& name = tables::chordTypeTable.at (juce::jlimit (0, KrTableSizes::numChordTypes - 1, state.chordType)).name;
+    const auto& name = KrChord::chordTypeAt (state.chordType).name;
     texts.chordName.add (name.substring (0, chordNameLineLength));
 
     if (name.length() > chordNameLineLength)
