@@ -317,6 +317,10 @@ void KrLibraryManager::setPresetFavorite (const juce::String& name)
                 entry->favorite = favourite;
 
             sortAndFilterPresets();
+
+            // A scan under way may have read the file before this write: it reads it again.
+            if (isBackgroundScanPending())
+                rescanPresetsInBackground();
         }
         else
         {

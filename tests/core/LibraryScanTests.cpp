@@ -38,8 +38,8 @@ bool waitForIdlePool (juce::ThreadPool& pool)
 // Which file of a name is listed, and under which author, follows the listing order (the
 // folder's own files first, then each deeper level, each level in code-point order of the
 // paths); names are compared exactly after cleaning, so case, composed and decomposed accents
-// and surrounding blanks decide. Many more files than a small library's make the scan read on
-// several threads; the first file of each name still wins.
+// and surrounding blanks decide. Among many more files than a small library's, the first file
+// of each name still wins and every lookup by name finds its entry.
 TEST_F (LibraryFixture, TheFirstFileOfANameIsListedAndItsAuthorsInTheOrderFound)
 {
     const juce::String composed = juce::CharPointer_UTF8 ("Caf\xc3\xa9");
@@ -159,6 +159,22 @@ TEST_F (LibraryFixture, AScanStartedLaterWinsOverABackgroundScan)
     EXPECT_EQ (namesOf (library.getAllPresets()), juce::StringArray ({ "Amber", "Bloom", "Cedar" }));
     EXPECT_TRUE (log.events.isEmpty());
     EXPECT_FALSE (library.isBackgroundScanPending());
+}
+
+// A star set while the browser's scan is under way is not undone by that scan's result, read
+// from the file before the star was written.
+TEST_F (LibraryFixture, AStarSetDuringABackgroundScanStaysSet)
+{
+    writePreset (folder / "Amber.krvl", "Amber", "A");
+    library.rescanPresets();
+    library.rescanPresetsInBackground();
+    ASSERT_TRUE (waitForIdlePool (owner.getThreadPool()));
+
+    library.setPresetFavorite ("Amber");
+    ASSERT_TRUE (library.findPresetWithName ("Amber")->favorite);
+    ASSERT_TRUE (pumpUntil ([this] { return ! library.isBackgroundScanPending(); }, 60000));
+    pumpMessages (50);
+    EXPECT_TRUE (library.findPresetWithName ("Amber")->favorite);
 }
 
 // The filter the scan's list was filtered with may have changed by the time it arrives.
