@@ -86,7 +86,11 @@ void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffe
         return;
     }
 
-    bypassed = false;
+    // Where bypass ends, what passed through is released: its keys' releases will go to chord
+    // building, which ends only chords it made.
+    if (std::exchange (bypassed, false))
+        releasePending = releasePending || soundingNotes.holdsAny();
+
     manager.getMidiManager().processKeyboardState (audio, midi);
 
     auto& model = manager.getChordsModel();

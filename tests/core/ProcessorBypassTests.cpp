@@ -149,6 +149,31 @@ TEST (ProcessorBypass, TheFirstBypassedBlockEndsWhatSoundsAndNothingOfTheChordCo
     }
 }
 
+// A key pressed while bypassed passes its note through; released once bypass is off, its release
+// goes to chord building, which ends only chords it made. What passed through is therefore
+// released where bypass ends, as what sounded is where it starts.
+TEST (ProcessorBypass, ANoteThatPassedThroughEndsWhenBypassEnds)
+{
+    const std::pair<const char*, BypassRoute> routes[] = {
+        { "the bypass button", BypassRoute::button },
+        { "a learned bypass", BypassRoute::learnedController },
+        { "the host's bypass", BypassRoute::host },
+    };
+
+    for (const auto& [name, route] : routes)
+    {
+        SCOPED_TRACE (name);
+        BypassRig rig (route);
+        rig.switchOn ({});
+        rig.bypassed ({ { on (40, 90, 2), 5 } });
+        ASSERT_EQ (rig.receiver.numOpen(), 1);
+
+        rig.switchOff();
+        rig.block ({ { off (40, 2), 3 } });
+        EXPECT_EQ (rig.receiver.numOpen(), 0);
+    }
+}
+
 // The standalone program plays its output on the sampler, which renders nothing while bypassed:
 // the chord's voices end with the first bypassed block instead of sounding on (a looped sound
 // never ends by itself) once bypass is off.
