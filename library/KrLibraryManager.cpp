@@ -86,7 +86,8 @@ void KrLibraryManager::openDialogAddNewCustomLibraryPath()
 //==============================================================================================
 void KrLibraryManager::updatePresetList()
 {
-    const juce::ScopedLock sl (lock);
+    // The folder is read without the lock, as the background scan reads it; taking the result
+    // takes it.
 
     // What this scan reads is newer than what a background scan still running would bring.
     if (isBackgroundScanPending())

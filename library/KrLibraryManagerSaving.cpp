@@ -229,9 +229,7 @@ bool KrLibraryManager::renamePreset (int index, const juce::String& typedName)
         notifyCurrentPresetChanged();
     }
 
-    removePresetWithName (oldName);
     updatePresetList();
-    sortAndFilterPresets();
     listeners.call ([] (Listener& l) { l.presetListChanged(); });
     listeners.call ([] (Listener& l) { l.selectedPresetChanged(); });
     return true;

@@ -72,6 +72,5 @@ void KrLibraryManager::takeBackgroundScan (std::shared_ptr<KrPresetScan> scan, j
 void KrLibraryManager::stopBackgroundScan (bool waitForRunning)
 {
     backgroundScanGeneration = 0;
-    KrThreadPool::JobSelectorByName selector (scanJobName, this);
-    owner.getThreadPool().removeAllJobs (true, waitForRunning ? -1 : 0, &selector);
+    owner.getThreadPool().removeOwnedJobs (scanJobName, this, waitForRunning, true);
 }

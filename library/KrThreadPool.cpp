@@ -37,8 +37,8 @@ bool KrThreadPool::JobSelectorByName::isJobSuitable (juce::ThreadPoolJob* job)
     return instanceJob != nullptr && instanceJob->getOwner() == owner;
 }
 
-void KrThreadPool::removeOwnedJobs (const juce::String& jobName, const void* owner, bool waitForRunning)
+void KrThreadPool::removeOwnedJobs (const juce::String& jobName, const void* owner, bool waitForRunning, bool interruptRunning)
 {
     JobSelectorByName selector (jobName, owner);
-    removeAllJobs (false, waitForRunning ? -1 : 0, &selector);
+    removeAllJobs (interruptRunning, waitForRunning ? -1 : 0, &selector);
 }

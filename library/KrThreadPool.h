@@ -42,10 +42,10 @@ public:
         const void* const owner;
     };
 
-    // Removes the owner's queued jobs of that name at once. Running ones are left to finish,
-    // or waited for (with no time limit) when waitForRunning is true; never call that while
-    // holding a lock the jobs take.
-    void removeOwnedJobs (const juce::String& jobName, const void* owner, bool waitForRunning);
+    // Removes the owner's queued jobs of that name at once. Running ones are left to finish (told
+    // to stop first when interruptRunning is true), or waited for (with no time limit) when
+    // waitForRunning is true; never call that while holding a lock the jobs take.
+    void removeOwnedJobs (const juce::String& jobName, const void* owner, bool waitForRunning, bool interruptRunning = false);
 
     static int defaultThreadCount();
 

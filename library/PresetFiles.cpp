@@ -240,8 +240,11 @@ KrLibraryManager::KrPresetItemWithOptions readPresetEntry (const juce::File& fil
     // is cleaned, as it may become a file name (a duplicate, a rename). The file is read once,
     // through the check every document from outside passes, keeping only what the entry needs:
     // what a file can make the lists hold, and the browser lay out, is bounded.
-    const auto limits = tables::outsideDocumentLimits();
-    KrXmlCheck check ({ limits.maxDepth, limits.maxBytes, limits.maxNodes });
+    // The scan does not count distinct names (a lookup per name would cost more than the rest of
+    // the check): a file with too many is listed, and refused when it is loaded or edited.
+    auto limits = tables::outsideDocumentLimits();
+    limits.maxDistinctNames = 0;
+    KrXmlCheck check (limits);
     PresetHead head (check);
 
     if (! tables::readRegularFile (file, limits.maxBytes, [&check] (const char* data, size_t size) { return check.feed (data, size); })

@@ -15,7 +15,8 @@ inline constexpr int maxDescriptionLines = 20;
 
 // What a preset file carries for the lists: its (cleaned) name, author, description and
 // favourite flag. Any regular file that is one well-formed document within the limits of every
-// document from outside is read, whatever its root tag; the rest give an empty entry. The file
+// document from outside (but for the count of distinct names, left to a load) is read, whatever
+// its root tag; the rest give an empty entry. The file
 // is read once, keeping only what the entry takes. Names and authors are cut to
 // KrPresetNames::maxReadLength, the description by cutDescription.
 KrLibraryManager::KrPresetItemWithOptions readPresetEntry (const juce::File& file);

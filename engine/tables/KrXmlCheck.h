@@ -69,8 +69,6 @@ public:
     // True when everything fed was one well-formed document within the limits.
     bool finish();
 
-    bool hasFailed() const noexcept { return failed; }
-    size_t bytesFed() const noexcept { return total; }
     // Whether an attribute value was longer than this many bytes.
     size_t longestAttributeValue() const noexcept { return longestValue; }
 
