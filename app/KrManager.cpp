@@ -10,7 +10,6 @@
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
 #include "library/KrLookManager.h"
-#include "library/LibraryFiles.h"
 #include "sampler/KrSampler.h"
 #include <iostream>
 
@@ -100,7 +99,7 @@ bool KrManager::saveDefaults()
     settings->setAttribute ("updateAlertActive", updateAlertActive ? 1 : 0);
     settings->setAttribute ("presetPath", libraryManager->getLibraryPath().getFullPathName());
 
-    const auto written = library::writeXmlSafely (defaultsFile, root);
+    const auto written = tables::writeXmlToFile (defaultsFile, root);
 
     if (written.failed())
         reportSettingsWriteFailure (written.getErrorMessage());

@@ -2,6 +2,7 @@
 #include "engine/tables/EmbeddedResources.h"
 #include "engine/tables/FactoryPresets.h"
 #include "engine/tables/IdentifierStrings.h"
+#include "engine/tables/KrXmlFiles.h"
 #include "library/KrAlerts.h"
 #include "library/KrLibraryOwner.h"
 #include "library/KrPresetNames.h"
@@ -37,7 +38,7 @@ juce::Result writeFactoryPreset (const tables::FactoryPresetFile& row, const juc
     if (target == juce::File())
         return juce::Result::fail ("no file name for " + juce::String (row.fileName));
 
-    return library::writeFileSafely (target, data, (size_t) size);
+    return tables::writeFileSafely (target, data, (size_t) size);
 }
 } // namespace
 
@@ -167,7 +168,7 @@ void KrLibraryManager::installIntoNewFactoryFolder (const juce::File& factoryFol
     if (ready.wasOk())
     {
         const auto mark = factoryFolder.getChildFile (unfinishedInstallMark);
-        ready = library::writeFileSafely (mark, "", 0);
+        ready = tables::writeFileSafely (mark, "", 0);
 
         if (ready.failed())
             factoryFolder.deleteRecursively();

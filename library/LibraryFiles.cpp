@@ -1,7 +1,5 @@
 #include "library/LibraryFiles.h"
 #include "engine/tables/KrXmlFiles.h"
-#include <cerrno>
-#include <cstring>
 
 namespace library
 {
@@ -87,129 +85,12 @@ juce::File safeChildFile (const juce::File& folder, const juce::String& name)
 
 bool copyFileSafely (const juce::File& source, const juce::File& target)
 {
-    if (target == juce::File() || target.isDirectory() || ! target.getParentDirectory().createDirectory())
-        return false;
+    // The source is read as every document from outside is: a regular file of bounded size (a
+    // pipe or a link to an endless device would never end the copy).
+    juce::MemoryOutputStream content;
 
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        // The source is read as every document from outside is: a regular file of bounded size
-        // (a pipe or a link to an endless device would never end the copy).
-        if (! out.openedOk()
-            || ! tables::readRegularFile (source, tables::outsideDocumentLimits().maxBytes,
-                                          [&out] (const char* data, size_t size) { return out.write (data, size); }))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
-}
-
-namespace
-{
-// The nearest existing folder on the way to a folder that is to be created: an existing file
-// there (where a folder should be) is a reason of its own, which the system would only give
-// as "File exists".
-juce::Result checkFolderCanBeCreated (const juce::File& folder)
-{
-    for (auto item = folder; item != item.getParentDirectory(); item = item.getParentDirectory())
-    {
-        if (item.isDirectory())
-            return juce::Result::ok();
-
-        if (item.exists())
-            return juce::Result::fail (item.getFullPathName() + " is a file, not a folder");
-    }
-
-    return juce::Result::ok();
-}
-
-// A write cut short without an error (a disk that fills up part way through a write) is
-// followed by another for the rest, which then fails with the system's reason.
-juce::Result writeAll (juce::FileOutputStream& out, const char* data, size_t size)
-{
-    for (size_t done = 0; done < size;)
-    {
-        const auto before = out.getPosition();
-
-        if (out.write (data + done, size - done))
-            return juce::Result::ok();
-
-        if (out.getStatus().failed())
-            return out.getStatus();
-
-        const auto written = out.getPosition() - before;
-
-        if (written <= 0)
-            return juce::Result::fail ("nothing more could be written");
-
-        done += (size_t) written;
-    }
-
-    return juce::Result::ok();
-}
-
-juce::String lastSystemError (const juce::String& otherwise)
-{
-    return errno != 0 ? juce::String (std::strerror (errno)) : otherwise;
-}
-} // namespace
-
-juce::Result writeFileSafely (const juce::File& target, const void* data, size_t size)
-{
-    if (target == juce::File())
-        return juce::Result::fail ("no file name");
-
-    if (target.isDirectory())
-        return juce::Result::fail (target.getFullPathName() + " is a folder, not a file");
-
-    const auto folder = target.getParentDirectory();
-
-    if (auto usable = checkFolderCanBeCreated (folder); usable.failed())
-        return usable;
-
-    if (auto created = folder.createDirectory(); created.failed())
-        return created;
-
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-
-    {
-        // Next to no buffer: each write reaches the system at once, and one that fails there
-        // gives the system's reason.
-        juce::FileOutputStream out (temporary.getFile(), 0);
-
-        if (! out.openedOk())
-            return out.getStatus();
-
-        if (auto written = writeAll (out, static_cast<const char*> (data), size); written.failed())
-            return written;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return out.getStatus();
-    }
-
-    if (temporary.getFile().getSize() != (juce::int64) size)
-        return juce::Result::fail ("the file could not be written in full");
-
-    errno = 0;
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail (lastSystemError ("the new file could not take the old one's place"));
-
-    return juce::Result::ok();
-}
-
-juce::Result writeXmlSafely (const juce::File& target, const juce::XmlElement& xml)
-{
-    const auto text = xml.toString();
-    return writeFileSafely (target, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    return tables::readRegularFile (source, tables::outsideDocumentLimits().maxBytes,
+                                    [&content] (const char* data, size_t size) { return content.write (data, size); })
+           && tables::writeFileSafely (target, content.getData(), content.getDataSize()).wasOk();
 }
 } // namespace library

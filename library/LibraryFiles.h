@@ -24,14 +24,4 @@ juce::File safeChildFile (const juce::File& folder, const juce::String& name);
 // the target's folder. Only a regular file no longer than a document from outside may be is
 // copied (never a pipe or a device). False on failure.
 bool copyFileSafely (const juce::File& source, const juce::File& target);
-
-// Writes bytes to a file without ever losing the one already there: they go to a hidden
-// temporary file beside the target, which replaces the target only once every byte is on disk.
-// Creates the target's folder. A failure says why, in the system's words where it has them
-// ("Permission denied", "No space left on device").
-juce::Result writeFileSafely (const juce::File& target, const void* data, size_t size);
-
-// The same for an XML document in the framework's default text format (UTF-8 declaration,
-// CR LF, 60-column wrap).
-juce::Result writeXmlSafely (const juce::File& target, const juce::XmlElement& xml);
 } // namespace library

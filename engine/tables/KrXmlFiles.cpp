@@ -111,13 +111,106 @@ std::string_view withoutByteOrderMark (std::string_view text)
 }
 } // namespace
 
-bool writeXmlToFile (const juce::File& file, const juce::XmlElement& xml)
+namespace
 {
-    if (file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory())
-        return false;
+// The nearest existing folder on the way to a folder that is to be created: an existing file
+// there (where a folder should be) is a reason of its own, which the system would only give
+// as "File exists".
+juce::Result checkFolderCanBeCreated (const juce::File& folder)
+{
+    for (auto item = folder; item != item.getParentDirectory(); item = item.getParentDirectory())
+    {
+        if (item.isDirectory())
+            return juce::Result::ok();
 
-    // The framework writes to a temporary file beside the target and then replaces it.
-    return xml.writeTo (file, {});
+        if (item.exists())
+            return juce::Result::fail (item.getFullPathName() + " is a file, not a folder");
+    }
+
+    return juce::Result::ok();
+}
+
+// A write cut short without an error (a disk that fills up part way through a write) is
+// followed by another for the rest, which then fails with the system's reason.
+juce::Result writeAll (juce::FileOutputStream& out, const char* data, size_t size)
+{
+    for (size_t done = 0; done < size;)
+    {
+        const auto before = out.getPosition();
+
+        if (out.write (data + done, size - done))
+            return juce::Result::ok();
+
+        if (out.getStatus().failed())
+            return out.getStatus();
+
+        const auto written = out.getPosition() - before;
+
+        if (written <= 0)
+            return juce::Result::fail ("nothing more could be written");
+
+        done += (size_t) written;
+    }
+
+    return juce::Result::ok();
+}
+
+juce::String lastSystemError (const juce::String& otherwise)
+{
+    return errno != 0 ? juce::String (std::strerror (errno)) : otherwise;
+}
+} // namespace
+
+juce::Result writeFileSafely (const juce::File& target, const void* data, size_t size)
+{
+    if (target == juce::File())
+        return juce::Result::fail ("no file name");
+
+    if (target.isDirectory())
+        return juce::Result::fail (target.getFullPathName() + " is a folder, not a file");
+
+    const auto folder = target.getParentDirectory();
+
+    if (auto usable = checkFolderCanBeCreated (folder); usable.failed())
+        return usable;
+
+    if (auto created = folder.createDirectory(); created.failed())
+        return created;
+
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+
+    {
+        // Next to no buffer: each write reaches the system at once, and one that fails there
+        // gives the system's reason.
+        juce::FileOutputStream out (temporary.getFile(), 0);
+
+        if (! out.openedOk())
+            return out.getStatus();
+
+        if (auto written = writeAll (out, static_cast<const char*> (data), size); written.failed())
+            return written;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return out.getStatus();
+    }
+
+    if (temporary.getFile().getSize() != (juce::int64) size)
+        return juce::Result::fail ("the file could not be written in full");
+
+    errno = 0;
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail (lastSystemError ("the new file could not take the old one's place"));
+
+    return juce::Result::ok();
+}
+
+juce::Result writeXmlToFile (const juce::File& file, const juce::XmlElement& xml)
+{
+    const auto text = xml.toString();
+    return writeFileSafely (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 KrXmlCheck::Limits outsideDocumentLimits()

@@ -7,11 +7,15 @@
 // files, the host state, imported and dropped files), and the way documents go out.
 namespace tables
 {
-// Writes an XML document in the framework's default text format (UTF-8 declaration, CR LF,
-// 60-column wrap) without ever losing the file already there: the text goes to a temporary
-// file beside the target, which then replaces it. Creates the parent folder. False on failure,
-// with the old file untouched.
-bool writeXmlToFile (const juce::File& file, const juce::XmlElement& xml);
+// Writes bytes to a file without ever losing the one already there: they go to a hidden
+// temporary file beside the target, which replaces the target only once every byte is on disk.
+// Creates the target's folder. A failure says why, in the system's words where it has them
+// ("Permission denied", "No space left on device").
+juce::Result writeFileSafely (const juce::File& target, const void* data, size_t size);
+
+// The same for an XML document in the framework's default text format (UTF-8 declaration,
+// CR LF, 60-column wrap).
+juce::Result writeXmlToFile (const juce::File& file, const juce::XmlElement& xml);
 
 // What every document from outside is held to before the framework's parser sees it: the
 // parser recurses once per level of nesting (a deep document exhausts the stack of the thread

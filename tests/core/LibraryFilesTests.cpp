@@ -97,7 +97,7 @@ TEST (LibraryFiles, AFailedWriteSaysWhyAndKeepsTheOldFile)
         auto result = juce::Result::ok();
         {
             const auto condition = c.during (scratch.get());
-            result = library::writeFileSafely (target, bytes.getData(), bytes.getSize());
+            result = tables::writeFileSafely (target, bytes.getData(), bytes.getSize());
         }
 
         EXPECT_TRUE (result.failed());
@@ -113,12 +113,12 @@ TEST (LibraryFiles, WritesTheBytesAndTheXmlInTheDefaultTextFormat)
     juce::XmlElement root ("Root");
     root.setAttribute ("flag", 1);
 
-    ASSERT_TRUE (library::writeXmlSafely (file, root).wasOk());
+    ASSERT_TRUE (tables::writeXmlToFile (file, root).wasOk());
     EXPECT_EQ (file.loadFileAsString(), root.toString());
     EXPECT_TRUE (file.loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
 
     const juce::MemoryBlock bytes (200000, true);
-    ASSERT_TRUE (library::writeFileSafely (file, bytes.getData(), bytes.getSize()).wasOk());
+    ASSERT_TRUE (tables::writeFileSafely (file, bytes.getData(), bytes.getSize()).wasOk());
     juce::MemoryBlock written;
     ASSERT_TRUE (file.loadFileAsData (written));
     EXPECT_EQ (written, bytes);
