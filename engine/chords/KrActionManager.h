@@ -15,7 +15,8 @@ class KrChordsModel;
 // and then the model lock, so the history is never changed by two threads at once (undo and
 // redo also run on the audio thread, for a controller command inside a block) and a snapshot
 // never sees half of a preset load. Never call it while holding the model lock, and so never
-// from inside a KrChordsModel::Listener callback (those run under the model lock): taking the
+// from inside a KrChordsModel::Listener callback (those made at once run under a setter's
+// model lock): taking the
 // callback lock there inverts the audio thread's lock order and can deadlock.
 //
 // Snapshots are fixed-size records allocated once, so taking, undoing and redoing allocate

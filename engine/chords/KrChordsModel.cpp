@@ -37,35 +37,29 @@ KrChordsModel::~KrChordsModel()
 
 //==============================================================================================
 // Notifications.
-template <typename Call>
-void KrChordsModel::callListeners (Call&& call)
-{
-    listeners.call (std::forward<Call> (call));
-}
-
 void KrChordsModel::notify (Callback callback)
 {
-    callListeners ([callback] (Listener& l) { (l.*callback)(); });
+    listeners.call ([callback] (Listener& l) { (l.*callback)(); });
 }
 
 void KrChordsModel::notifyPadChanged (int padIndex)
 {
-    callListeners ([padIndex] (Listener& l) { l.padChanged (padIndex); });
+    listeners.call ([padIndex] (Listener& l) { l.padChanged (padIndex); });
 }
 
 void KrChordsModel::notifyCurrentPadChanged()
 {
-    callListeners ([this] (Listener& l) { l.padChanged (getCurrentPadIndex()); });
+    listeners.call ([this] (Listener& l) { l.padChanged (getCurrentPadIndex()); });
 }
 
 void KrChordsModel::notifyScaleIndexChanged()
 {
-    callListeners ([this] (Listener& l) { l.scaleIndexChanged (scale.getScaleIndex()); });
+    listeners.call ([this] (Listener& l) { l.scaleIndexChanged (scale.getScaleIndex()); });
 }
 
 void KrChordsModel::notifyScaleRootNoteChanged()
 {
-    callListeners ([this] (Listener& l) { l.scaleRootNoteChanged (scale.getRootNote()); });
+    listeners.call ([this] (Listener& l) { l.scaleRootNoteChanged (scale.getRootNote()); });
 }
 
 void KrChordsModel::pushToHost (KrExposedParameter* parameter, bool value)

@@ -422,9 +422,6 @@ private:
     // A pass made on the message thread runs inside the setter's lock; one queued from another
     // thread (the blocks, a preset load) runs later without it, so a listener's work never holds
     // up the blocks. Listeners copy what they show under the lock (copyCurrentPad).
-    template <typename Call>
-    void callListeners (Call&& call);
-
     void notify (Callback callback);
     void notifyPadChanged (int padIndex);
     void notifyCurrentPadChanged();
@@ -494,6 +491,7 @@ private:
     juce::int64 getVoiceDelayInSamples (const KrChord& pad, const KrChordVoice& voice) const noexcept;
     void flushDelayedNotes (int numSamples);
     void serveStopRequest (juce::MidiBuffer& midi);
+    // The sounding chords, their delayed notes and their voices' sounding marks, forgotten.
     void forgetSoundingChords() noexcept;
     void clearAllSounding() noexcept;
 

@@ -281,15 +281,13 @@ void KrChordsModel::flushDelayedNotes (int numSamples)
 
 void KrChordsModel::serveStopRequest (juce::MidiBuffer& midi)
 {
-    clearAllSounding();
+    forgetSoundingChords();
 
     for (int i = 0; i < numPads; ++i)
     {
         padPressedFlags[(size_t) i] = false;
         notifyPadChanged (i);
     }
-
-    forgetSoundingChords();
 
     // After every note this block sent, so a note-on later in the block cannot outlive the stop.
     const auto position = midi.getLastEventTime();
@@ -304,6 +302,7 @@ void KrChordsModel::serveStopRequest (juce::MidiBuffer& midi)
 
 void KrChordsModel::forgetSoundingChords() noexcept
 {
+    clearAllSounding();
     delayedNotes.clear();
 
     for (auto& notes : generatedNotes)
@@ -315,7 +314,6 @@ void KrChordsModel::forgetSoundingChords() noexcept
 void KrChordsModel::dropSoundingChords()
 {
     const juce::ScopedLock sl (modelLock);
-    clearAllSounding();
     forgetSoundingChords();
 
     // The keys' releases will not come here: no pad stays drawn pressed for them.
