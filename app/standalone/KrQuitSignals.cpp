@@ -16,6 +16,22 @@ std::atomic<int> noticeEnd { -1 };
 std::atomic<bool> loopRuns { false };
 static_assert (std::atomic<bool>::is_always_lock_free, "read in a signal handler");
 struct sigaction previousActions[std::size (quitSignals)];
+
+// The actions the program was started with (the default, or ignored as a script's background
+// commands start), read as it loads: JUCE replaces SIGINT's with a handler of its own, which only
+// sets a flag for the message loop, before any code of the program's runs.
+struct StartActions
+{
+    StartActions()
+    {
+        for (size_t i = 0; i < std::size (quitSignals); ++i)
+            sigaction (quitSignals[i], nullptr, &actions[i]);
+    }
+
+    struct sigaction actions[std::size (quitSignals)];
+};
+
+const StartActions startActions;
 } // namespace
 
 KrQuitSignals::KrQuitSignals (std::function<void()> callback) : onQuitRequested (std::move (callback))
@@ -61,12 +77,15 @@ KrQuitSignals::~KrQuitSignals()
 void KrQuitSignals::notify (int signalNumber)
 {
     // Before the message loop runs nothing reads the pipe, and the start may be stalled (a
-    // display that does not answer): the signal then ends the program as it would without
-    // this handler. signal() and raise() are safe here; the raised signal is delivered as the
-    // handler returns.
+    // display that does not answer): the signal then does what it did when the program started,
+    // so it ends the program, or is ignored by one started with it ignored. sigaction() and
+    // raise() are safe here; the raised signal is delivered as the handler returns.
     if (! loopRuns.load())
     {
-        ::signal (signalNumber, SIG_DFL);
+        for (size_t i = 0; i < std::size (quitSignals); ++i)
+            if (quitSignals[i] == signalNumber)
+                sigaction (signalNumber, &startActions.actions[i], nullptr);
+
         ::raise (signalNumber);
         return;
     }

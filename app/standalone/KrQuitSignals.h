@@ -6,9 +6,10 @@
 // quit. The handler only writes a byte to a pipe, which is all a signal handler may safely do;
 // the message thread reads the pipe and calls onQuitRequested, where the program quits as its
 // close button does, writing its settings. A signal that comes before the message loop runs
-// (while the program starts) ends the program at once, as the signal's default action does:
-// nothing would read the pipe, and a stalled start would never end. While an object lives its
-// handlers are installed; the destructor restores the previous ones.
+// (while the program starts) gets the action it had when the program started, at once: it ends
+// the program (or is ignored, when the program was started with it ignored), since nothing would
+// read the pipe and a stalled start would never end. While an object lives its handlers are installed; the destructor
+// restores the previous ones.
 class KrQuitSignals
 {
 public:

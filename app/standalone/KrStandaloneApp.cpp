@@ -3,7 +3,8 @@
 void KrStandaloneApp::initialise (const juce::String&)
 {
     // A termination signal quits as the close button does, so the settings are written; one
-    // that comes while the window is being made is handled once the message loop runs.
+    // that comes before the message loop runs (while the window is made) ends the program at
+    // once, unsaved, since a stalled start would otherwise never end.
     quitSignals = std::make_unique<KrQuitSignals> ([this] {
         if (mainWindow != nullptr)
             mainWindow->closeButtonPressed();

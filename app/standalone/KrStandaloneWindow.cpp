@@ -70,6 +70,7 @@ void KrStandaloneWindow::resized()
 {
     if (! constraintsApply())
     {
+        editorMargins = {};
         juce::DocumentWindow::resized();
         restoreSizeHints();
         return;
@@ -87,13 +88,12 @@ void KrStandaloneWindow::resized()
         grewSinceLastCheck = grewSinceLastCheck || bounds.getWidth() > lastAllowedBounds.getWidth()
                              || bounds.getHeight() > lastAllowedBounds.getHeight();
         lastAllowedBounds = bounds;
-        juce::DocumentWindow::resized();
-        restoreSizeHints();
     }
-    else
-    {
-        layOutEditorInsideWindow();
-    }
+
+    // JUCE lays the editor out inside the content border, once.
+    editorMargins = allowed ? juce::BorderSize<int>() : marginsAroundTheEditor();
+    juce::DocumentWindow::resized();
+    restoreSizeHints();
 
     // What this window asked for needs nothing more; anything else is looked at once it stays.
     if (! askingForBounds && (! allowed || grewSinceLastCheck) && bounds.withZeroOrigin() != imposedSize)
@@ -135,28 +135,34 @@ void KrStandaloneWindow::askFor (juce::Rectangle<int> bounds)
     setBounds (bounds);
 }
 
-void KrStandaloneWindow::layOutEditorInsideWindow()
+juce::BorderSize<int> KrStandaloneWindow::marginsAroundTheEditor()
 {
-    // The editor takes the largest 10 : 9 rectangle inside the window, centred. The window does
-    // not resize itself to fit the editor meanwhile.
-    const juce::ScopedValueSetter<bool> layingOut (layingOutInsideWindow, true);
-    juce::DocumentWindow::resized();
+    // The editor takes the largest 10 : 9 rectangle inside the window, centred.
+    const auto area = juce::DocumentWindow::getContentComponentBorder().subtractedFrom (getLocalBounds());
+    const auto height = juce::jmin (area.getHeight(), juce::roundToInt (area.getWidth() / KrEditorSizeLimits::aspectRatio));
+    const auto width = juce::jmin (area.getWidth(), juce::roundToInt (height * KrEditorSizeLimits::aspectRatio));
+    const auto editor = area.withSizeKeepingCentre (width, height);
+    return { editor.getY() - area.getY(), editor.getX() - area.getX(), area.getBottom() - editor.getBottom(),
+             area.getRight() - editor.getRight() };
+}
 
-    if (auto* content = getContentComponent())
-    {
-        const auto area = getContentComponentBorder().subtractedFrom (getLocalBounds());
-        const auto height = juce::jmin (area.getHeight(), juce::roundToInt (area.getWidth() / KrEditorSizeLimits::aspectRatio));
-        const auto width = juce::jmin (area.getWidth(), juce::roundToInt (height * KrEditorSizeLimits::aspectRatio));
-        content->setBounds (area.withSizeKeepingCentre (width, height));
-    }
-
-    restoreSizeHints();
+juce::BorderSize<int> KrStandaloneWindow::getContentComponentBorder()
+{
+    auto border = juce::DocumentWindow::getContentComponentBorder();
+    return { border.getTop() + editorMargins.getTop(), border.getLeft() + editorMargins.getLeft(),
+             border.getBottom() + editorMargins.getBottom(), border.getRight() + editorMargins.getRight() };
 }
 
 void KrStandaloneWindow::childBoundsChanged (juce::Component* child)
 {
-    if (! layingOutInsideWindow)
-        juce::DocumentWindow::childBoundsChanged (child);
+    // The window's own layout leaves the window as it is (the content and its border make up the
+    // window). An editor that takes a size of its own (a stored size, another screen) is fitted
+    // with no margins: the window takes its size.
+    if (child != nullptr && child == getContentComponent()
+        && child->getBounds() != getContentComponentBorder().subtractedFrom (getLocalBounds()))
+        editorMargins = {};
+
+    juce::DocumentWindow::childBoundsChanged (child);
 }
 
 juce::Rectangle<int> KrStandaloneWindow::insideWorkArea (juce::Rectangle<int> bounds) const

@@ -22,6 +22,8 @@ public:
     void resized() override;
     void moved() override;
     void childBoundsChanged (juce::Component* child) override;
+    // Around the editor, the margins that centre it at 10 : 9 while the window has another size.
+    juce::BorderSize<int> getContentComponentBorder() override;
     void paintOverChildren (juce::Graphics&) override;
 
     KrStandaloneHolder& getHolder() { return *holder; }
@@ -32,7 +34,8 @@ private:
     bool constraintsApply() const;
     // The size the constraints allow for these bounds, keeping the edges that moved.
     juce::Rectangle<int> constrained (juce::Rectangle<int> bounds);
-    void layOutEditorInsideWindow();
+    // The margins that leave the largest 10 : 9 rectangle inside the window, centred.
+    juce::BorderSize<int> marginsAroundTheEditor();
     // Asks for bounds (of the window manager, when one runs).
     void askFor (juce::Rectangle<int> bounds);
     // The bounds moved, as little as they can be, so that the window with its frame lies inside
@@ -49,7 +52,8 @@ private:
     // The sizes (at the origin) the window last asked to leave, and the one the window manager
     // imposes by answering that request with the same size again.
     juce::Rectangle<int> sizeAskedToLeave, imposedSize;
-    bool askingForBounds = false, layingOutInsideWindow = false, grewSinceLastCheck = false;
+    juce::BorderSize<int> editorMargins;
+    bool askingForBounds = false, grewSinceLastCheck = false;
     bool painted = false;
 
     JUCE_DECLARE_NON_COPYABLE (KrStandaloneWindow)

@@ -49,7 +49,20 @@ bool ProgramProcess::start (const juce::StringArray& arguments, const juce::Stri
     posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errorFile.getFullPathName().toRawUTF8(),
                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const auto result = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+
+    // Every signal at its default action and none blocked, as a terminal starts a program: the
+    // tests themselves may run with SIGINT ignored (a script's background commands do).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init (&attributes);
+    sigset_t allSignals, noSignals;
+    sigfillset (&allSignals);
+    sigemptyset (&noSignals);
+    posix_spawnattr_setsigdefault (&attributes, &allSignals);
+    posix_spawnattr_setsigmask (&attributes, &noSignals);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    const auto result = posix_spawn (&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy (&attributes);
     posix_spawn_file_actions_destroy (&actions);
 
     if (result != 0)

@@ -229,3 +229,43 @@ TEST_F (StandaloneRun, AQuitSignalEndsAStartStalledOnADisplayThatNeverAnswers)
         EXPECT_EQ (program.endingSignal(), signalNumber);
     }
 }
+
+namespace
+{
+// Whether a process catches or ignores a signal, as the kernel lists it in /proc/<pid>/status
+// ("SigCgt", "SigIgn": masks in hexadecimal, bit n - 1 for signal n).
+bool signalIsIn (pid_t process, const char* mask, int signalNumber)
+{
+    const auto lines = juce::StringArray::fromLines (juce::File ("/proc/" + juce::String (process) + "/status").loadFileAsString());
+
+    for (const auto& line : lines)
+        if (line.startsWith (juce::String (mask) + ":"))
+            return ((line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue64() >> (signalNumber - 1)) & 1) != 0;
+
+    return false;
+}
+} // namespace
+
+// A program started with SIGINT ignored (in the background of a script, say) keeps ignoring it
+// while its start is stalled; SIGTERM still ends it.
+TEST_F (StandaloneRun, AStalledStartThatBeganWithInterruptIgnoredIgnoresItAndStillEndsOnTerminate)
+{
+    SilentDisplay display;
+    ASSERT_TRUE (display.isOpen());
+    ProgramProcess program;
+    ASSERT_TRUE (program.start ({ "/bin/sh", "-c", "trap '' INT\nexec \"$0\"", VELAMOR_STANDALONE_PATH },
+                                { "HOME=" + home.get().getFullPathName(), "DISPLAY=" + display.name() }, home / "stalled-stderr.txt"));
+    ASSERT_TRUE (display.waitForConnection (startLimit)) << program.describe();
+    ASSERT_TRUE (signalIsIn (program.processId(), "SigCgt", SIGINT)) << "the program does not catch SIGINT while it starts";
+
+    // Handled once the program no longer catches it.
+    ASSERT_TRUE (program.signal (SIGINT));
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return ! signalIsIn (program.processId(), "SigCgt", SIGINT) || ! program.isRunning(); },
+                                             quitLimit));
+    ASSERT_TRUE (program.isRunning()) << "SIGINT ended the stalled start: " << program.describe();
+    EXPECT_TRUE (signalIsIn (program.processId(), "SigIgn", SIGINT));
+
+    ASSERT_TRUE (program.signal (SIGTERM));
+    ASSERT_TRUE (program.waitForExit (quitLimit)) << "the stalled start did not end: " << program.describe();
+    EXPECT_EQ (program.endingSignal(), SIGTERM);
+}

@@ -1,8 +1,11 @@
+#include "app/standalone/KrStandaloneWindow.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "standalone/StandaloneRun.h"
 #include "x11/ImposingWindowManager.h"
 #include "x11/XdoTool.h"
 #include <csignal>
+#include <cstdlib>
+#include <optional>
 
 using namespace standalone_testing;
 
@@ -218,4 +221,80 @@ TEST_F (StandaloneImposingWindowManager, AsksOnceMoreThenLaysTheEditorOutInsideT
     ASSERT_NE (written, nullptr);
     EXPECT_EQ (written->getIntAttribute ("e-width"), editorWidth) << "the editor was not laid out at that size";
     EXPECT_EQ (written->getIntAttribute ("e-height"), editorHeight);
+}
+
+//==============================================================================================
+// The window in the test's own process (no window manager: each size is taken as it is set).
+namespace
+{
+// The home folder for the object's lifetime.
+class HomeForThisScope
+{
+public:
+    explicit HomeForThisScope (const juce::File& home)
+    {
+        if (const auto* value = std::getenv ("HOME"))
+            previous = juce::String (value);
+
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~HomeForThisScope()
+    {
+        if (previous.has_value())
+            setenv ("HOME", previous->toRawUTF8(), 1);
+        else
+            unsetenv ("HOME");
+    }
+
+private:
+    std::optional<juce::String> previous;
+};
+
+struct ResizeCounter : juce::ComponentListener
+{
+    int resizes = 0;
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override { resizes += wasResized ? 1 : 0; }
+};
+} // namespace
+
+// At a size other than 10 : 9 (a drag of the border passes through many) the editor is laid out
+// once, centred, at the largest 10 : 9 rectangle inside; an editor that then takes a size of its
+// own (a stored size, another screen) is followed by the window, with no margins left.
+TEST_F (StandaloneRun, TheWindowLaysItsEditorOutOnceInsideAnyOtherSizeAndFollowsAnEditorThatResizesItself)
+{
+    const testing_support::StandaloneForThisScope standalone;
+    const HomeForThisScope ownHome (home.get());
+    KrStandaloneWindow inProcess ("Velamor");
+    inProcess.setVisible (true);
+    auto* editor = inProcess.getContentComponent();
+    ASSERT_NE (editor, nullptr);
+    ResizeCounter counter;
+    editor->addComponentListener (&counter);
+
+    const struct
+    {
+        int width, height;
+        juce::Rectangle<int> editorBounds;
+    } cases[] {
+        { 960, 700, { 91, 0, 778, 700 } },  // wider than 10 : 9
+        { 700, 960, { 0, 165, 700, 630 } }, // taller
+        { 980, 690, { 106, 0, 767, 690 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        counter.resizes = 0;
+        inProcess.setSize (c.width, c.height);
+        EXPECT_EQ (inProcess.getWidth(), c.width);
+        EXPECT_EQ (inProcess.getHeight(), c.height);
+        EXPECT_EQ (editor->getBounds().toString(), c.editorBounds.toString());
+        EXPECT_EQ (counter.resizes, 1) << "the editor was laid out more than once";
+    }
+
+    editor->removeComponentListener (&counter);
+    editor->setSize (600, 540);
+    EXPECT_EQ (inProcess.getLocalBounds().toString(), "0 0 600 540");
+    EXPECT_EQ (editor->getBounds().toString(), "0 0 600 540");
 }
