@@ -255,7 +255,7 @@ void KrProcessor::getStateInformation (juce::MemoryBlock& destination)
     juce::XmlElement root (KrIds::stateIdentifier);
     manager.saveState (&root, false);
     destination.reset();
-    copyXmlToBinary (root, destination);
+    tables::copyXmlToStateBlock (root, destination);
 }
 
 void KrProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -7,7 +7,7 @@
 #include "engine/tables/EmbeddedResources.h"
 #include "engine/tables/FactoryPresets.h"
 #include "engine/tables/IdentifierStrings.h"
-#include "engine/tables/KrXmlCheck.h"
+#include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
 #include <benchmark/benchmark.h>
 
@@ -57,15 +57,15 @@ void scanLibraryWithHostileFiles (benchmark::State& state)
         state.SkipWithError ("the hostile files were not listed as expected");
 }
 
-// The well-formedness pass alone (the check every document from outside passes, which builds
-// no tree) over one factory preset in memory: its share of a scan, without the reads.
-void checkPresetDocument (benchmark::State& state)
+// The reader every document from outside passes, over one factory preset in memory, building
+// the whole tree as a load does.
+void readPresetDocument (benchmark::State& state)
 {
     int size = 0;
     const auto* data = tables::lookupEmbeddedResource (factoryPresetFiles.front().resourceName, size);
 
     for (auto _ : state)
-        if (! tables::KrXmlCheck::isWellFormed (data, (size_t) size))
+        if (tables::parseXmlText (data, (size_t) size) == nullptr)
             state.SkipWithError ("a factory preset was refused");
 
     state.SetBytesProcessed (state.iterations() * size);
@@ -213,7 +213,7 @@ void startToListed (benchmark::State& state)
 
 BENCHMARK (startToListed)->Arg (10000)->Arg (100000)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (scanLibrary)->Unit (benchmark::kMillisecond);
-BENCHMARK (checkPresetDocument)->Unit (benchmark::kMicrosecond);
+BENCHMARK (readPresetDocument)->Unit (benchmark::kMicrosecond);
 BENCHMARK (loadPreset)->Unit (benchmark::kMillisecond);
 BENCHMARK (scanLibraryWithHostileFiles)->Unit (benchmark::kMillisecond);
 BENCHMARK (scanLargeFile)->DenseRange (0, BenchLargeFiles::numLibraries - 1)->Unit (benchmark::kMillisecond);

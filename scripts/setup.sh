@@ -9,7 +9,7 @@ if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 $SUDO apt-get update
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
     build-essential cmake ninja-build pkg-config ccache clang-format patch \
-    juce-modules-source \
+    juce-modules-source libexpat1-dev \
     libflac-dev libogg-dev libvorbis-dev libcurl4-gnutls-dev libx11-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
     xvfb xauth xdotool openbox

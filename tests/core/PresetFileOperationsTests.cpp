@@ -374,5 +374,5 @@ TEST_F (LibraryFixture, EditsOfHostileFilesEndAtOnce)
     ASSERT_TRUE (hostileFiles[1].copyFileTo (file));
     library.setPresetFavorite ("Hostile");
     EXPECT_EQ (attributeOf (file, "favorite"), "1");
-    EXPECT_EQ (attributeOf (file, "author"), juce::String::repeatedString ("&", 16 * 1024 / 5));
+    EXPECT_TRUE (attributeOf (file, "author") == juce::String::repeatedString ("&", 16 * 1024)) << "the value cut to 16 KB";
 }
