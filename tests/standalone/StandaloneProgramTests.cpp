@@ -135,7 +135,8 @@ TEST_F (StandaloneRun, ADiskThatFillsDuringTheFirstStartIsReportedAndTheNextStar
 // Files in the library that never end (a link to /dev/zero), that block whoever opens them (a
 // pipe) or that nest 30,000 levels deep: each is an unreadable preset, and the start completes.
 // So it does with a preset whose description holds a processing instruction (on which the
-// framework's parser looped for ever, at every start).
+// framework's parser looped for ever, at every start) and with files whose names are not UTF-8
+// (Latin-1, Windows-1252, a lead byte at the end).
 TEST_F (StandaloneRun, StartsWithEndlessBlockingDeeplyNestedAndOddFilesInItsLibrary)
 {
     const auto presets = home.get().getChildFile ("Music/Quillon/Velamor/Presets");
@@ -149,7 +150,7 @@ TEST_F (StandaloneRun, StartsWithEndlessBlockingDeeplyNestedAndOddFilesInItsLibr
     const std::string instruction = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<KrPresetTag name=\"Instruction\" author=\"\" "
                                     "favorite=\"0\">\r\n  <description>a<?p?>b</description>\r\n  <chordsModel/>\r\n</KrPresetTag>\r\n";
 
-    for (const std::string name : { "Instruction.krvl" })
+    for (const std::string name : { "Instruction.krvl", "Caf\xe9.krvl", "Price 100\x80.krvl", "Broken\xf1" })
     {
         const auto path = presets.getFullPathName().toStdString() + "/" + name;
         const auto fd = ::open (path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
