@@ -94,7 +94,7 @@ void KrLibraryManager::updatePresetList()
         stopBackgroundScan (false);
 
     ++scanGeneration;
-    auto scan = KrPresetScan::of (getLibraryPath(), currentFilter());
+    auto scan = KrPresetScan::of (getLibraryPath(), currentFilter(), {}, &owner.getThreadPool());
     takeScan (scan);
 }
 

@@ -25,7 +25,8 @@ public:
 
     JobStatus runJob() override
     {
-        auto scan = std::make_shared<KrPresetScan> (KrPresetScan::of (folder, filter, [this] { return shouldExit(); }));
+        auto scan = std::make_shared<KrPresetScan> (KrPresetScan::of (
+            folder, filter, [this] { return shouldExit(); }, &library.owner.getThreadPool()));
 
         if (scan->complete)
             library.messageThreadCalls.post ([scan = std::move (scan), generation = generation] (KrLibraryManager& l) mutable {

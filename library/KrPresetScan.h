@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+class KrThreadPool;
+
 // What a scan of the library folder finds, by the listing rules: every preset file below the
 // folder in the listing's order, the first file of a name listed and later ones left out (names
 // compared exactly); the authors in the order their presets were found; the presets then ordered
@@ -18,10 +20,11 @@ public:
 
     using Filter = KrLibraryManager::PresetFilter;
 
-    // Reads the folder now, on the calling thread. shouldStop is asked between files; a scan it
-    // stops is not complete.
-    static KrPresetScan of (const juce::File& folder, const Filter& filter,
-                            const std::function<bool()>& shouldStop = {});
+    // Reads the folder now, on the calling thread and, side by side with it, on threads of the
+    // pool when one is given (the files are read on as many threads, the result is the same).
+    // shouldStop is asked between files; a scan it stops is not complete.
+    static KrPresetScan of (const juce::File& folder, const Filter& filter, const std::function<bool()>& shouldStop = {},
+                            KrThreadPool* pool = nullptr);
 
     // The list's order: by author, then by name, both exactly (code points, so upper case before
     // lower case and an empty author first).
