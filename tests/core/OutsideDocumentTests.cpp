@@ -66,6 +66,18 @@ std::string withEntitiesHiddenInAComment (const std::string& document)
                                                  10000));
 }
 
+// The document (ASCII, as every document of ours is) in UTF-16, little-endian after a byte order
+// mark, as an editor may save a hand-edited file.
+std::string inUtf16 (const std::string& document)
+{
+    std::string out = "\xff\xfe";
+
+    for (auto c : document)
+        out += std::string { c, '\0' };
+
+    return out;
+}
+
 // The framework's state block around a document, as a host stores it.
 juce::MemoryBlock stateBlockOf (const std::string& document)
 {
@@ -279,8 +291,11 @@ TEST_F (OutsideDocuments, EveryReaderReadsOrRefusesWhatTheFrameworksParserReadWr
         const char* name;
         std::function<std::string (const std::string&)> make;
         bool taken;
+        // A host keeps the state as the framework's block of UTF-8, never in another encoding.
+        bool forFilesOnly = false;
     } documents[] {
         { "ours", [] (const std::string& ours) { return ours; }, true },
+        { "ours in UTF-16", inUtf16, true, true },
         { "nested 100,000 levels", [] (const std::string& ours) { return nestedInsideTheRoot (ours, 100000); }, false },
         { "an instruction followed by text", [] (const std::string& ours) { return insideTheRoot (ours, "<x><?p?>y</x><x> <?p?>y</x>"); }, true },
         { "markup hidden in broken UTF-8", [] (const std::string& ours) { return insideTheRoot (ours, "<x>" + repeated ("\xbcn\xbe", 40000) + "</x>"); }, false },
@@ -292,6 +307,9 @@ TEST_F (OutsideDocuments, EveryReaderReadsOrRefusesWhatTheFrameworksParserReadWr
     for (const auto& reader : readers)
         for (const auto& document : documents)
         {
+            if (document.forFilesOnly && std::string (reader.name) == "the host state")
+                continue;
+
             SCOPED_TRACE (juce::String (reader.name) + ", " + document.name);
             const testing_support::Watchdog watchdog (juce::String (reader.name) + ", " + document.name);
             emptyTheLibrary();
