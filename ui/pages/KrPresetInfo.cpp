@@ -55,11 +55,15 @@ KrPresetInfo::~KrPresetInfo()
 
 void KrPresetInfo::writeDescription()
 {
-    if (library.setPresetDescription (descriptionField->getText()))
+    const auto written = library.setPresetDescription (descriptionField->getText());
+
+    if (written.wasOk())
         return;
 
+    // The preset's name, then where and why, as every failed preset write tells it.
     const auto* preset = library.findPresetWithName (library.getSelectedPresetName());
-    manager.getAlertPresenter().showAlert (KrAlertPresenter::savePresetFailed, preset != nullptr ? preset->name : juce::String(),
+    const auto name = preset != nullptr ? preset->name : juce::String();
+    manager.getAlertPresenter().showAlert (KrAlertPresenter::savePresetFailed, name + "\r\n\r\n" + written.getErrorMessage(),
                                            nullptr);
 }
 
