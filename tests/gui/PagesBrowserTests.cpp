@@ -261,6 +261,31 @@ TEST_F (PagesBrowser, FailedEditsSayWhyAndTheRowShowsTheNameOfItsFile)
     testing_support::saveScreenshot (*stage, "browser-description-write-failed");
 }
 
+// The information pane shows what the selected preset's file holds now: an author changed in
+// the list, a description changed on disk and read by the next scan.
+TEST_F (PagesBrowser, TheInformationPaneShowsWhatTheFileNowHolds)
+{
+    auto& info = panel().getPresetInfo();
+    shown->click (*rowOf ("Warm Keys").nameLabel);
+    ASSERT_EQ (info.getAuthorField().getText(), "By Orvane");
+
+    rightClickRow ("Warm Keys");
+    ASSERT_TRUE (chooseMenuItem (*shown, "RENAME AUTHOR"));
+    typeIntoFocused ("Mira");
+    pressReturn();
+    ASSERT_EQ (readXmlFile (folder / "Warm Keys.krvl")->getStringAttribute ("author"), "Mira");
+    EXPECT_EQ (info.getAuthorField().getText(), "By Mira");
+
+    ASSERT_TRUE (reopenBrowser());
+    shown->click (*rowOf ("Warm Keys").nameLabel);
+    EXPECT_EQ (info.getAuthorField().getText(), "By Mira");
+
+    testing_support::writePreset (folder / "Warm Keys.krvl", "Warm Keys", "Mira", false, "rewritten elsewhere");
+    ASSERT_TRUE (reopenBrowser());
+    EXPECT_EQ (info.getDescriptionField().getText(), "rewritten elsewhere");
+    EXPECT_EQ (info.getNameField().getText(), "Warm Keys");
+}
+
 TEST_F (PagesBrowser, TheTrashMovesThePresetToTheTrashAfterYes)
 {
     shown->click (*rowOf ("Pad Lead").trashButton);

@@ -69,10 +69,24 @@ void KrPresetInfo::writeDescription()
 
 void KrPresetInfo::selectedPresetChanged()
 {
+    showSelectedPreset (false);
+}
+
+// A scan has read the files again: an author or a description may have changed. A description
+// being edited keeps what has been typed.
+void KrPresetInfo::presetListChanged()
+{
+    showSelectedPreset (library.isEditDescriptionActive());
+}
+
+void KrPresetInfo::showSelectedPreset (bool keepDescription)
+{
     const auto* preset = library.findPresetWithName (library.getSelectedPresetName());
     nameField->setText (preset != nullptr ? preset->name : juce::String(), false);
     authorField->setText (preset != nullptr ? "By " + preset->author : juce::String(), false);
-    descriptionField->setText (preset != nullptr ? preset->description : juce::String(), false);
+
+    if (! keepDescription)
+        descriptionField->setText (preset != nullptr ? preset->description : juce::String(), false);
 }
 
 void KrPresetInfo::editDescriptionActiveChanged()
