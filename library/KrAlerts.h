@@ -27,7 +27,9 @@ public:
         confirmOverwriteMidiFile = 16,
         saveMidiFileFailed = 17,
         saveSettingsFailed = 18,
-        renamePresetFailed = 19
+        renamePresetFailed = 19,
+        loadLookFailed = 20,
+        loadSoundFailed = 21
     };
 
     // The subject of an alert about a file operation that failed: where (a folder or a file),
