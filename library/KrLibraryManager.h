@@ -158,8 +158,9 @@ public:
     bool setPresetAuthor (int index, const juce::String& author);
     // Rewrites the description of the preset being edited (by name: the list may have changed).
     // A text that is what the lists show of the file's description (its cut) leaves the whole
-    // description in the file.
-    bool setPresetDescription (const juce::String& text);
+    // description in the file. A failure to write names the file (or the library folder, when
+    // the preset has no file) and the reason, as KrAlerts::folderAndReason writes them.
+    juce::Result setPresetDescription (const juce::String& text);
     // The description to save for a field that was filled with the named preset's description
     // as the lists show it (its cut) and now holds `shown`: the file's whole description when
     // the text is still as shown, else `shown`.
@@ -170,6 +171,9 @@ public:
     int getEditedPresetIndex() const noexcept { return editedPresetIndex; }
 
     // File operations (message thread) ------------------------------------------------------
+    // A name already listed, or taken by another file in the preset's folder, is told as a clash
+    // (the list shows the old name again); any other failure names the file and the reason, and
+    // the list is rescanned, so that it shows the files as they are.
     bool renamePreset (int index, const juce::String& newName);
     void duplicatePreset (const juce::String& name);
     // Asks first; a confirmed removal moves the file to the trash.
@@ -236,6 +240,10 @@ private:
     void launchChooser (const KrUserDialogs::ChooserRequest& request, KrUserDialogs::ChooserResult onChosen);
     juce::File dialogStartLocation() const;
     void removeConfirmed (const juce::String& name);
+    // Moves the preset's file to the target and writes the new name into it; a failure names
+    // the file (or the library folder) and the reason, as KrAlerts::folderAndReason writes them.
+    juce::Result renamePresetFile (const juce::String& oldName, const juce::File& file, const juce::File& target,
+                                   const juce::String& newName);
     void exportPresetTo (const juce::String& name, juce::File target);
     void importFinished (KrImportFilesJob& job);
     void replaceClashingPresets (const juce::Array<KrImportFilesJob::Clash>& clashes);

@@ -194,6 +194,23 @@ TEST_F (PagesSound, TheViewTakesTheAudioFilesTheSamplerReads)
     EXPECT_EQ (view().getThumbnail().getNumChannels(), 2);
 }
 
+// A dropped file the sampler cannot load is refused with one alert over the editor.
+TEST_F (PagesSound, ADroppedFileThatIsNoAudioIsRefusedWithOneAlert)
+{
+    const auto broken = scratch / "broken.wav";
+    broken.replaceWithText ("not audio");
+    view().filesDropped ({ broken.getFullPathName() }, 10, 10);
+
+    ASSERT_TRUE (testing_support::pumpUntil ([this] { return openAlert (editor()) != nullptr; }));
+    testing_support::pumpMessages (50);
+    EXPECT_EQ (openAlert (editor())->getName(), "ERROR");
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1) << "told once";
+    testing_support::saveScreenshot (editor(), "sound-file-refused");
+
+    ASSERT_TRUE (answerAlert ("OK"));
+    EXPECT_TRUE (page().isVisible()) << "the page stays open";
+}
+
 TEST_F (PagesSound, APressOutsideTheCardClosesThePage)
 {
     shown->click (page(), { 300, 500 }); // empty card space
