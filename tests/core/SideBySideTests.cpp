@@ -1,5 +1,5 @@
-#include "library/KrThreadPool.h"
 #include "library/SideBySide.h"
+#include "library/KrThreadPool.h"
 #include "support/SaturatedPool.h"
 #include <atomic>
 #include <gtest/gtest.h>
@@ -50,7 +50,8 @@ TEST (SideBySide, AStopSkipsTheItemsNotYetBegun)
     const auto pool = KrThreadPool::getShared();
     std::atomic<int> ran { 0 }, asked { 0 };
 
-    library::runSideBySide (pool.get(), 0, 100, [&] (size_t) { ++ran; }, [&] { return ++asked > 3; });
+    library::runSideBySide (
+        pool.get(), 0, 100, [&] (size_t) { ++ran; }, [&] { return ++asked > 3; });
 
     EXPECT_EQ (ran.load(), 3);
 }
