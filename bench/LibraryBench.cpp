@@ -209,8 +209,39 @@ void startToListed (benchmark::State& state)
         processor.reset();
     }
 }
+// The message thread's time for one load request and one favourite's star in a large library
+// (N small presets, as startToListed): the calls as a click in the browser makes them, each
+// returning once its message-thread part is done (the load's parse and apply run on the pool).
+// The preset is one deep inside the listing's order.
+void fileOperationInLargeLibrary (benchmark::State& state, bool star)
+{
+    const auto& presets = benchLargeLibrary ((int) state.range (0));
+    const BenchMessageThread messages;
+    KrProcessor processor;
+    auto& library = processor.getManager().getLibraryManager();
+    library.setLibraryPath (presets.folder);
+    library.rescanPresets();
+    const auto name = library.getAllPresets()[library.getAllPresets().size() * 3 / 4].name;
+
+    for (auto _ : state)
+    {
+        if (star)
+            library.setPresetFavorite (name);
+        else
+            library.loadPresetWithName (name);
+    }
+
+    // Let the last load's completion arrive before the instance goes.
+    while (! star && processor.getManager().getThreadPool().getNumJobs() > 0)
+        std::this_thread::yield();
+}
+
+void loadInLargeLibrary (benchmark::State& state) { fileOperationInLargeLibrary (state, false); }
+void starInLargeLibrary (benchmark::State& state) { fileOperationInLargeLibrary (state, true); }
 } // namespace
 
+BENCHMARK (loadInLargeLibrary)->Arg (10000)->Arg (100000)->Iterations (5)->Unit (benchmark::kMillisecond);
+BENCHMARK (starInLargeLibrary)->Arg (10000)->Arg (100000)->Iterations (5)->Unit (benchmark::kMillisecond);
 BENCHMARK (startToListed)->Arg (10000)->Arg (100000)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (scanLibrary)->Unit (benchmark::kMillisecond);
 BENCHMARK (readPresetDocument)->Unit (benchmark::kMicrosecond);
