@@ -10,6 +10,8 @@
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
 #include <benchmark/benchmark.h>
+#include <functional>
+#include <future>
 
 using tables::factoryPresetFiles;
 using tables::factoryPresetName;
@@ -209,39 +211,57 @@ void startToListed (benchmark::State& state)
         processor.reset();
     }
 }
+// How long a call takes on the message thread (the benchmark's thread is not it).
+double millisecondsOnMessageThread (const std::function<void()>& call)
+{
+    std::promise<double> taken;
+    auto result = taken.get_future();
+    juce::MessageManager::callAsync ([&] {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        call();
+        taken.set_value (millisecondsSince (start));
+    });
+    return result.get();
+}
+
 // The message thread's time for one load request and one favourite's star in a large library
-// (N small presets, as startToListed): the calls as a click in the browser makes them, each
-// returning once its message-thread part is done (the load's parse and apply run on the pool).
-// The preset is one deep inside the listing's order.
+// (N small presets, as startToListed), made on the message thread as a click in the browser
+// makes them: each call returns once its message-thread part is done (the load's parse and
+// apply run on the pool). The preset is one deep inside the listing's order.
 void fileOperationInLargeLibrary (benchmark::State& state, bool star)
 {
     const auto& presets = benchLargeLibrary ((int) state.range (0));
     const BenchMessageThread messages;
     KrProcessor processor;
     auto& library = processor.getManager().getLibraryManager();
-    library.setLibraryPath (presets.folder);
-    library.rescanPresets();
+    millisecondsOnMessageThread ([&] {
+        library.setLibraryPath (presets.folder);
+        library.rescanPresets();
+    });
     const auto name = library.getAllPresets()[library.getAllPresets().size() * 3 / 4].name;
 
     for (auto _ : state)
-    {
-        if (star)
-            library.setPresetFavorite (name);
-        else
-            library.loadPresetWithName (name);
-    }
+        state.SetIterationTime (millisecondsOnMessageThread ([&] {
+                                    if (star)
+                                        library.setPresetFavorite (name);
+                                    else
+                                        library.loadPresetWithName (name);
+                                })
+                                / 1000.0);
 
     // Let the last load's completion arrive before the instance goes.
-    while (! star && processor.getManager().getThreadPool().getNumJobs() > 0)
+    while (processor.getManager().getThreadPool().getNumJobs() > 0)
         std::this_thread::yield();
+
+    millisecondsOnMessageThread ([] {});
 }
 
 void loadInLargeLibrary (benchmark::State& state) { fileOperationInLargeLibrary (state, false); }
 void starInLargeLibrary (benchmark::State& state) { fileOperationInLargeLibrary (state, true); }
 } // namespace
 
-BENCHMARK (loadInLargeLibrary)->Arg (10000)->Arg (100000)->Iterations (5)->Unit (benchmark::kMillisecond);
-BENCHMARK (starInLargeLibrary)->Arg (10000)->Arg (100000)->Iterations (5)->Unit (benchmark::kMillisecond);
+BENCHMARK (loadInLargeLibrary)->Arg (10000)->Arg (100000)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (starInLargeLibrary)->Arg (10000)->Arg (100000)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (startToListed)->Arg (10000)->Arg (100000)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (scanLibrary)->Unit (benchmark::kMillisecond);
 BENCHMARK (readPresetDocument)->Unit (benchmark::kMicrosecond);

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +25,8 @@ enum KrSortPresetsByTypes : juce::uint8
 // The preset library of one instance: the library folder (presets in any depth of subfolders),
 // every preset found there, the filtered list the browser shows, the authors, the current
 // (last loaded or saved) and the selected preset. Presets load on the shared worker pool.
+class KrPresetFileIndex;
+
 class KrLibraryManager
 {
 public:
@@ -232,7 +236,15 @@ private:
     // Stops this instance's background scan: the queued one goes, a running one is told to stop
     // and, when waitForRunning is true, waited for.
     void stopBackgroundScan (bool waitForRunning);
-    juce::Array<juce::File> presetFiles() const;
+    // After the manager itself has written, renamed or removed one preset's file: the lists as a
+    // scan would now find them for that file (its entry read again, or dropped when it is gone;
+    // the entry of replacedName, when given, dropped first), at once; then a scan on the pool
+    // takes in whatever else has changed. A file operation thus never waits for a whole scan.
+    void presetFileChanged (const juce::File& file, const std::optional<juce::String>& replacedName = {});
+    // Changes of the manager's own to a preset file, which the name-to-file lookup then knows.
+    void keepAuthorListInStep (const juce::String& newAuthor);
+    void noteFileWritten (const juce::File& file);
+    void noteFileRemoved (const juce::File& file);
     void installIntoNewFactoryFolder (const juce::File& factoryFolder);
     void writeMissingFactoryPresets (const juce::File& factoryFolder);
     void reportFactoryInstallFailure (const juce::File& factoryFolder, const juce::String& reason);
@@ -261,6 +273,11 @@ private:
     // Where each name of allPresets stands in it; rebuilt whenever the list changes order.
     std::unordered_map<juce::String, size_t> presetIndex;
     std::vector<KrPresetItemWithOptions> displayedPresets;
+    // The files of the last listing by name (see getPresetFilePath); a lookup on any thread reads
+    // it under fileIndexLock, which guards nothing else and is never held while anything else is
+    // called.
+    mutable std::shared_ptr<KrPresetFileIndex> fileIndex;
+    mutable std::mutex fileIndexLock;
     KrSortPresetsByTypes sortPresetsByType = sortByAuthorThenName;
     juce::String currentPresetName;
     juce::String searchFilterText;

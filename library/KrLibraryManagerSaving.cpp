@@ -131,13 +131,15 @@ bool KrLibraryManager::savePreset (const KrPresetItemWithOptions& item)
         return false;
     }
 
+    noteFileWritten (target);
+
     {
         const juce::SpinLock::ScopedLockType names (namesLock);
         currentPresetName = preset.name;
     }
 
     notifyCurrentPresetChanged();
-    updatePresetList();
+    presetFileChanged (target, preset.name);
     return true;
 }
 
@@ -168,7 +170,8 @@ bool KrLibraryManager::setPresetAuthor (int index, const juce::String& author)
     if (! juce::isPositiveAndBelow (index, displayedPresets.size()))
         return false;
 
-    const juce::File file (getPresetFilePath (displayedPresets[(size_t) index].name));
+    const auto name = displayedPresets[(size_t) index].name;
+    const juce::File file (getPresetFilePath (name));
 
     if (! file.existsAsFile())
         return false;
@@ -179,9 +182,11 @@ bool KrLibraryManager::setPresetAuthor (int index, const juce::String& author)
 
         if (! writeXmlToFile (file, *document))
             return false;
+
+        noteFileWritten (file);
     }
 
-    updatePresetList();
+    presetFileChanged (file, name);
     return true;
 }
 
@@ -209,7 +214,10 @@ juce::Result KrLibraryManager::setPresetDescription (const juce::String& text)
     const auto written = file.existsAsFile() ? writeDescription (file, text) : juce::Result::fail (noFileFor (editedPresetName));
 
     if (written.wasOk())
-        updatePresetList();
+    {
+        noteFileWritten (file);
+        presetFileChanged (file, editedPresetName);
+    }
 
     setEditDescriptionActive (-1, false);
 
@@ -255,6 +263,9 @@ bool KrLibraryManager::renamePreset (int index, const juce::String& typedName)
         return false;
     }
 
+    noteFileRemoved (file);
+    noteFileWritten (target);
+
     if (oldName == getCurrentPresetName())
     {
         {
@@ -265,7 +276,7 @@ bool KrLibraryManager::renamePreset (int index, const juce::String& typedName)
         notifyCurrentPresetChanged();
     }
 
-    updatePresetList();
+    presetFileChanged (target, oldName);
     listeners.call ([] (Listener& l) { l.presetListChanged(); });
     listeners.call ([] (Listener& l) { l.selectedPresetChanged(); });
     return true;
@@ -307,7 +318,8 @@ void KrLibraryManager::duplicatePreset (const juce::String& name)
     if (target == juce::File() || ! writeXmlToFile (target, *document))
         return;
 
-    updatePresetList();
+    noteFileWritten (target);
+    presetFileChanged (target);
     listeners.call ([] (Listener& l) { l.presetListChanged(); });
 }
 
@@ -328,11 +340,15 @@ void KrLibraryManager::removePreset (juce::String name)
 
 void KrLibraryManager::removeConfirmed (const juce::String& name)
 {
-    if (! library::moveToTrash (juce::File (getPresetFilePath (name))))
+    const juce::File file (getPresetFilePath (name));
+
+    if (! library::moveToTrash (file))
     {
         showAlert (KrAlerts::removePresetFailed, name);
         return;
     }
+
+    noteFileRemoved (file);
 
     removePresetWithName (name);
 
@@ -346,7 +362,7 @@ void KrLibraryManager::removeConfirmed (const juce::String& name)
     }
 
     setSelectPreset (getCurrentPresetName());
-    updatePresetList();
+    presetFileChanged (file, name);
 }
 
 void KrLibraryManager::setPresetFavorite (const juce::String& name)
@@ -361,10 +377,13 @@ void KrLibraryManager::setPresetFavorite (const juce::String& name)
 
         if (const auto written = writeXmlToFile (file, *document); written.wasOk())
         {
+            noteFileWritten (file);
+
             if (auto* entry = findPresetWithName (name))
                 entry->favorite = favourite;
 
-            sortAndFilterPresets();
+            // The flag takes no part in the order: only what the filter lets through changes.
+            filterPresetList();
 
             // A scan under way may have read the file before this write: it reads it again.
             if (isBackgroundScanPending())
@@ -404,5 +423,6 @@ void KrLibraryManager::exportPresetTo (const juce::String& name, juce::File targ
     if (target == juce::File() || target == source || ! source.existsAsFile())
         return;
 
-    library::copyFileSafely (source, target);
+    if (library::copyFileSafely (source, target))
+        noteFileWritten (target);
 }

@@ -1,4 +1,5 @@
 #include "library/KrPresetScan.h"
+#include "library/KrPresetFileIndex.h"
 #include "library/KrThreadPool.h"
 #include "library/PresetFiles.h"
 #include "library/SideBySide.h"
@@ -10,7 +11,8 @@ KrPresetScan KrPresetScan::of (const juce::File& folder, const Filter& filter, c
                                KrThreadPool* pool)
 {
     KrPresetScan scan;
-    const auto files = library::presetFilesUnder (folder);
+    scan.fileIndex = std::make_shared<KrPresetFileIndex> (KrPresetFileIndex::of (folder));
+    const auto files = scan.fileIndex->takeFiles();
     std::vector<Preset> entries ((size_t) files.size());
     std::atomic<bool> stopped { false };
 
@@ -45,12 +47,15 @@ KrPresetScan KrPresetScan::of (const juce::File& folder, const Filter& filter, c
 
 void KrPresetScan::sort (std::vector<Preset>& presets)
 {
-    std::stable_sort (presets.begin(), presets.end(), [] (const Preset& a, const Preset& b) {
-        if (const auto byAuthor = a.author.compare (b.author); byAuthor != 0)
-            return byAuthor < 0;
+    std::stable_sort (presets.begin(), presets.end(), listedBefore);
+}
 
-        return a.name.compare (b.name) < 0;
-    });
+bool KrPresetScan::listedBefore (const Preset& a, const Preset& b)
+{
+    if (const auto byAuthor = a.author.compare (b.author); byAuthor != 0)
+        return byAuthor < 0;
+
+    return a.name.compare (b.name) < 0;
 }
 
 KrPresetScan::NameIndex KrPresetScan::indexByName (const std::vector<Preset>& presets)

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+class KrPresetFileIndex;
 class KrThreadPool;
 
 // What a scan of the library folder finds, by the listing rules: every preset file below the
@@ -29,6 +30,7 @@ public:
     // The list's order: by author, then by name, both exactly (code points, so upper case before
     // lower case and an empty author first).
     static void sort (std::vector<Preset>& presets);
+    static bool listedBefore (const Preset& a, const Preset& b);
     // Where each name stands in the list.
     static NameIndex indexByName (const std::vector<Preset>& presets);
     // "ALL", then every distinct non-empty author of the presets, in their order.
@@ -37,6 +39,8 @@ public:
     static std::vector<Preset> filtered (const std::vector<Preset>& presets, const Filter& filter);
 
     bool complete = false;
+    // The files the scan listed, by name, for the name-to-file lookup.
+    std::shared_ptr<KrPresetFileIndex> fileIndex;
     std::vector<Preset> presets;
     NameIndex presetIndex;
     juce::StringArray authors;

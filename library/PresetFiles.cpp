@@ -1,6 +1,7 @@
 #include "library/PresetFiles.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/KrXmlFiles.h"
+#include "library/KrPresetFileIndex.h"
 #include "library/KrPresetNames.h"
 #include <algorithm>
 #include <string>
@@ -122,35 +123,7 @@ KrLibraryManager::KrPresetItemWithOptions readPresetEntry (const juce::File& fil
 
 juce::Array<juce::File> presetFilesUnder (const juce::File& folder)
 {
-    struct Found
-    {
-        int depth;
-        juce::String path;
-    };
-
-    std::vector<Found> found;
-
-    if (folder.isDirectory())
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*",
-                                                                juce::File::findFiles | juce::File::ignoreHiddenFiles,
-                                                                juce::File::FollowSymlinks::noCycles))
-            if (KrPresetNames::isPresetFile (entry.getFile()))
-            {
-                const auto path = entry.getFile().getFullPathName();
-                found.push_back ({ path.retainCharacters ("/").length(), path });
-            }
-
-    std::sort (found.begin(), found.end(), [] (const Found& a, const Found& b) {
-        return a.depth != b.depth ? a.depth < b.depth : a.path.compare (b.path) < 0;
-    });
-
-    juce::Array<juce::File> files;
-    files.ensureStorageAllocated ((int) found.size());
-
-    for (const auto& f : found)
-        files.add (juce::File (f.path));
-
-    return files;
+    return KrPresetFileIndex::of (folder).takeFiles();
 }
 
 bool hasPresetTag (const juce::XmlElement* root)
