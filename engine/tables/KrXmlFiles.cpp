@@ -24,9 +24,7 @@ bool isCharacterXmlHolds (std::string_view digits)
     if (digits.empty() || digits.size() > 7 || digits.find_first_not_of ("0123456789") != std::string_view::npos)
         return false;
 
-    const auto c = std::stoul (std::string (digits));
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-           || (c >= 0x10000 && c <= 0x10FFFF);
+    return isXmlCharacter ((juce::juce_wchar) std::stoul (std::string (digits)));
 }
 
 bool statRegularFile (const juce::File& file, struct stat& info)
@@ -86,6 +84,12 @@ juce::String lastSystemError (const juce::String& otherwise)
     return errno != 0 ? juce::String (std::strerror (errno)) : otherwise;
 }
 } // namespace
+
+bool isXmlCharacter (juce::juce_wchar c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+           || (c >= 0x10000 && c <= 0x10FFFF);
+}
 
 juce::Result writeFileSafely (const juce::File& target, const void* data, size_t size)
 {
