@@ -27,6 +27,26 @@ bool isCharacterXmlHolds (std::string_view digits)
     return isXmlCharacter ((juce::juce_wchar) std::stoul (std::string (digits)));
 }
 
+// Whether an element of the tree follows text among its siblings.
+bool hasElementAfterText (const juce::XmlElement& element)
+{
+    bool afterText = false;
+
+    for (auto* child : element.getChildIterator())
+    {
+        if (child->isTextElement())
+        {
+            afterText = true;
+            continue;
+        }
+
+        if (afterText || hasElementAfterText (*child))
+            return true;
+    }
+
+    return false;
+}
+
 bool statRegularFile (const juce::File& file, struct stat& info)
 {
     const auto path = file.getFullPathName();
@@ -148,7 +168,15 @@ std::string xmlTextToWrite (const juce::XmlElement& xml, const juce::XmlElement:
     // The framework writes every character outside ASCII, and every control character, as a
     // numeric reference ("&#55296;"), and a literal "&#" of the text as "&amp;#": every "&#" of
     // its output is a reference it made.
-    const auto written = xml.toString (format);
+    // The framework's single-line writer indents an element that follows text as if lines were
+    // on, and writes its null line end inside it (a crash): such a tree gets empty line ends, whose
+    // indentation XML reads as blanks between elements.
+    auto safeFormat = format;
+
+    if (format.newLineChars == nullptr && hasElementAfterText (xml))
+        safeFormat.newLineChars = "";
+
+    const auto written = xml.toString (safeFormat);
     const std::string_view text (written.toRawUTF8(), written.getNumBytesAsUTF8());
     std::string out;
     out.reserve (text.size());
