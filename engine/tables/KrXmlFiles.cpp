@@ -25,9 +25,27 @@ bool isCharacterXmlHolds (std::string_view digits)
     if (digits.empty() || digits.size() > 7 || digits.find_first_not_of ("0123456789") != std::string_view::npos)
         return false;
 
-    const auto c = std::stoul (std::string (digits));
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-           || (c >= 0x10000 && c <= 0x10FFFF);
+    return isXmlCharacter ((juce::juce_wchar) std::stoul (std::string (digits)));
+}
+
+// Whether an element of the tree follows text among its siblings.
+bool hasElementAfterText (const juce::XmlElement& element)
+{
+    bool afterText = false;
+
+    for (auto* child : element.getChildIterator())
+    {
+        if (child->isTextElement())
+        {
+            afterText = true;
+            continue;
+        }
+
+        if (afterText || hasElementAfterText (*child))
+            return true;
+    }
+
+    return false;
 }
 
 bool statRegularFile (const juce::File& file, struct stat& info)
@@ -88,6 +106,12 @@ juce::String lastSystemError (const juce::String& otherwise)
 }
 } // namespace
 
+bool isXmlCharacter (juce::juce_wchar c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+           || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
 juce::Result writeFileSafely (const juce::File& target, const void* data, size_t size)
 {
     if (target == juce::File())
@@ -145,7 +169,15 @@ std::string xmlTextToWrite (const juce::XmlElement& xml, const juce::XmlElement:
     // The framework writes every character outside ASCII, and every control character, as a
     // numeric reference ("&#55296;"), and a literal "&#" of the text as "&amp;#": every "&#" of
     // its output is a reference it made.
-    const auto written = xml.toString (format);
+    // The framework's single-line writer indents an element that follows text as if lines were
+    // on, and writes its null line end inside it (a crash): such a tree gets empty line ends, whose
+    // indentation XML reads as blanks between elements.
+    auto safeFormat = format;
+
+    if (format.newLineChars == nullptr && hasElementAfterText (xml))
+        safeFormat.newLineChars = "";
+
+    const auto written = xml.toString (safeFormat);
     const std::string_view text (written.toRawUTF8(), written.getNumBytesAsUTF8());
     std::string out;
     out.reserve (text.size());

@@ -8,6 +8,10 @@
 // files, the host state, imported and dropped files), and the way documents go out.
 namespace tables
 {
+// Whether an XML document can hold the character: tab, CR, LF, and from U+0020 to U+10FFFF every
+// character but the surrogates, U+FFFE and U+FFFF.
+bool isXmlCharacter (juce::juce_wchar c);
+
 // Writes bytes to a file without ever losing the one already there: they go to a hidden
 // temporary file beside the target, which replaces the target only once every byte is on disk.
 // Creates the target's folder. A failure says why, in the system's words where it has them

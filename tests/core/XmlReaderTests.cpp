@@ -335,3 +335,43 @@ TEST (XmlWriter, WritesOnlyWhatTheReaderReadsBack)
         }
     }
 }
+
+// Trees the reader gives are written as the writers write them (a file's format, and the single
+// line of a host's state block) into documents that read back as the same trees. The documents are
+// what the fuzz target (tests/fuzz) found: the framework's single-line writer wrote a null line end
+// (a crash) inside an element that follows text.
+TEST (XmlWriter, WritesEveryTreeTheReaderGivesSoThatItReadsBack)
+{
+    const struct
+    {
+        std::string document, readsBackAs;
+    } cases[] {
+        { "<a>x<b><c/></b></a>", "<a>x<b><c/></b></a>" },
+        { "<a><b/>x<b y=\"1\"><c>z</c><c/></b>t<d><e><f/></e></d></a>", "<a><b/>x<b y=\"1\"><c>z</c><c/></b>t<d><e><f/></e></d></a>" },
+        // A CDATA section beside text is written as text.
+        { "<a>x<![CDATA[y]]><b><c/></b></a>", "<a>xy<b><c/></b></a>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.document);
+        const auto tree = KrXmlReader::read (c.document.data(), c.document.size());
+        const auto expected = KrXmlReader::read (c.readsBackAs.data(), c.readsBackAs.size());
+        ASSERT_NE (tree, nullptr);
+        ASSERT_NE (expected, nullptr);
+
+        for (const auto& format : { juce::XmlElement::TextFormat(), juce::XmlElement::TextFormat().singleLine() })
+        {
+            const auto text = tables::xmlTextToWrite (*tree, format);
+            const auto again = KrXmlReader::read (text.data(), text.size());
+            ASSERT_NE (again, nullptr) << text;
+            EXPECT_TRUE (again->isEquivalentTo (expected.get(), false)) << text;
+        }
+
+        juce::MemoryBlock block;
+        tables::copyXmlToStateBlock (*tree, block);
+        const auto fromBlock = tables::parseXmlStateBlock (block.getData(), (int) block.getSize());
+        ASSERT_NE (fromBlock, nullptr);
+        EXPECT_TRUE (fromBlock->isEquivalentTo (expected.get(), false));
+    }
+}
