@@ -1,6 +1,8 @@
 #include "library/KrPresetFileIndex.h"
 #include "library/KrPresetNames.h"
 #include <algorithm>
+#include <cstring>
+#include <dirent.h>
 
 namespace
 {
@@ -33,40 +35,9 @@ KrPresetFileIndex KrPresetFileIndex::of (const juce::File& folder)
 {
     KrPresetFileIndex index;
     index.root = folder;
-
-    struct Found
-    {
-        int depth;
-        juce::String path;
-    };
-
     std::vector<Found> found;
-
-    // Each folder's time of change is taken before its entries are read: a change after it shows
-    // as a later time, whenever it came.
-    const auto addFolder = [&index] (const juce::String& path) {
-        Folder f { path, {} };
-
-        if (timeOfChange (path, f.changed))
-            index.folders.push_back (f);
-        else
-            index.stale = true;
-    };
-
-    addFolder (folder.getFullPathName());
-
-    if (! index.stale)
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*",
-                                                                juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles,
-                                                                juce::File::FollowSymlinks::noCycles))
-        {
-            const auto path = entry.getFile().getFullPathName();
-
-            if (entry.isDirectory())
-                addFolder (path);
-            else if (KrPresetNames::isPresetFile (entry.getFile()))
-                found.push_back ({ depthOf (path), path });
-        }
+    std::set<std::pair<dev_t, ino_t>> visited;
+    index.walk (folder.getFullPathName(), visited, found);
 
     std::sort (found.begin(), found.end(), [] (const Found& a, const Found& b) { return listedBefore (a.depth, a.path, b.depth, b.path); });
     index.files.ensureStorageAllocated ((int) found.size());
@@ -80,6 +51,58 @@ KrPresetFileIndex KrPresetFileIndex::of (const juce::File& folder)
     }
 
     return index;
+}
+
+void KrPresetFileIndex::walk (const juce::String& path, std::set<std::pair<dev_t, ino_t>>& visited, std::vector<Found>& found)
+{
+    // The folder's time of change is taken before its entries are read: a change after it shows
+    // as a later time, whenever it came.
+    struct stat info;
+
+    if (::stat (path.toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
+    {
+        stale = true;
+        return;
+    }
+
+    // A folder reached again through a link is read once (links may make cycles).
+    if (! visited.insert ({ info.st_dev, info.st_ino }).second)
+        return;
+
+    auto* dir = ::opendir (path.toRawUTF8());
+
+    if (dir == nullptr)
+        return;
+
+    folders.push_back ({ path, info.st_mtim });
+    juce::StringArray subfolders;
+
+    // The entries' types come with the listing; only links (and file systems that do not tell)
+    // need a look at what they lead to.
+    while (const auto* entry = ::readdir (dir))
+    {
+        if (entry->d_name[0] == '.')
+            continue; // hidden, and the folder itself and its parent
+
+        const auto child = path + "/" + juce::String::fromUTF8 (entry->d_name, (int) std::strlen (entry->d_name));
+        auto isFolder = entry->d_type == DT_DIR;
+
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+        {
+            struct stat target;
+            isFolder = ::stat (child.toRawUTF8(), &target) == 0 && S_ISDIR (target.st_mode);
+        }
+
+        if (isFolder)
+            subfolders.add (child);
+        else if (KrPresetNames::isPresetFile (juce::File (child)))
+            found.push_back ({ depthOf (child), child });
+    }
+
+    ::closedir (dir);
+
+    for (const auto& subfolder : subfolders)
+        walk (subfolder, visited, found);
 }
 
 bool KrPresetFileIndex::isCurrent() const

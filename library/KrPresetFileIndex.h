@@ -1,8 +1,10 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include <set>
 #include <sys/stat.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // The preset files below the library folder as one listing found them, by file name, and the
@@ -42,6 +44,15 @@ private:
         juce::String path;
         struct timespec changed;
     };
+
+    struct Found
+    {
+        int depth;
+        juce::String path;
+    };
+
+    // Reads a folder and the folders below it, into the folders read and the preset files found.
+    void walk (const juce::String& path, std::set<std::pair<dev_t, ino_t>>& visited, std::vector<Found>& found);
 
     static bool timeOfChange (const juce::String& path, struct timespec& changed);
     bool anyFolderChanged() const;

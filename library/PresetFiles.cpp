@@ -14,15 +14,15 @@ namespace
 {
 // What the scan keeps of a preset file: the root's name, author and favourite flag, and the
 // root's first description with what it holds (the text of every element in it), up to
-// descriptionBytes of text. Whatever the file holds, that is all the tree gets, under tags of
-// its own (a library of many files would otherwise fill the framework's pool of tags).
+// descriptionBytes of text. Whatever the file holds, that is all the tree gets, under names of
+// its own made once (the framework's pool of names is one lock for every thread that reads).
 class PresetHead : public tables::KrXmlReader::Selection
 {
 public:
-    bool keepsElement (int depth, std::string_view name, juce::String& tag) override
+    bool keepsElement (int depth, std::string_view name, juce::Identifier& tag) override
     {
         // Below the root only the first description is kept, so an element deeper down is in it.
-        tag = depth == 1 ? "r" : "e";
+        tag = depth == 1 ? names().root : names().inDescription;
 
         if (depth != 2)
             return true;
@@ -31,13 +31,20 @@ public:
             return false;
 
         descriptionSeen = true;
-        tag = descriptionTag;
+        tag = names().description;
         return true;
     }
 
-    bool keepsAttribute (int depth, std::string_view name) override
+    const juce::Identifier* keepsAttribute (int depth, std::string_view name) override
     {
-        return depth == 1 && (name == "name" || name == "author" || name == "favorite");
+        if (depth != 1)
+            return nullptr;
+
+        for (const auto* kept : { &names().name, &names().author, &names().favorite })
+            if (name == kept->toString().toRawUTF8())
+                return kept;
+
+        return nullptr;
     }
 
     bool keepsTextAt (int depth) override { return depth > 1; }
@@ -49,6 +56,18 @@ private:
     {
         return name.size() >= (size_t) descriptionTag.length() && name.size() <= 4 * (size_t) descriptionTag.length()
                && juce::String::fromUTF8 (name.data(), (int) name.size()).equalsIgnoreCase (descriptionTag);
+    }
+
+    struct Names
+    {
+        const juce::Identifier root { "r" }, inDescription { "e" }, description { descriptionTag }, name { "name" },
+            author { "author" }, favorite { "favorite" };
+    };
+
+    static const Names& names()
+    {
+        static const Names made;
+        return made;
     }
 
     // What a description may take of the file: far more than the description field shows.

@@ -12,11 +12,11 @@ namespace tables
 {
 namespace
 {
-// Bytes read at a time: the whole file at once (it is at most maxBytes), then, should it grow
-// while it is read, pieces that double in size (the parser reads a piece again from the start of
-// a token the piece before left unfinished, so a long token read in pieces of one size would
-// cost the square of its length).
-constexpr size_t smallestReadPieceSize = 64 * 1024;
+// Bytes read at a time: a file of ours at once, a larger one in pieces that double in size (the
+// parser reads a piece again from the start of a token the piece before left unfinished, so a
+// long token read in pieces of one size would cost the square of its length; and a large piece
+// costs its pages even when the first bytes are refused).
+constexpr size_t smallestReadPieceSize = 256 * 1024;
 constexpr size_t largestReadPieceSize = 16 * 1024 * 1024;
 
 // Whether a reference's decimal digits (as the framework writes them) name a character XML holds.
@@ -251,7 +251,7 @@ bool readRegularFile (const juce::File& file, size_t maxBytes, const std::functi
     if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || (juce::uint64) info.st_size > maxBytes)
         return false;
 
-    std::vector<char> piece (juce::jmin (largestReadPieceSize, (size_t) info.st_size + 1));
+    std::vector<char> piece (juce::jmin (smallestReadPieceSize, (size_t) info.st_size + 1));
     size_t total = 0;
 
     for (;;)

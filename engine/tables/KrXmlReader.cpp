@@ -201,7 +201,7 @@ void KrXmlReader::startElement (const char* name, const char** attributes)
     if (unkeptFrom != 0)
         return;
 
-    juce::String tag;
+    juce::Identifier tag;
 
     if (selection != nullptr && ! selection->keepsElement (depth, name, tag))
     {
@@ -209,14 +209,16 @@ void KrXmlReader::startElement (const char* name, const char** attributes)
         return;
     }
 
-    if (selection == nullptr)
-        tag = juce::String::fromUTF8 (name);
-
-    auto element = std::make_unique<juce::XmlElement> (tag);
+    auto element = selection != nullptr ? std::make_unique<juce::XmlElement> (tag)
+                                        : std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
 
     for (auto** a = attributes; *a != nullptr; a += 2)
-        if (selection == nullptr || selection->keepsAttribute (depth, a[0]))
+    {
+        if (selection == nullptr)
             element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), cutValue (a[1]));
+        else if (const auto* kept = selection->keepsAttribute (depth, a[0]))
+            element->setAttribute (*kept, cutValue (a[1]));
+    }
 
     if (depth == 1)
     {

@@ -49,10 +49,12 @@ public:
         virtual ~Selection() = default;
         // Whether an element is kept, with everything in it, and under which tag. Asked only for
         // elements whose parent is kept; the root is always kept. (The framework keeps every tag
-        // in a pool for the life of the process: a selection that reads many files gives the
-        // elements it keeps tags of its own.)
-        virtual bool keepsElement (int depth, std::string_view name, juce::String& tag) = 0;
-        virtual bool keepsAttribute (int depth, std::string_view name) = 0;
+        // and attribute name in one pool behind a lock, for the life of the process: a selection
+        // that reads many files, on several threads, names what it keeps with identifiers made
+        // once.)
+        virtual bool keepsElement (int depth, std::string_view name, juce::Identifier& tag) = 0;
+        // The name an attribute of a kept element is kept under; null when it is left out.
+        virtual const juce::Identifier* keepsAttribute (int depth, std::string_view name) = 0;
         // Whether the text of a kept element at this depth is kept.
         virtual bool keepsTextAt (int depth) = 0;
         // Bytes of text the tree keeps in all; what comes after is left out.

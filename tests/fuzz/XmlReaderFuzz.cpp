@@ -29,18 +29,28 @@ class SomeOfIt : public KrXmlReader::Selection
 public:
     explicit SomeOfIt (unsigned char seed) : seed (seed) {}
 
-    bool keepsElement (int depth, std::string_view name, juce::String& tag) override
+    bool keepsElement (int depth, std::string_view name, juce::Identifier& tag) override
     {
-        tag = depth == 1 ? "r" : "e";
+        tag = depth == 1 ? root : inside;
         return depth == 1 || ((unsigned char) name.front() + depth + seed) % 3 != 0;
     }
 
-    bool keepsAttribute (int depth, std::string_view name) override { return ((unsigned char) name.front() + depth) % 2 == 0; }
+    const juce::Identifier* keepsAttribute (int depth, std::string_view name) override
+    {
+        if (((unsigned char) name.front() + depth) % 2 != 0)
+            return nullptr;
+
+        kept = juce::Identifier (juce::String::fromUTF8 (name.data(), (int) name.size()));
+        return &kept;
+    }
+
     bool keepsTextAt (int depth) override { return depth % 2 == 0; }
     size_t textRoom() const override { return (size_t) seed % 64; }
 
 private:
     unsigned char seed;
+    const juce::Identifier root { "r" }, inside { "e" };
+    juce::Identifier kept;
 };
 
 // The input fed in pieces whose sizes (1 to 64 bytes) are the input's own bytes in turn.
