@@ -220,12 +220,7 @@ TEST_F (LibraryProcessorFixture, SoundFilesNamedInBrokenUtf8AreLoadedAndTheState
     const auto listed = listedByName (sounds, "*.wav");
     ASSERT_EQ (listed.size(), brokenNameStems().size());
 
-    owner.setEditorSize (1000, 900, false);
-    juce::XmlElement mapping ("state");
-    auto* entry = mapping.createNewChildElement ("midiMappings")->createNewChildElement ("Map")->createNewChildElement ("M");
-    entry->setAttribute ("name", "undo");
-    entry->setAttribute ("cc", 21);
-    owner.getMidiMappingsManager().loadFromXml (&mapping, false);
+    testing_support::setSizeAndMappingToKeep (owner);
 
     // The folder of last use, as a pick in the sound page's chooser leaves it.
     juce::XmlElement picked ("state");
@@ -257,7 +252,6 @@ TEST_F (LibraryProcessorFixture, SoundFilesNamedInBrokenUtf8AreLoadedAndTheState
         EXPECT_EQ (read.getLastPath().getFullPathName(), heldFolder);
         EXPECT_EQ (read.getSoundFile(), juce::File()) << "the path as held names no file";
         EXPECT_EQ (read.getLoadedFactorySampleIndex(), -1);
-        EXPECT_EQ (next.getManager().editorWidth, 1000);
-        EXPECT_EQ (next.getManager().getMidiMappingsManager().getMidiAssignment ("undo"), 21);
+        EXPECT_TRUE (testing_support::keepsSizeAndMapping (next.getManager()));
     }
 }

@@ -2,6 +2,7 @@
 #include "engine/tables/ApplicationFolders.h"
 #include "engine/tables/EmbeddedResources.h"
 #include "engine/tables/FactoryPresets.h"
+#include "support/HostileDocuments.h"
 #include "support/LibraryTestSupport.h"
 #include "support/Watchdog.h"
 #include <functional>
@@ -16,17 +17,7 @@ namespace
 using Dest = KrDestinationsColours;
 using testing_support::LibraryProcessorFixture;
 using testing_support::LibraryTestOwner;
-
-std::string repeated (const std::string& s, int times)
-{
-    std::string out;
-    out.reserve (s.size() * (size_t) times);
-
-    for (int i = 0; i < times; ++i)
-        out += s;
-
-    return out;
-}
+using testing_support::repeated;
 
 // Where the root's start tag ends, after the declaration and anything before the root.
 size_t afterRootTag (const std::string& document)
@@ -52,18 +43,12 @@ std::string nestedInsideTheRoot (const std::string& document, int levels)
     return insideTheRoot (document, repeated ("<n>", levels) + repeated ("</n>", levels));
 }
 
-// A document type the framework's parser saw as soon as broken UTF-8 ended a comment before it
-// (0xAD read as "-", 0xBE as ">"), whose entity 0xA6 ("&") then expanded 10,000 times: 40 KB
-// that grew to 25 MB of text.
 std::string withEntitiesHiddenInAComment (const std::string& document)
 {
     const auto declarationEnd = document.rfind ("?>", afterRootTag (document));
     const auto at = declarationEnd == std::string::npos ? 0 : declarationEnd + 2;
-    const auto hidden = "<!--\xad\xad\xbe<!DOCTYPE r [<!ENTITY e \"" + std::string (2500, 'x') + "\">]>-->";
-    const auto withComment = document.substr (0, at) + hidden + document.substr (at);
-    return insideTheRoot (withComment, repeated ("\xa6"
-                                                 "e;",
-                                                 10000));
+    const auto withComment = document.substr (0, at) + testing_support::documentTypeHiddenInAComment() + document.substr (at);
+    return insideTheRoot (withComment, testing_support::referencesToTheHiddenEntity());
 }
 
 // The document (ASCII, as every document of ours is) in UTF-16, little-endian after a byte order
@@ -257,12 +242,7 @@ TEST_F (OutsideDocuments, EveryReaderReadsOrRefusesWhatTheFrameworksParserReadWr
     const auto ourDefaults = bytesOf (defaultsFile);
     owner.setUpdateAlertActive (true);
 
-    owner.setEditorSize (1000, 900, false);
-    juce::XmlElement mapping ("state");
-    auto* entry = mapping.createNewChildElement ("midiMappings")->createNewChildElement ("Map")->createNewChildElement ("M");
-    entry->setAttribute ("name", "undo");
-    entry->setAttribute ("cc", 21);
-    owner.getMidiMappingsManager().loadFromXml (&mapping, false);
+    testing_support::setSizeAndMappingToKeep (owner);
     juce::MemoryBlock ourState;
     processor.getStateInformation (ourState);
 
@@ -280,8 +260,7 @@ TEST_F (OutsideDocuments, EveryReaderReadsOrRefusesWhatTheFrameworksParserReadWr
                             KrProcessor next;
                             const auto block = stateBlockOf (document);
                             next.setStateInformation (block.getData(), (int) block.getSize());
-                            return next.getManager().editorWidth == 1000
-                                   && next.getManager().getMidiMappingsManager().getMidiAssignment ("undo") == 21;
+                            return testing_support::keepsSizeAndMapping (next.getManager());
                         } });
 
     // What each reader is given, made from its own document, and whether it takes it: the
@@ -297,11 +276,11 @@ TEST_F (OutsideDocuments, EveryReaderReadsOrRefusesWhatTheFrameworksParserReadWr
         { "ours", [] (const std::string& ours) { return ours; }, true },
         { "ours in UTF-16", inUtf16, true, true },
         { "nested 100,000 levels", [] (const std::string& ours) { return nestedInsideTheRoot (ours, 100000); }, false },
-        { "an instruction followed by text", [] (const std::string& ours) { return insideTheRoot (ours, "<x><?p?>y</x><x> <?p?>y</x>"); }, true },
-        { "markup hidden in broken UTF-8", [] (const std::string& ours) { return insideTheRoot (ours, "<x>" + repeated ("\xbcn\xbe", 40000) + "</x>"); }, false },
+        { "an instruction followed by text", [] (const std::string& ours) { return insideTheRoot (ours, testing_support::instructionsFollowedByText()); }, true },
+        { "markup hidden in broken UTF-8", [] (const std::string& ours) { return insideTheRoot (ours, testing_support::markupHiddenInBrokenUtf8()); }, false },
         { "entities hidden behind broken UTF-8", withEntitiesHiddenInAComment, false },
-        { "lead bytes without their sequence", [] (const std::string& ours) { return insideTheRoot (ours, "<!--\xf1\xf1\xf1\xf1\xf1-->"); }, false },
-        { "a lone continuation byte before a child", [] (const std::string& ours) { return insideTheRoot (ours, "<x n=\"\x80\"><b/></x>"); }, false },
+        { "lead bytes without their sequence", [] (const std::string& ours) { return insideTheRoot (ours, testing_support::leadBytesWithoutTheirSequence()); }, false },
+        { "a lone continuation byte before a child", [] (const std::string& ours) { return insideTheRoot (ours, testing_support::continuationByteBeforeAChild()); }, false },
     };
 
     for (const auto& reader : readers)

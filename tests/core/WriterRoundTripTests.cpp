@@ -203,12 +203,7 @@ struct WriterRoundTrips : LibraryProcessorFixture
                  ASSERT_TRUE (sampler.loadFile (soundFile));
                  ASSERT_EQ (sampler.getLastPath(), sounds);
 
-                 owner.setEditorSize (1000, 900, false);
-                 juce::XmlElement mapping ("state");
-                 auto* entry = mapping.createNewChildElement ("midiMappings")->createNewChildElement ("Map")->createNewChildElement ("M");
-                 entry->setAttribute ("name", "undo");
-                 entry->setAttribute ("cc", 21);
-                 owner.getMidiMappingsManager().loadFromXml (&mapping, false);
+                 testing_support::setSizeAndMappingToKeep (owner);
 
                  juce::MemoryBlock state;
                  processor.getStateInformation (state);
@@ -221,9 +216,8 @@ struct WriterRoundTrips : LibraryProcessorFixture
                  const auto pathHeld = asXmlHoldsIt (soundFile.getFullPathName()) == soundFile.getFullPathName();
                  EXPECT_EQ (read.getSoundFile(), pathHeld ? soundFile : juce::File());
                  EXPECT_EQ (read.getLoadedFactorySampleIndex(), -1);
-                 EXPECT_EQ (next.getManager().editorWidth, 1000);
+                 EXPECT_TRUE (testing_support::keepsSizeAndMapping (next.getManager()));
                  EXPECT_EQ (next.getManager().editorHeight, 900);
-                 EXPECT_EQ (next.getManager().getMidiMappingsManager().getMidiAssignment ("undo"), 21);
              } },
         };
     }

@@ -1,10 +1,12 @@
 #include "engine/tables/EmbeddedResources.h"
 #include "engine/tables/FactoryPresets.h"
 #include "engine/tables/KrXmlFiles.h"
+#include "support/HostileDocuments.h"
 #include <gtest/gtest.h>
 #include <string>
 
 using tables::KrXmlReader;
+using testing_support::repeated;
 
 namespace
 {
@@ -45,16 +47,6 @@ std::string nestedElements (int levels)
         document += "</n>";
 
     return document;
-}
-
-std::string repeated (const std::string& s, int times)
-{
-    std::string out;
-
-    for (int i = 0; i < times; ++i)
-        out += s;
-
-    return out;
 }
 
 std::string utf16 (const std::string& ascii, bool bigEndian)

@@ -94,6 +94,23 @@ protected:
     }
 
     // Picks the file of that row in the list and confirms the chooser with its action button.
+    // The chooser's rows once it lists a file of every broken name with the extension, and
+    // nothing else (no folder, no file of another type).
+    std::map<std::string, int> listsEveryBrokenName (const std::string& extension)
+    {
+        const auto rows = waitForTheList (brokenNameStems().size());
+        std::set<std::string> listed, expected;
+
+        for (const auto& [name, row] : rows)
+            listed.insert (name);
+
+        for (const auto& stem : brokenNameStems())
+            expected.insert (stem.bytes + extension);
+
+        EXPECT_EQ (listed, expected);
+        return rows;
+    }
+
     void pick (int row)
     {
         ASSERT_NE (list, nullptr);
@@ -148,16 +165,7 @@ TEST_F (BrokenNameChoosers, TheSoundPagesChooserListsEverySoundAndOpensOneOfABro
     shown->click (editor().getSoundsPanel()->getLoadButton());
     ASSERT_TRUE (testing_support::pumpUntil ([] { return openChooser() != nullptr; }));
 
-    const auto rows = waitForTheList (brokenNameStems().size());
-    std::set<std::string> listed, expected;
-
-    for (const auto& [name, row] : rows)
-        listed.insert (name);
-
-    for (const auto& stem : brokenNameStems())
-        expected.insert (stem.bytes + ".wav");
-
-    EXPECT_EQ (listed, expected);
+    const auto rows = listsEveryBrokenName (".wav");
 
     ASSERT_EQ (rows.count ("Caf\xe9.wav"), 1u);
     pick (rows.at ("Caf\xe9.wav"));
@@ -184,16 +192,7 @@ TEST_F (BrokenNameChoosers, TheLookImportChooserListsEveryLookAndImportsOneOfABr
     shown->click (editor().getColoursBar().getImportButton());
     ASSERT_TRUE (testing_support::pumpUntil ([] { return openChooser() != nullptr; }));
 
-    const auto rows = waitForTheList (brokenNameStems().size());
-    std::set<std::string> listed, expected;
-
-    for (const auto& [name, row] : rows)
-        listed.insert (name);
-
-    for (const auto& stem : brokenNameStems())
-        expected.insert (stem.bytes + ".krLook");
-
-    EXPECT_EQ (listed, expected);
+    const auto rows = listsEveryBrokenName (".krLook");
 
     ASSERT_EQ (rows.count ("Caf\xe9.krLook"), 1u);
     pick (rows.at ("Caf\xe9.krLook"));

@@ -12,6 +12,7 @@ namespace
 {
 using testing_support::GuiWindow;
 using testing_support::pumpMessages;
+using testing_support::samePixels;
 using Box = juce::Rectangle<int>;
 
 // The grid with the trash beside it, as the control panel places them.
@@ -426,18 +427,6 @@ struct PaintRecorder : juce::ImageEffectFilter
     std::function<void()> afterPaint;
 };
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
-}
 } // namespace
 
 // A short note on a pad's trigger note, as the audio thread may play it between two refreshes:

@@ -1,4 +1,5 @@
 #include "host/HostedPlugin.h"
+#include "support/HostileDocuments.h"
 #include "support/Watchdog.h"
 #include <array>
 #include <atomic>
@@ -93,20 +94,6 @@ TEST (HostedVst3, WithBypassOnMidiPassesThroughUnchanged)
     EXPECT_EQ (events[0].second.getVelocity(), 77);
 }
 
-namespace
-{
-std::string repeated (const std::string& s, int times)
-{
-    std::string out;
-    out.reserve (s.size() * (size_t) times);
-
-    for (int i = 0; i < times; ++i)
-        out += s;
-
-    return out;
-}
-} // namespace
-
 // A project whose state for the plug-in holds what the framework's own parser read wrongly (a
 // shared project file can carry anything): it nested 100,000 elements (a crash), looped for ever
 // on an instruction followed by text, read markup into broken UTF-8 (a crash past its depth
@@ -115,6 +102,7 @@ std::string repeated (const std::string& s, int times)
 // host goes on and the plug-in plays.
 TEST (HostedVst3, AStateTheFrameworksParserReadWronglyIsReadAsXmlOrRefused)
 {
+    using namespace testing_support;
     const std::string root = "quillonhaus.velamor_State";
     const std::string start = "<" + root + " editor-width=\"1000\">", end = "</" + root + ">";
 
