@@ -16,5 +16,6 @@ $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recomme
 
 export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR="$PWD"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+# A build from scratch: our files compile in batches (see VELAMOR_UNITY_BUILD in CMakeLists.txt).
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELAMOR_UNITY_BUILD=ON
 cmake --build build
