@@ -98,17 +98,18 @@ std::vector<Events> playAChord (ProcessorOutputRig& rig)
     blocks.push_back (describeBlock (rig.block ({ { off (64), 9 } })));
     return blocks;
 }
+
+// The three ways a bypass is switched on (a learned one in the block of the key's release).
+const std::pair<const char*, BypassRoute> everyBypassRoute[] = {
+    { "the bypass button", BypassRoute::button },
+    { "a learned bypass", BypassRoute::learnedController },
+    { "the host's bypass", BypassRoute::host },
+};
 } // namespace
 
 TEST (ProcessorBypass, TheFirstBypassedBlockEndsWhatSoundsAndNothingOfTheChordComesBack)
 {
-    const std::pair<const char*, BypassRoute> routes[] = {
-        { "the bypass button", BypassRoute::button },
-        { "a learned bypass in the block of the key's release", BypassRoute::learnedController },
-        { "the host's bypass", BypassRoute::host },
-    };
-
-    for (const auto& [name, route] : routes)
+    for (const auto& [name, route] : everyBypassRoute)
     {
         SCOPED_TRACE (name);
         BypassRig rig (route);
@@ -155,13 +156,7 @@ TEST (ProcessorBypass, TheFirstBypassedBlockEndsWhatSoundsAndNothingOfTheChordCo
 // end. What passes through while bypassed is the input, not the instrument's output: it stays out.
 TEST (ProcessorBypass, ATakeEndsTheChordWhereTheFirstBypassedBlockEndsIt)
 {
-    const std::pair<const char*, BypassRoute> routes[] = {
-        { "the bypass button", BypassRoute::button },
-        { "a learned bypass", BypassRoute::learnedController },
-        { "the host's bypass", BypassRoute::host },
-    };
-
-    for (const auto& [name, route] : routes)
+    for (const auto& [name, route] : everyBypassRoute)
     {
         SCOPED_TRACE (name);
         BypassRig rig (route);
@@ -209,13 +204,7 @@ TEST (ProcessorBypass, ATakeEndsTheChordWhereTheFirstBypassedBlockEndsIt)
 // released where bypass ends, as what sounded is where it starts.
 TEST (ProcessorBypass, ANoteThatPassedThroughEndsWhenBypassEnds)
 {
-    const std::pair<const char*, BypassRoute> routes[] = {
-        { "the bypass button", BypassRoute::button },
-        { "a learned bypass", BypassRoute::learnedController },
-        { "the host's bypass", BypassRoute::host },
-    };
-
-    for (const auto& [name, route] : routes)
+    for (const auto& [name, route] : everyBypassRoute)
     {
         SCOPED_TRACE (name);
         BypassRig rig (route);

@@ -33,5 +33,9 @@ inline std::string documentTypeHiddenInAComment()
     return "<!--\xad\xad\xbe<!DOCTYPE r [<!ENTITY e \"" + std::string (2500, 'x') + "\">]>-->";
 }
 
-inline std::string referencesToTheHiddenEntity() { return repeated ("\xa6" "e;", 10000); }
+inline std::string referencesToTheHiddenEntity()
+{
+    const std::string reference = std::string ("\xa6") + "e;"; // read as "&e;"
+    return repeated (reference, 10000);
+}
 } // namespace testing_support
