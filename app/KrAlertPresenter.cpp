@@ -53,6 +53,12 @@ std::optional<KrAlertPresenter::Content> KrAlertPresenter::contentFor (int kind,
             return Content { "ERROR",
                              "Failed to save the settings: they will not be kept when Velamor closes." + twoLineBreaks + subject,
                              ok };
+        case renamePresetFailed:
+            return Content { "ERROR", "Failed to rename preset with name:" + twoLineBreaks + subject, ok };
+        case loadLookFailed:
+            return Content { "ERROR", "Failed to load the look file:" + twoLineBreaks + subject, ok };
+        case loadSoundFailed:
+            return Content { "ERROR", "Failed to load the sound file:" + twoLineBreaks + subject, ok };
         default:
             return std::nullopt;
     }

@@ -39,6 +39,9 @@ KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
     midiRecorder = std::make_unique<KrMidiRecorder> (*this);
     midiMappingsManager = std::make_unique<KrMidiMappingsManager> (*this);
     sampler = std::make_unique<KrSampler> (*this);
+    sampler->onSoundFileRefused = [this] (const juce::File& file, const juce::String& reason) {
+        alertPresenter.showAlert (KrAlerts::loadSoundFailed, KrAlerts::folderAndReason (file, reason), nullptr);
+    };
 
     defaultsFile = appDataFolder.getChildFile ("pluginDefault.krx");
     readDefaults();

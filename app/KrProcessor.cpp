@@ -128,6 +128,8 @@ void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffe
 
 void KrProcessor::processBlockBypassed (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
 {
+    // The note-offs that open the first bypassed block are captured at the host's position.
+    updateTransport (audio.getNumSamples());
     passThroughBypassed (midi);
     juce::AudioProcessor::processBlockBypassed (audio, midi);
 }
@@ -183,6 +185,17 @@ void KrProcessor::releaseAfterBlock (juce::MidiBuffer& midi)
     releasePending = ! soundingNotes.release (releaseWriter, position, room);
 }
 
+// A bypassed block's own MIDI is the input passing through, which is neither captured nor sent
+// to the standalone program's output device; the note-offs it opens with are this instance's
+// output, and are. Without them a take would hold what sounded before the bypass to its end.
+void KrProcessor::sendReleaseOfBypassedBlock()
+{
+    manager.getMidiRecorder().processBlock (releaseBlock);
+
+    if (KrManager::isStandalone())
+        manager.getMidiManager().sendToOutputConnection (releaseBlock);
+}
+
 void KrProcessor::releaseBeforeBlock (juce::MidiBuffer& midi)
 {
     const auto room = juce::jmax (0, maxEventsPerBlock - midi.getNumEvents());
@@ -192,10 +205,8 @@ void KrProcessor::releaseBeforeBlock (juce::MidiBuffer& midi)
     releaseWriter.begin (releaseBlock);
     releasePending = ! soundingNotes.release (releaseWriter, 0, room);
 
-    // A bypassed block of the standalone program goes to no device: what the output device
-    // holds on is released there on its own.
-    if (bypassed && KrManager::isStandalone())
-        manager.getMidiManager().sendToOutputConnection (releaseBlock);
+    if (bypassed)
+        sendReleaseOfBypassedBlock();
 
     for (const auto event : midi)
         releaseWriter.add (event.data, event.numBytes, event.samplePosition);
@@ -255,7 +266,7 @@ void KrProcessor::getStateInformation (juce::MemoryBlock& destination)
     juce::XmlElement root (KrIds::stateIdentifier);
     manager.saveState (&root, false);
     destination.reset();
-    copyXmlToBinary (root, destination);
+    tables::copyXmlToStateBlock (root, destination);
 }
 
 void KrProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -28,7 +28,7 @@ public:
     void processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) override;
 
     // The host's bypass: the framework's (the audio as it came, the MIDI unchanged), after the
-    // same release as the instance's own bypass.
+    // same transport update and release as the instance's own bypass.
     using juce::AudioProcessor::processBlockBypassed;
     void processBlockBypassed (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) override;
 
@@ -92,6 +92,7 @@ private:
     void trackOrReleaseNotes (juce::MidiBuffer& midi, bool stopped);
     void releaseAfterBlock (juce::MidiBuffer& midi);
     void releaseBeforeBlock (juce::MidiBuffer& midi);
+    void sendReleaseOfBypassedBlock();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrProcessor)
 };

@@ -7,9 +7,11 @@
 #include "engine/tables/EmbeddedResources.h"
 #include "engine/tables/FactoryPresets.h"
 #include "engine/tables/IdentifierStrings.h"
-#include "engine/tables/KrXmlCheck.h"
+#include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
 #include <benchmark/benchmark.h>
+#include <functional>
+#include <future>
 
 using tables::factoryPresetFiles;
 using tables::factoryPresetName;
@@ -57,15 +59,15 @@ void scanLibraryWithHostileFiles (benchmark::State& state)
         state.SkipWithError ("the hostile files were not listed as expected");
 }
 
-// The well-formedness pass alone (the check every document from outside passes, which builds
-// no tree) over one factory preset in memory: its share of a scan, without the reads.
-void checkPresetDocument (benchmark::State& state)
+// The reader every document from outside passes, over one factory preset in memory, building
+// the whole tree as a load does.
+void readPresetDocument (benchmark::State& state)
 {
     int size = 0;
     const auto* data = tables::lookupEmbeddedResource (factoryPresetFiles.front().resourceName, size);
 
     for (auto _ : state)
-        if (! tables::KrXmlCheck::isWellFormed (data, (size_t) size))
+        if (tables::parseXmlText (data, (size_t) size) == nullptr)
             state.SkipWithError ("a factory preset was refused");
 
     state.SetBytesProcessed (state.iterations() * size);
@@ -209,11 +211,60 @@ void startToListed (benchmark::State& state)
         processor.reset();
     }
 }
+// How long a call takes on the message thread (the benchmark's thread is not it).
+double millisecondsOnMessageThread (const std::function<void()>& call)
+{
+    std::promise<double> taken;
+    auto result = taken.get_future();
+    juce::MessageManager::callAsync ([&] {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        call();
+        taken.set_value (millisecondsSince (start));
+    });
+    return result.get();
+}
+
+// The message thread's time for one load request and one favourite's star in a large library
+// (N small presets, as startToListed), made on the message thread as a click in the browser
+// makes them: each call returns once its message-thread part is done (the load's parse and
+// apply run on the pool). The preset is one deep inside the listing's order.
+void fileOperationInLargeLibrary (benchmark::State& state, bool star)
+{
+    const auto& presets = benchLargeLibrary ((int) state.range (0));
+    const BenchMessageThread messages;
+    KrProcessor processor;
+    auto& library = processor.getManager().getLibraryManager();
+    millisecondsOnMessageThread ([&] {
+        library.setLibraryPath (presets.folder);
+        library.rescanPresets();
+    });
+    const auto name = library.getAllPresets()[library.getAllPresets().size() * 3 / 4].name;
+
+    for (auto _ : state)
+        state.SetIterationTime (millisecondsOnMessageThread ([&] {
+                                    if (star)
+                                        library.setPresetFavorite (name);
+                                    else
+                                        library.loadPresetWithName (name);
+                                })
+                                / 1000.0);
+
+    // Let the last load's completion arrive before the instance goes.
+    while (processor.getManager().getThreadPool().getNumJobs() > 0)
+        std::this_thread::yield();
+
+    millisecondsOnMessageThread ([] {});
+}
+
+void loadInLargeLibrary (benchmark::State& state) { fileOperationInLargeLibrary (state, false); }
+void starInLargeLibrary (benchmark::State& state) { fileOperationInLargeLibrary (state, true); }
 } // namespace
 
+BENCHMARK (loadInLargeLibrary)->Arg (10000)->Arg (100000)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (starInLargeLibrary)->Arg (10000)->Arg (100000)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (startToListed)->Arg (10000)->Arg (100000)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (scanLibrary)->Unit (benchmark::kMillisecond);
-BENCHMARK (checkPresetDocument)->Unit (benchmark::kMicrosecond);
+BENCHMARK (readPresetDocument)->Unit (benchmark::kMicrosecond);
 BENCHMARK (loadPreset)->Unit (benchmark::kMillisecond);
 BENCHMARK (scanLibraryWithHostileFiles)->Unit (benchmark::kMillisecond);
 BENCHMARK (scanLargeFile)->DenseRange (0, BenchLargeFiles::numLibraries - 1)->Unit (benchmark::kMillisecond);

@@ -26,13 +26,23 @@ public:
         captureStoppedFull = 15,
         confirmOverwriteMidiFile = 16,
         saveMidiFileFailed = 17,
-        saveSettingsFailed = 18
+        saveSettingsFailed = 18,
+        renamePresetFailed = 19,
+        loadLookFailed = 20,
+        loadSoundFailed = 21
     };
 
-    // The subject of an alert about a write that failed: where, and why.
+    // The subject of an alert about a file operation that failed: where (a folder or a file),
+    // and why.
     static juce::String folderAndReason (const juce::File& folder, const juce::String& reason)
     {
         return folder.getFullPathName() + "\r\n\r\n" + reason;
+    }
+
+    // The same about one preset: its name first, as the preset alerts have always shown it.
+    static juce::String presetFileAndReason (const juce::String& name, const juce::File& file, const juce::String& reason)
+    {
+        return name + "\r\n\r\n" + folderAndReason (file, reason);
     }
 
     virtual ~KrAlerts() = default;

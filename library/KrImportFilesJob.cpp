@@ -1,13 +1,30 @@
 #include "library/KrImportFilesJob.h"
+#include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
 #include "library/LibraryFiles.h"
+#include "library/PresetFiles.h"
 
 namespace
 {
 // Stopping the thread waits for it however long it takes: it checks for the request between
 // files, and killing it would leave a half-copied preset and a job freed under its feet.
 constexpr int waitWithoutLimit = -1;
+
+// Reads the bytes of a file that is a preset this program reads, as every document from outside
+// is read; otherwise says why it is none. The bytes are what gets copied: the file is read once.
+juce::Result readPreset (const juce::File& file, juce::MemoryOutputStream& content)
+{
+    const auto read = tables::readRegularFile (file, tables::outsideDocumentLimits().maxBytes,
+                                               [&content] (const char* data, size_t size) { return content.write (data, size); });
+
+    const auto root = read ? tables::parseXmlText (static_cast<const char*> (content.getData()), content.getDataSize()) : nullptr;
+
+    if (root == nullptr)
+        return juce::Result::fail (library::whyNoDocument (file));
+
+    return library::hasPresetTag (root.get()) ? juce::Result::ok() : juce::Result::fail ("it is not a Velamor preset");
 }
+} // namespace
 
 KrImportFilesJob::KrImportFilesJob (KrLibraryManager& owner, const juce::Array<juce::File>& filesToImport,
                                     const juce::File& libraryFolder)
@@ -48,9 +65,13 @@ void KrImportFilesJob::importFile (const juce::File& file)
     if (target == file)
         return;
 
-    if (target.existsAsFile())
+    juce::MemoryOutputStream content;
+
+    if (const auto read = readPreset (file, content); read.failed())
+        refusals.add ({ file, read.getErrorMessage() });
+    else if (target.existsAsFile())
         clashes.add ({ file, target });
-    else if (! library::copyFileSafely (file, target))
+    else if (tables::writeFileSafely (target, content.getData(), content.getDataSize()).failed())
         failedFileNames.add (file.getFileName());
 }
 

@@ -6,8 +6,9 @@
 class KrLibraryManager;
 
 // Copies preset files into the library folder on a thread of its own while a modal "Please
-// wait." window shows the progress. A file whose name the library folder already holds is not
-// copied but collected as a clash for the replace question. The library owns the job; it ends
+// wait." window shows the progress. A file that is no preset this program reads is refused, with
+// the reason, and not copied; a file whose name the library folder already holds is not copied
+// but collected as a clash for the replace question. The library owns the job; it ends
 // it only after the thread has run out, and a job destroyed early waits for its thread without
 // any time limit: a running job is never deleted.
 class KrImportFilesJob : public juce::ThreadWithProgressWindow
@@ -17,6 +18,12 @@ public:
     {
         juce::File imported;
         juce::File existing;
+    };
+
+    struct Refusal
+    {
+        juce::File file;
+        juce::String reason;
     };
 
     // The window is centred over the active window (the editor's, in practice).
@@ -29,6 +36,7 @@ public:
 
     // What the run did; read once the thread has ended.
     const juce::Array<Clash>& getClashes() const noexcept { return clashes; }
+    const juce::Array<Refusal>& getRefusals() const noexcept { return refusals; }
     const juce::StringArray& getFailedFileNames() const noexcept { return failedFileNames; }
     const juce::Array<juce::File>& getFiles() const noexcept { return files; }
 
@@ -57,6 +65,7 @@ private:
     const juce::Array<juce::File> files;
     const juce::File targetFolder;
     juce::Array<Clash> clashes;
+    juce::Array<Refusal> refusals;
     juce::StringArray failedFileNames;
 
     JUCE_DECLARE_NON_COPYABLE (KrImportFilesJob)

@@ -2,6 +2,7 @@
 #include "engine/tables/ApplicationFolders.h"
 #include "library/KrAlerts.h"
 #include "library/KrLibraryOwner.h"
+#include "library/KrPresetFileIndex.h"
 #include "library/KrPresetScan.h"
 #include "library/PresetFiles.h"
 #include <algorithm>
@@ -94,7 +95,7 @@ void KrLibraryManager::updatePresetList()
         stopBackgroundScan (false);
 
     ++scanGeneration;
-    auto scan = KrPresetScan::of (getLibraryPath(), currentFilter());
+    auto scan = KrPresetScan::of (getLibraryPath(), currentFilter(), {}, &owner.getThreadPool());
     takeScan (scan);
 }
 
@@ -102,6 +103,12 @@ void KrLibraryManager::takeScan (KrPresetScan& scan)
 {
     // The scan is left holding the lists it replaces, for its owner to free.
     const juce::ScopedLock sl (lock);
+
+    {
+        const std::lock_guard<std::mutex> indexLock (fileIndexLock);
+        fileIndex = scan.fileIndex;
+    }
+
     allPresets.swap (scan.presets);
     presetIndex.swap (scan.presetIndex);
     authorList.swapWith (scan.authors);
@@ -133,9 +140,20 @@ void KrLibraryManager::updateAuthorList()
     listeners.call ([] (Listener& l) { l.authorListChanged(); });
 }
 
-juce::Array<juce::File> KrLibraryManager::presetFiles() const
+void KrLibraryManager::noteFileWritten (const juce::File& file)
 {
-    return library::presetFilesUnder (getLibraryPath());
+    const std::lock_guard<std::mutex> indexLock (fileIndexLock);
+
+    if (fileIndex != nullptr)
+        fileIndex->fileWritten (file);
+}
+
+void KrLibraryManager::noteFileRemoved (const juce::File& file)
+{
+    const std::lock_guard<std::mutex> indexLock (fileIndexLock);
+
+    if (fileIndex != nullptr)
+        fileIndex->fileRemoved (file);
 }
 
 bool KrLibraryManager::PresetFilter::passes (const KrPresetItemWithOptions& preset) const
@@ -259,12 +277,25 @@ void KrLibraryManager::removePresetWithName (const juce::String& name)
 
 juce::String KrLibraryManager::getPresetFilePath (const juce::String& name) const
 {
-    // Matched against listed files only: a name never becomes a path.
-    for (const auto& file : presetFiles())
-        if (file.getFileNameWithoutExtension() == name)
-            return file.getFullPathName();
+    // Matched against listed files only: a name never becomes a path. The last listing answers
+    // while no folder has changed since; otherwise the folder is listed again, and that listing
+    // answers the lookups after it.
+    const auto folder = getLibraryPath();
 
-    return {};
+    {
+        const std::lock_guard<std::mutex> indexLock (fileIndexLock);
+
+        if (fileIndex != nullptr && fileIndex->getFolder() == folder && fileIndex->isCurrent())
+            return fileIndex->find (name);
+    }
+
+    auto listed = std::make_shared<KrPresetFileIndex> (KrPresetFileIndex::of (folder));
+    listed->takeFiles();
+    const auto path = listed->find (name);
+
+    const std::lock_guard<std::mutex> indexLock (fileIndexLock);
+    fileIndex = std::move (listed);
+    return path;
 }
 
 //==============================================================================================

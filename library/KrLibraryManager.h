@@ -7,6 +7,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +25,8 @@ enum KrSortPresetsByTypes : juce::uint8
 // The preset library of one instance: the library folder (presets in any depth of subfolders),
 // every preset found there, the filtered list the browser shows, the authors, the current
 // (last loaded or saved) and the selected preset. Presets load on the shared worker pool.
+class KrPresetFileIndex;
+
 class KrLibraryManager
 {
 public:
@@ -158,8 +162,9 @@ public:
     bool setPresetAuthor (int index, const juce::String& author);
     // Rewrites the description of the preset being edited (by name: the list may have changed).
     // A text that is what the lists show of the file's description (its cut) leaves the whole
-    // description in the file.
-    bool setPresetDescription (const juce::String& text);
+    // description in the file. A failure to write names the file (or the library folder, when
+    // the preset has no file) and the reason, as KrAlerts::folderAndReason writes them.
+    juce::Result setPresetDescription (const juce::String& text);
     // The description to save for a field that was filled with the named preset's description
     // as the lists show it (its cut) and now holds `shown`: the file's whole description when
     // the text is still as shown, else `shown`.
@@ -170,6 +175,9 @@ public:
     int getEditedPresetIndex() const noexcept { return editedPresetIndex; }
 
     // File operations (message thread) ------------------------------------------------------
+    // A name already listed, or taken by another file in the preset's folder, is told as a clash
+    // (the list shows the old name again); any other failure names the file and the reason, and
+    // the list is rescanned, so that it shows the files as they are.
     bool renamePreset (int index, const juce::String& newName);
     void duplicatePreset (const juce::String& name);
     // Asks first; a confirmed removal moves the file to the trash.
@@ -228,7 +236,15 @@ private:
     // Stops this instance's background scan: the queued one goes, a running one is told to stop
     // and, when waitForRunning is true, waited for.
     void stopBackgroundScan (bool waitForRunning);
-    juce::Array<juce::File> presetFiles() const;
+    // After the manager itself has written, renamed or removed one preset's file: the lists as a
+    // scan would now find them for that file (its entry read again, or dropped when it is gone;
+    // the entry of replacedName, when given, dropped first), at once; then a scan on the pool
+    // takes in whatever else has changed. A file operation thus never waits for a whole scan.
+    void presetFileChanged (const juce::File& file, const std::optional<juce::String>& replacedName = {});
+    // Changes of the manager's own to a preset file, which the name-to-file lookup then knows.
+    void keepAuthorListInStep (const juce::String& newAuthor);
+    void noteFileWritten (const juce::File& file);
+    void noteFileRemoved (const juce::File& file);
     void installIntoNewFactoryFolder (const juce::File& factoryFolder);
     void writeMissingFactoryPresets (const juce::File& factoryFolder);
     void reportFactoryInstallFailure (const juce::File& factoryFolder, const juce::String& reason);
@@ -236,6 +252,10 @@ private:
     void launchChooser (const KrUserDialogs::ChooserRequest& request, KrUserDialogs::ChooserResult onChosen);
     juce::File dialogStartLocation() const;
     void removeConfirmed (const juce::String& name);
+    // Moves the preset's file to the target and writes the new name into it; a failure names
+    // the file (or the library folder) and the reason, as KrAlerts::folderAndReason writes them.
+    juce::Result renamePresetFile (const juce::String& oldName, const juce::File& file, const juce::File& target,
+                                   const juce::String& newName);
     void exportPresetTo (const juce::String& name, juce::File target);
     void importFinished (KrImportFilesJob& job);
     void replaceClashingPresets (const juce::Array<KrImportFilesJob::Clash>& clashes);
@@ -253,6 +273,11 @@ private:
     // Where each name of allPresets stands in it; rebuilt whenever the list changes order.
     std::unordered_map<juce::String, size_t> presetIndex;
     std::vector<KrPresetItemWithOptions> displayedPresets;
+    // The files of the last listing by name (see getPresetFilePath); a lookup on any thread reads
+    // it under fileIndexLock, which guards nothing else and is never held while anything else is
+    // called.
+    mutable std::shared_ptr<KrPresetFileIndex> fileIndex;
+    mutable std::mutex fileIndexLock;
     KrSortPresetsByTypes sortPresetsByType = sortByAuthorThenName;
     juce::String currentPresetName;
     juce::String searchFilterText;

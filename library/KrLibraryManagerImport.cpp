@@ -26,6 +26,22 @@ juce::File factoryFolderIn (const juce::File& presetsFolder)
     return presetsFolder.getChildFile ("Factory");
 }
 
+// The subject of the one alert about the files an import refused: the first few, each with its
+// reason, and how many more there were.
+juce::String refusalText (const juce::Array<KrImportFilesJob::Refusal>& refusals)
+{
+    constexpr int listed = 4;
+    juce::StringArray parts;
+
+    for (int i = 0; i < juce::jmin (listed, refusals.size()); ++i)
+        parts.add (KrAlerts::folderAndReason (refusals.getReference (i).file, refusals.getReference (i).reason));
+
+    if (refusals.size() > listed)
+        parts.add ("and " + juce::String (refusals.size() - listed) + " more files that are no presets Velamor reads");
+
+    return parts.joinIntoString ("\r\n\r\n");
+}
+
 juce::Result writeFactoryPreset (const tables::FactoryPresetFile& row, const juce::File& target)
 {
     int size = 0;
@@ -104,6 +120,9 @@ void KrLibraryManager::importPresetFiles (const juce::StringArray& paths)
 void KrLibraryManager::importFinished (KrImportFilesJob& job)
 {
     jassert (&job == importJob.get());
+
+    if (! job.getRefusals().isEmpty())
+        showAlert (KrAlerts::importPresetFailed, refusalText (job.getRefusals()));
 
     for (const auto& fileName : job.getFailedFileNames())
         showAlert (KrAlerts::importPresetFailed, fileName);

@@ -23,20 +23,34 @@ bool belongsToAnotherPreset (const juce::File& file, const juce::String& name)
 }
 
 // The file moves first and takes the new name afterwards; when the rewrite fails it moves back,
-// so a failed rename leaves the preset as it was.
-bool moveAndRename (const juce::File& file, const juce::File& target, juce::XmlElement& document,
-                    const juce::String& newName)
+// so a failed rename leaves the preset as it was. A failure says why, in the system's words.
+juce::Result moveAndRename (const juce::File& file, const juce::File& target, juce::XmlElement& document,
+                            const juce::String& newName)
 {
-    if (! file.moveFileTo (target))
-        return false;
+    if (const auto moved = library::renameFile (file, target); moved.failed())
+        return juce::Result::fail (KrAlerts::folderAndReason (file, moved.getErrorMessage()));
 
     document.setAttribute ("name", newName);
 
-    if (writeXmlToFile (target, document))
-        return true;
+    const auto written = writeXmlToFile (target, document);
 
-    target.moveFileTo (file);
-    return false;
+    if (written.failed())
+        library::renameFile (target, file);
+
+    return written.failed() ? juce::Result::fail (KrAlerts::folderAndReason (target, written.getErrorMessage())) : written;
+}
+
+// Writes a new preset's document; a file there that is not this preset's own stays, and the
+// failure says so.
+juce::Result writeSavedPreset (const juce::File& target, const juce::String& name, const juce::XmlElement& document)
+{
+    if (target.isDirectory())
+        return juce::Result::fail ("a folder of that name is in the way");
+
+    if (belongsToAnotherPreset (target, name))
+        return juce::Result::fail ("another file of that name is there and is never replaced");
+
+    return writeXmlToFile (target, document);
 }
 
 // Whether the text is what the lists and the fields show of the whole description: its cut. A
@@ -48,18 +62,18 @@ bool isShownUnchanged (const juce::String& shown, const juce::String& whole)
 
 // Replaces the text of the file's description (made, ahead of the chord set, when missing). A
 // file that is no preset, or whose description the text shows unchanged, counts as done and
-// stays untouched; false when the write fails.
-bool writeDescription (const juce::File& file, const juce::String& text)
+// stays untouched; a failed write says why.
+juce::Result writeDescription (const juce::File& file, const juce::String& text)
 {
     auto document = readXmlFile (file);
 
     if (! library::hasPresetTag (document.get()))
-        return true;
+        return juce::Result::ok();
 
     auto* description = document->getChildByName (library::descriptionTag);
 
     if (description != nullptr && isShownUnchanged (text, description->getAllSubText()))
-        return true;
+        return juce::Result::ok();
 
     if (description == nullptr)
     {
@@ -70,6 +84,13 @@ bool writeDescription (const juce::File& file, const juce::String& text)
     description->deleteAllChildElements();
     description->addTextElement (text);
     return writeXmlToFile (file, *document);
+}
+
+// Why a listed preset has no file to edit: the lookup by its name found none (the file has gone
+// since the scan, or its name differs from the preset's).
+juce::String noFileFor (const juce::String& name)
+{
+    return "no file \"" + name + "." + KrIds::presetExtension + "\" is in this folder or below it";
 }
 } // namespace
 
@@ -100,11 +121,17 @@ bool KrLibraryManager::savePreset (const KrPresetItemWithOptions& item)
     const auto target = KrPresetNames::fileFor (libraryPath, preset.name);
     const auto document = createPresetDocument (owner, preset);
 
-    if (target == juce::File() || belongsToAnotherPreset (target, preset.name) || ! writeXmlToFile (target, *document))
+    const auto written = target == juce::File() ? juce::Result::fail ("no library folder is set")
+                                                : writeSavedPreset (target, preset.name, *document);
+
+    if (written.failed())
     {
-        showAlert (KrAlerts::savePresetFailed, preset.name);
+        showAlert (KrAlerts::savePresetFailed,
+                   KrAlerts::presetFileAndReason (preset.name, target == juce::File() ? libraryPath : target, written.getErrorMessage()));
         return false;
     }
+
+    noteFileWritten (target);
 
     {
         const juce::SpinLock::ScopedLockType names (namesLock);
@@ -112,7 +139,7 @@ bool KrLibraryManager::savePreset (const KrPresetItemWithOptions& item)
     }
 
     notifyCurrentPresetChanged();
-    updatePresetList();
+    presetFileChanged (target, preset.name);
     return true;
 }
 
@@ -143,7 +170,8 @@ bool KrLibraryManager::setPresetAuthor (int index, const juce::String& author)
     if (! juce::isPositiveAndBelow (index, displayedPresets.size()))
         return false;
 
-    const juce::File file (getPresetFilePath (displayedPresets[(size_t) index].name));
+    const auto name = displayedPresets[(size_t) index].name;
+    const juce::File file (getPresetFilePath (name));
 
     if (! file.existsAsFile())
         return false;
@@ -154,9 +182,11 @@ bool KrLibraryManager::setPresetAuthor (int index, const juce::String& author)
 
         if (! writeXmlToFile (file, *document))
             return false;
+
+        noteFileWritten (file);
     }
 
-    updatePresetList();
+    presetFileChanged (file, name);
     return true;
 }
 
@@ -173,21 +203,27 @@ void KrLibraryManager::setEditDescriptionActive (int index, bool active)
     listeners.call ([] (Listener& l) { l.editDescriptionActiveChanged(); });
 }
 
-bool KrLibraryManager::setPresetDescription (const juce::String& text)
+juce::Result KrLibraryManager::setPresetDescription (const juce::String& text)
 {
     const juce::ScopedLock sl (lock);
 
     if (! editDescriptionActive || editedPresetName.isEmpty())
-        return false;
+        return juce::Result::fail ("no description is being edited");
 
     const juce::File file (getPresetFilePath (editedPresetName));
-    const auto done = file.existsAsFile() && writeDescription (file, text);
+    const auto written = file.existsAsFile() ? writeDescription (file, text) : juce::Result::fail (noFileFor (editedPresetName));
 
-    if (done)
-        updatePresetList();
+    if (written.wasOk())
+    {
+        noteFileWritten (file);
+        presetFileChanged (file, editedPresetName);
+    }
 
     setEditDescriptionActive (-1, false);
-    return done;
+
+    return written.wasOk() ? written
+                           : juce::Result::fail (KrAlerts::folderAndReason (file.existsAsFile() ? file : getLibraryPath(),
+                                                                            written.getErrorMessage()));
 }
 
 //==============================================================================================
@@ -209,15 +245,26 @@ bool KrLibraryManager::renamePreset (int index, const juce::String& typedName)
 
     const auto oldName = displayedPresets[(size_t) index].name;
     const juce::File file (getPresetFilePath (oldName));
-    auto document = readXmlFile (file);
     const auto target = KrPresetNames::fileFor (file.getParentDirectory(), newName);
 
-    // Another file of the new name is never replaced.
-    if (document == nullptr || target == juce::File() || target.exists() || ! moveAndRename (file, target, *document, newName))
+    // Another file of the new name is never replaced: only that is told as a clash.
+    if (file.existsAsFile() && target.exists())
     {
         showAlert (KrAlerts::presetNameExists, newName);
+        listeners.call ([] (Listener& l) { l.presetListChanged(); });
         return false;
     }
+
+    // Any other failure names the file and the reason, and the list shows the files as they are.
+    if (const auto renamed = renamePresetFile (oldName, file, target, newName); renamed.failed())
+    {
+        showAlert (KrAlerts::renamePresetFailed, oldName + "\r\n\r\n" + renamed.getErrorMessage());
+        rescanPresets();
+        return false;
+    }
+
+    noteFileRemoved (file);
+    noteFileWritten (target);
 
     if (oldName == getCurrentPresetName())
     {
@@ -229,10 +276,24 @@ bool KrLibraryManager::renamePreset (int index, const juce::String& typedName)
         notifyCurrentPresetChanged();
     }
 
-    updatePresetList();
+    presetFileChanged (target, oldName);
     listeners.call ([] (Listener& l) { l.presetListChanged(); });
     listeners.call ([] (Listener& l) { l.selectedPresetChanged(); });
     return true;
+}
+
+juce::Result KrLibraryManager::renamePresetFile (const juce::String& oldName, const juce::File& file,
+                                                 const juce::File& target, const juce::String& newName)
+{
+    if (! file.existsAsFile() || target == juce::File())
+        return juce::Result::fail (KrAlerts::folderAndReason (getLibraryPath(), noFileFor (oldName)));
+
+    auto document = readXmlFile (file);
+
+    if (document == nullptr)
+        return juce::Result::fail (KrAlerts::folderAndReason (file, library::whyNoDocument (file)));
+
+    return moveAndRename (file, target, *document, newName);
 }
 
 void KrLibraryManager::duplicatePreset (const juce::String& name)
@@ -257,7 +318,8 @@ void KrLibraryManager::duplicatePreset (const juce::String& name)
     if (target == juce::File() || ! writeXmlToFile (target, *document))
         return;
 
-    updatePresetList();
+    noteFileWritten (target);
+    presetFileChanged (target);
     listeners.call ([] (Listener& l) { l.presetListChanged(); });
 }
 
@@ -278,11 +340,15 @@ void KrLibraryManager::removePreset (juce::String name)
 
 void KrLibraryManager::removeConfirmed (const juce::String& name)
 {
-    if (! library::moveToTrash (juce::File (getPresetFilePath (name))))
+    const juce::File file (getPresetFilePath (name));
+
+    if (! library::moveToTrash (file))
     {
         showAlert (KrAlerts::removePresetFailed, name);
         return;
     }
+
+    noteFileRemoved (file);
 
     removePresetWithName (name);
 
@@ -296,7 +362,7 @@ void KrLibraryManager::removeConfirmed (const juce::String& name)
     }
 
     setSelectPreset (getCurrentPresetName());
-    updatePresetList();
+    presetFileChanged (file, name);
 }
 
 void KrLibraryManager::setPresetFavorite (const juce::String& name)
@@ -309,12 +375,15 @@ void KrLibraryManager::setPresetFavorite (const juce::String& name)
         const auto favourite = ! document->getBoolAttribute ("favorite", false);
         document->setAttribute ("favorite", favourite ? 1 : 0);
 
-        if (writeXmlToFile (file, *document))
+        if (const auto written = writeXmlToFile (file, *document); written.wasOk())
         {
+            noteFileWritten (file);
+
             if (auto* entry = findPresetWithName (name))
                 entry->favorite = favourite;
 
-            sortAndFilterPresets();
+            // The flag takes no part in the order: only what the filter lets through changes.
+            filterPresetList();
 
             // A scan under way may have read the file before this write: it reads it again.
             if (isBackgroundScanPending())
@@ -322,7 +391,7 @@ void KrLibraryManager::setPresetFavorite (const juce::String& name)
         }
         else
         {
-            showAlert (KrAlerts::savePresetFailed, name);
+            showAlert (KrAlerts::savePresetFailed, KrAlerts::presetFileAndReason (name, file, written.getErrorMessage()));
         }
     }
 
@@ -354,5 +423,6 @@ void KrLibraryManager::exportPresetTo (const juce::String& name, juce::File targ
     if (target == juce::File() || target == source || ! source.existsAsFile())
         return;
 
-    library::copyFileSafely (source, target);
+    if (library::copyFileSafely (source, target))
+        noteFileWritten (target);
 }

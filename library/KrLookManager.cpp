@@ -1,7 +1,9 @@
 #include "library/KrLookManager.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/KrXmlFiles.h"
+#include "library/KrAlerts.h"
 #include "library/KrLibraryOwner.h"
+#include "library/LibraryFiles.h"
 #include <cmath>
 
 using tables::readXmlFile;
@@ -206,18 +208,31 @@ bool KrLookManager::exportLookFile (const juce::File& file)
     return writeXmlToFile (file, root);
 }
 
-void KrLookManager::loadLookFile (const juce::File& file)
+bool KrLookManager::loadLookFile (const juce::File& file)
 {
-    if (! isLookFileExtension (file) || ! file.existsAsFile())
-        return;
+    const auto refuse = [this, &file] (const juce::String& reason) {
+        userDialogs->showAlert (owner.getAlertPresenter(), KrAlerts::loadLookFailed, KrAlerts::folderAndReason (file, reason), nullptr);
+        return false;
+    };
+
+    if (! isLookFileExtension (file))
+        return refuse ("it is not a look file (." + KrIds::lookExtension + ")");
 
     const auto root = readXmlFile (file);
 
-    if (root == nullptr || ! (root->hasTagName (KrIds::lookTag) || root->hasTagName (KrIds::tzLookTag)))
-        return;
+    if (root == nullptr)
+        return refuse (library::whyNoDocument (file));
 
-    if (auto* look = root->getChildByName (lookTag))
-        applyColoursFrom (*look);
+    if (! (root->hasTagName (KrIds::lookTag) || root->hasTagName (KrIds::tzLookTag)))
+        return refuse ("it is not a Velamor look");
+
+    auto* look = root->getChildByName (lookTag);
+
+    if (look == nullptr)
+        return refuse ("it holds no look");
+
+    applyColoursFrom (*look);
+    return true;
 }
 
 void KrLookManager::applyColoursFrom (const juce::XmlElement& element)
@@ -298,7 +313,10 @@ void KrLookManager::openExportLookFileDialog()
 
 void KrLookManager::openImportLookFileDialog()
 {
+    // Picked from the list: the framework's own dialog (where the system has none) would make a
+    // file name of broken UTF-8 typed into its name field into text that names no file.
     launchLookChooser ("Please select a look to import...",
-                       juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                       juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                           | juce::FileBrowserComponent::filenameBoxIsReadOnly,
                        [] (KrLookManager& look, juce::File file) { look.loadLookFile (file); });
 }

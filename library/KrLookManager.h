@@ -66,7 +66,9 @@ public:
 
     // Look files ("krLook"; "tzLook" is read too). Export returns false when nothing was written.
     bool exportLookFile (const juce::File& file);
-    void loadLookFile (const juce::File& file);
+    // A file the user chose or dropped: one that holds no look is refused with an alert that
+    // says why, and the colours stay as they are.
+    bool loadLookFile (const juce::File& file);
 
     // The colour bar's save and open dialogs; they start in the owner's last presets folder.
     // An exported file gets the look extension appended when it lacks it.

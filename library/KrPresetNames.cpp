@@ -1,5 +1,6 @@
 #include "library/KrPresetNames.h"
 #include "engine/tables/IdentifierStrings.h"
+#include "engine/tables/KrXmlFiles.h"
 #include "library/LibraryFiles.h"
 #include <vector>
 
@@ -12,16 +13,26 @@ bool isControlCharacter (juce::juce_wchar c)
 
 bool isPathSeparator (juce::juce_wchar c) { return c == '/' || c == '\\'; }
 
-// The characters of a text without control characters, path separators made "-" when asked.
-// One pass, whatever the length: a name read from a file may be megabytes long.
+// The characters of a text without control characters, path separators made "-" when asked,
+// and characters no document can hold (a string made from a file name of broken UTF-8 holds
+// surrogates) made U+FFFD, as the writers write them: the name a preset's document holds is
+// then the name of its file. One pass, whatever the length: a name read from a file may be
+// megabytes long.
 std::vector<juce::juce_wchar> keptCharacters (const juce::String& text, bool separatorsToDash)
 {
     std::vector<juce::juce_wchar> kept;
     kept.reserve ((size_t) text.getNumBytesAsUTF8());
 
     for (auto c : text)
-        if (! isControlCharacter (c))
-            kept.push_back (separatorsToDash && isPathSeparator (c) ? (juce::juce_wchar) '-' : c);
+    {
+        if (isControlCharacter (c))
+            continue;
+
+        if (separatorsToDash && isPathSeparator (c))
+            kept.push_back ('-');
+        else
+            kept.push_back (tables::isXmlCharacter (c) ? c : (juce::juce_wchar) 0xfffd);
+    }
 
     return kept;
 }

@@ -7,11 +7,13 @@
 // and its file always lies directly inside the folder it is meant for.
 struct KrPresetNames
 {
-    // Control characters are dropped, path separators become "-", surrounding blanks and leading
-    // dots go. Empty when nothing usable is left: such a name is refused.
+    // Control characters are dropped, path separators become "-", characters no XML document
+    // can hold become U+FFFD, surrounding blanks and leading dots go. Empty when nothing usable
+    // is left: such a name is refused.
     static juce::String clean (const juce::String& typed);
 
-    // An author is no path: only control characters and surrounding blanks go.
+    // An author is no path: only control characters and surrounding blanks go (and characters
+    // no XML document can hold become U+FFFD).
     static juce::String cleanAuthor (const juce::String& typed);
 
     // A name or author read from a file is cut to this many characters: far more than anything

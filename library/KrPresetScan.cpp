@@ -1,27 +1,39 @@
 #include "library/KrPresetScan.h"
+#include "library/KrPresetFileIndex.h"
+#include "library/KrThreadPool.h"
 #include "library/PresetFiles.h"
+#include "library/SideBySide.h"
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 
-KrPresetScan KrPresetScan::of (const juce::File& folder, const Filter& filter, const std::function<bool()>& shouldStop)
+KrPresetScan KrPresetScan::of (const juce::File& folder, const Filter& filter, const std::function<bool()>& shouldStop,
+                               KrThreadPool* pool)
 {
     KrPresetScan scan;
-    const auto files = library::presetFilesUnder (folder);
+    scan.fileIndex = std::make_shared<KrPresetFileIndex> (KrPresetFileIndex::of (folder));
+    const auto files = scan.fileIndex->takeFiles();
+    std::vector<Preset> entries ((size_t) files.size());
+    std::atomic<bool> stopped { false };
+
+    // Reading and parsing the files is nearly all of a scan's time, and each file is read on its
+    // own: on the pool's threads too, a few dozen files apart at least.
+    const auto helpers = pool != nullptr ? juce::jmin (KrThreadPool::defaultThreadCount(), files.size() / 32) : 0;
+    library::runSideBySide (
+        pool, helpers, entries.size(), [&] (size_t i) { entries[i] = library::readPresetEntry (files.getReference ((int) i)); },
+        [&] { return stopped = shouldStop != nullptr && shouldStop(); });
+
+    if (stopped)
+        return scan;
+
     std::unordered_set<juce::String> names;
-    names.reserve ((size_t) files.size());
-    scan.presets.reserve ((size_t) files.size());
+    names.reserve (entries.size());
+    scan.presets.reserve (entries.size());
 
-    for (const auto& file : files)
-    {
-        if (shouldStop != nullptr && shouldStop())
-            return scan;
-
-        auto entry = library::readPresetEntry (file);
-
-        // The first file found with a name wins; later ones stay on disk unlisted.
+    // The first file found with a name wins; later ones stay on disk unlisted.
+    for (auto& entry : entries)
         if (names.insert (entry.name).second)
             scan.presets.push_back (std::move (entry));
-    }
 
     // Before sorting: the authors come in the order their files were found.
     scan.authors = authorsOf (scan.presets);
@@ -35,12 +47,15 @@ KrPresetScan KrPresetScan::of (const juce::File& folder, const Filter& filter, c
 
 void KrPresetScan::sort (std::vector<Preset>& presets)
 {
-    std::stable_sort (presets.begin(), presets.end(), [] (const Preset& a, const Preset& b) {
-        if (const auto byAuthor = a.author.compare (b.author); byAuthor != 0)
-            return byAuthor < 0;
+    std::stable_sort (presets.begin(), presets.end(), listedBefore);
+}
 
-        return a.name.compare (b.name) < 0;
-    });
+bool KrPresetScan::listedBefore (const Preset& a, const Preset& b)
+{
+    if (const auto byAuthor = a.author.compare (b.author); byAuthor != 0)
+        return byAuthor < 0;
+
+    return a.name.compare (b.name) < 0;
 }
 
 KrPresetScan::NameIndex KrPresetScan::indexByName (const std::vector<Preset>& presets)

@@ -5,6 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
+class KrPresetFileIndex;
+class KrThreadPool;
+
 // What a scan of the library folder finds, by the listing rules: every preset file below the
 // folder in the listing's order, the first file of a name listed and later ones left out (names
 // compared exactly); the authors in the order their presets were found; the presets then ordered
@@ -18,14 +21,16 @@ public:
 
     using Filter = KrLibraryManager::PresetFilter;
 
-    // Reads the folder now, on the calling thread. shouldStop is asked between files; a scan it
-    // stops is not complete.
-    static KrPresetScan of (const juce::File& folder, const Filter& filter,
-                            const std::function<bool()>& shouldStop = {});
+    // Reads the folder now, on the calling thread and, side by side with it, on threads of the
+    // pool when one is given (the files are read on as many threads, the result is the same).
+    // shouldStop is asked between files; a scan it stops is not complete.
+    static KrPresetScan of (const juce::File& folder, const Filter& filter, const std::function<bool()>& shouldStop = {},
+                            KrThreadPool* pool = nullptr);
 
     // The list's order: by author, then by name, both exactly (code points, so upper case before
     // lower case and an empty author first).
     static void sort (std::vector<Preset>& presets);
+    static bool listedBefore (const Preset& a, const Preset& b);
     // Where each name stands in the list.
     static NameIndex indexByName (const std::vector<Preset>& presets);
     // "ALL", then every distinct non-empty author of the presets, in their order.
@@ -34,6 +39,8 @@ public:
     static std::vector<Preset> filtered (const std::vector<Preset>& presets, const Filter& filter);
 
     bool complete = false;
+    // The files the scan listed, by name, for the name-to-file lookup.
+    std::shared_ptr<KrPresetFileIndex> fileIndex;
     std::vector<Preset> presets;
     NameIndex presetIndex;
     juce::StringArray authors;

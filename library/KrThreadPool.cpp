@@ -1,7 +1,73 @@
 #include "library/KrThreadPool.h"
+#include <algorithm>
 
-KrThreadPool::KrThreadPool() : juce::ThreadPool (defaultThreadCount(), 0, juce::Thread::Priority::normal)
+namespace
 {
+juce::ThreadPoolJob::JobStatus runCatching (juce::ThreadPoolJob& job)
+{
+    try
+    {
+        return job.runJob();
+    }
+    catch (...)
+    {
+        jassertfalse; // a job must not throw
+        return juce::ThreadPoolJob::jobHasFinished;
+    }
+}
+
+struct FunctionJob : juce::ThreadPoolJob
+{
+    explicit FunctionJob (std::function<void()> f) : juce::ThreadPoolJob ("lambda"), function (std::move (f)) {}
+
+    JobStatus runJob() override
+    {
+        function();
+        return jobHasFinished;
+    }
+
+    std::function<void()> function;
+};
+} // namespace
+
+KrThreadPool::KrThreadPool()
+{
+    const auto count = defaultThreadCount();
+    workers.reserve ((size_t) count);
+
+    // A process that can start no more threads gets a smaller pool rather than an exception.
+    try
+    {
+        for (int i = 0; i < count; ++i)
+            workers.emplace_back ([this] { runJobs(); });
+    }
+    catch (const std::system_error&)
+    {
+        jassert (! workers.empty());
+    }
+}
+
+KrThreadPool::~KrThreadPool()
+{
+    removeJobs (nullptr, true, true);
+
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        ending = true;
+    }
+
+    jobAdded.notify_all();
+
+    for (auto& worker : workers)
+    {
+        jassert (worker.get_id() != std::this_thread::get_id());
+        worker.join();
+    }
+
+    // Added while the pool ended: never run.
+    for (auto& queued : jobs)
+        if (queued.deleteWhenFinished)
+            delete queued.job;
 }
 
 int KrThreadPool::defaultThreadCount()
@@ -37,8 +103,150 @@ bool KrThreadPool::JobSelectorByName::isJobSuitable (juce::ThreadPoolJob* job)
     return instanceJob != nullptr && instanceJob->getOwner() == owner;
 }
 
+//==============================================================================================
+void KrThreadPool::addJob (juce::ThreadPoolJob* job, bool deleteJobWhenFinished)
+{
+    jassert (job != nullptr && ! job->shouldExit());
+
+    if (job == nullptr)
+        return;
+
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        jobs.push_back ({ job, deleteJobWhenFinished, false, nextSerial++ });
+    }
+
+    jobAdded.notify_one();
+}
+
+void KrThreadPool::addJob (std::function<void()> jobToRun)
+{
+    addJob (new FunctionJob (std::move (jobToRun)), true);
+}
+
 void KrThreadPool::removeOwnedJobs (const juce::String& jobName, const void* owner, bool waitForRunning, bool interruptRunning)
 {
     JobSelectorByName selector (jobName, owner);
-    removeAllJobs (interruptRunning, waitForRunning ? -1 : 0, &selector);
+    removeJobs (&selector, waitForRunning, interruptRunning);
+}
+
+void KrThreadPool::removeJobs (juce::ThreadPool::JobSelector* selector, bool waitForRunning, bool interruptRunning)
+{
+    std::vector<std::unique_ptr<juce::ThreadPoolJob>> removed; // deleted once the lock is released
+    std::vector<juce::uint64> running;
+    std::unique_lock<std::mutex> lock (mutex);
+
+    for (auto queued = jobs.begin(); queued != jobs.end();)
+    {
+        if (selector != nullptr && ! selector->isJobSuitable (queued->job))
+        {
+            ++queued;
+            continue;
+        }
+
+        if (queued->running)
+        {
+            if (interruptRunning)
+                queued->job->signalJobShouldExit();
+
+            running.push_back (queued->serial);
+            ++queued;
+            continue;
+        }
+
+        if (queued->deleteWhenFinished)
+            removed.emplace_back (queued->job);
+
+        queued = jobs.erase (queued);
+    }
+
+    if (waitForRunning)
+        jobStopped.wait (lock, [this, &running] {
+            return std::none_of (running.begin(), running.end(), [this] (juce::uint64 serial) {
+                const auto queued = findSerial (serial);
+                return queued != jobs.end() && queued->running;
+            });
+        });
+}
+
+std::vector<KrThreadPool::QueuedJob>::iterator KrThreadPool::findSerial (juce::uint64 serial)
+{
+    return std::find_if (jobs.begin(), jobs.end(), [serial] (const QueuedJob& q) { return q.serial == serial; });
+}
+
+int KrThreadPool::getNumJobs() const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return (int) jobs.size();
+}
+
+juce::StringArray KrThreadPool::getNamesOfAllJobs (bool onlyRunningJobs) const
+{
+    juce::StringArray names;
+    const std::lock_guard<std::mutex> lock (mutex);
+
+    for (const auto& queued : jobs)
+        if (queued.running || ! onlyRunningJobs)
+            names.add (queued.job->getJobName());
+
+    return names;
+}
+
+//==============================================================================================
+// One worker: runs the first job nobody runs yet, until the pool ends. A job told to stop while
+// it waited in the queue is dropped unrun.
+void KrThreadPool::runJobs()
+{
+    juce::Thread::setCurrentThreadName ("Pool");
+    std::unique_lock<std::mutex> lock (mutex);
+
+    while (! ending)
+    {
+        const auto next = std::find_if (jobs.begin(), jobs.end(), [] (const QueuedJob& q) { return ! q.running; });
+
+        if (next == jobs.end())
+        {
+            jobAdded.wait (lock);
+            continue;
+        }
+
+        std::unique_ptr<juce::ThreadPoolJob> finished;
+        auto* job = next->job;
+        const auto serial = next->serial;
+        auto status = juce::ThreadPoolJob::jobHasFinished;
+
+        if (! job->shouldExit())
+        {
+            next->running = true;
+            lock.unlock();
+            status = runCatching (*job);
+            lock.lock();
+        }
+
+        const auto queued = findSerial (serial);
+        jassert (queued != jobs.end());
+        queued->running = false;
+
+        if (status == juce::ThreadPoolJob::jobNeedsRunningAgain && ! job->shouldExit())
+        {
+            std::rotate (queued, queued + 1, jobs.end());
+        }
+        else
+        {
+            if (queued->deleteWhenFinished)
+                finished.reset (job);
+
+            jobs.erase (queued);
+        }
+
+        jobStopped.notify_all();
+
+        // The job's destructor runs outside the lock: it may be long, or use the pool.
+        if (finished != nullptr)
+        {
+            lock.unlock();
+            finished.reset();
+            lock.lock();
+        }
+    }
 }

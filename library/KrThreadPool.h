@@ -1,14 +1,25 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 // The worker pool shared by every instance in the process ("Pool", at most four threads). It
 // exists while some manager holds it: the first manager makes it, the last one to go ends it.
-class KrThreadPool : public juce::ThreadPool
+//
+// Its jobs are JUCE thread-pool jobs, but the pool is its own: JUCE's pool gives each thread half
+// a second to stop when it ends and then kills it, which aborts the host when the scheduler or a
+// debugger holds a thread that long. Here the pool's end tells the running jobs to stop, lets the
+// threads end by themselves and joins them with no time limit; nothing ever kills a thread.
+class KrThreadPool
 {
 public:
     KrThreadPool();
+    // Never from a job of this pool: a thread cannot join itself.
+    ~KrThreadPool();
 
     // The process's pool: the live one when some instance still holds it, else a new one.
     static std::shared_ptr<KrThreadPool> getShared();
@@ -42,13 +53,43 @@ public:
         const void* const owner;
     };
 
+    // Queues a job; jobs start in the order they came. A job that asks to run again goes to the
+    // back of the queue. A finished job is deleted when deleteJobWhenFinished is true; a job is
+    // added to one pool at a time, and not again once told to stop.
+    void addJob (juce::ThreadPoolJob* job, bool deleteJobWhenFinished);
+    void addJob (std::function<void()> jobToRun);
+
     // Removes the owner's queued jobs of that name at once. Running ones are left to finish (told
     // to stop first when interruptRunning is true), or waited for (with no time limit) when
     // waitForRunning is true; never call that while holding a lock the jobs take.
     void removeOwnedJobs (const juce::String& jobName, const void* owner, bool waitForRunning, bool interruptRunning = false);
 
+    // Queued and running jobs.
+    int getNumJobs() const;
+    int getNumThreads() const noexcept { return (int) workers.size(); }
+    juce::StringArray getNamesOfAllJobs (bool onlyRunningJobs) const;
+
     static int defaultThreadCount();
 
 private:
+    struct QueuedJob
+    {
+        juce::ThreadPoolJob* job;
+        bool deleteWhenFinished;
+        bool running;
+        juce::uint64 serial; // tells a job apart from a later one at the same address
+    };
+
+    void removeJobs (juce::ThreadPool::JobSelector* selector, bool waitForRunning, bool interruptRunning);
+    void runJobs();
+    std::vector<QueuedJob>::iterator findSerial (juce::uint64 serial);
+
+    mutable std::mutex mutex;
+    std::condition_variable jobAdded, jobStopped;
+    std::vector<QueuedJob> jobs; // in the order they run
+    juce::uint64 nextSerial = 0;
+    bool ending = false;
+    std::vector<std::thread> workers;
+
     JUCE_DECLARE_NON_COPYABLE (KrThreadPool)
 };

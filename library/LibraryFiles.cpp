@@ -1,5 +1,8 @@
 #include "library/LibraryFiles.h"
 #include "engine/tables/KrXmlFiles.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace library
 {
@@ -92,5 +95,37 @@ bool copyFileSafely (const juce::File& source, const juce::File& target)
     return tables::readRegularFile (source, tables::outsideDocumentLimits().maxBytes,
                                     [&content] (const char* data, size_t size) { return content.write (data, size); })
            && tables::writeFileSafely (target, content.getData(), content.getDataSize()).wasOk();
+}
+
+juce::Result renameFile (const juce::File& source, const juce::File& target)
+{
+    errno = 0;
+
+    if (std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+        return juce::Result::ok();
+
+    return juce::Result::fail (errno != 0 ? juce::String (std::strerror (errno)) : juce::String ("the file could not be renamed"));
+}
+
+juce::String whyNoDocument (const juce::File& file)
+{
+    if (! file.exists())
+        return "the file does not exist";
+
+    if (file.isDirectory())
+        return "it is a folder, not a file";
+
+    if (! tables::isRegularFile (file))
+        return "it is not a regular file";
+
+    const auto maxBytes = tables::outsideDocumentLimits().maxBytes;
+
+    if ((juce::uint64) file.getSize() > (juce::uint64) maxBytes)
+        return "it is larger than " + juce::String ((juce::uint64) maxBytes / (1024 * 1024)) + " MB, more than such a file can be";
+
+    if (juce::FileInputStream in (file); in.failedToOpen())
+        return in.getStatus().getErrorMessage();
+
+    return "it is not a well-formed XML document within the limits of the files Velamor reads";
 }
 } // namespace library

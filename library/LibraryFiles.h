@@ -24,4 +24,12 @@ juce::File safeChildFile (const juce::File& folder, const juce::String& name);
 // the target's folder. Only a regular file no longer than a document from outside may be is
 // copied (never a pipe or a device). False on failure.
 bool copyFileSafely (const juce::File& source, const juce::File& target);
+
+// Gives a file another name in the same file system, in the system's words when it cannot
+// ("Permission denied"). A file already at the target is replaced: callers check first.
+juce::Result renameFile (const juce::File& source, const juce::File& target);
+
+// Why the reader of outside documents gives no document for the file: it is missing, no regular
+// file, too large, unreadable, or not one well-formed document within the reader's limits.
+juce::String whyNoDocument (const juce::File& file);
 } // namespace library

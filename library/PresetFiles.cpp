@@ -1,9 +1,9 @@
 #include "library/PresetFiles.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/KrXmlFiles.h"
+#include "library/KrPresetFileIndex.h"
 #include "library/KrPresetNames.h"
 #include <algorithm>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,129 +12,45 @@ namespace library
 {
 namespace
 {
-using tables::KrXmlCheck;
-
-// What the scan keeps of a preset file as the reader's check passes over it: the root's name,
-// author and favourite flag, and the root's first description, written out as a small document
-// of their own for the framework's parser. What it keeps is bounded (each value to the reader's
-// cut, the description to descriptionBytes), whatever the file holds; once the description has
-// passed it stops listening, and the check goes on alone to the end of the file.
-class PresetHead : public KrXmlCheck::Listener
+// What the scan keeps of a preset file: the root's name, author and favourite flag, and the
+// root's first description with what it holds (the text of every element in it), up to
+// descriptionBytes of text. Whatever the file holds, that is all the tree gets, under names of
+// its own made once (the framework's pool of names is one lock for every thread that reads).
+class PresetHead : public tables::KrXmlReader::Selection
 {
 public:
-    explicit PresetHead (KrXmlCheck& checkToFollow) : check (checkToFollow) { check.setListener (this); }
-
-    // The kept document, once the check has passed the whole file.
-    std::unique_ptr<juce::XmlElement> parse() const
+    bool keepsElement (int depth, std::string_view name, juce::Identifier& tag) override
     {
-        return complete ? juce::parseXML (juce::String::fromUTF8 (document.data(), (int) document.size())) : nullptr;
+        // Below the root only the first description is kept, so an element deeper down is in it.
+        tag = depth == 1 ? names().root : names().inDescription;
+
+        if (depth != 2)
+            return true;
+
+        if (descriptionSeen || ! isDescriptionTag (name))
+            return false;
+
+        descriptionSeen = true;
+        tag = names().description;
+        return true;
     }
 
-    void elementStarted (int depth, std::string_view name) override
+    const juce::Identifier* keepsAttribute (int depth, std::string_view name) override
     {
-        elementDepth = depth;
+        if (depth != 1)
+            return nullptr;
 
-        if (depth == 1)
-        {
-            document = "<r";
-        }
-        else if (inDescription)
-        {
-            // Elements inside the description keep their place (the framework's text nodes end
-            // at them), not their names or attributes.
-            document += "<e";
-        }
-        else if (depth == 2 && ! descriptionSeen && isDescriptionTag (name))
-        {
-            document += "<description";
-            descriptionSeen = inDescription = true;
-            descriptionDepth = depth;
-        }
+        for (const auto* kept : { &names().name, &names().author, &names().favorite })
+            if (name == kept->toString().toRawUTF8())
+                return kept;
+
+        return nullptr;
     }
 
-    void attributeStarted (std::string_view name) override
-    {
-        keepingValue = valueOpen = elementDepth == 1 && isKeptAttribute (name) && keptAttributes.insert (std::string (name)).second;
-        valueRoom = tables::maxAttributeValueBytes;
-
-        if (valueOpen)
-            document.append (" ").append (name).append ("=\"");
-    }
-
-    void attributeValue (std::string_view piece) override
-    {
-        // A value quoted with apostrophes may hold quotation marks.
-        if (keepingValue)
-            keepingValue = appendCut (piece, valueRoom, true);
-    }
-
-    void attributeEnded() override
-    {
-        if (valueOpen)
-            document += '"';
-
-        keepingValue = valueOpen = false;
-    }
-
-    void startTagEnded (bool emptyElement) override
-    {
-        endsAtOnce = emptyElement;
-
-        if (elementDepth == 1 || inDescription)
-            document += emptyElement ? "/>" : ">";
-    }
-
-    void elementEnded (int depth) override
-    {
-        const auto wasEmpty = std::exchange (endsAtOnce, false);
-        elementDepth = depth - 1;
-
-        if (depth == 1)
-            finish (wasEmpty ? "" : "</r>");
-        else if (inDescription && depth == descriptionDepth)
-            finish (wasEmpty ? "</r>" : "</description></r>");
-        else if (inDescription && ! wasEmpty)
-            document += "</e>";
-    }
-
-    void text (std::string_view piece) override
-    {
-        if (inDescription && ! appendCut (piece, descriptionRoom, false))
-            cutDescription();
-    }
-
-    void cdataStarted() override
-    {
-        if (inDescription)
-            document += "<![CDATA[";
-
-        inCdata = true;
-    }
-
-    void cdata (std::string_view piece) override
-    {
-        if (inDescription && ! appendCut (piece, descriptionRoom, false))
-            cutDescription();
-    }
-
-    void cdataEnded() override
-    {
-        if (inDescription)
-            document += "]]>";
-
-        inCdata = false;
-    }
-
-    void processingInstruction() override
-    {
-        // The framework's text nodes end at one.
-        if (inDescription)
-            document += "<?p?>";
-    }
+    bool keepsTextAt (int depth) override { return depth > 1; }
+    size_t textRoom() const override { return descriptionBytes; }
 
 private:
-    static bool isKeptAttribute (std::string_view name) { return name == "name" || name == "author" || name == "favorite"; }
-
     // The framework finds a child by its tag in any letter case.
     static bool isDescriptionTag (std::string_view name)
     {
@@ -142,62 +58,22 @@ private:
                && juce::String::fromUTF8 (name.data(), (int) name.size()).equalsIgnoreCase (descriptionTag);
     }
 
-    // Appends a piece of a value or text within the room left: a reference whole or not at
-    // all, a plain piece cut after a whole UTF-8 sequence. False once the room is used up.
-    bool appendCut (std::string_view piece, size_t& room, bool escapeQuotes)
+    struct Names
     {
-        auto size = juce::jmin (piece.size(), room);
+        const juce::Identifier root { "r" }, inDescription { "e" }, description { descriptionTag }, name { "name" },
+            author { "author" }, favorite { "favorite" };
+    };
 
-        if (size < piece.size())
-        {
-            if (piece.front() == '&')
-                size = 0;
-
-            while (size > 0 && (static_cast<unsigned char> (piece[size]) & 0xC0) == 0x80)
-                --size;
-        }
-
-        for (auto c : piece.substr (0, size))
-        {
-            if (escapeQuotes && c == '"')
-                document += "&quot;";
-            else
-                document += c;
-        }
-
-        room -= size;
-        return size == piece.size();
-    }
-
-    // The description ends where its room does: what is open in it is closed.
-    void cutDescription()
+    static const Names& names()
     {
-        juce::String closing (inCdata ? "]]>" : "");
-
-        for (auto depth = elementDepth; depth > descriptionDepth; --depth)
-            closing << "</e>";
-
-        finish (closing + "</description></r>");
-    }
-
-    void finish (const juce::String& closing)
-    {
-        document += closing.toStdString();
-        complete = true;
-        inDescription = false;
-        check.setListener (nullptr);
+        static const Names made;
+        return made;
     }
 
     // What a description may take of the file: far more than the description field shows.
     static constexpr size_t descriptionBytes = 16 * 1024;
 
-    KrXmlCheck& check;
-    std::string document;
-    std::set<std::string> keptAttributes;
-    size_t valueRoom = 0, descriptionRoom = descriptionBytes;
-    int elementDepth = 0, descriptionDepth = 0;
-    bool keepingValue = false, valueOpen = false, endsAtOnce = false;
-    bool descriptionSeen = false, inDescription = false, inCdata = false, complete = false;
+    bool descriptionSeen = false;
 };
 
 // Lines end at "\r\n", "\n" or "\r", as the description field counts them.
@@ -238,20 +114,20 @@ KrLibraryManager::KrPresetItemWithOptions readPresetEntry (const juce::File& fil
 
     // Any well-formed document is listed with what it carries, whatever its root tag; the name
     // is cleaned, as it may become a file name (a duplicate, a rename). The file is read once,
-    // through the check every document from outside passes, keeping only what the entry needs:
-    // what a file can make the lists hold, and the browser lay out, is bounded.
-    // The scan does not count distinct names (a lookup per name would cost more than the rest of
-    // the check): a file with too many is listed, and refused when it is loaded or edited.
+    // by the reader every document from outside passes, keeping only what the entry needs: what
+    // a file can make the lists hold, and the browser lay out, is bounded.
+    // The scan does not count distinct names (the tree it keeps has names of its own, and a
+    // lookup per name would cost more than the rest of the reading): a file with too many is
+    // listed, and refused when it is loaded or edited.
     auto limits = tables::outsideDocumentLimits();
     limits.maxDistinctNames = 0;
-    KrXmlCheck check (limits);
-    PresetHead head (check);
+    PresetHead head;
+    tables::KrXmlReader reader (limits, &head);
 
-    if (! tables::readRegularFile (file, limits.maxBytes, [&check] (const char* data, size_t size) { return check.feed (data, size); })
-        || ! check.finish())
+    if (! tables::readRegularFile (file, limits.maxBytes, [&reader] (const char* data, size_t size) { return reader.feed (data, size); }))
         return item;
 
-    if (auto root = head.parse())
+    if (auto root = reader.finish())
     {
         item.name = KrPresetNames::cutToReadLimit (KrPresetNames::clean (root->getStringAttribute ("name")));
         item.author = KrPresetNames::cutToReadLimit (KrPresetNames::cleanAuthor (root->getStringAttribute ("author")));
@@ -266,35 +142,7 @@ KrLibraryManager::KrPresetItemWithOptions readPresetEntry (const juce::File& fil
 
 juce::Array<juce::File> presetFilesUnder (const juce::File& folder)
 {
-    struct Found
-    {
-        int depth;
-        juce::String path;
-    };
-
-    std::vector<Found> found;
-
-    if (folder.isDirectory())
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*",
-                                                                juce::File::findFiles | juce::File::ignoreHiddenFiles,
-                                                                juce::File::FollowSymlinks::noCycles))
-            if (KrPresetNames::isPresetFile (entry.getFile()))
-            {
-                const auto path = entry.getFile().getFullPathName();
-                found.push_back ({ path.retainCharacters ("/").length(), path });
-            }
-
-    std::sort (found.begin(), found.end(), [] (const Found& a, const Found& b) {
-        return a.depth != b.depth ? a.depth < b.depth : a.path.compare (b.path) < 0;
-    });
-
-    juce::Array<juce::File> files;
-    files.ensureStorageAllocated ((int) found.size());
-
-    for (const auto& f : found)
-        files.add (juce::File (f.path));
-
-    return files;
+    return KrPresetFileIndex::of (folder).takeFiles();
 }
 
 bool hasPresetTag (const juce::XmlElement* root)

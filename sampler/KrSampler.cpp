@@ -274,19 +274,35 @@ KrSamplerSound::Ptr KrSampler::getCurrentSound() const
 }
 
 //==============================================================================
-KrSamplerSound::Ptr KrSampler::decodeFile (const juce::File& file)
+KrSamplerSound::Ptr KrSampler::decodeFile (const juce::File& file, juce::String* whyNot)
 {
-    // A pipe or a device (a link to /dev/zero) would block the open or never end the read.
-    if (file.getFullPathName().isEmpty() || ! tables::isRegularFile (file))
+    const auto refuse = [whyNot] (const juce::String& reason) -> KrSamplerSound::Ptr {
+        if (whyNot != nullptr)
+            *whyNot = reason;
+
         return nullptr;
+    };
+
+    if (file.getFullPathName().isEmpty() || ! file.exists())
+        return refuse ("the file does not exist");
+
+    if (file.isDirectory())
+        return refuse ("it is a folder, not a file");
+
+    // A pipe or a device (a link to /dev/zero) would block the open or never end the read.
+    if (! tables::isRegularFile (file))
+        return refuse ("it is not a regular file");
 
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
 
     if (reader == nullptr)
-        return nullptr;
+        return refuse ("it is not an audio file of a format Velamor reads (" + readableFormatNames + ")");
+
+    if (reader->lengthInSamples > KrSamplerSound::maximumLength)
+        return refuse ("it is too long: more than " + juce::String (KrSamplerSound::maximumLength) + " sample frames");
 
     KrSamplerSound::Ptr sound (new KrSamplerSound (*reader));
-    return sound->hasData() ? sound : nullptr;
+    return sound->hasData() ? sound : refuse ("it holds no audio");
 }
 
 KrSamplerSound::Ptr KrSampler::decodeFactorySound()
@@ -383,6 +399,19 @@ bool KrSampler::loadFile (const juce::File& file)
     return installFile (file, decodeFile (file));
 }
 
+bool KrSampler::loadFileChosenByUser (const juce::File& file)
+{
+    juce::String whyNot;
+
+    if (installFile (file, decodeFile (file, &whyNot)))
+        return true;
+
+    if (onSoundFileRefused != nullptr)
+        onSoundFileRefused (file, whyNot);
+
+    return false;
+}
+
 bool KrSampler::loadFactorySound()
 {
     return installFactorySound (decodeFactorySound());
@@ -407,7 +436,13 @@ void KrSampler::loadFileFromDialog()
 {
     fileChooser = std::make_unique<juce::FileChooser> ("Choose a Sound...", getLastPath(), dialogFilePatterns(), true, false, nullptr);
 
-    fileChooser->launchAsync (juce::FileBrowserComponent::openMode, [this] (const juce::FileChooser& chooser) {
+    // Files are what it chooses (the framework's own dialog, where the system has none, lists
+    // only folders without the flag), picked from the list: the dialog's file name field would
+    // make a name of broken UTF-8 (a Latin-1 one) into text that names no file.
+    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                       | juce::FileBrowserComponent::filenameBoxIsReadOnly;
+
+    fileChooser->launchAsync (flags, [this] (const juce::FileChooser& chooser) {
         const auto result = chooser.getResult();
 
         if (result.getFileNameWithoutExtension().isEmpty())
@@ -418,8 +453,7 @@ void KrSampler::loadFileFromDialog()
             lastPath = result.getParentDirectory();
         }
 
-        if (result.existsAsFile() && ! loadFile (result) && onSoundFileRefused != nullptr)
-            onSoundFileRefused (result);
+        loadFileChosenByUser (result);
     });
 }
 

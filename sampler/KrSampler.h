@@ -95,6 +95,9 @@ public:
     // an empty path, a folder, a missing file, or a file no format can decode (or one without
     // audio, or longer than KrSamplerSound::maximumLength): the previous sound keeps playing.
     bool loadFile (const juce::File& file);
+    // The same for a file the user chose (the open dialog, a drop on the sample view): one that
+    // cannot be loaded is told once, through onSoundFileRefused.
+    bool loadFileChosenByUser (const juce::File& file);
     // Loads the first factory sound with the factory envelope and the loop on. Its three
     // notifications are sent even when the embedded sample cannot be decoded (then false).
     bool loadFactorySound();
@@ -103,15 +106,16 @@ public:
 
     // The audio file types loadFile reads, told by extension in any letter case.
     static inline const juce::StringArray readableExtensions { ".wav", ".aif", ".aiff", ".flac", ".ogg", ".mp3" };
+    static inline const juce::String readableFormatNames { "WAV, AIFF, FLAC, Ogg Vorbis, MP3" };
     static bool isReadableFileType (const juce::File& file);
     // The open dialog's patterns: every readable extension, in lower and upper case.
     static juce::String dialogFilePatterns();
 
     // Decodes the embedded factory sounds and the files the sampler reads (message thread).
     juce::AudioFormatManager& getFormatManager() noexcept { return formatManager; }
-    // Called on the message thread with a file the dialog chose that could not be loaded; the
-    // owner of the alert boxes shows the failure from here.
-    std::function<void (const juce::File&)> onSoundFileRefused;
+    // Called on the message thread with a file the user chose that could not be loaded, and
+    // why; the owner of the alert boxes shows the failure from here.
+    std::function<void (const juce::File&, const juce::String& reason)> onSoundFileRefused;
 
     // Audio thread: plays the block's MIDI and mixes the result, panned and at the set volume,
     // into the buffer. Nothing when inactive. Allocates nothing.
@@ -136,7 +140,8 @@ private:
     void notify (Callback&& callback);
     void pushToHost (float value, bool fromHost);
 
-    KrSamplerSound::Ptr decodeFile (const juce::File& file);
+    // Null when the file cannot be loaded; then whyNot (when given) gets the reason.
+    KrSamplerSound::Ptr decodeFile (const juce::File& file, juce::String* whyNot = nullptr);
     KrSamplerSound::Ptr decodeFactorySound();
     KrSamplerSound::Ptr takePreparedSound (const juce::File& file);
     void installSound (KrSamplerSound::Ptr sound);

@@ -15,6 +15,6 @@ export CCACHE_BASEDIR="$PWD"
 # Objects with debug information are cached by content, not by the folder they were built in.
 export CCACHE_NOHASHDIR=1
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DVELAMOR_SANITIZE=address+undefined -DVELAMOR_SANITIZE_JUCE=OFF
+    -DVELAMOR_SANITIZE=address+undefined -DVELAMOR_SANITIZE_JUCE=OFF -DVELAMOR_UNITY_BUILD=ON
 cmake --build build-asan --target velamor_core_tests velamor_gui_tests velamor_vst3_host_tests
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)" -L "^(core|gui|host)$"

@@ -12,91 +12,41 @@ namespace tables
 {
 namespace
 {
-// Where a value longer than the limit is cut: never inside a UTF-8 sequence or a reference.
-size_t safeCutPoint (std::string_view value)
+// Bytes read at a time: a file of ours at once, a larger one in pieces that double in size (the
+// parser reads a piece again from the start of a token the piece before left unfinished, so a
+// long token read in pieces of one size would cost the square of its length; and a large piece
+// costs its pages even when the first bytes are refused).
+constexpr size_t smallestReadPieceSize = 256 * 1024;
+constexpr size_t largestReadPieceSize = 16 * 1024 * 1024;
+
+// Whether a reference's decimal digits (as the framework writes them) name a character XML holds.
+bool isCharacterXmlHolds (std::string_view digits)
 {
-    auto cut = maxAttributeValueBytes;
+    if (digits.empty() || digits.size() > 7 || digits.find_first_not_of ("0123456789") != std::string_view::npos)
+        return false;
 
-    while (cut > 0 && (static_cast<unsigned char> (value[cut]) & 0xC0) == 0x80)
-        --cut;
-
-    if (cut == 0)
-        return 0;
-
-    if (const auto reference = value.rfind ('&', cut - 1); reference != std::string_view::npos)
-        if (const auto end = value.find (';', reference); end == std::string_view::npos || end >= cut)
-            cut = reference;
-
-    return cut;
+    return isXmlCharacter ((juce::juce_wchar) std::stoul (std::string (digits)));
 }
 
-// The (well-formed) document with every attribute value cut to maxAttributeValueBytes;
-// everything else is copied as it is. One pass: comments, CDATA, processing instructions and
-// text are copied whole, and quotes count only inside tags.
-std::string withLongAttributeValuesCut (std::string_view xml)
+// Whether an element of the tree follows text among its siblings.
+bool hasElementAfterText (const juce::XmlElement& element)
 {
-    constexpr auto npos = std::string_view::npos;
-    std::string out;
-    out.reserve (xml.size());
-    size_t i = 0;
+    bool afterText = false;
 
-    const auto startsWith = [&] (std::string_view s) { return xml.compare (i, s.size(), s) == 0; };
-    const auto copyUpTo = [&] (size_t end) {
-        out.append (xml.substr (i, end - i));
-        i = end;
-    };
-    const auto copyThrough = [&] (std::string_view terminator) {
-        const auto found = xml.find (terminator, i);
-        copyUpTo (found == npos ? xml.size() : found + terminator.size());
-    };
-
-    while (i < xml.size())
+    for (auto* child : element.getChildIterator())
     {
-        if (xml[i] != '<')
-            copyUpTo (std::min (xml.find ('<', i), xml.size()));
-        else if (startsWith ("<!--"))
-            copyThrough ("-->");
-        else if (startsWith ("<![CDATA["))
-            copyThrough ("]]>");
-        else if (startsWith ("<?"))
-            copyThrough ("?>");
-        else
-            for (out += xml[i++]; i < xml.size();)
-            {
-                const auto c = xml[i];
+        if (child->isTextElement())
+        {
+            afterText = true;
+            continue;
+        }
 
-                if (c != '"' && c != '\'')
-                {
-                    out += c;
-                    ++i;
-
-                    if (c == '>')
-                        break;
-
-                    continue;
-                }
-
-                const auto close = std::min (xml.find (c, i + 1), xml.size());
-                auto value = xml.substr (i + 1, close - i - 1);
-
-                if (value.size() > maxAttributeValueBytes)
-                    value = value.substr (0, safeCutPoint (value));
-
-                out += c;
-                out.append (value);
-
-                if (close < xml.size())
-                    out += c;
-
-                i = std::min (close + 1, xml.size());
-            }
+        if (afterText || hasElementAfterText (*child))
+            return true;
     }
 
-    return out;
+    return false;
 }
-
-// Bytes read at a time: a preset is read in a few pieces.
-constexpr size_t readPieceSize = 64 * 1024;
 
 bool statRegularFile (const juce::File& file, struct stat& info)
 {
@@ -104,11 +54,6 @@ bool statRegularFile (const juce::File& file, struct stat& info)
     return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
-// A UTF-8 byte order mark is no part of the text.
-std::string_view withoutByteOrderMark (std::string_view text)
-{
-    return text.substr (0, 3) == "\xef\xbb\xbf" ? text.substr (3) : text;
-}
 } // namespace
 
 namespace
@@ -161,6 +106,12 @@ juce::String lastSystemError (const juce::String& otherwise)
 }
 } // namespace
 
+bool isXmlCharacter (juce::juce_wchar c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+           || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
 juce::Result writeFileSafely (const juce::File& target, const void* data, size_t size)
 {
     if (target == juce::File())
@@ -209,13 +160,64 @@ juce::Result writeFileSafely (const juce::File& target, const void* data, size_t
 
 juce::Result writeXmlToFile (const juce::File& file, const juce::XmlElement& xml)
 {
-    const auto text = xml.toString();
-    return writeFileSafely (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const auto text = xmlTextToWrite (xml, {});
+    return writeFileSafely (file, text.data(), text.size());
 }
 
-KrXmlCheck::Limits outsideDocumentLimits()
+std::string xmlTextToWrite (const juce::XmlElement& xml, const juce::XmlElement::TextFormat& format)
 {
-    KrXmlCheck::Limits limits;
+    // The framework writes every character outside ASCII, and every control character, as a
+    // numeric reference ("&#55296;"), and a literal "&#" of the text as "&amp;#": every "&#" of
+    // its output is a reference it made.
+    // The framework's single-line writer indents an element that follows text as if lines were
+    // on, and writes its null line end inside it (a crash): such a tree gets empty line ends, whose
+    // indentation XML reads as blanks between elements.
+    auto safeFormat = format;
+
+    if (format.newLineChars == nullptr && hasElementAfterText (xml))
+        safeFormat.newLineChars = "";
+
+    const auto written = xml.toString (safeFormat);
+    const std::string_view text (written.toRawUTF8(), written.getNumBytesAsUTF8());
+    std::string out;
+    out.reserve (text.size());
+
+    for (size_t i = 0; i < text.size();)
+    {
+        const auto reference = text.find ("&#", i);
+        const auto end = reference == std::string_view::npos ? reference : text.find (';', reference);
+
+        if (end == std::string_view::npos)
+        {
+            out.append (text.substr (i));
+            break;
+        }
+
+        out.append (text.substr (i, reference - i));
+        const auto digits = text.substr (reference + 2, end - reference - 2);
+        out.append (isCharacterXmlHolds (digits) ? text.substr (reference, end + 1 - reference) : "&#65533;");
+        i = end + 1;
+    }
+
+    return out;
+}
+
+void copyXmlToStateBlock (const juce::XmlElement& xml, juce::MemoryBlock& destination)
+{
+    // The framework's layout (magic number, length, text, NUL), as the framework's plug-in
+    // wrappers and hosts expect it.
+    constexpr juce::uint32 magicXmlNumber = 0x21324356;
+    const auto text = xmlTextToWrite (xml, juce::XmlElement::TextFormat().singleLine());
+    juce::MemoryOutputStream out (destination, false);
+    out.writeInt ((int) magicXmlNumber);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+}
+
+KrXmlLimits outsideDocumentLimits()
+{
+    KrXmlLimits limits;
     limits.maxDistinctNames = 2048;
     return limits;
 }
@@ -249,7 +251,7 @@ bool readRegularFile (const juce::File& file, size_t maxBytes, const std::functi
     if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || (juce::uint64) info.st_size > maxBytes)
         return false;
 
-    std::vector<char> piece (juce::jmin (readPieceSize, (size_t) info.st_size + 1));
+    std::vector<char> piece (juce::jmin (smallestReadPieceSize, (size_t) info.st_size + 1));
     size_t total = 0;
 
     for (;;)
@@ -271,8 +273,8 @@ bool readRegularFile (const juce::File& file, size_t maxBytes, const std::functi
         if (total > maxBytes || ! consume (piece.data(), (size_t) read))
             return false;
 
-        if ((size_t) read == piece.size() && piece.size() < readPieceSize)
-            piece.resize (readPieceSize);
+        if ((size_t) read == piece.size() && piece.size() < largestReadPieceSize)
+            piece.resize (juce::jlimit (smallestReadPieceSize, largestReadPieceSize, 2 * piece.size()));
     }
 }
 
@@ -281,36 +283,18 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const char* data, size_t size)
     if (data == nullptr)
         return nullptr;
 
-    KrXmlCheck check (outsideDocumentLimits());
-
-    if (! check.feed (data, size) || ! check.finish())
-        return nullptr;
-
-    auto text = withoutByteOrderMark ({ data, size });
-    std::string cut;
-
-    if (check.longestAttributeValue() > maxAttributeValueBytes)
-    {
-        cut = withLongAttributeValuesCut (text);
-        text = cut;
-    }
-
-    return juce::XmlDocument (juce::String::fromUTF8 (text.data(), (int) text.size())).getDocumentElement();
+    return KrXmlReader::read (data, size, outsideDocumentLimits());
 }
 
 std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
 {
-    const auto maxBytes = outsideDocumentLimits().maxBytes;
-    std::string bytes;
-    bytes.reserve ((size_t) juce::jlimit ((juce::int64) 0, (juce::int64) maxBytes, file.getSize()));
+    const auto limits = outsideDocumentLimits();
+    KrXmlReader reader (limits);
 
-    if (! readRegularFile (file, maxBytes, [&bytes] (const char* data, size_t size) {
-            bytes.append (data, size);
-            return true;
-        }))
+    if (! readRegularFile (file, limits.maxBytes, [&reader] (const char* data, size_t size) { return reader.feed (data, size); }))
         return nullptr;
 
-    return parseXmlText (bytes.data(), bytes.size());
+    return reader.finish();
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlStateBlock (const void* data, int sizeInBytes)

@@ -1,12 +1,17 @@
 #pragma once
 
-#include "engine/tables/KrXmlCheck.h"
+#include "engine/tables/KrXmlReader.h"
 #include <functional>
+#include <string>
 
 // The one way XML documents from outside come in (presets, looks, the defaults and settings
 // files, the host state, imported and dropped files), and the way documents go out.
 namespace tables
 {
+// Whether an XML document can hold the character: tab, CR, LF, and from U+0020 to U+10FFFF every
+// character but the surrogates, U+FFFE and U+FFFF.
+bool isXmlCharacter (juce::juce_wchar c);
+
 // Writes bytes to a file without ever losing the one already there: they go to a hidden
 // temporary file beside the target, which replaces the target only once every byte is on disk.
 // Creates the target's folder. A failure says why, in the system's words where it has them
@@ -14,19 +19,22 @@ namespace tables
 juce::Result writeFileSafely (const juce::File& target, const void* data, size_t size);
 
 // The same for an XML document in the framework's default text format (UTF-8 declaration,
-// CR LF, 60-column wrap).
+// CR LF, 60-column wrap), as xmlTextToWrite makes it.
 juce::Result writeXmlToFile (const juce::File& file, const juce::XmlElement& xml);
 
-// What every document from outside is held to before the framework's parser sees it: the
-// parser recurses once per level of nesting (a deep document exhausts the stack of the thread
-// reading it, which in a host may be small), keeps every name in a global pool at a cost that
-// grows with the square of their number, and appends each reference of an attribute value to a
-// string at a cost that grows with the square of the value's length.
-KrXmlCheck::Limits outsideDocumentLimits();
+// The document as the framework writes it in that format, but for the characters XML cannot
+// hold (surrogates, code points above U+10FFFF, U+FFFE, U+FFFF, control characters other than
+// tab, CR and LF), which become U+FFFD: a string can hold them (a file name of broken UTF-8
+// makes one), and a document holding one would never be read again.
+std::string xmlTextToWrite (const juce::XmlElement& xml, const juce::XmlElement::TextFormat& format);
 
-// Attribute values longer than this are cut before parsing (never inside a UTF-8 sequence or a
-// reference): far above any value of ours (names, paths, device names).
-inline constexpr size_t maxAttributeValueBytes = 16 * 1024;
+// The framework's XML state block (magic number, length, text), as a host stores it, with the
+// text of xmlTextToWrite on one line.
+void copyXmlToStateBlock (const juce::XmlElement& xml, juce::MemoryBlock& destination);
+
+// What every document from outside is held to: what no document of ours comes near, and what
+// keeps the framework's tree and its pool of names small.
+KrXmlLimits outsideDocumentLimits();
 
 // Reads a file that is a regular file once links are followed (never a pipe, a device or a
 // folder, and opened so that it cannot block), passing its bytes on in pieces as they are
@@ -37,8 +45,8 @@ bool readRegularFile (const juce::File& file, size_t maxBytes, const std::functi
 // Whether the file is a regular file once links are followed.
 bool isRegularFile (const juce::File& file);
 
-// The document of a file; null when it is no regular file, or is not one well-formed document
-// within outsideDocumentLimits().
+// The document of a file, read by KrXmlReader as the file is read; null when it is no regular
+// file, or is not one well-formed document within outsideDocumentLimits().
 std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
 
 // The document in these bytes (UTF-8), held to the same limits.

@@ -31,6 +31,9 @@ TEST (AlertContent, EachKindHasItsTitleTextAndButtons)
         { 16, "WARNING", "Are you sure you want to overwrite this file?" + crlf2 + "Pad", { "YES", "NO" } },
         { 17, "ERROR", "Failed to save the MIDI file:" + crlf2 + "Pad", { "OK" } },
         { 18, "ERROR", "Failed to save the settings: they will not be kept when Velamor closes." + crlf2 + "Pad", { "OK" } },
+        { 19, "ERROR", "Failed to rename preset with name:" + crlf2 + "Pad", { "OK" } },
+        { 20, "ERROR", "Failed to load the look file:" + crlf2 + "Pad", { "OK" } },
+        { 21, "ERROR", "Failed to load the sound file:" + crlf2 + "Pad", { "OK" } },
     };
 
     for (const auto& c : cases)
@@ -42,7 +45,7 @@ TEST (AlertContent, EachKindHasItsTitleTextAndButtons)
         EXPECT_EQ (content->buttons, c.buttons) << c.kind;
     }
 
-    for (auto kind : { -1, 6, 8, 9, 11, 19, 255 })
+    for (auto kind : { -1, 6, 8, 9, 11, 22, 255 })
         EXPECT_FALSE (KrAlertPresenter::contentFor (kind, "Pad").has_value()) << kind;
 }
 

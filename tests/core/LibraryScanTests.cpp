@@ -26,7 +26,7 @@ juce::StringArray entriesOf (const std::vector<KrLibraryManager::KrPresetItemWit
 
 // Waits, without running the message loop, until the pool has no job left: a background scan's
 // result then waits for the message thread.
-bool waitForIdlePool (juce::ThreadPool& pool)
+bool waitForIdlePool (KrThreadPool& pool)
 {
     for (int i = 0; i < 60000 && pool.getNumJobs() > 0; ++i)
         juce::Thread::sleep (1);

@@ -169,7 +169,8 @@ TEST (ListenerList, AListenerMayDestroyTheListDuringAPass)
     a.onChanged = [&] { list.reset(); };
 
     callFromWorker (*list, 0, 3);
-    testing_support::pumpMessages (50);
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return list == nullptr; }));
+    ASSERT_TRUE (testing_support::deliverQueuedMessages());
     EXPECT_EQ (log, (Log { { 1, 0 } }));
 }
 

@@ -1,9 +1,11 @@
 #include "engine/tables/IdentifierStrings.h"
+#include "library/KrAlerts.h"
 #include "library/KrLookManager.h"
 #include "library/LibraryFiles.h"
 #include "support/LibraryTestOwner.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -230,6 +232,45 @@ TEST_F (LookFixture, LookFilesExportAndImportBothTagsAndExtensions)
 
 // A change to the look file's form shows here first; update the file only for a deliberate
 // change of the format.
+// A file chosen or dropped as a look that holds none is refused with one alert that names it and
+// says why; the colours stay as they are.
+TEST_F (LookFixture, AFileThatHoldsNoLookIsRefusedWithItsReason)
+{
+    writeXml (scratch / "old.xml", "<KrTzLookTag><look backgroundColour=\"ff445566\"/></KrTzLookTag>");
+    writeXml (scratch / "broken.krLook", "<KrLookTag><look");
+    writeXml (scratch / "foreign.krLook", "<Other><look backgroundColour=\"ff778899\"/></Other>");
+    writeXml (scratch / "nolook.krLook", "<KrLookTag/>");
+    (scratch / "folder.krLook").createDirectory();
+    ASSERT_EQ (::mkfifo ((scratch / "pipe.krLook").getFullPathName().toRawUTF8(), 0644), 0);
+
+    const struct
+    {
+        const char* name;
+        const char* reason;
+    } cases[] {
+        { "old.xml", "it is not a look file (.krLook)" },
+        { "broken.krLook", "it is not a well-formed XML document within the limits of the files Velamor reads" },
+        { "foreign.krLook", "it is not a Velamor look" },
+        { "nolook.krLook", "it holds no look" },
+        { "missing.krLook", "the file does not exist" },
+        { "folder.krLook", "it is a folder, not a file" },
+        { "pipe.krLook", "it is not a regular file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto before = owner.alerts.getLog();
+        look.loadLookFile (scratch / c.name);
+        const auto after = owner.alerts.getLog();
+        ASSERT_EQ (after.size(), before.size() + 1) << c.name;
+        EXPECT_EQ (after[before.size()], juce::String ((int) KrAlerts::loadLookFailed) + ":"
+                                             + KrAlerts::folderAndReason (scratch / c.name, c.reason));
+    }
+
+    EXPECT_EQ (stored (Dest::background), KrLookManager::factoryBackgroundArgb);
+    EXPECT_EQ (log.count, 0);
+}
+
 TEST_F (LookFixture, AnExportedLookKeepsItsBytes)
 {
     look.setColouForDestination (Dest::background, juce::Colour (0xFF102030));

@@ -2,56 +2,103 @@
 #include "engine/tables/ApplicationFolders.h"
 #include "engine/tables/EmbeddedResources.h"
 #include "engine/tables/FactoryPresets.h"
+#include "support/HostileDocuments.h"
 #include "support/LibraryTestSupport.h"
+#include "support/Watchdog.h"
 #include <functional>
 #include <set>
 
-// Every reader of XML documents from outside, against a document nested 100,000 levels deep
-// (what a shared project or a downloaded preset can carry; the framework's parser recurses once
-// per level) and against the deepest document of ours it reads.
+// Every reader of XML documents from outside, against documents nested 100,000 levels deep (what
+// a shared project or a downloaded preset can carry) and against bytes that the framework's own
+// parser read wrongly, for ever or past the end of its string; and against the deepest document
+// of ours each reads.
 namespace
 {
 using Dest = KrDestinationsColours;
 using testing_support::LibraryProcessorFixture;
 using testing_support::LibraryTestOwner;
+using testing_support::repeated;
 
-// The document with `levels` elements nested one inside the other just inside its root.
-juce::String nestedInsideTheRoot (const juce::String& document, int levels)
+// Where the root's start tag ends, after the declaration and anything before the root.
+size_t afterRootTag (const std::string& document)
 {
-    auto start = document.indexOfChar ('<');
+    auto start = document.find ('<');
 
     while (document[start + 1] == '?' || document[start + 1] == '!')
-        start = document.indexOfChar (document.indexOfChar (start, '>'), '<');
+        start = document.find ('<', document.find ('>', start));
 
-    const auto afterRootTag = document.indexOfChar (start, '>') + 1;
-    return document.substring (0, afterRootTag) + juce::String::repeatedString ("<n>", levels)
-           + juce::String::repeatedString ("</n>", levels) + document.substring (afterRootTag);
+    return document.find ('>', start) + 1;
+}
+
+// The document with bytes inserted just inside its root.
+std::string insideTheRoot (const std::string& document, const std::string& inserted)
+{
+    const auto at = afterRootTag (document);
+    return document.substr (0, at) + inserted + document.substr (at);
+}
+
+// The document with `levels` elements nested one inside the other just inside its root.
+std::string nestedInsideTheRoot (const std::string& document, int levels)
+{
+    return insideTheRoot (document, repeated ("<n>", levels) + repeated ("</n>", levels));
+}
+
+std::string withEntitiesHiddenInAComment (const std::string& document)
+{
+    const auto declarationEnd = document.rfind ("?>", afterRootTag (document));
+    const auto at = declarationEnd == std::string::npos ? 0 : declarationEnd + 2;
+    const auto withComment = document.substr (0, at) + testing_support::documentTypeHiddenInAComment() + document.substr (at);
+    return insideTheRoot (withComment, testing_support::referencesToTheHiddenEntity());
+}
+
+// The document (ASCII, as every document of ours is) in UTF-16, little-endian after a byte order
+// mark, as an editor may save a hand-edited file.
+std::string inUtf16 (const std::string& document)
+{
+    std::string out = "\xff\xfe";
+
+    for (auto c : document)
+        out += std::string { c, '\0' };
+
+    return out;
 }
 
 // The framework's state block around a document, as a host stores it.
-juce::MemoryBlock stateBlockOf (const juce::String& document)
+juce::MemoryBlock stateBlockOf (const std::string& document)
 {
     juce::MemoryBlock block;
     juce::MemoryOutputStream out (block, false);
     out.writeInt (0x21324356);
-    out.writeInt ((int) document.getNumBytesAsUTF8());
-    out << document;
+    out.writeInt ((int) document.size());
+    out.write (document.data(), document.size());
     out.writeByte (0);
     return block;
 }
 
-juce::String textOf (const juce::MemoryBlock& stateBlock)
+std::string textOf (const juce::MemoryBlock& stateBlock)
 {
-    return juce::String::fromUTF8 (static_cast<const char*> (stateBlock.getData()) + 8, (int) stateBlock.getSize() - 9);
+    return { static_cast<const char*> (stateBlock.getData()) + 8, stateBlock.getSize() - 9 };
+}
+
+std::string bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return { static_cast<const char*> (bytes.getData()), bytes.getSize() };
+}
+
+void write (const juce::File& file, const std::string& bytes)
+{
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
 }
 
 // A factory preset (all of them are six levels deep, as deep as a preset gets) named "Ours".
-juce::String ourPreset()
+std::string ourPreset()
 {
     const auto& row = tables::factoryPresetFiles.front();
     int size = 0;
     const auto* data = tables::lookupEmbeddedResource (row.resourceName, size);
-    return juce::String::fromUTF8 (data, size).replace ("name=\"" + tables::factoryPresetName (row) + "\"", "name=\"Ours\"");
+    return juce::String::fromUTF8 (data, size).replace ("name=\"" + tables::factoryPresetName (row) + "\"", "name=\"Ours\"").toStdString();
 }
 
 // A file's bytes, put back as they were when the object goes (also when there were none).
@@ -81,8 +128,8 @@ struct OutsideDocuments : LibraryProcessorFixture
     struct Reader
     {
         const char* name;
-        juce::String ours;
-        std::function<bool (const juce::String& document)> takes;
+        std::string ours;
+        std::function<bool (const std::string& document)> takes;
     };
 
     juce::File presetFile() const { return folder / "Ours.krvl"; }
@@ -97,11 +144,11 @@ struct OutsideDocuments : LibraryProcessorFixture
 
     // The preset listed as "Ours" from its file, whose bytes then change behind the library's
     // back before an edit: an edit always reads the file again.
-    int listedThenChanged (const juce::String& document)
+    int listedThenChanged (const std::string& document)
     {
-        presetFile().replaceWithText (ourPreset());
+        write (presetFile(), ourPreset());
         library.rescanPresets();
-        presetFile().replaceWithText (document);
+        write (presetFile(), document);
         return library.indexOfPresetWithName ("Ours");
     }
 
@@ -110,36 +157,36 @@ struct OutsideDocuments : LibraryProcessorFixture
     std::vector<Reader> presetReaders()
     {
         return {
-            { "the library scan", ourPreset(), [this] (const juce::String& document) {
-                 presetFile().replaceWithText (document);
+            { "the library scan", ourPreset(), [this] (const std::string& document) {
+                 write (presetFile(), document);
                  library.rescanPresets();
                  return library.findPresetWithName ("Ours") != nullptr;
              } },
-            { "a preset load", ourPreset(), [this] (const juce::String& document) {
-                 presetFile().replaceWithText (document);
+            { "a preset load", ourPreset(), [this] (const std::string& document) {
+                 write (presetFile(), document);
                  library.loadPresetWithName ("Ours");
                  waitForLoads();
                  return library.getCurrentPresetName() == "Ours";
              } },
-            { "the favourite's edit", ourPreset(), [this] (const juce::String& document) {
+            { "the favourite's edit", ourPreset(), [this] (const std::string& document) {
                  listedThenChanged (document);
                  library.setPresetFavorite ("Ours");
                  return presetFileHas ("favorite=\"1\"");
              } },
-            { "a rename", ourPreset(), [this] (const juce::String& document) {
+            { "a rename", ourPreset(), [this] (const std::string& document) {
                  library.renamePreset (listedThenChanged (document), "Renamed");
                  return (folder / "Renamed.krvl").existsAsFile();
              } },
-            { "a duplicate", ourPreset(), [this] (const juce::String& document) {
+            { "a duplicate", ourPreset(), [this] (const std::string& document) {
                  listedThenChanged (document);
                  library.duplicatePreset ("Ours");
                  return (folder / "Ours Copy.krvl").existsAsFile();
              } },
-            { "the author's edit", ourPreset(), [this] (const juce::String& document) {
+            { "the author's edit", ourPreset(), [this] (const std::string& document) {
                  library.setPresetAuthor (listedThenChanged (document), "Someone Else");
                  return presetFileHas ("author=\"Someone Else\"");
              } },
-            { "the description's edit", ourPreset(), [this] (const juce::String& document) {
+            { "the description's edit", ourPreset(), [this] (const std::string& document) {
                  library.setEditDescriptionActive (listedThenChanged (document), true);
                  library.setPresetDescription ("New words");
                  return presetFileHas ("New words");
@@ -159,23 +206,23 @@ struct OutsideDocuments : LibraryProcessorFixture
         look.setColouForDestination (Dest::background, juce::Colour (0xff112233));
         look.setColouForDestination (Dest::main, juce::Colour (0xff445566));
         look.exportLookFile (lookFile);
-        const auto exportedLook = lookFile.loadFileAsString();
+        const auto exportedLook = bytesOf (lookFile);
 
         LibraryTestOwner withDefaults (scratch / "appData");
         withDefaults.getLookManager().setColouForDestination (Dest::background, juce::Colour (0xff112233));
         withDefaults.getLookManager().setColouForDestination (Dest::main, juce::Colour (0xff445566));
         withDefaults.getLookManager().saveDefaultLook();
-        const auto defaultLook = withDefaults.getLookManager().getDefaultLookFile().loadFileAsString();
+        const auto defaultLook = bytesOf (withDefaults.getLookManager().getDefaultLookFile());
 
         return {
-            { "a look file's import", exportedLook, [&look, lookFile, usesOurColours] (const juce::String& document) {
+            { "a look file's import", exportedLook, [&look, lookFile, usesOurColours] (const std::string& document) {
                  look.resetToFactoryColors();
-                 lookFile.replaceWithText (document);
+                 write (lookFile, document);
                  look.loadLookFile (lookFile);
                  return usesOurColours (look);
              } },
-            { "the default look file", defaultLook, [this, usesOurColours] (const juce::String& document) {
-                 (scratch / "appData/lookDefault.krLook").replaceWithText (document);
+            { "the default look file", defaultLook, [this, usesOurColours] (const std::string& document) {
+                 write (scratch / "appData/lookDefault.krLook", document);
                  LibraryTestOwner next (scratch / "appData");
                  return usesOurColours (next.getLookManager())
                         && next.getLookManager().getDefaultColourForDestination (Dest::main).getARGB() == 0xff445566u;
@@ -185,22 +232,17 @@ struct OutsideDocuments : LibraryProcessorFixture
 };
 } // namespace
 
-TEST_F (OutsideDocuments, EveryReaderRefusesDeepNestingAndTakesTheDeepestDocumentsOfOurs)
+TEST_F (OutsideDocuments, EveryReaderReadsOrRefusesWhatTheFrameworksParserReadWrongly)
 {
     // Written by the program itself: the defaults file with update alerts off and this library,
     // and the host state of an instance of another size, with a MIDI mapping (six levels deep).
     const KeptFile keptDefaults (tables::getApplicationFolders().appDataFolder.getChildFile ("pluginDefault.krx"));
     owner.setUpdateAlertActive (false);
     const auto defaultsFile = tables::getApplicationFolders().appDataFolder.getChildFile ("pluginDefault.krx");
-    const auto ourDefaults = defaultsFile.loadFileAsString();
+    const auto ourDefaults = bytesOf (defaultsFile);
     owner.setUpdateAlertActive (true);
 
-    owner.setEditorSize (1000, 900, false);
-    juce::XmlElement mapping ("state");
-    auto* entry = mapping.createNewChildElement ("midiMappings")->createNewChildElement ("Map")->createNewChildElement ("M");
-    entry->setAttribute ("name", "undo");
-    entry->setAttribute ("cc", 21);
-    owner.getMidiMappingsManager().loadFromXml (&mapping, false);
+    testing_support::setSizeAndMappingToKeep (owner);
     juce::MemoryBlock ourState;
     processor.getStateInformation (ourState);
 
@@ -209,27 +251,49 @@ TEST_F (OutsideDocuments, EveryReaderRefusesDeepNestingAndTakesTheDeepestDocumen
     for (auto& r : lookReaders())
         readers.push_back (std::move (r));
 
-    readers.push_back ({ "the defaults file", ourDefaults, [this, defaultsFile] (const juce::String& document) {
-                            defaultsFile.replaceWithText (document);
+    readers.push_back ({ "the defaults file", ourDefaults, [this, defaultsFile] (const std::string& document) {
+                            write (defaultsFile, document);
                             KrProcessor next;
                             return ! next.getManager().updateAlertActive && next.getManager().getLibraryManager().getLibraryPath() == folder;
                         } });
-    readers.push_back ({ "the host state", textOf (ourState), [] (const juce::String& document) {
+    readers.push_back ({ "the host state", textOf (ourState), [] (const std::string& document) {
                             KrProcessor next;
                             const auto block = stateBlockOf (document);
                             next.setStateInformation (block.getData(), (int) block.getSize());
-                            return next.getManager().editorWidth == 1000
-                                   && next.getManager().getMidiMappingsManager().getMidiAssignment ("undo") == 21;
+                            return testing_support::keepsSizeAndMapping (next.getManager());
                         } });
 
-    for (const auto& reader : readers)
+    // What each reader is given, made from its own document, and whether it takes it: the
+    // framework's parser looped for ever, crashed, grew without end or read past its string.
+    const struct
     {
-        SCOPED_TRACE (reader.name);
-        emptyTheLibrary();
-        EXPECT_TRUE (reader.takes (reader.ours));
-        emptyTheLibrary();
-        EXPECT_FALSE (reader.takes (nestedInsideTheRoot (reader.ours, 100000)));
-    }
+        const char* name;
+        std::function<std::string (const std::string&)> make;
+        bool taken;
+        // A host keeps the state as the framework's block of UTF-8, never in another encoding.
+        bool forFilesOnly = false;
+    } documents[] {
+        { "ours", [] (const std::string& ours) { return ours; }, true },
+        { "ours in UTF-16", inUtf16, true, true },
+        { "nested 100,000 levels", [] (const std::string& ours) { return nestedInsideTheRoot (ours, 100000); }, false },
+        { "an instruction followed by text", [] (const std::string& ours) { return insideTheRoot (ours, testing_support::instructionsFollowedByText()); }, true },
+        { "markup hidden in broken UTF-8", [] (const std::string& ours) { return insideTheRoot (ours, testing_support::markupHiddenInBrokenUtf8()); }, false },
+        { "entities hidden behind broken UTF-8", withEntitiesHiddenInAComment, false },
+        { "lead bytes without their sequence", [] (const std::string& ours) { return insideTheRoot (ours, testing_support::leadBytesWithoutTheirSequence()); }, false },
+        { "a lone continuation byte before a child", [] (const std::string& ours) { return insideTheRoot (ours, testing_support::continuationByteBeforeAChild()); }, false },
+    };
+
+    for (const auto& reader : readers)
+        for (const auto& document : documents)
+        {
+            if (document.forFilesOnly && std::string (reader.name) == "the host state")
+                continue;
+
+            SCOPED_TRACE (juce::String (reader.name) + ", " + document.name);
+            const testing_support::Watchdog watchdog (juce::String (reader.name) + ", " + document.name);
+            emptyTheLibrary();
+            EXPECT_EQ (reader.takes (document.make (reader.ours)), document.taken);
+        }
 }
 
 namespace
@@ -271,7 +335,8 @@ TEST (OutsideDocumentLimits, LeaveOurDocumentsFourTimesTheRoomTheyTake)
     KrProcessor processor;
     juce::MemoryBlock state;
     processor.getStateInformation (state);
-    documents.emplace_back ("the host state", textOf (state));
+    const auto stateText = textOf (state);
+    documents.emplace_back ("the host state", juce::String::fromUTF8 (stateText.data(), (int) stateText.size()));
 
     const auto limits = tables::outsideDocumentLimits();
 

@@ -1,3 +1,4 @@
+#include "library/KrAlerts.h"
 #include "library/KrPresetNames.h"
 #include "support/LibraryTestSupport.h"
 #include <gtest/gtest.h>
@@ -81,6 +82,56 @@ TEST_F (LibraryFixture, ARenameOntoATakenNameOrFileIsRefusedAndChangesNothing)
 
     EXPECT_FALSE (library.renamePreset (99, "Fresh"));
     EXPECT_EQ (testing_support::contentsBelow (folder), before);
+}
+
+// A rename that fails for any reason but a taken name says which file failed and why, and the
+// list shows the files as they then are: the typed name does not stay in the row.
+TEST_F (LibraryFixture, AFailedRenameNamesTheFileAndTheReasonAndListsTheFilesAsTheyAre)
+{
+    const auto pad = folder / "Pad.krvl";
+    const auto failure = [] (const juce::File& where, const juce::String& why) {
+        return juce::String ((int) KrAlerts::renamePresetFailed) + ":Pad\r\n\r\n" + KrAlerts::folderAndReason (where, why);
+    };
+
+    struct Case
+    {
+        const char* situation;
+        std::function<std::shared_ptr<void>()> arrange; // what it returns holds the fault while the rename runs
+        juce::String alert;
+        juce::StringArray listedAfter;
+    };
+
+    const Case cases[] = {
+        { "read-only folder", [&] { return std::make_shared<testing_support::ReadOnlyFolder> (folder); }, failure (pad, "Permission denied"), { "Bass", "Pad" } },
+        { "file gone since the scan", [&] { pad.deleteFile(); return nullptr; }, failure (folder, "no file \"Pad.krvl\" is in this folder or below it"), { "Bass" } },
+        { "file no longer a document", [&] { pad.replaceWithText ("not xml"); return nullptr; }, failure (pad, "it is not a well-formed XML document within the limits of the files Velamor reads"), { "", "Bass" } },
+        { "full disk after the move", [&] { return std::make_shared<testing_support::FileSizeLimit> (16); }, failure (folder / "Lead.krvl", "File too large"), { "Bass", "Pad" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.situation);
+        folder.deleteRecursively();
+        writePreset (pad, "Pad", "A");
+        writePreset (folder / "Bass.krvl", "Bass", "A");
+        library.rescanPresets();
+        const auto index = library.indexOfPresetWithName ("Pad");
+        dialogs->clear();
+        log.events.clear();
+
+        {
+            const auto fault = c.arrange();
+            EXPECT_FALSE (library.renamePreset (index, "Lead"));
+        }
+
+        EXPECT_EQ (dialogs->log, juce::StringArray (c.alert));
+        EXPECT_EQ (namesOf (library.getDisplayedPresets()), c.listedAfter);
+        EXPECT_TRUE (log.events.contains ("presetList")) << "the rows show the list again";
+        EXPECT_FALSE ((folder / "Lead.krvl").exists());
+    }
+
+    // The move went back: the preset is as it was.
+    EXPECT_EQ (attributeOf (pad, "name"), "Pad");
 }
 
 TEST_F (LibraryFixture, DuplicatesGoIntoTheLibraryFolderUnderAFreeCopyName)
@@ -274,12 +325,17 @@ TEST_F (LibraryFixture, AFailedWriteLeavesEveryFileAsItWasAndShowsTheAlertOfItsO
         juce::String alert;        // empty: none
     };
 
+    // Every alert of a failed write names the file and gives the system's reason.
+    const auto denied = [this] (int kind, const juce::String& name, const juce::String& fileName) {
+        return juce::String (kind) + ":" + KrAlerts::presetFileAndReason (name, folder / fileName, "Permission denied");
+    };
+
     const Case cases[] = {
-        { "save new", [&] { return library.savePreset ({ "Fresh", "A", {}, false }); }, "10:Fresh" },
-        { "save over its own file", [&] { return library.savePreset ({ "Pad", "A", {}, false }); }, "10:Pad" },
-        { "rename", [&] { return library.renamePreset (pad(), "Lead"); }, "1:Lead" },
+        { "save new", [&] { return library.savePreset ({ "Fresh", "A", {}, false }); }, denied (10, "Fresh", "Fresh.krvl") },
+        { "save over its own file", [&] { return library.savePreset ({ "Pad", "A", {}, false }); }, denied (10, "Pad", "Pad.krvl") },
+        { "rename", [&] { return library.renamePreset (pad(), "Lead"); }, denied (KrAlerts::renamePresetFailed, "Pad", "Pad.krvl") },
         { "duplicate", [&] { library.duplicatePreset ("Pad"); return false; }, {} },
-        { "favourite", [&] { library.setPresetFavorite ("Pad"); return false; }, "10:Pad" },
+        { "favourite", [&] { library.setPresetFavorite ("Pad"); return false; }, denied (10, "Pad", "Pad.krvl") },
         { "author", [&] { return library.setPresetAuthor (pad(), "B"); }, {} },
         { "description", [&] { library.setEditDescriptionActive (pad(), true); return library.setPresetDescription ("cold"); }, {} },
         { "remove", [&] { library.removePreset ("Pad"); dialogs->answer (1); return false; }, "0:Pad|12:Pad" },
@@ -374,5 +430,5 @@ TEST_F (LibraryFixture, EditsOfHostileFilesEndAtOnce)
     ASSERT_TRUE (hostileFiles[1].copyFileTo (file));
     library.setPresetFavorite ("Hostile");
     EXPECT_EQ (attributeOf (file, "favorite"), "1");
-    EXPECT_EQ (attributeOf (file, "author"), juce::String::repeatedString ("&", 16 * 1024 / 5));
+    EXPECT_TRUE (attributeOf (file, "author") == juce::String::repeatedString ("&", 16 * 1024)) << "the value cut to 16 KB";
 }

@@ -4,6 +4,7 @@
 TEST (PresetNames, NamesFromOutsideAreCleanedOrRefusedAndStayInsideTheirFolder)
 {
     const juce::File folder ("/presets/library");
+    const auto replaced = juce::String::charToString (0xfffd);
 
     struct Case
     {
@@ -30,6 +31,10 @@ TEST (PresetNames, NamesFromOutsideAreCleanedOrRefusedAndStayInsideTheirFolder)
         { "line\r\nbreak", "linebreak" },
         { juce::String::fromUTF8 ("bell\x07 and \xc2\x85 next line"), "bell and  next line" },
         { juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x99\xab"), juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x99\xab") },
+        // What no document holds (a name made from a file name of broken UTF-8) is what the
+        // writers write of it, so the preset's file is named as its document says.
+        { "a" + juce::String::charToString (0xd800) + "b" + juce::String::charToString (0x110000), "a" + replaced + "b" + replaced },
+        { juce::String::charToString (0xdfff) + juce::String::charToString (0xfffe), replaced + replaced },
     };
 
     for (const auto& c : cases)
@@ -57,6 +62,7 @@ TEST (PresetNames, AuthorsLoseOnlyControlCharactersAndSurroundingBlanks)
 {
     EXPECT_EQ (KrPresetNames::cleanAuthor (" AC/DC\n"), "AC/DC");
     EXPECT_EQ (KrPresetNames::cleanAuthor ("../x"), "../x");
+    EXPECT_EQ (KrPresetNames::cleanAuthor ("a" + juce::String::charToString (0xd800)), "a" + juce::String::charToString (0xfffd));
 }
 
 // A name or author from a file may be megabytes long: cleaning takes one pass over it, and what is

@@ -86,7 +86,12 @@ TEST_F (LibraryFixture, SavingReplacesOnlyThePresetsOwnFile)
     for (auto name : { "Taken", "Broken", "Folder" })
         EXPECT_FALSE (library.savePreset ({ name, "A", {}, false })) << name;
 
-    EXPECT_EQ (dialogs->log, juce::StringArray ({ "10:Taken", "10:Broken", "10:Folder" }));
+    const auto kept = [this] (const juce::String& name, const juce::String& why) {
+        return "10:" + KrAlerts::presetFileAndReason (name, folder / (name + ".krvl"), why);
+    };
+    EXPECT_EQ (dialogs->log, juce::StringArray (kept ("Taken", "another file of that name is there and is never replaced"),
+                                                kept ("Broken", "another file of that name is there and is never replaced"),
+                                                kept ("Folder", "a folder of that name is in the way")));
     EXPECT_EQ (testing_support::contentsBelow (folder), before);
     EXPECT_TRUE (library.getCurrentPresetName().isEmpty());
 
@@ -198,6 +203,19 @@ TEST_F (LibraryFixture, ADescriptionEditOfAVanishedPresetEndsTheEdit)
     library.setEditDescriptionActive (0, true);
     ASSERT_TRUE ((folder / "Gone.krvl").deleteFile());
 
-    EXPECT_FALSE (library.setPresetDescription ("text"));
+    const auto written = library.setPresetDescription ("text");
+    EXPECT_FALSE (written);
+    EXPECT_EQ (written.getErrorMessage(), KrAlerts::folderAndReason (folder, "no file \"Gone.krvl\" is in this folder or below it"));
+    EXPECT_FALSE (library.isEditDescriptionActive());
+
+    // A write that fails names the file and gives the system's reason.
+    writePreset (folder / "Kept.krvl", "Kept");
+    library.rescanPresets();
+    library.setEditDescriptionActive (0, true);
+    {
+        const testing_support::ReadOnlyFolder readOnly (folder);
+        EXPECT_EQ (library.setPresetDescription ("text").getErrorMessage(),
+                   KrAlerts::folderAndReason (folder / "Kept.krvl", "Permission denied"));
+    }
     EXPECT_FALSE (library.isEditDescriptionActive());
 }

@@ -1,5 +1,6 @@
 #include "MidiMappingsTestSupport.h"
 #include "ProcessorOutputRig.h"
+#include "engine/chords/KrMidiRecorder.h"
 #include "sampler/KrSampler.h"
 #include "support/TestSupport.h"
 
@@ -97,17 +98,18 @@ std::vector<Events> playAChord (ProcessorOutputRig& rig)
     blocks.push_back (describeBlock (rig.block ({ { off (64), 9 } })));
     return blocks;
 }
+
+// The three ways a bypass is switched on (a learned one in the block of the key's release).
+const std::pair<const char*, BypassRoute> everyBypassRoute[] = {
+    { "the bypass button", BypassRoute::button },
+    { "a learned bypass", BypassRoute::learnedController },
+    { "the host's bypass", BypassRoute::host },
+};
 } // namespace
 
 TEST (ProcessorBypass, TheFirstBypassedBlockEndsWhatSoundsAndNothingOfTheChordComesBack)
 {
-    const std::pair<const char*, BypassRoute> routes[] = {
-        { "the bypass button", BypassRoute::button },
-        { "a learned bypass in the block of the key's release", BypassRoute::learnedController },
-        { "the host's bypass", BypassRoute::host },
-    };
-
-    for (const auto& [name, route] : routes)
+    for (const auto& [name, route] : everyBypassRoute)
     {
         SCOPED_TRACE (name);
         BypassRig rig (route);
@@ -149,18 +151,60 @@ TEST (ProcessorBypass, TheFirstBypassedBlockEndsWhatSoundsAndNothingOfTheChordCo
     }
 }
 
+// MIDI capture across a bypass: the note-offs that open the first bypassed block are output like
+// any other and end the chord in the take where they end it for a receiver, instead of the take's
+// end. What passes through while bypassed is the input, not the instrument's output: it stays out.
+TEST (ProcessorBypass, ATakeEndsTheChordWhereTheFirstBypassedBlockEndsIt)
+{
+    for (const auto& [name, route] : everyBypassRoute)
+    {
+        SCOPED_TRACE (name);
+        BypassRig rig (route);
+        auto& recorder = rig.processor.getManager().getMidiRecorder();
+        recorder.setCaptureMidiRecordActive (true, false);
+        rig.playhead.isPlaying = true; // the host's transport, which moves on 512 samples a block
+        const auto nextBlock = [&rig] { rig.playhead.position += 512; };
+
+        rig.block ({ { on (62), 0 } });
+        for (int i = 0; i < 5; ++i)
+        {
+            nextBlock();
+            rig.block();
+        }
+
+        nextBlock();
+        const auto bypassStart = rig.playhead.position;
+        rig.switchOn ({ { off (62), 100 } });
+        nextBlock();
+        rig.bypassed ({ { on (40, 90, 2), 5 } });
+        nextBlock();
+        rig.bypassed ({ { off (40, 2), 6 } });
+
+        // Playback stops after bypass: the take closes, ending what it still holds.
+        rig.switchOff();
+        nextBlock();
+        rig.playhead.isPlaying = false;
+        rig.block();
+        ASSERT_EQ (recorder.getRecordState(), KrMidiRecorder::waiting);
+
+        const auto tickOfBypass = juce::roundToInt ((double) bypassStart / 44100.0 * 2.0 * 960.0); // 120 BPM
+        std::vector<std::string> fromTheBypassOn;                                                  // its notes
+        const auto take = recorder.createExportSequence();
+
+        for (const auto* event : take)
+            if (const auto tick = juce::roundToInt (event->message.getTimeStamp()); tick >= tickOfBypass && event->message.isNoteOnOrOff())
+                fromTheBypassOn.push_back (describeEvent (event->message, tick - tickOfBypass));
+
+        EXPECT_EQ (fromTheBypassOn, (Events { "0 off 50", "0 off 62", "0 off 66", "0 off 73", "0 off 76" }));
+    }
+}
+
 // A key pressed while bypassed passes its note through; released once bypass is off, its release
 // goes to chord building, which ends only chords it made. What passed through is therefore
 // released where bypass ends, as what sounded is where it starts.
 TEST (ProcessorBypass, ANoteThatPassedThroughEndsWhenBypassEnds)
 {
-    const std::pair<const char*, BypassRoute> routes[] = {
-        { "the bypass button", BypassRoute::button },
-        { "a learned bypass", BypassRoute::learnedController },
-        { "the host's bypass", BypassRoute::host },
-    };
-
-    for (const auto& [name, route] : routes)
+    for (const auto& [name, route] : everyBypassRoute)
     {
         SCOPED_TRACE (name);
         BypassRig rig (route);

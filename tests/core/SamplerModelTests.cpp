@@ -309,6 +309,60 @@ TEST_F (SamplerModel, RefusesWhatIsNoRegularFileWithoutOpeningIt)
     }
 }
 
+// A file the user chose (the dialog, a drop) that cannot be loaded is told once, with the reason.
+TEST_F (SamplerModel, AFileTheUserChoseThatCannotBeLoadedIsToldOnceWithItsReason)
+{
+    const auto good = writeLevelWav (folder / "good.wav", 0.5f, 1000);
+    const auto text = folder / "notes.wav";
+    text.replaceWithText ("not audio at all");
+    const auto pipe = folder / "pipe.wav";
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    (folder / "folder.wav").createDirectory();
+
+    juce::StringArray told;
+    sampler.onSoundFileRefused = [&told] (const juce::File& file, const juce::String& reason) {
+        told.add (file.getFileName() + ": " + reason);
+    };
+
+    const struct
+    {
+        juce::File file;
+        juce::String reason;
+    } cases[] {
+        { folder / "missing.wav", "the file does not exist" },
+        { folder / "folder.wav", "it is a folder, not a file" },
+        { pipe, "it is not a regular file" },
+        { text, "it is not an audio file of a format Velamor reads (WAV, AIFF, FLAC, Ogg Vorbis, MP3)" },
+        { writeLevelWav (folder / "empty.wav", 0.5f, 0), "it holds no audio" },
+    };
+
+    for (const auto& c : cases)
+    {
+        told.clear();
+        EXPECT_FALSE (sampler.loadFileChosenByUser (c.file));
+        EXPECT_EQ (told, juce::StringArray (c.file.getFileName() + ": " + c.reason));
+    }
+
+    told.clear();
+    EXPECT_TRUE (sampler.loadFileChosenByUser (good));
+    EXPECT_TRUE (told.isEmpty());
+}
+
+// In the program, the refusal reaches the user as an alert.
+TEST (SamplerInAProcessor, ARefusedSoundFileIsShownAsAnAlert)
+{
+    testing_support::ScratchFolder scratch;
+    const auto text = scratch / "notes.wav";
+    text.replaceWithText ("not audio at all");
+    KrProcessor processor;
+    auto& manager = processor.getManager();
+
+    EXPECT_FALSE (manager.getSampler().loadFileChosenByUser (text));
+    EXPECT_EQ (manager.getAlertPresenter().getPendingKinds(), juce::Array<int> { KrAlerts::loadSoundFailed });
+    EXPECT_EQ (manager.getAlertPresenter().getPendingSubjects(),
+               juce::StringArray (KrAlerts::folderAndReason (text, "it is not an audio file of a format Velamor reads (WAV, AIFF, FLAC, Ogg Vorbis, MP3)")));
+}
+
 TEST_F (SamplerModel, StateRoundTripKeepsEverySetting)
 {
     const auto file = writeLevelWav (folder / "level.wav", 0.5f, 3000);

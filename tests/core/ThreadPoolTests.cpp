@@ -2,7 +2,11 @@
 #include "library/KrThreadPool.h"
 #include "support/SaturatedPool.h"
 #include "support/TestSupport.h"
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <thread>
+#include <tuple>
 
 namespace
 {
@@ -22,7 +26,7 @@ struct CountingJob : KrThreadPool::InstanceJob
 
 using testing_support::SaturatedPool;
 
-bool waitForNoJobs (juce::ThreadPool& pool)
+bool waitForNoJobs (KrThreadPool& pool)
 {
     return testing_support::pumpUntil ([&] { return pool.getNumJobs() == 0; });
 }
@@ -56,14 +60,15 @@ TEST (ThreadPool, RunsNamedThreadsAtMostFour)
     KrThreadPool pool;
     EXPECT_EQ (pool.getNumThreads(), juce::jmin (4, juce::SystemStats::getNumCpus()));
 
-    juce::String threadName;
+    // The name the system shows (a debugger's thread list, top).
+    char threadName[16] = {};
     juce::WaitableEvent done;
     pool.addJob ([&] {
-        threadName = juce::Thread::getCurrentThread()->getThreadName();
+        pthread_getname_np (pthread_self(), threadName, sizeof (threadName));
         done.signal();
     });
     ASSERT_TRUE (done.wait (10000));
-    EXPECT_EQ (threadName, "Pool");
+    EXPECT_STREQ (threadName, "Pool");
 }
 
 TEST (ThreadPool, SelectorMatchesTheExactNameAndWhenGivenTheOwner)
@@ -126,4 +131,125 @@ TEST (ThreadPool, RemovingOneOwnersQueuedJobsLeavesOtherOwnersJobs)
     ASSERT_TRUE (waitForNoJobs (pool));
     EXPECT_EQ (runsOfA.load(), 0);
     EXPECT_EQ (runsOfB.load(), 1);
+}
+
+// Told to stop, a running job of the owner is waited for; one that asks to run again runs again
+// until it is told to stop.
+TEST (ThreadPool, WaitsForTheRunningJobsItRemovesAndRunsAgainThoseThatAsk)
+{
+    struct RepeatingJob : KrThreadPool::InstanceJob
+    {
+        explicit RepeatingJob (const void* jobOwner) : KrThreadPool::InstanceJob ("Repeating", jobOwner) {}
+
+        JobStatus runJob() override
+        {
+            ++runs;
+            return jobNeedsRunningAgain;
+        }
+
+        std::atomic<int> runs { 0 };
+    };
+
+    KrThreadPool pool;
+    int owner = 0;
+    RepeatingJob job (&owner);
+    pool.addJob (&job, false);
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return job.runs.load() > 3; }));
+
+    pool.removeOwnedJobs ("Repeating", &owner, true, true);
+    const auto runs = job.runs.load();
+    EXPECT_EQ (pool.getNumJobs(), 0);
+    EXPECT_TRUE (job.shouldExit());
+
+    // Every worker takes a job after the removal: none of them runs the removed one again.
+    {
+        const SaturatedPool saturated (pool);
+    }
+    EXPECT_EQ (job.runs.load(), runs);
+}
+
+namespace
+{
+// Where the test holds a worker of a pool that ends.
+enum class Hold
+{
+    inItsJob,       // a running job that does not stop when told to
+    deletingItsJob, // after its job, with the pool idle: as a worker the scheduler does not run
+};
+
+// Ends a pool while the test holds one of its workers for the given time, well past the time
+// JUCE's pool gives a thread before it kills it (half a second; five more for a running job):
+// the pool's end has to wait, however long that is. 0 when it waited and ended once the worker
+// was let go.
+int endPoolWhileAWorkerIsHeld (Hold where, double holdMilliseconds)
+{
+    juce::WaitableEvent held, released;
+
+    struct HeldJob : juce::ThreadPoolJob
+    {
+        HeldJob (Hold whereToHold, juce::WaitableEvent& heldToSignal, juce::WaitableEvent& releasedToWait)
+            : juce::ThreadPoolJob ("Held"), where (whereToHold), held (heldToSignal), released (releasedToWait) {}
+
+        ~HeldJob() override { holdIf (Hold::deletingItsJob); }
+
+        JobStatus runJob() override
+        {
+            holdIf (Hold::inItsJob);
+            return jobHasFinished;
+        }
+
+        void holdIf (Hold here)
+        {
+            if (where != here)
+                return;
+
+            held.signal();
+            released.wait();
+        }
+
+        const Hold where;
+        juce::WaitableEvent &held, &released;
+    };
+
+    auto pool = std::make_unique<KrThreadPool>();
+    pool->addJob (new HeldJob (where, held, released), true);
+
+    if (! held.wait (60000))
+        return 2;
+
+    std::atomic<bool> ended { false };
+    std::thread ender ([&] {
+        pool.reset();
+        ended = true;
+    });
+
+    // The hold is the case under test, not a wait for something: it ends early only when the
+    // pool ended without the worker.
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    while (! ended.load() && juce::Time::getMillisecondCounterHiRes() - start < holdMilliseconds)
+        juce::Thread::sleep (10);
+
+    const auto waitedForTheWorker = ! ended.load();
+    released.signal();
+    ender.join();
+    return waitedForTheWorker ? 0 : 3;
+}
+} // namespace
+
+// JUCE's own pool kills such a worker, and the kill aborts the process (as it aborted hosts that
+// unloaded the plug-in on a busy machine): each case runs in a process of its own.
+TEST (ThreadPoolDeathTest, EndsOnlyOnceItsHeldWorkersHaveEndedByThemselves)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    const std::tuple<const char*, Hold, double> cases[] = {
+        { "a worker held after its job", Hold::deletingItsJob, 2000.0 },
+        { "a worker held in a job that ignores the stop", Hold::inItsJob, 7000.0 },
+    };
+
+    for (const auto& [name, where, holdMilliseconds] : cases)
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EXIT (std::_Exit (endPoolWhileAWorkerIsHeld (where, holdMilliseconds)), ::testing::ExitedWithCode (0), "");
+    }
 }

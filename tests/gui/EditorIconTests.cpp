@@ -1,11 +1,13 @@
 #include "KrEditorStage.h"
 #include "engine/tables/KrIconCache.h"
+#include "support/ImageChecks.h"
 #include "support/TestSupport.h"
 #include "ui/widgets/KrButtonWithOneIconCustomColour.h"
 #include <gtest/gtest.h>
 
 namespace
 {
+using testing_support::samePixels;
 using Build = KrEditorStage::Build;
 
 void collectIconButtons (juce::Component& parent, std::vector<KrButtonWithOneIconCustomColour*>& found)
@@ -33,18 +35,6 @@ juce::Image paint (KrEditorStage& stage)
     return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
 }
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
-}
 } // namespace
 
 // Two plug-in instances in one host: the icons are built when an editor first draws them, once

@@ -346,6 +346,34 @@ TEST_F (EditorDrops, ADroppedLookFileRecoloursAndPresetsAreImported)
         EXPECT_NE (library().findPresetWithName (name), nullptr) << name;
 }
 
+// A dropped look or preset that cannot be read is refused with one alert each, and nothing of it
+// is taken: the colours stay, the preset is not copied.
+TEST_F (EditorDrops, DroppedFilesThatCannotBeReadAreRefusedWithOneAlertEach)
+{
+    open();
+    const auto brokenLook = scratch / "Broken.krLook", brokenPreset = scratch / "Broken.krvl";
+    brokenLook.replaceWithText ("<KrLookTag><look");
+    brokenPreset.replaceWithText ("<KrPresetTag");
+    const auto colours = look().getStoredColour (KrDestinationsColours::main);
+    const auto modalCount = [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); };
+
+    for (const auto& dropped : { brokenLook, brokenPreset })
+    {
+        SCOPED_TRACE (dropped.getFileName());
+        editor().filesDropped ({ dropped.getFullPathName() }, 10, 10);
+        ASSERT_TRUE (waitForImport());
+        ASSERT_TRUE (testing_support::pumpUntil ([this] { return openAlert (editor()) != nullptr; }));
+        testing_support::pumpMessages (50);
+        EXPECT_EQ (openAlert (editor())->getName(), "ERROR");
+        EXPECT_EQ (modalCount(), 1) << "told once";
+        testing_support::saveScreenshot (editor(), "drop-refused" + dropped.getFileExtension());
+        ASSERT_TRUE (answerAlert ("OK"));
+    }
+
+    EXPECT_EQ (look().getStoredColour (KrDestinationsColours::main), colours);
+    EXPECT_FALSE (library().getLibraryPath().getChildFile ("Broken.krvl").exists());
+}
+
 // The file choosers belong to the library and the look manager: one still open when the editor
 // closes answers into them, never into the editor.
 TEST_F (EditorDialogs, AChooserAnsweredAfterTheEditorClosedStillTakesItsChoice)

@@ -226,6 +226,66 @@ TEST_F (PagesBrowser, ANameFromAFileIsCleanedAsATypedOneBeforeItIsRenamed)
     EXPECT_TRUE (shownNames().contains ("OddNamev2 2"));
 }
 
+// In a library folder that cannot be written, a rename and a description edit each say which
+// file failed and why, and the row goes on showing the name its file has.
+TEST_F (PagesBrowser, FailedEditsSayWhyAndTheRowShowsTheNameOfItsFile)
+{
+    const auto file = folder / "Warm Keys.krvl";
+    const auto deniedFor = [&file] (int kind) {
+        return juce::String (kind) + ":" + KrAlerts::presetFileAndReason ("Warm Keys", file, "Permission denied");
+    };
+    auto& alerts = manager.getAlertPresenter();
+    const testing_support::ReadOnlyFolder readOnly (folder);
+
+    rightClickRow ("Warm Keys");
+    ASSERT_TRUE (chooseMenuItem (*shown, "RENAME PRESET"));
+    typeIntoFocused ("Soft Keys");
+    pressReturn();
+    EXPECT_EQ (dialogs->log, juce::StringArray (deniedFor (KrAlerts::renamePresetFailed)));
+    EXPECT_EQ (rowOf ("Warm Keys").nameLabel->getText(), "Warm Keys");
+    EXPECT_TRUE (file.existsAsFile());
+
+    // The information pane asks the presenter itself; without a parent the request waits, and
+    // what it says can be read.
+    rightClickRow ("Warm Keys");
+    ASSERT_TRUE (chooseMenuItem (*shown, "RENAME DESCRIPTION"));
+    typeIntoFocused ("!");
+    alerts.setParentComponent (nullptr);
+    shown->click (panel().getPresetInfo().getDoneButton());
+    EXPECT_EQ (alerts.getPendingKinds(), juce::Array<int> { KrAlerts::savePresetFailed });
+    EXPECT_EQ (alerts.getPendingSubjects(), juce::StringArray (deniedFor (KrAlerts::savePresetFailed).fromFirstOccurrenceOf (":", false, false)));
+
+    alerts.setParentComponent (stage.get());
+    ASSERT_TRUE (testing_support::pumpUntil ([this] { return openAlert (*stage) != nullptr; }));
+    EXPECT_EQ (openAlert (*stage)->getName(), "ERROR");
+    testing_support::saveScreenshot (*stage, "browser-description-write-failed");
+}
+
+// The information pane shows what the selected preset's file holds now: an author changed in
+// the list, a description changed on disk and read by the next scan.
+TEST_F (PagesBrowser, TheInformationPaneShowsWhatTheFileNowHolds)
+{
+    auto& info = panel().getPresetInfo();
+    shown->click (*rowOf ("Warm Keys").nameLabel);
+    ASSERT_EQ (info.getAuthorField().getText(), "By Orvane");
+
+    rightClickRow ("Warm Keys");
+    ASSERT_TRUE (chooseMenuItem (*shown, "RENAME AUTHOR"));
+    typeIntoFocused ("Mira");
+    pressReturn();
+    ASSERT_EQ (readXmlFile (folder / "Warm Keys.krvl")->getStringAttribute ("author"), "Mira");
+    EXPECT_EQ (info.getAuthorField().getText(), "By Mira");
+
+    ASSERT_TRUE (reopenBrowser());
+    shown->click (*rowOf ("Warm Keys").nameLabel);
+    EXPECT_EQ (info.getAuthorField().getText(), "By Mira");
+
+    testing_support::writePreset (folder / "Warm Keys.krvl", "Warm Keys", "Mira", false, "rewritten elsewhere");
+    ASSERT_TRUE (reopenBrowser());
+    EXPECT_EQ (info.getDescriptionField().getText(), "rewritten elsewhere");
+    EXPECT_EQ (info.getNameField().getText(), "Warm Keys");
+}
+
 TEST_F (PagesBrowser, TheTrashMovesThePresetToTheTrashAfterYes)
 {
     shown->click (*rowOf ("Pad Lead").trashButton);

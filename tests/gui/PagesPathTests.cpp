@@ -9,11 +9,7 @@ namespace
 class PagesPath : public PagesFixture
 {
 protected:
-    void doubleClick (juce::Component& target)
-    {
-        shown->click (target);
-        shown->click (target);
-    }
+    void doubleClick (juce::Component& target) { shown->doubleClick (target); }
 };
 } // namespace
 

@@ -73,8 +73,7 @@ TEST (PagesRange, ADoubleClickResetsToTheFullRangeAndOnlyTheUserReports)
     BarInWindow shown (0.3, 0.6);
     EXPECT_TRUE (shown.reports.empty()) << "values set in code are not reported";
 
-    shown.shown.click (shown.bar, { 150, 15 });
-    shown.shown.click (shown.bar, { 150, 15 });
+    shown.shown.doubleClick (shown.bar, { 150, 15 });
     EXPECT_EQ (shown.bar.getMinValue(), 0.0);
     EXPECT_EQ (shown.bar.getMaxValue(), 1.0);
     EXPECT_EQ (shown.reports.back(), juce::Range<double> (0.0, 1.0));

@@ -90,19 +90,13 @@ TEST_F (PagesSound, TheControlsSetTheSamplerAndFollowIt)
 
     sampler().setVolume (-12.0f, false);
     EXPECT_EQ (page().getVolumeSlider().getValue(), -12.0);
-    shown->press (page().getVolumeSlider());
-    shown->release();
-    shown->press (page().getVolumeSlider());
-    shown->release();
+    shown->doubleClick (page().getVolumeSlider());
     EXPECT_EQ (sampler().getVolume(), 0.0f) << "a double click returns to 0 dB";
 
     sampler().setDecay (0.9f, false);
     auto& decay = page().getEnvelope().getSlider (1);
     EXPECT_NEAR (decay.getValue(), 0.9, 0.001);
-    shown->press (decay);
-    shown->release();
-    shown->press (decay);
-    shown->release();
+    shown->doubleClick (decay);
     EXPECT_NEAR (sampler().getEnvelope().decay, 0.5f, 0.001f) << "a double click returns to the factory envelope";
 
     shown->press (decay, { decay.getWidth() / 2, decay.getHeight() - 2 });
@@ -125,8 +119,7 @@ TEST_F (PagesSound, TheMarkersMoveStartAndEndAndTheLoopWithThem)
     EXPECT_NEAR (sampler().getEndPosition(), 0.5f, 0.01f);
     EXPECT_EQ (sampler().getEndLoop(), sampler().getEndPosition());
 
-    shown->click (view(), centreOf (view().getEndMarker()));
-    shown->click (view(), centreOf (view().getEndMarker()));
+    shown->doubleClick (view(), centreOf (view().getEndMarker()));
     EXPECT_EQ (sampler().getEndPosition(), 1.0f) << "a double click resets the end";
     EXPECT_EQ (sampler().getEndLoop(), 1.0f);
 
@@ -199,6 +192,23 @@ TEST_F (PagesSound, TheViewTakesTheAudioFilesTheSamplerReads)
     testing_support::pumpMessages (50);
     EXPECT_EQ (sampler().getSoundFile(), sound) << "an undecodable file leaves the old sound";
     EXPECT_EQ (view().getThumbnail().getNumChannels(), 2);
+}
+
+// A dropped file the sampler cannot load is refused with one alert over the editor.
+TEST_F (PagesSound, ADroppedFileThatIsNoAudioIsRefusedWithOneAlert)
+{
+    const auto broken = scratch / "broken.wav";
+    broken.replaceWithText ("not audio");
+    view().filesDropped ({ broken.getFullPathName() }, 10, 10);
+
+    ASSERT_TRUE (testing_support::pumpUntil ([this] { return openAlert (editor()) != nullptr; }));
+    testing_support::pumpMessages (50);
+    EXPECT_EQ (openAlert (editor())->getName(), "ERROR");
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1) << "told once";
+    testing_support::saveScreenshot (editor(), "sound-file-refused");
+
+    ASSERT_TRUE (answerAlert ("OK"));
+    EXPECT_TRUE (page().isVisible()) << "the page stays open";
 }
 
 TEST_F (PagesSound, APressOutsideTheCardClosesThePage)

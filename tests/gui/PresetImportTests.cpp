@@ -1,3 +1,4 @@
+#include "library/KrAlerts.h"
 #include "support/LibraryTestSupport.h"
 #include <atomic>
 #include <gtest/gtest.h>
@@ -161,6 +162,47 @@ TEST_F (PresetImport, AFailedCopyIsReportedAndKeepsEveryFile)
     }
 
     EXPECT_EQ (testing_support::contentsBelow (folder), before);
+}
+
+// Files that are no presets this program reads are refused, with one alert for the import that
+// names each of them and says why; they are not copied, so no empty entry joins the list.
+TEST_F (PresetImport, FilesThatAreNoReadablePresetsAreRefusedWithTheirReasonsAndNotCopied)
+{
+    const auto broken = incoming / "Broken.krvl", look = incoming / "Look.krvl", clashing = incoming / "more/Existing.krvl";
+    broken.replaceWithText ("<KrPresetTag name=\"Broken\"");
+    look.replaceWithText ("<KrLookTag><look backgroundColour=\"ff445566\"/></KrLookTag>");
+    clashing.getParentDirectory().createDirectory();
+    clashing.replaceWithText ("not a preset");
+    const auto pipe = incoming / "Pipe.krvl";
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+
+    library.importPresetFiles ({ broken.getFullPathName(), (incoming / "A.krvl").getFullPathName(), look.getFullPathName(),
+                                 clashing.getFullPathName(), pipe.getFullPathName() });
+    ASSERT_TRUE (waitForImport());
+
+    EXPECT_EQ (filesBelow (folder), juce::StringArray ({ "A.krvl", "Existing.krvl" }));
+    EXPECT_EQ (testing_support::namesOf (library.getAllPresets()), juce::StringArray ({ "A", "Existing" }));
+    EXPECT_EQ (authorIn (folder / "Existing.krvl"), "Old") << "a refused file is no clash either";
+
+    const juce::String notWellFormed ("it is not a well-formed XML document within the limits of the files Velamor reads");
+    EXPECT_EQ (dialogs->log, juce::StringArray ("13:" + KrAlerts::folderAndReason (broken, notWellFormed) + "\r\n\r\n"
+                                                + KrAlerts::folderAndReason (look, "it is not a Velamor preset") + "\r\n\r\n"
+                                                + KrAlerts::folderAndReason (clashing, notWellFormed) + "\r\n\r\n"
+                                                + KrAlerts::folderAndReason (pipe, "it is not a regular file")));
+
+    // Past four, the rest are counted.
+    dialogs->clear();
+
+    (incoming / "many").createDirectory();
+
+    for (int i = 0; i < 6; ++i)
+        (incoming / "many" / ("Broken " + juce::String (i) + ".krvl")).replaceWithText ("broken");
+
+    library.importPresetFiles ({ (incoming / "many").getFullPathName() });
+    ASSERT_TRUE (waitForImport());
+    ASSERT_EQ (dialogs->log.size(), 1);
+    EXPECT_TRUE (dialogs->log[0].endsWith ("\r\n\r\nand 2 more files that are no presets Velamor reads"));
+    EXPECT_EQ (filesBelow (folder), juce::StringArray ({ "A.krvl", "Existing.krvl" }));
 }
 
 //==============================================================================================

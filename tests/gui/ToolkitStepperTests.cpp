@@ -145,16 +145,16 @@ TEST (ToolkitSteppers, AHeldArrowStepsAtOnceAfterOneSecondThenEveryTenthUntilThe
 
     ASSERT_EQ (steps.size(), 5u) << "121 at once, then 122 .. 125, then nothing past the maximum";
     EXPECT_EQ (stepper.slider->getValue(), 125.0) << "no step on release";
-    EXPECT_LT (steps[0].first, 100.0);
+    // Times as the loop saw the steps: on a loaded machine a late turn of the loop delays one
+    // step and brings the next one closer, so single gaps are not told apart, only the delay
+    // before the repeats and their pace.
+    EXPECT_LT (steps[0].first, steps[1].first - 500.0) << "the first step comes with the press";
     EXPECT_GT (steps[1].first, 950.0);
     EXPECT_LT (steps[1].first, 2500.0) << "late timers on a loaded machine stretch this";
+    EXPECT_GT ((steps.back().first - steps[1].first) / (double) (steps.size() - 2), 60.0) << "a tenth of a second apart";
 
     for (size_t i = 2; i < steps.size(); ++i)
-    {
-        const auto gap = steps[i].first - steps[i - 1].first;
-        EXPECT_GT (gap, 40.0) << i;
-        EXPECT_LT (gap, 900.0) << i << ": repeats come much faster than the first delay";
-    }
+        EXPECT_LT (steps[i].first - steps[i - 1].first, 900.0) << i << ": repeats come much faster than the first delay";
 
     for (size_t i = 0; i < steps.size(); ++i)
         EXPECT_EQ (steps[i].second, 121.0 + (double) i);

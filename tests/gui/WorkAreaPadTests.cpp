@@ -12,6 +12,7 @@ namespace
 {
 using testing_support::GuiWindow;
 using testing_support::pumpMessages;
+using testing_support::samePixels;
 using Box = juce::Rectangle<int>;
 
 // The grid with the trash beside it, as the control panel places them.
@@ -401,4 +402,123 @@ TEST_F (WorkAreaPads, GridPadsAndTrashFollowTheLook)
     EXPECT_EQ (trashImage.getPixelAt (trash->getWidth() / 2, 3), background);
     EXPECT_GT (testing_support::countPixels (trashImage, [background] (juce::Colour c) { return c.getBrightness() < background.getBrightness() - 0.15f; }), 20)
         << "the dashed frame and the icon in the dark main colour";
+}
+
+namespace
+{
+// Keeps what a component drew in its last paint in the window (with this as its effect it paints
+// into an image, which then goes to the window as it is), counts its paints and runs a hook
+// after each.
+struct PaintRecorder : juce::ImageEffectFilter
+{
+    void applyEffect (juce::Image& image, juce::Graphics& g, float, float alpha) override
+    {
+        last = image.createCopy();
+        ++paints;
+        g.setOpacity (alpha);
+        g.drawImageAt (image, 0, 0);
+
+        if (afterPaint != nullptr)
+            afterPaint();
+    }
+
+    juce::Image last;
+    int paints = 0;
+    std::function<void()> afterPaint;
+};
+
+} // namespace
+
+// A short note on a pad's trigger note, as the audio thread may play it between two refreshes:
+// pressed just before a paint of the window draws the pad, released just after it. The refresh
+// that follows finds the pad as the last one found it, released; the pad has drawn it pressed,
+// so it asks for a repaint, which draws it released.
+TEST_F (WorkAreaPads, APadDrawnPressedBetweenTwoRefreshesIsRepaintedAsReleased)
+{
+    usePadMode();
+    select ({ 0 }); // as the note will: it changes nothing else of the pad
+    processor.prepareToPlay (44100.0, 512);
+    juce::Desktop::setMousePosition ({ 1900, 1060 }); // a hover draws the pad otherwise
+
+    PaintRecorder drawn;
+    pad (0).setComponentEffect (&drawn);
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return drawn.paints > 0; }, 30000)) << "the pad never painted";
+    showModelChanges();
+
+    const auto playBlock = [this] (juce::MidiBuffer midi) {
+        juce::AudioBuffer<float> audio (2, 512);
+        const juce::ScopedLock sl (processor.getCallbackLock());
+        processor.processBlock (audio, midi);
+    };
+    const auto trigger = model.pads[0].mappedNote;
+    const auto playNote = [playBlock, trigger] (bool on) {
+        juce::MidiBuffer midi;
+        midi.addEvent (on ? juce::MidiMessage::noteOn (1, trigger, (juce::uint8) 100) : juce::MidiMessage::noteOff (1, trigger), 0);
+        playBlock (midi);
+    };
+
+    playBlock ({}); // plays the selected pad's press
+    showModelChanges();
+
+    const struct
+    {
+        const char* paint;
+        bool askedForByARefresh;
+    } cases[] = {
+        { "the paint a refresh asked for", true },
+        { "a paint of the whole window", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.paint);
+        KrRepaintCounter repaints (host);
+        juce::Image drawnPressed;
+        bool noteDue = true;
+
+        // The window paints itself before its children: the note starts there and ends once the
+        // pad has painted, within one paint.
+        host.onPaint = [&] {
+            if (std::exchange (noteDue, false))
+                playNote (true);
+        };
+        drawn.afterPaint = [&] {
+            if (drawnPressed.isValid() || noteDue)
+                return;
+
+            drawnPressed = drawn.last;
+            playNote (false);
+            repaints.reset();
+        };
+
+        if (c.askedForByARefresh)
+        {
+            model.pads[0].setChordSelectedIndex ((model.pads[0].chordSelectedIndex.load() + 1) % 4);
+            pad (0).refresh();
+            host.repaint (600, 0, 20, 20); // beside the grid: the window paints too
+        }
+        else
+        {
+            host.repaint();
+        }
+
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return drawnPressed.isValid(); }, 30000)) << "the window never painted";
+        ASSERT_FALSE (model.isPadPressed (0)) << "the note has ended";
+        const auto paintsWithTheNote = drawn.paints;
+        showModelChanges();
+
+        EXPECT_EQ (repaints.of (pad (0)), 1) << "asked to repaint";
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return drawn.paints > paintsWithTheNote; }, 5000)) << "not repainted";
+        const auto drawnAfter = drawn.last;
+
+        // As a paint of the pad as it is now draws it.
+        pad (0).repaint();
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return drawn.paints > paintsWithTheNote + 1; }, 30000));
+        EXPECT_TRUE (samePixels (drawnAfter, drawn.last)) << "drawn released";
+        EXPECT_FALSE (samePixels (drawnPressed, drawn.last)) << "the paint with the note drew the pad pressed";
+        host.onPaint = nullptr;
+        drawn.afterPaint = nullptr;
+    }
+
+    pad (0).setComponentEffect (nullptr);
 }

@@ -58,8 +58,7 @@ TEST_F (WorkAreaRangeBar, AFreshBarShowsTheFullRangeAndADoubleClickRestoresIt)
     bar.setRange (0.3f, 0.6f, false);
     EXPECT_TRUE (log.lines.isEmpty()) << "showing model values notifies nobody";
 
-    window->click (bar, testing_support::GuiWindow::left());
-    window->click (bar, testing_support::GuiWindow::left());
+    window->doubleClick (bar);
     pumpMessages (10);
     expectRange (0.0f, 1.0f);
     EXPECT_EQ (log.lines.strings.getLast(), "range 0.000 1.000");

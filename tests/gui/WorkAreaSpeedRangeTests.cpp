@@ -81,8 +81,7 @@ TEST_F (WorkAreaSpeedRange, TheTextsShowTheCurrentPadsRangeWithTwoDecimals)
 
     // A double-click resets the voice's range through the model, and the texts follow it.
     setModelRange (2.0, 8.0);
-    window->click (*row.slider);
-    window->click (*row.slider);
+    window->doubleClick (*row.slider);
     pumpMessages (20);
     EXPECT_EQ (row.getRangeTexts(), std::make_pair (juce::String ("MIN 0.01"), juce::String ("MAX 20.00")));
 }

@@ -26,9 +26,14 @@ struct DragHost : juce::Component,
     {
         ++paints;
         g.fillAll (juce::Colours::black);
+
+        if (onPaint != nullptr)
+            onPaint();
     }
 
     int paints = 0; // the window's first paint shows everything
+    // Runs in each paint of the window, before its children paint.
+    std::function<void()> onPaint;
 };
 
 // A program instance (processor, manager, chords model, undo history) and a host window.

@@ -89,6 +89,11 @@ std::unique_ptr<juce::XmlElement> HostedPlugin::getPluginState()
 
 void HostedPlugin::setPluginState (const juce::XmlElement& state)
 {
+    setPluginStateText (state.toString (juce::XmlElement::TextFormat().singleLine()).toStdString());
+}
+
+void HostedPlugin::setPluginStateText (const std::string& document)
+{
     auto hostState = hostStateOf (*instance);
     if (hostState == nullptr)
         throw std::runtime_error ("the host state could not be read");
@@ -99,8 +104,15 @@ void HostedPlugin::setPluginState (const juce::XmlElement& state)
 
     // Keep what follows the plug-in's chunk (its length is in the chunk's header).
     const auto chunkSize = 9 + (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (stream.getData()) + 4);
+    // The framework's layout of an XML chunk: magic number, length, text, NUL.
     juce::MemoryBlock rebuilt;
-    juce::AudioProcessor::copyXmlToBinary (state, rebuilt);
+    {
+        juce::MemoryOutputStream out (rebuilt, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) document.size());
+        out.write (document.data(), document.size());
+        out.writeByte (0);
+    }
     rebuilt.append (static_cast<const char*> (stream.getData()) + chunkSize, stream.getSize() - chunkSize);
 
     auto* component = hostState->getChildByName ("IComponent");

@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
     // host saves and restores a project.
     std::unique_ptr<juce::XmlElement> getPluginState();
     void setPluginState (const juce::XmlElement& state);
+    // The same with the document's bytes as given, whatever they are.
+    void setPluginStateText (const std::string& document);
 
     // The names of the programs in the plug-in's first program list, read through its VST3
     // unit interface as a validator reads them.

@@ -1,4 +1,6 @@
 #include "host/HostedPlugin.h"
+#include "support/HostileDocuments.h"
+#include "support/Watchdog.h"
 #include <array>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -92,40 +94,51 @@ TEST (HostedVst3, WithBypassOnMidiPassesThroughUnchanged)
     EXPECT_EQ (events[0].second.getVelocity(), 77);
 }
 
-// A project whose state for the plug-in nests 100,000 elements (a shared project file can carry
-// that): the plug-in refuses the state in its host and keeps its own, and the host goes on.
-TEST (HostedVst3, AStateNestedDeeplyIsRefusedAndTheHostGoesOn)
+// A project whose state for the plug-in holds what the framework's own parser read wrongly (a
+// shared project file can carry anything): it nested 100,000 elements (a crash), looped for ever
+// on an instruction followed by text, read markup into broken UTF-8 (a crash past its depth
+// limit, a document type that grew 40 KB to 25 MB) and read past the end of its string. The
+// plug-in reads such a state as XML reads it or refuses it and keeps its own; either way the
+// host goes on and the plug-in plays.
+TEST (HostedVst3, AStateTheFrameworksParserReadWronglyIsReadAsXmlOrRefused)
 {
-    HostedPlugin plugin;
-    const auto state = stateOf (plugin);
-    auto hostXml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    ASSERT_NE (hostXml, nullptr);
-    auto* component = hostXml->getChildByName ("IComponent");
-    ASSERT_NE (component, nullptr);
+    using namespace testing_support;
+    const std::string root = "quillonhaus.velamor_State";
+    const std::string start = "<" + root + " editor-width=\"1000\">", end = "</" + root + ">";
 
-    // The plug-in's block (magic, length, text, NUL) around a document built as text: the
-    // framework's own writer recurses once per level too.
-    const auto document = "<quillonhaus.velamor_State editor-width=\"1000\">" + juce::String::repeatedString ("<n>", 100000)
-                          + juce::String::repeatedString ("</n>", 100000) + "</quillonhaus.velamor_State>";
-    juce::MemoryBlock chunk;
+    const struct
     {
-        juce::MemoryOutputStream out (chunk, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) document.getNumBytesAsUTF8());
-        out << document;
-        out.writeByte (0);
+        const char* name;
+        std::string document;
+        bool read;
+    } states[] {
+        { "nested 100,000 levels", start + repeated ("<n>", 100000) + repeated ("</n>", 100000) + end, false },
+        { "an instruction followed by text", start + "<a><?p?>y</a>" + end, true },
+        { "markup hidden in broken UTF-8", start + "<a>" + repeated ("\xbcn\xbe", 40000) + "</a>" + end, false },
+        { "entities hidden behind broken UTF-8",
+          "<!--\xad\xad\xbe<!DOCTYPE r [<!ENTITY e \"" + std::string (2500, 'x') + "\">]>-->" + start + repeated ("\xa6"
+                                                                                                                  "e;",
+                                                                                                                  10000)
+              + end,
+          false },
+        { "lead bytes without their sequence", start + "<a><!--\xf1\xf1\xf1\xf1\xf1--></a>" + end, false },
+        { "a lone continuation byte before a child", start + "<a n=\"\x80\"><b/></a>" + end, false },
+    };
+
+    for (const auto& state : states)
+    {
+        SCOPED_TRACE (state.name);
+        HostedPlugin plugin;
+        {
+            const testing_support::Watchdog watchdog (state.name);
+            plugin.setPluginStateText (state.document);
+        }
+
+        const auto kept = plugin.getPluginState();
+        ASSERT_NE (kept, nullptr);
+        EXPECT_EQ (kept->getIntAttribute ("editor-width"), state.read ? 1000 : 900);
+        EXPECT_GT (noteOnsOf (plugin.process ({ { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0 } })), 1);
     }
-    component->deleteAllTextElements();
-    component->addTextElement (chunk.toBase64Encoding());
-    juce::MemoryBlock nested;
-    juce::AudioProcessor::copyXmlToBinary (*hostXml, nested);
-
-    plugin.get().setStateInformation (nested.getData(), (int) nested.getSize());
-
-    const auto kept = plugin.getPluginState();
-    ASSERT_NE (kept, nullptr);
-    EXPECT_EQ (kept->getIntAttribute ("editor-width"), 900);
-    EXPECT_GT (noteOnsOf (plugin.process ({ { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0 } })), 1);
 }
 
 namespace

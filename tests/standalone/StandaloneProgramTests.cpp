@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -133,7 +134,10 @@ TEST_F (StandaloneRun, ADiskThatFillsDuringTheFirstStartIsReportedAndTheNextStar
 
 // Files in the library that never end (a link to /dev/zero), that block whoever opens them (a
 // pipe) or that nest 30,000 levels deep: each is an unreadable preset, and the start completes.
-TEST_F (StandaloneRun, StartsWithEndlessBlockingAndDeeplyNestedFilesInItsLibrary)
+// So it does with a preset whose description holds a processing instruction (on which the
+// framework's parser looped for ever, at every start) and with files whose names are not UTF-8
+// (Latin-1, Windows-1252, a lead byte at the end).
+TEST_F (StandaloneRun, StartsWithEndlessBlockingDeeplyNestedAndOddFilesInItsLibrary)
 {
     const auto presets = home.get().getChildFile ("Music/Quillon/Velamor/Presets");
     ASSERT_TRUE (presets.createDirectory());
@@ -143,8 +147,30 @@ TEST_F (StandaloneRun, StartsWithEndlessBlockingAndDeeplyNestedFilesInItsLibrary
                      .replaceWithText ("<KrPresetTag name=\"Nested\">" + juce::String::repeatedString ("<n>", 30000)
                                        + juce::String::repeatedString ("</n>", 30000) + "</KrPresetTag>"));
 
+    const std::string instruction = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<KrPresetTag name=\"Instruction\" author=\"\" "
+                                    "favorite=\"0\">\r\n  <description>a<?p?>b</description>\r\n  <chordsModel/>\r\n</KrPresetTag>\r\n";
+
+    for (const std::string name : { "Instruction.krvl", "Caf\xe9.krvl", "Price 100\x80.krvl", "Broken\xf1" })
+    {
+        const auto path = presets.getFullPathName().toStdString() + "/" + name;
+        const auto fd = ::open (path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE (fd, 0) << name;
+        EXPECT_EQ (::write (fd, instruction.data(), instruction.size()), (ssize_t) instruction.size());
+        ::close (fd);
+    }
+
     start (juce::XmlElement (KrIds::stateIdentifier));
     EXPECT_NE (quit(), nullptr) << "no settings file written on quit";
+}
+
+// A settings file with processing instructions in it is read as XML reads it.
+TEST_F (StandaloneRun, ReadsASettingsFileWithAnInstructionInIt)
+{
+    start ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + KrIds::stateIdentifier + " e-width=\"1000\" e-height=\"900\"><a><?p?>y</a><?q?></"
+           + KrIds::stateIdentifier + ">");
+    EXPECT_EQ (shot.width, 1000);
+    EXPECT_EQ (shot.height, 900);
+    EXPECT_NE (quit(), nullptr);
 }
 
 // A settings file nested 100,000 levels deep is left unread: the program starts at its defaults.

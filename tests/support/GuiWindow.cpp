@@ -51,7 +51,7 @@ void GuiWindow::send (juce::Point<int> screenPoint, juce::ModifierKeys buttons)
     if (peer == nullptr)
         return;
 
-    lastTime = juce::jmax (lastTime + 10, juce::Time::currentTimeMillis());
+    lastTime = timeFollowsTheClock ? juce::jmax (lastTime + 10, juce::Time::currentTimeMillis()) : lastTime + 10;
     lastPoint = screenPoint;
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal (screenPoint.toFloat()),
                             buttons, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
@@ -96,6 +96,19 @@ void GuiWindow::click (juce::Component& target, juce::Point<int> localPoint, juc
 {
     press (target, localPoint, buttons);
     release();
+}
+
+void GuiWindow::doubleClick (juce::Component& target, juce::ModifierKeys buttons)
+{
+    doubleClick (target, target.getLocalBounds().getCentre(), buttons);
+}
+
+void GuiWindow::doubleClick (juce::Component& target, juce::Point<int> localPoint, juce::ModifierKeys buttons)
+{
+    moveTo (target, localPoint);
+    const juce::ScopedValueSetter<bool> stampedApart (timeFollowsTheClock, false);
+    click (target, localPoint, buttons);
+    click (target, localPoint, buttons);
 }
 
 void GuiWindow::moveTo (juce::Component& target, juce::Point<int> localPoint)

@@ -25,6 +25,10 @@ public:
     void release();
     void click (juce::Component& target, juce::ModifierKeys buttons = left(), juce::ModifierKeys keys = {});
     void click (juce::Component& target, juce::Point<int> localPoint, juce::ModifierKeys buttons = left());
+    // Two clicks whose events are 10 ms apart by their time stamps, however long the machine
+    // takes between them: a double click on a loaded machine too.
+    void doubleClick (juce::Component& target, juce::ModifierKeys buttons = left());
+    void doubleClick (juce::Component& target, juce::Point<int> localPoint, juce::ModifierKeys buttons = left());
     // Moves the pointer there with no button held.
     void moveTo (juce::Component& target, juce::Point<int> localPoint);
 
@@ -46,5 +50,6 @@ private:
     juce::ModifierKeys heldButtons;
     juce::Component focusKeeper; // holds the keyboard focus while nothing else in the window does
     juce::int64 lastTime = 0;
+    bool timeFollowsTheClock = true;
 };
 } // namespace testing_support

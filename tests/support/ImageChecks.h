@@ -25,6 +25,20 @@ inline juce::uint8 maxAlpha (const juce::Image& image)
     return most;
 }
 
+// Whether two images are the same size and every pixel the same.
+inline bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
 // A transparent image of that size with the drawing done on it.
 inline juce::Image paintInto (int width, int height, const std::function<void (juce::Graphics&)>& paint)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/KrManager.h"
+#include "app/KrMidiMappingsManager.h"
 #include "app/KrProcessor.h"
 #include "engine/tables/ApplicationFolders.h"
 #include "engine/tables/IdentifierStrings.h"
@@ -57,6 +58,23 @@ inline void writePreset (const juce::File& file, const juce::String& name, const
     root.createNewChildElement ("description")->addTextElement (description);
     root.createNewChildElement ("chordsModel");
     ASSERT_TRUE (tables::writeXmlToFile (file, root));
+}
+
+// What a reload of the host state must keep besides the rest: an editor of another size and a
+// MIDI mapping ("undo" on controller 21).
+inline void setSizeAndMappingToKeep (KrManager& manager)
+{
+    manager.setEditorSize (1000, 900, false);
+    juce::XmlElement mapping ("state");
+    auto* entry = mapping.createNewChildElement ("midiMappings")->createNewChildElement ("Map")->createNewChildElement ("M");
+    entry->setAttribute ("name", "undo");
+    entry->setAttribute ("cc", 21);
+    manager.getMidiMappingsManager().loadFromXml (&mapping, false);
+}
+
+inline bool keepsSizeAndMapping (KrManager& manager)
+{
+    return manager.editorWidth == 1000 && manager.getMidiMappingsManager().getMidiAssignment ("undo") == 21;
 }
 
 inline juce::StringArray namesOf (const std::vector<KrLibraryManager::KrPresetItemWithOptions>& presets)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <JuceHeader.h>
+#include "library/KrThreadPool.h"
 #include <atomic>
 #include <memory>
 
@@ -16,7 +16,7 @@ struct SaturatedPool
         std::atomic<int> started { 0 };
     };
 
-    explicit SaturatedPool (juce::ThreadPool& pool)
+    explicit SaturatedPool (KrThreadPool& pool)
     {
         for (int i = 0; i < pool.getNumThreads(); ++i)
             pool.addJob ([gate = gate] {

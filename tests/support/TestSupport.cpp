@@ -10,7 +10,11 @@ namespace testing_support
 {
 void pumpMessages (int milliseconds)
 {
-    pumpUntil ([] { return false; }, milliseconds);
+    // What was posted before the call is delivered however late this thread gets to run (on a
+    // loaded machine it may first run after the time is up); then the loop runs for the rest.
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    deliverQueuedMessages();
+    pumpUntil ([end] { return juce::Time::getMillisecondCounterHiRes() >= end; }, milliseconds);
 }
 
 // The queue runs in order: once a marker posted now has run, so has everything before it.

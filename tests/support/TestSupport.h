@@ -5,7 +5,8 @@
 
 namespace testing_support
 {
-// Runs queued messages of the message thread (the test's main thread) for the given time.
+// Runs queued messages of the message thread (the test's main thread) for the given time, and
+// at least until everything posted before the call has been delivered.
 void pumpMessages (int milliseconds);
 
 // Runs queued messages until the predicate holds or the time is up; returns the predicate's last value.

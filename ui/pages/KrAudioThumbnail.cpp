@@ -122,11 +122,11 @@ void KrAudioThumbnail::fileDragExit (const juce::StringArray&)
     repaint();
 }
 
-// A file the sampler cannot decode leaves the old sound and picture.
+// A file the sampler cannot decode leaves the old sound and picture; the sampler says why.
 void KrAudioThumbnail::filesDropped (const juce::StringArray& files, int, int)
 {
     if (! files.isEmpty())
-        sampler->loadFile (juce::File (files[0]));
+        sampler->loadFileChosenByUser (juce::File (files[0]));
 
     draggingOver = false;
     repaint();

@@ -55,20 +55,38 @@ KrPresetInfo::~KrPresetInfo()
 
 void KrPresetInfo::writeDescription()
 {
-    if (library.setPresetDescription (descriptionField->getText()))
+    const auto written = library.setPresetDescription (descriptionField->getText());
+
+    if (written.wasOk())
         return;
 
+    // The preset's name, then where and why, as every failed preset write tells it.
     const auto* preset = library.findPresetWithName (library.getSelectedPresetName());
-    manager.getAlertPresenter().showAlert (KrAlertPresenter::savePresetFailed, preset != nullptr ? preset->name : juce::String(),
+    const auto name = preset != nullptr ? preset->name : juce::String();
+    manager.getAlertPresenter().showAlert (KrAlertPresenter::savePresetFailed, name + "\r\n\r\n" + written.getErrorMessage(),
                                            nullptr);
 }
 
 void KrPresetInfo::selectedPresetChanged()
 {
+    showSelectedPreset (false);
+}
+
+// A scan has read the files again: an author or a description may have changed. A description
+// being edited keeps what has been typed.
+void KrPresetInfo::presetListChanged()
+{
+    showSelectedPreset (library.isEditDescriptionActive());
+}
+
+void KrPresetInfo::showSelectedPreset (bool keepDescription)
+{
     const auto* preset = library.findPresetWithName (library.getSelectedPresetName());
     nameField->setText (preset != nullptr ? preset->name : juce::String(), false);
     authorField->setText (preset != nullptr ? "By " + preset->author : juce::String(), false);
-    descriptionField->setText (preset != nullptr ? preset->description : juce::String(), false);
+
+    if (! keepDescription)
+        descriptionField->setText (preset != nullptr ? preset->description : juce::String(), false);
 }
 
 void KrPresetInfo::editDescriptionActiveChanged()

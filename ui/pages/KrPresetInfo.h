@@ -10,7 +10,9 @@
 
 // The preset browser's information pane: the selected preset's name, "By " and its author, and
 // its description, which becomes editable (with a DONE button) while the library says a
-// description is being edited. Losing the keyboard focus ends the edit without writing.
+// description is being edited. Losing the keyboard focus ends the edit without writing. The
+// fields follow every scan, so they show what the preset's file holds now; a description being
+// edited keeps its text.
 class KrPresetInfo : public juce::Component,
                      private KrLibraryManager::Listener,
                      private KrLookManager::Listener
@@ -29,9 +31,11 @@ public:
 
 private:
     void selectedPresetChanged() override;
+    void presetListChanged() override;
     void editDescriptionActiveChanged() override;
     void coloursChanged() override;
 
+    void showSelectedPreset (bool keepDescription);
     void writeDescription();
 
     KrManager& manager;

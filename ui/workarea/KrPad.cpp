@@ -157,14 +157,19 @@ KrPad::ShownState KrPad::readShownState() const
              pad.chordSelectedIndex, pad.padRoot, pad.mappedNote };
 }
 
+// A paint between two refreshes draws the model as it is then (a short note: pressed), which the
+// next refresh may find changed back to what the last refresh found: compared with that alone,
+// the pad would stay drawn pressed. So it is compared with what was drawn too, unless a paint
+// that reads the model anew is still to come.
 void KrPad::refresh()
 {
     const auto now = readShownState();
 
-    if (now == refreshed)
+    if (now == refreshed && (now == shown || paintDue))
         return;
 
     refreshed = now;
+    paintDue = true;
     repaint();
 }
 
@@ -210,6 +215,7 @@ void KrPad::paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown)
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto m = juce::jmin (w, h);
     shown = readShownState(); // what this paint shows
+    paintDue = false;
     const auto inner = getLocalBounds().toFloat().reduced (0.01f * m);
     const auto corner = 0.15f * inner.getHeight();
     const auto thickness = shown.selected ? 7.0f : 2.0f;

@@ -1,0 +1,314 @@
+#include "engine/tables/KrXmlReader.h"
+#include <cstring>
+#include <expat.h>
+#include <limits>
+#include <utility>
+
+namespace tables
+{
+namespace
+{
+XML_Parser parserOf (void* p) { return static_cast<XML_Parser> (p); }
+
+// The length of the first `room` bytes of valid UTF-8 text cut after a whole character.
+size_t cutAfterWholeCharacter (const char* text, size_t length, size_t room)
+{
+    if (length <= room)
+        return length;
+
+    auto cut = room;
+
+    while (cut > 0 && (static_cast<unsigned char> (text[cut]) & 0xC0) == 0x80)
+        --cut;
+
+    return cut;
+}
+
+bool startsWithUtf16ByteOrderMark (const std::string& head)
+{
+    return head.size() >= 2
+           && ((head[0] == '\xff' && head[1] == '\xfe') || (head[0] == '\xfe' && head[1] == '\xff'));
+}
+} // namespace
+
+struct KrXmlReader::Callbacks
+{
+    static KrXmlReader& of (void* userData) { return *static_cast<KrXmlReader*> (userData); }
+
+    static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+    {
+        of (userData).startElement (name, attributes);
+    }
+
+    static void XMLCALL endElement (void* userData, const XML_Char*) { of (userData).endElement(); }
+
+    static void XMLCALL characters (void* userData, const XML_Char* text, int length)
+    {
+        of (userData).characters (text, length);
+    }
+
+    static void XMLCALL startCdata (void* userData) { of (userData).startCdata(); }
+    static void XMLCALL endCdata (void* userData) { of (userData).endCdata(); }
+
+    // No document of ours has a document type, and its entities are the one way a small
+    // document grows without end.
+    static void XMLCALL startDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        of (userData).refuse();
+    }
+};
+
+KrXmlReader::KrXmlReader (const Limits& limitsToUse, Selection* selectionToUse)
+    : limits (limitsToUse), selection (selectionToUse)
+{
+}
+
+KrXmlReader::~KrXmlReader()
+{
+    if (parser != nullptr)
+        XML_ParserFree (parserOf (parser));
+}
+
+std::unique_ptr<juce::XmlElement> KrXmlReader::read (const char* data, size_t size, const Limits& limits)
+{
+    KrXmlReader reader (limits);
+    reader.feed (data, size);
+    return reader.finish();
+}
+
+bool KrXmlReader::feed (const char* data, size_t size)
+{
+    if (refused || size == 0)
+        return ! refused;
+
+    total += size;
+
+    if (total > limits.maxBytes || data == nullptr)
+    {
+        refuse();
+        return false;
+    }
+
+    if (started)
+        return parse (data, size, false);
+
+    // The first two bytes tell whether the document is UTF-16 (after a byte order mark).
+    head.append (data, size);
+    return head.size() < 2 || parse (nullptr, 0, false);
+}
+
+std::unique_ptr<juce::XmlElement> KrXmlReader::finish()
+{
+    if (! refused && total == 0)
+        refuse();
+
+    if (refused || ! parse (nullptr, 0, true) || refused || root == nullptr)
+        return nullptr;
+
+    return std::move (root);
+}
+
+bool KrXmlReader::parse (const char* data, size_t size, bool isFinal)
+{
+    if (refused)
+        return false;
+
+    if (! started)
+    {
+        // Expat honours the declared encoding (UTF-8, UTF-16, ISO-8859-1, US-ASCII) but for a
+        // UTF-16 byte order mark, which the framework's parser read whatever the declaration
+        // says (editors that save UTF-16 keep the "UTF-8" of the declaration they were given).
+        auto* p = XML_ParserCreate (startsWithUtf16ByteOrderMark (head) ? "UTF-16" : nullptr);
+
+        if (p == nullptr)
+        {
+            refuse();
+            return false;
+        }
+
+        parser = p;
+        started = true;
+        XML_SetUserData (p, this);
+        XML_SetElementHandler (p, Callbacks::startElement, Callbacks::endElement);
+        XML_SetCharacterDataHandler (p, Callbacks::characters);
+        XML_SetCdataSectionHandler (p, Callbacks::startCdata, Callbacks::endCdata);
+        XML_SetStartDoctypeDeclHandler (p, Callbacks::startDoctype);
+
+        const auto first = std::exchange (head, {});
+
+        if (! first.empty() && ! parse (first.data(), first.size(), false))
+            return false;
+    }
+
+    if (size == 0 && ! isFinal)
+        return true;
+
+    const auto status = XML_Parse (parserOf (parser), data, (int) size, isFinal ? XML_TRUE : XML_FALSE);
+
+    if (status != XML_STATUS_OK)
+        refused = true;
+
+    return ! refused;
+}
+
+void KrXmlReader::refuse()
+{
+    if (parser != nullptr && ! refused)
+        XML_StopParser (parserOf (parser), XML_FALSE);
+
+    refused = true;
+}
+
+bool KrXmlReader::countNode()
+{
+    if (++nodes <= limits.maxNodes)
+        return true;
+
+    refuse();
+    return false;
+}
+
+bool KrXmlReader::acceptName (const char* name)
+{
+    if (limits.maxDistinctNames == 0)
+        return true;
+
+    distinctNames.emplace (name);
+
+    if (distinctNames.size() <= limits.maxDistinctNames)
+        return true;
+
+    refuse();
+    return false;
+}
+
+void KrXmlReader::startElement (const char* name, const char** attributes)
+{
+    // Expat may call once more after a stop.
+    if (refused)
+        return;
+
+    if (++depth > limits.maxDepth || ! countNode() || ! acceptName (name))
+    {
+        refuse();
+        return;
+    }
+
+    for (auto** a = attributes; *a != nullptr; a += 2)
+        if (! countNode() || ! acceptName (*a))
+            return;
+
+    if (unkeptFrom != 0)
+        return;
+
+    juce::Identifier tag;
+
+    if (selection != nullptr && ! selection->keepsElement (depth, name, tag))
+    {
+        unkeptFrom = depth;
+        return;
+    }
+
+    auto element = selection != nullptr ? std::make_unique<juce::XmlElement> (tag)
+                                        : std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+
+    for (auto** a = attributes; *a != nullptr; a += 2)
+    {
+        if (selection == nullptr)
+            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), cutValue (a[1]));
+        else if (const auto* kept = selection->keepsAttribute (depth, a[0]))
+            element->setAttribute (*kept, cutValue (a[1]));
+    }
+
+    if (depth == 1)
+    {
+        root = std::move (element);
+        openKept.add (root.get());
+        return;
+    }
+
+    keepText();
+    auto* parent = openKept.getLast();
+    openKept.add (element.get());
+    parent->addChildElement (element.release());
+}
+
+void KrXmlReader::endElement()
+{
+    if (refused)
+        return;
+
+    if (unkeptFrom == 0)
+    {
+        keepText();
+        openKept.removeLast();
+    }
+    else if (unkeptFrom == depth)
+    {
+        unkeptFrom = 0;
+    }
+
+    --depth;
+}
+
+void KrXmlReader::characters (const char* piece, int length)
+{
+    if (refused || unkeptFrom != 0 || depth == 0 || (selection != nullptr && ! selection->keepsTextAt (depth)))
+        return;
+
+    appendText (inCdata ? cdata : text, piece, (size_t) length);
+}
+
+void KrXmlReader::appendText (std::string& kept, const char* piece, size_t length)
+{
+    const auto room = selection != nullptr ? selection->textRoom() : std::numeric_limits<size_t>::max();
+    const auto taken = cutAfterWholeCharacter (piece, length, room > textUsed ? room - textUsed : 0);
+    kept.append (piece, taken);
+    textUsed += taken;
+}
+
+void KrXmlReader::startCdata()
+{
+    // Each section is a text element of its own: one more node.
+    if (refused || ! countNode())
+        return;
+
+    if (unkeptFrom == 0 && depth > 0)
+        keepText();
+
+    inCdata = true;
+}
+
+void KrXmlReader::endCdata()
+{
+    if (refused)
+        return;
+
+    inCdata = false;
+
+    if (unkeptFrom != 0 || depth == 0 || (selection != nullptr && ! selection->keepsTextAt (depth)))
+        return;
+
+    openKept.getLast()->addChildElement (juce::XmlElement::createTextElement (juce::String::fromUTF8 (cdata.data(), (int) cdata.size())));
+    cdata.clear();
+}
+
+void KrXmlReader::keepText()
+{
+    if (text.empty())
+        return;
+
+    // As the framework's parser does: text that is only white space is left out.
+    auto kept = juce::String::fromUTF8 (text.data(), (int) text.size());
+    text.clear();
+
+    if (kept.containsNonWhitespaceChars())
+        openKept.getLast()->addChildElement (juce::XmlElement::createTextElement (kept));
+}
+
+juce::String KrXmlReader::cutValue (const char* value) const
+{
+    const auto length = std::strlen (value);
+    return juce::String::fromUTF8 (value, (int) cutAfterWholeCharacter (value, length, limits.maxAttributeValueBytes));
+}
+} // namespace tables

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <JuceHeader.h>
+#include <set>
+#include <sys/stat.h>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// The preset files below the library folder as one listing found them, by file name, and the
+// folders that listing read with the times they last changed. The name-to-file lookup answers
+// from it without listing the folder again: when no folder has changed since, no file has been
+// added, removed or renamed, so the listing would find what the index holds. The program's own
+// file operations tell the index what they changed.
+class KrPresetFileIndex
+{
+public:
+    // Lists the folder: every preset file below it (the extension in any letter case; hidden files
+    // and folders left out), in the listing's order: the folder's own files first, then each
+    // deeper level, each level in code-point order of the paths.
+    static KrPresetFileIndex of (const juce::File& folder);
+
+    // The files as listed, handed over once (the index keeps only what the lookup needs).
+    juce::Array<juce::File> takeFiles() { return std::move (files); }
+
+    const juce::File& getFolder() const noexcept { return root; }
+
+    // Whether the listing still holds: no folder it read has changed since (or gone), and no
+    // change of the program's own went where the listing did not read.
+    bool isCurrent() const;
+
+    // The first file of that exact name (without its extension) in the listing's order, as the
+    // index holds it; an empty path when there is none.
+    juce::String find (const juce::String& name) const;
+
+    // Changes the program made itself to a file below the folder: the file is there now, or is
+    // gone, and its folder's time of change is taken again. Call them right after the change.
+    void fileWritten (const juce::File& file);
+    void fileRemoved (const juce::File& file);
+
+private:
+    struct Folder
+    {
+        juce::String path;
+        struct timespec changed;
+    };
+
+    struct Found
+    {
+        int depth;
+        juce::String path;
+    };
+
+    // Reads a folder and the folders below it, into the folders read and the preset files found.
+    void walk (const juce::String& path, std::set<std::pair<dev_t, ino_t>>& visited, std::vector<Found>& found);
+
+    static bool timeOfChange (const juce::String& path, struct timespec& changed);
+    bool anyFolderChanged() const;
+    void folderChanged (const juce::File& folder);
+
+    juce::File root;
+    juce::Array<juce::File> files;
+    // Every path of a file name, in the listing's order.
+    std::unordered_map<juce::String, std::vector<juce::String>> byName;
+    std::vector<Folder> folders;
+    bool stale = false;
+};

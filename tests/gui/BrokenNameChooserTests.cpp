@@ -1,0 +1,202 @@
+#include "EditorTestSupport.h"
+#include "core/SamplerTestSupport.h"
+#include "support/BrokenFileNames.h"
+#include <map>
+
+using namespace editor_testing;
+
+// The program's file choosers on folders whose file names are broken UTF-8 (readdir gives bytes,
+// not text): as JUCE's own dialog shows them where the system has none (no zenity or kdialog, as
+// here), the list shows every file the chooser is for, and a pick of one opens it.
+namespace
+{
+using testing_support::brokenNameStems;
+using testing_support::nameBytesOf;
+
+template <typename ComponentType>
+ComponentType* findInside (juce::Component& parent, const std::function<bool (ComponentType&)>& matches = {})
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<ComponentType*> (child); found != nullptr && (! matches || matches (*found)))
+            return found;
+
+        if (auto* found = findInside<ComponentType> (*child, matches))
+            return found;
+    }
+
+    return nullptr;
+}
+
+juce::FileChooserDialogBox* openChooser()
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)); box != nullptr && box->isShowing())
+            return box;
+
+    return nullptr;
+}
+
+class BrokenNameChoosers : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::FileChooser::isPlatformDialogAvailable())
+            GTEST_SKIP() << "the system's own file dialog would open";
+    }
+
+    // Clicks the component through the window it is in (the chooser's own), as the X server
+    // delivers a click there.
+    void clickInItsWindow (juce::Component& target)
+    {
+        auto* peer = target.getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto at = peer->globalToLocal (target.localPointToGlobal (target.getLocalBounds().getCentre()).toFloat());
+
+        for (const auto buttons : { juce::ModifierKeys(), GuiWindow::left(), juce::ModifierKeys() })
+        {
+            // Far apart in time from the last click: never a double click.
+            eventTime = juce::jmax (eventTime + 1000, juce::Time::currentTimeMillis());
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, eventTime);
+        }
+
+        testing_support::pumpMessages (20);
+    }
+
+    // The chooser the program opened, once its list has read the folder: the files it lists, by
+    // their names' bytes.
+    std::map<std::string, int> waitForTheList (size_t expected)
+    {
+        std::map<std::string, int> rows;
+        auto* box = openChooser();
+        auto* browser = box != nullptr ? findInside<juce::FileBrowserComponent> (*box) : nullptr;
+        list = browser != nullptr ? dynamic_cast<juce::FileListComponent*> (browser->getDisplayComponent()) : nullptr;
+
+        if (list == nullptr)
+            return rows;
+
+        testing_support::pumpUntil ([this, expected] { return list->getModel()->getNumRows() >= (int) expected; });
+        testing_support::pumpMessages (50);
+
+        for (int row = 0; row < list->getModel()->getNumRows(); ++row)
+        {
+            list->selectRow (row);
+            rows[nameBytesOf (list->getSelectedFile())] = row;
+        }
+
+        list->deselectAllRows();
+        testing_support::saveScreenshot (*box, ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        return rows;
+    }
+
+    // Picks the file of that row in the list and confirms the chooser with its action button.
+    // The chooser's rows once it lists a file of every broken name with the extension, and
+    // nothing else (no folder, no file of another type).
+    std::map<std::string, int> listsEveryBrokenName (const std::string& extension)
+    {
+        const auto rows = waitForTheList (brokenNameStems().size());
+        std::set<std::string> listed, expected;
+
+        for (const auto& [name, row] : rows)
+            listed.insert (name);
+
+        for (const auto& stem : brokenNameStems())
+            expected.insert (stem.bytes + extension);
+
+        EXPECT_EQ (listed, expected);
+        return rows;
+    }
+
+    void pick (int row)
+    {
+        ASSERT_NE (list, nullptr);
+        auto* rowComponent = list->getComponentForRowNumber (row);
+        ASSERT_NE (rowComponent, nullptr);
+        clickInItsWindow (*rowComponent);
+        ASSERT_TRUE (list->isRowSelected (row));
+
+        auto* box = openChooser();
+        ASSERT_NE (box, nullptr);
+        auto* confirm = findInside<juce::TextButton> (*box, [] (juce::TextButton& b) { return b.getButtonText() == "Open"; });
+        ASSERT_NE (confirm, nullptr);
+        EXPECT_TRUE (confirm->isEnabled()) << "the picked file is one the chooser can open";
+        clickInItsWindow (*confirm);
+        EXPECT_TRUE (testing_support::pumpUntil ([] { return openChooser() == nullptr; }));
+    }
+
+    void TearDown() override
+    {
+        if (auto* box = openChooser())
+            box->exitModalState (0);
+
+        testing_support::pumpMessages (20);
+    }
+
+    testing_support::ScratchFolder scratch;
+    juce::FileListComponent* list = nullptr;
+    juce::int64 eventTime = 0;
+};
+} // namespace
+
+TEST_F (BrokenNameChoosers, TheSoundPagesChooserListsEverySoundAndOpensOneOfABrokenName)
+{
+    open (Build::standalone);
+    auto& sampler = manager().getSampler();
+    const auto sounds = testing_support::childNamedInBytes (scratch.get(), "Kl\xe4nge");
+    ASSERT_TRUE (sounds.createDirectory());
+
+    for (const auto& stem : brokenNameStems())
+        testing_support::moveToNameInBytes (sampler_tests::writeLevelWav (scratch / "plain.wav", 0.5f, 441), sounds, stem.bytes + ".wav");
+
+    testing_support::createFileNamed (sounds, "notes \xe9.txt", "not a sound");
+
+    // The folder of last use, where the chooser opens.
+    juce::XmlElement lastUse ("state");
+    lastUse.createNewChildElement ("sampler")->setAttribute ("lastPath", sounds.getFullPathName());
+    lastUse.getChildByName ("sampler")->setAttribute ("loadedFactorySampleIndex", -1);
+    sampler.loadStateFromXml (&lastUse);
+
+    manager().setExtraPanel (KrExtraPanel::sounds);
+    testing_support::pumpMessages (30);
+    shown->click (editor().getSoundsPanel()->getLoadButton());
+    ASSERT_TRUE (testing_support::pumpUntil ([] { return openChooser() != nullptr; }));
+
+    const auto rows = listsEveryBrokenName (".wav");
+
+    ASSERT_EQ (rows.count ("Caf\xe9.wav"), 1u);
+    pick (rows.at ("Caf\xe9.wav"));
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return nameBytesOf (sampler.getSoundFile()) == "Caf\xe9.wav"; }));
+    EXPECT_EQ (sampler.getLastPath(), sounds);
+}
+
+TEST_F (BrokenNameChoosers, TheLookImportChooserListsEveryLookAndImportsOneOfABrokenName)
+{
+    open (Build::plugin);
+    const auto looks = scratch / "looks";
+    ASSERT_TRUE (looks.createDirectory());
+
+    for (const auto& stem : brokenNameStems())
+        testing_support::createFileNamed (looks, stem.bytes + ".krLook",
+                                          "<KrLookTag><look name=\"x\" backgroundColour=\"ff102030\" mainColour=\"ff405060\"/></KrLookTag>");
+
+    testing_support::createFileNamed (looks, "Look.krLook\xf1", "not a look");
+
+    // The chooser opens in the folder presets were last imported from or exported to.
+    manager().setLastPresetsFolder (looks.getFullPathName());
+    manager().setShowColoursBar (true);
+    testing_support::pumpMessages (20);
+    shown->click (editor().getColoursBar().getImportButton());
+    ASSERT_TRUE (testing_support::pumpUntil ([] { return openChooser() != nullptr; }));
+
+    const auto rows = listsEveryBrokenName (".krLook");
+
+    ASSERT_EQ (rows.count ("Caf\xe9.krLook"), 1u);
+    pick (rows.at ("Caf\xe9.krLook"));
+    EXPECT_TRUE (testing_support::pumpUntil ([this] {
+        return look().getStoredColour (KrDestinationsColours::background).getARGB() == 0xff102030u;
+    }));
+}
