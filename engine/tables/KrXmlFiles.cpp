@@ -19,6 +19,9 @@ namespace
 constexpr size_t smallestReadPieceSize = 256 * 1024;
 constexpr size_t largestReadPieceSize = 16 * 1024 * 1024;
 
+// The first word of the framework's state block (its plug-in wrappers and hosts expect it).
+constexpr juce::uint32 magicXmlNumber = 0x21324356;
+
 // Whether a reference's decimal digits (as the framework writes them) name a character XML holds.
 bool isCharacterXmlHolds (std::string_view digits)
 {
@@ -204,9 +207,7 @@ std::string xmlTextToWrite (const juce::XmlElement& xml, const juce::XmlElement:
 
 void copyXmlToStateBlock (const juce::XmlElement& xml, juce::MemoryBlock& destination)
 {
-    // The framework's layout (magic number, length, text, NUL), as the framework's plug-in
-    // wrappers and hosts expect it.
-    constexpr juce::uint32 magicXmlNumber = 0x21324356;
+    // The framework's layout: magic number, length, text, NUL.
     const auto text = xmlTextToWrite (xml, juce::XmlElement::TextFormat().singleLine());
     juce::MemoryOutputStream out (destination, false);
     out.writeInt ((int) magicXmlNumber);
@@ -301,7 +302,6 @@ std::unique_ptr<juce::XmlElement> parseXmlStateBlock (const void* data, int size
 {
     // Magic number, text length, text (the framework's layout); the text ends at its length,
     // the block's end or a NUL, whichever comes first.
-    constexpr juce::uint32 magicXmlNumber = 0x21324356;
 
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
         return nullptr;
