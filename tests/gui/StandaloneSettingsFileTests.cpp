@@ -43,13 +43,7 @@ TEST (StandaloneSettingsFile, DeviceNamesAreWrittenAndReadBackWithTheRest)
             manager.getMidiManager().setOutputConnectionDevice (1);
             manager.getMidiManager().setOutputConnectionChannel (5);
             ASSERT_EQ (manager.getMidiManager().getOutputConnectionDevice().name, deviceName);
-            manager.setEditorSize (1000, 900, true);
-
-            juce::XmlElement mapping ("state");
-            auto* entry = mapping.createNewChildElement ("midiMappings")->createNewChildElement ("Map")->createNewChildElement ("M");
-            entry->setAttribute ("name", "undo");
-            entry->setAttribute ("cc", 21);
-            manager.getMidiMappingsManager().loadFromXml (&mapping, false);
+            testing_support::setSizeAndMappingToKeep (manager, true);
 
             ASSERT_TRUE (stage.getHolder()->saveSettings());
         }

@@ -61,10 +61,10 @@ inline void writePreset (const juce::File& file, const juce::String& name, const
 }
 
 // What a reload of the host state must keep besides the rest: an editor of another size and a
-// MIDI mapping ("undo" on controller 21).
-inline void setSizeAndMappingToKeep (KrManager& manager)
+// MIDI mapping ("undo" on controller 21). With notify, an editor shown takes the size too.
+inline void setSizeAndMappingToKeep (KrManager& manager, bool notify = false)
 {
-    manager.setEditorSize (1000, 900, false);
+    manager.setEditorSize (1000, 900, notify);
     juce::XmlElement mapping ("state");
     auto* entry = mapping.createNewChildElement ("midiMappings")->createNewChildElement ("Map")->createNewChildElement ("M");
     entry->setAttribute ("name", "undo");
