@@ -46,6 +46,7 @@ KrPad::KrPad (KrManager& managerIn, int padIndex)
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTriggeredOnMouseDown (true);
     replaceIcon.setColour (backgroundColour);
+    refreshed = readShownState();
 }
 
 KrPad::~KrPad() = default;
@@ -156,14 +157,18 @@ KrPad::ShownState KrPad::readShownState() const
              pad.chordSelectedIndex, pad.padRoot, pad.mappedNote };
 }
 
-// Compared with what the last paint drew, not with what the last refresh found: a paint between
-// two refreshes draws the model as it is then (a short note: pressed), and the next refresh may
-// find it changed back. While a paint is due it reads the model anew, so nothing more is asked.
+// A paint between two refreshes draws the model as it is then (a short note: pressed), which the
+// next refresh may find changed back to what the last refresh found: compared with that alone,
+// the pad would stay drawn pressed. So it is compared with what was drawn too, unless a paint
+// that reads the model anew is still to come.
 void KrPad::refresh()
 {
-    if (paintDue || readShownState() == shown)
+    const auto now = readShownState();
+
+    if (now == refreshed && (now == shown || paintDue))
         return;
 
+    refreshed = now;
     paintDue = true;
     repaint();
 }

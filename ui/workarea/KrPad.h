@@ -34,8 +34,9 @@ public:
 
     bool isDragHovering() const noexcept { return dragHover; }
 
-    // Repaints when what the pad shows of its model pad differs from what it last drew, so a
-    // notification about other pads or unchanged values costs no repaint.
+    // Repaints when what the pad shows of its model pad has changed since it was last refreshed
+    // or differs from what the pad last drew, so a notification about other pads or unchanged
+    // values costs no repaint.
     void refresh();
 
     // The texts the pad shows for its model pad; empty where nothing is drawn (a free pad, or
@@ -94,10 +95,11 @@ private:
     KrIconWithCustomColour replaceIcon { "replace" };
     bool dragHover = false;
     float animationValue = 0.0f;
-    // What the last paint drew, and whether a paint a refresh asked for is still to come (the
-    // first one is, whenever the pad first shows).
-    ShownState shown;
-    bool paintDue = true;
+    // What the last refresh found (a paint in between, such as the window's own, does not
+    // count: the refresh still asks for the repaint its change needs), and what the last paint
+    // drew; whether a paint the refresh asked for is still to come.
+    ShownState refreshed, shown;
+    bool paintDue = false;
     KrPopAnimator popAnimator;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrPad)
