@@ -392,7 +392,7 @@ TEST_F (MidiLearnFixture, AControllerMappedToBothPresetStepsLoadsTheNextOnly)
     // With no current preset, next is the first entry and previous would be the third.
     ASSERT_TRUE (testing_support::pumpUntil ([&] { return library.getCurrentPresetName().isNotEmpty(); }, 10000));
     ASSERT_TRUE (testing_support::pumpUntil ([&] { return manager.getThreadPool().getNumJobs() == 0; }, 10000));
-    testing_support::pumpMessages (20);
+    drainPostedCalls();
     EXPECT_EQ (library.getCurrentPresetName(), "Amber");
 
     // Alone, the previous step still works.

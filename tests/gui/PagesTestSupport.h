@@ -210,6 +210,8 @@ protected:
     {
         auto& pool = manager.getThreadPool();
         const auto idle = testing_support::pumpUntil ([&] { return pool.getNumJobs() == 0; }, 10000);
+        // The completions wait in the process's pump, whose timer may poll only every 100 ms.
+        KrMessageThreadPump::getShared()->drainAll();
         testing_support::pumpMessages (30);
         return idle;
     }

@@ -283,7 +283,10 @@ protected:
     {
         auto& pool = owner.getThreadPool();
         const auto idle = pumpUntil ([&] { return pool.getNumJobs() == 0; }, 10000);
-        pumpMessages (20); // completions already posted
+        // The jobs' completions are posted to the process's pump, whose timer may poll only
+        // every 100 ms: they run now, then what they posted to the message loop.
+        KrMessageThreadPump::getShared()->drainAll();
+        pumpMessages (20);
         return idle;
     }
 
