@@ -302,7 +302,6 @@ std::unique_ptr<juce::XmlElement> parseXmlStateBlock (const void* data, int size
 {
     // Magic number, text length, text (the framework's layout); the text ends at its length,
     // the block's end or a NUL, whichever comes first.
-
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
         return nullptr;
 
