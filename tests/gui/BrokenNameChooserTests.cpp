@@ -93,7 +93,6 @@ protected:
         return rows;
     }
 
-    // Picks the file of that row in the list and confirms the chooser with its action button.
     // The chooser's rows once it lists a file of every broken name with the extension, and
     // nothing else (no folder, no file of another type).
     std::map<std::string, int> listsEveryBrokenName (const std::string& extension)
@@ -111,6 +110,7 @@ protected:
         return rows;
     }
 
+    // Picks the file of that row in the list and confirms the chooser with its action button.
     void pick (int row)
     {
         ASSERT_NE (list, nullptr);
