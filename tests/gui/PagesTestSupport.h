@@ -206,15 +206,7 @@ protected:
 
     int scaleIndex() { return manager.getChordsModel().getScale().getScaleIndex(); }
 
-    bool waitForLoads()
-    {
-        auto& pool = manager.getThreadPool();
-        const auto idle = testing_support::pumpUntil ([&] { return pool.getNumJobs() == 0; }, 10000);
-        // The completions wait in the process's pump, whose timer may poll only every 100 ms.
-        KrMessageThreadPump::getShared()->drainAll();
-        testing_support::pumpMessages (30);
-        return idle;
-    }
+    bool waitForLoads() { return testing_support::waitForThePoolAndWhatItPosted (manager.getThreadPool(), 30); }
 
     KrLibraryPanel& panel() { return stage->getLibraryPanel(); }
     KrPresetsList& list() { return panel().getPresetsList(); }

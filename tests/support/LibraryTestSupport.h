@@ -8,6 +8,7 @@
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
 #include "library/KrLookManager.h"
+#include "library/KrThreadPool.h"
 #include "support/FakeUserDialogs.h"
 #include "support/LibraryTestOwner.h"
 #include "support/TestSupport.h"
@@ -75,6 +76,17 @@ inline void setSizeAndMappingToKeep (KrManager& manager, bool notify = false)
 inline bool keepsSizeAndMapping (KrManager& manager)
 {
     return manager.editorWidth == 1000 && manager.getMidiMappingsManager().getMidiAssignment ("undo") == 21;
+}
+
+// Waits until the worker pool has no job left, then runs what its jobs posted: their completions
+// wait in the process's pump, whose timer may poll only every 100 ms, and then in the message
+// loop, which runs for the given time. False if the pool did not become idle.
+inline bool waitForThePoolAndWhatItPosted (KrThreadPool& pool, int pumpMilliseconds = 20)
+{
+    const auto idle = pumpUntil ([&] { return pool.getNumJobs() == 0; }, 10000);
+    KrMessageThreadPump::getShared()->drainAll();
+    pumpMessages (pumpMilliseconds);
+    return idle;
 }
 
 inline juce::StringArray namesOf (const std::vector<KrLibraryManager::KrPresetItemWithOptions>& presets)
@@ -279,16 +291,7 @@ protected:
         library.loadStateFromXml (&state, false);
     }
 
-    bool waitForLoads()
-    {
-        auto& pool = owner.getThreadPool();
-        const auto idle = pumpUntil ([&] { return pool.getNumJobs() == 0; }, 10000);
-        // The jobs' completions are posted to the process's pump, whose timer may poll only
-        // every 100 ms: they run now, then what they posted to the message loop.
-        KrMessageThreadPump::getShared()->drainAll();
-        pumpMessages (20);
-        return idle;
-    }
+    bool waitForLoads() { return waitForThePoolAndWhatItPosted (owner.getThreadPool()); }
 
     ScratchFolder scratch;
     juce::File folder = scratch / "library";
