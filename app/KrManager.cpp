@@ -169,12 +169,22 @@ void KrManager::stopBackgroundJobs()
         libraryManager->stopLoadJobs();
 }
 
-void KrManager::loadPresetState (const juce::XmlElement& root)
+std::function<void()> KrManager::readPresetState (const juce::XmlElement& root)
 {
-    chordsModel->loadStateFromXml (&root, true);
+    auto chords = std::make_shared<KrStoredChordsState> (chordsModel->readStoredState (&root, true));
 
-    if (isStandalone())
-        midiManager.loadFromXml (&root, true);
+    // The MIDI settings of a preset are attributes of its root: a copy of those alone goes along.
+    auto midiSettings = std::make_shared<juce::XmlElement> (root.getTagName());
+
+    for (int i = 0; i < root.getNumAttributes(); ++i)
+        midiSettings->setAttribute (root.getAttributeName (i), root.getAttributeValue (i));
+
+    return [this, chords, midiSettings] {
+        chordsModel->applyStoredState (*chords, false);
+
+        if (isStandalone())
+            midiManager.loadFromXml (midiSettings.get(), true);
+    };
 }
 
 bool KrManager::isStandalone()
@@ -284,7 +294,8 @@ void KrManager::loadState (const juce::XmlElement* root, bool fromPreset)
     if (root == nullptr)
         return;
 
-    const juce::ScopedLock sl (processor.getCallbackLock());
+    // A state the host restores is its own: the switches push nothing back to it.
+    auto chords = chordsModel->readStoredState (root, fromPreset);
 
     if (! fromPreset)
     {
@@ -296,8 +307,12 @@ void KrManager::loadState (const juce::XmlElement* root, bool fromPreset)
         libraryManager->loadStateFromXml (root, fromPreset);
     }
 
-    // A state the host restores is its own: the switches push nothing back to it.
-    chordsModel->loadStateFromXml (root, fromPreset, ! fromPreset);
+    {
+        // No block sees the chord set half replaced.
+        const juce::ScopedLock sl (processor.getCallbackLock());
+        chordsModel->applyStoredState (chords, ! fromPreset);
+    }
+
     midiMappingsManager->loadFromXml (root, fromPreset);
     lookManager->loadStateFromXml (root, fromPreset);
 

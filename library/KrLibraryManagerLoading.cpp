@@ -17,9 +17,10 @@ bool isMessageThread()
 } // namespace
 
 //==============================================================================================
-// A preset load for one instance. It applies the file under the processor's callback lock, so
-// no audio block sees a half-loaded chord set, and does nothing when a newer request of its
-// instance came in meanwhile (that one wins, whichever job reaches the lock first).
+// A preset load for one instance. It reads the file without any lock, then puts what it read in
+// place under the processor's callback lock, so no audio block sees a half-loaded chord set, and
+// does nothing when a newer request of its instance came in meanwhile (that one wins, whichever
+// job reaches the lock first).
 class KrLibraryManager::LoadProjectJob : public KrThreadPool::InstanceJob
 {
 public:
@@ -38,7 +39,8 @@ public:
         if (! library.isLatestLoad (generation))
             return jobHasFinished;
 
-        // Parsed before the callback lock is taken: a block waits only while the preset is applied.
+        // Parsed and read into the instance's new values before the callback lock is taken: a
+        // block waits only while they are put in place.
         const auto root = readPreset();
 
         if (root == nullptr)
@@ -47,11 +49,12 @@ public:
             return jobHasFinished;
         }
 
+        const auto putInPlace = library.owner.readPresetState (*root);
         const juce::ScopedLock callbackLock (library.owner.getCallbackLock());
 
         if (library.isLatestLoad (generation))
         {
-            library.owner.loadPresetState (*root);
+            putInPlace();
             finish (true);
         }
 

@@ -3,6 +3,7 @@
 #include "engine/chords/KrChord.h"
 #include "engine/chords/KrMidiBlockWriter.h"
 #include "engine/chords/KrScale.h"
+#include "engine/chords/KrStoredChordsState.h"
 #include "engine/tables/KrListenerList.h"
 #include <atomic>
 #include <bitset>
@@ -246,7 +247,7 @@ public:
     void dropSoundingChords();
 
     // Stored form: "chordsModel", "keepOnPresetSwitchList" (not in presets) and "RANDOMLIST",
-    // written into and read from the given parent. Reading expects the caller to hold the
+    // written into and read from the given parent. Loading expects the caller to hold the
     // processor's callback lock; every value read is checked before use, so a broken document
     // leaves the model valid, with defaults where the document could not be read. A preset
     // switch keeps the scale ("Scale") and its root ("Scale_Root") when the keep list says so.
@@ -254,6 +255,13 @@ public:
     // (a host told of its own restore marks the project changed or writes automation).
     void saveStateToXml (juce::XmlElement* parent, bool asPreset);
     void loadStateFromXml (const juce::XmlElement* parent, bool isPresetSwitch, bool fromHost = false);
+
+    // loadStateFromXml in its two halves, for callers that read the document before they take
+    // the processor's callback lock: the reading takes modelLock only to copy the model's values
+    // and may run on any thread; applying puts the values in place under modelLock (and the
+    // caller's callback lock) in microseconds, with the notifications and host pushes of a load.
+    KrStoredChordsState readStoredState (const juce::XmlElement* parent, bool isPresetSwitch) const;
+    void applyStoredState (KrStoredChordsState& state, bool fromHost);
 
     // Writes a pad's chord (0..11) as a MIDI file; false when the file could not be written. The
     // notes are built under the model lock, the file is written after it is released.

@@ -46,7 +46,8 @@ protected:
     void record (const juce::String& step)
     {
         const auto state = storedState();
-        states << step << "\n" << state << "\n";
+        states << step << "\n"
+               << state << "\n";
         digests << step << ": " << digestOf (state) << "\n";
     }
 

@@ -45,11 +45,14 @@ public:
 
     const juce::CriticalSection& getCallbackLock() const noexcept override { return callbackLock; }
 
-    // On a pool thread, under the callback lock: records the preset's name.
-    void loadPresetState (const juce::XmlElement& root) override
+    // Read on a pool thread; the returned call, made under the callback lock, records the
+    // preset's name.
+    std::function<void()> readPresetState (const juce::XmlElement& root) override
     {
-        const juce::ScopedLock sl (recordLock);
-        appliedPresets.add (root.getStringAttribute ("name"));
+        return [this, name = root.getStringAttribute ("name")] {
+            const juce::ScopedLock sl (recordLock);
+            appliedPresets.add (name);
+        };
     }
 
     // What this owner's presets carry: the version and an empty chord set.
