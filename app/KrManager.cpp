@@ -26,12 +26,6 @@ KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
 {
     lastPresetsFolder = defaultPresetsFolder.getFullPathName();
 
-    // Under the processor's callback lock, before any block can run.
-    {
-        const juce::ScopedLock sl (processor.getCallbackLock());
-        actionManager.reset();
-    }
-
     lookManager = std::make_unique<KrLookManager> (*this);
     libraryManager = std::make_unique<KrLibraryManager> (*this);
     chordsModel = std::make_unique<KrChordsModel> (playhead, *this);

@@ -25,7 +25,7 @@ KrChordsModel& KrActionManager::getModel() const
 
 void KrActionManager::reset()
 {
-    const juce::ScopedLock callback (owner.getCallbackLock());
+    const juce::ScopedLock history (getModel().getLock());
 
     for (auto& snapshot : snapshots)
         snapshot.valid = false;
@@ -38,7 +38,9 @@ void KrActionManager::reset()
 //==============================================================================================
 void KrActionManager::beginAction()
 {
-    const juce::ScopedLock callback (owner.getCallbackLock());
+    // The snapshot is a copy under the model lock, which keeps every change of the model out
+    // meanwhile; no audio block of the host waits for it on the callback lock.
+    const juce::ScopedLock history (getModel().getLock());
 
     if (actionPending)
         return;
@@ -58,7 +60,7 @@ void KrActionManager::beginAction()
 
 void KrActionManager::commitAction()
 {
-    const juce::ScopedLock callback (owner.getCallbackLock());
+    const juce::ScopedLock history (getModel().getLock());
     commitPending();
 }
 
@@ -73,7 +75,9 @@ void KrActionManager::commitPending() noexcept
 
 void KrActionManager::undo()
 {
+    // A restore replaces the whole chord set: no block sees it half done.
     const juce::ScopedLock callback (owner.getCallbackLock());
+    const juce::ScopedLock history (getModel().getLock());
     commitPending();
 
     const auto slot = wrap (position - undoneCount - 1);
@@ -91,6 +95,7 @@ void KrActionManager::undo()
 void KrActionManager::redo()
 {
     const juce::ScopedLock callback (owner.getCallbackLock());
+    const juce::ScopedLock history (getModel().getLock());
     commitPending();
 
     if (undoneCount <= 0)
@@ -103,7 +108,6 @@ void KrActionManager::redo()
 //==============================================================================================
 void KrActionManager::captureState()
 {
-    const juce::ScopedLock callback (owner.getCallbackLock());
     auto& model = getModel();
     const juce::ScopedLock modelLock (model.getLock());
     auto& s = snapshots[(size_t) position];
