@@ -301,17 +301,15 @@ void KrManager::loadState (const juce::XmlElement* root, bool fromPreset)
         libraryManager->loadStateFromXml (root, fromPreset);
     }
 
-    {
-        // No block sees the chord set half replaced.
-        const juce::ScopedLock sl (processor.getCallbackLock());
-        chordsModel->applyStoredState (chords, ! fromPreset);
-    }
-
     midiMappingsManager->loadFromXml (root, fromPreset);
     lookManager->loadStateFromXml (root, fromPreset);
 
     if (isStandalone())
         midiManager.loadFromXml (root, fromPreset);
+
+    // Last, so nothing else waits for a block to end: no block sees the chord set half replaced.
+    const juce::ScopedLock sl (processor.getCallbackLock());
+    chordsModel->applyStoredState (chords, ! fromPreset);
 }
 
 //==============================================================================================

@@ -2,7 +2,11 @@
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/tables/IdentifierStrings.h"
+#include "library/KrLibraryManager.h"
+#include "library/KrLookManager.h"
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -160,6 +164,47 @@ TEST (HostState, APresetLoadAppliesTheChordContentOnly)
     target.getManager().loadPresetState (preset);
     EXPECT_EQ (target.getManager().getChordsModel().scale.scaleIndex, 21);
     EXPECT_EQ (target.getManager().editorWidth, 1000);
+}
+
+// A host loads a state while its audio thread runs blocks, each under the callback lock. Only
+// the chord set waits for the lock (no block may see it half replaced); the settings, the look,
+// the library's and the sampler's state are put in place without it.
+TEST (HostState, WhileABlockHoldsTheCallbackLockOnlyTheChordSetWaitsForIt)
+{
+    KrProcessor source;
+    auto& from = source.getManager();
+    from.setShowToolTips (false);
+    from.getLookManager().setColouForDestination (KrDestinationsColours::background, juce::Colour (0xff123456));
+    from.getChordsModel().setScaleIndex (9);
+    juce::XmlElement current ("state");
+    current.createNewChildElement ("libraryManager")->setAttribute ("loadedPreset", "Somewhere");
+    from.getLibraryManager().loadStateFromXml (&current, false);
+    const auto block = stateOf (source);
+
+    KrProcessor target;
+    auto& to = target.getManager();
+    juce::WaitableEvent held, release;
+    std::thread audio ([&] {
+        const juce::ScopedLock sl (target.getCallbackLock());
+        held.signal();
+        release.wait (20000);
+    });
+    ASSERT_TRUE (held.wait (5000));
+
+    std::thread host ([&] { target.setStateInformation (block.getData(), (int) block.getSize()); });
+    const auto restoredWithoutTheLock = testing_support::pumpUntil ([&] {
+        return ! to.showToolTips && to.getLibraryManager().getCurrentPresetName() == "Somewhere"
+               && to.getLookManager().getColourForDestination (KrDestinationsColours::background) == juce::Colour (0xff123456);
+    });
+    const auto chordSetBeforeTheBlockEnded = to.getChordsModel().scale.getScaleIndex();
+
+    release.signal();
+    host.join();
+    audio.join();
+
+    EXPECT_TRUE (restoredWithoutTheLock) << "the settings, the look and the library's state waited for the block";
+    EXPECT_EQ (chordSetBeforeTheBlockEnded, 0) << "the chord set changed while a block ran";
+    EXPECT_EQ (to.getChordsModel().scale.getScaleIndex(), 9);
 }
 
 // The whole chunk of an instance with every stored chord field changed, against the bytes this

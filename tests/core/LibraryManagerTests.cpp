@@ -499,11 +499,12 @@ TEST_F (LibraryFixture, ANewerLoadRemovesAQueuedOneThatThenNeverReports)
     EXPECT_EQ (owner.getAppliedPresets(), juce::StringArray ({ "Second" }));
 }
 
-TEST_F (LibraryFixture, ALoadReadsItsFileBeforeTakingTheCallbackLock)
+TEST_F (LibraryFixture, ALoadReadsItsFileAndItsContentBeforeTakingTheCallbackLock)
 {
     // The system tells when the preset file has been read and closed: the test learns whether
-    // the load job reads it while a "block" holds the callback lock. (Only regular files are
-    // read, so the file cannot be a pipe the test writes into.)
+    // the load job reads it, and the owner whether it reads the content into its new values,
+    // while a "block" holds the callback lock. (Only regular files are read, so the file cannot
+    // be a pipe the test writes into.)
     writePreset (folder / "Piped.krvl", "Piped");
     const auto watch = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE (watch, 0);
@@ -523,10 +524,12 @@ TEST_F (LibraryFixture, ALoadReadsItsFileBeforeTakingTheCallbackLock)
         return ::read (watch, events, sizeof (events)) > 0;
     });
 
+    const auto contentRead = testing_support::pumpUntil ([this] { return owner.presetsRead == 1; });
     release.signal();
     block.join();
     ::close (watch);
     ASSERT_TRUE (read) << "the job waited for the block before reading its file";
+    EXPECT_TRUE (contentRead) << "the job waited for the block before reading the preset's content";
     EXPECT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Piped"; }));
 }
 

@@ -6,6 +6,7 @@
 #include "library/KrLibraryOwner.h"
 #include "library/KrLookManager.h"
 #include "library/KrThreadPool.h"
+#include <atomic>
 #include <memory>
 
 namespace testing_support
@@ -49,6 +50,7 @@ public:
     // preset's name.
     std::function<void()> readPresetState (const juce::XmlElement& root) override
     {
+        ++presetsRead;
         return [this, name = root.getStringAttribute ("name")] {
             const juce::ScopedLock sl (recordLock);
             appliedPresets.add (name);
@@ -96,6 +98,10 @@ public:
     juce::Array<juce::File> savedLibraryPaths;
     juce::CriticalSection recordLock;
     juce::StringArray appliedPresets; // under recordLock
+
+public:
+    // How many preset contents were read (on the pool, before their call is made).
+    std::atomic<int> presetsRead { 0 };
 
     // Made last and gone first, as the manager orders them.
     KrLookManager lookManager { *this };
