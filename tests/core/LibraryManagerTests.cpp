@@ -490,7 +490,7 @@ TEST_F (LibraryFixture, ANewerLoadRemovesAQueuedOneThatThenNeverReports)
         SaturatedPool saturated (pool);
         library.loadPresetWithName ("First");
         library.loadPresetWithName ("Second");
-        EXPECT_EQ (pool.getNumJobs(), pool.getNumThreads() + 1);
+        EXPECT_EQ (pool.getNumJobs(), saturated.blockers + 1);
     }
 
     ASSERT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Second"; }));
@@ -567,7 +567,7 @@ TEST_F (LibraryFixture, LoadsOfOneInstanceNeverCancelAnothersOnTheSharedPool)
         SaturatedPool saturated (pool);
         library.loadPresetWithName ("Mine");
         other.loadPresetWithName ("Theirs");
-        EXPECT_EQ (pool.getNumJobs(), pool.getNumThreads() + 2);
+        EXPECT_EQ (pool.getNumJobs(), saturated.blockers + 2);
     }
 
     EXPECT_TRUE (testing_support::pumpUntil ([&] {
@@ -586,10 +586,10 @@ TEST_F (LibraryFixture, AnInstanceDestroyedFirstTakesItsQueuedLoadWithIt)
         SaturatedPool saturated (pool);
         library.loadPresetWithName ("Mine");
         doomed->getLibraryManager().loadPresetWithName ("Mine");
-        EXPECT_EQ (pool.getNumJobs(), pool.getNumThreads() + 2);
+        EXPECT_EQ (pool.getNumJobs(), saturated.blockers + 2);
 
         doomed.reset();
-        EXPECT_EQ (pool.getNumJobs(), pool.getNumThreads() + 1) << "only the survivor's load is left";
+        EXPECT_EQ (pool.getNumJobs(), saturated.blockers + 1) << "only the survivor's load is left";
     }
 
     EXPECT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Mine"; }));
