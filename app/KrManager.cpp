@@ -66,7 +66,14 @@ void KrManager::readDefaults()
     libraryManager->setLibraryPath (juce::File::isAbsolutePath (storedPath) ? juce::File (storedPath)
                                                                             : defaultPresetsFolder);
     libraryManager->finishFactoryInstall();
-    libraryManager->rescanPresets();
+    listLibrary();
+}
+
+void KrManager::listLibrary()
+{
+    // On the pool: a large library never holds up a new instance (a host's plug-in scan makes
+    // one and throws it away). What needs the list waits for it.
+    messageThreadCalls.callOnMessageThread ([] (KrManager& m) { m.libraryManager->rescanPresetsInBackground(); });
 }
 
 void KrManager::startWithoutDefaults()
@@ -79,13 +86,11 @@ void KrManager::startWithoutDefaults()
     const auto recorded = saveDefaults();
 
     if ((recorded && ! libraryManager->isFactoryInstallUnfinished()) || ! KrLibraryManager::getFactoryPresetsFolder().isDirectory())
-    {
-        libraryManager->initPresetsDefault();
-        return;
-    }
+        libraryManager->installPresetsDefault();
+    else
+        libraryManager->finishFactoryInstall();
 
-    libraryManager->finishFactoryInstall();
-    libraryManager->rescanPresets();
+    listLibrary();
 }
 
 bool KrManager::saveDefaults()

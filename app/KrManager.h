@@ -181,6 +181,7 @@ private:
 
     void readDefaults();
     void startWithoutDefaults();
+    void listLibrary();
     void reportSettingsWriteFailure (const juce::String& reason);
 
     JUCE_DECLARE_NON_COPYABLE (KrManager)

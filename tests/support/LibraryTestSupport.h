@@ -89,6 +89,12 @@ inline bool waitForThePoolAndWhatItPosted (KrThreadPool& pool, int pumpMilliseco
     return idle;
 }
 
+// A new instance lists its library on the pool: waits until that listing has reached the lists.
+inline bool waitForFirstListing (KrLibraryManager& library)
+{
+    return pumpUntil ([&] { return ! library.isWaitingForFirstListing(); }, 20000);
+}
+
 inline juce::StringArray namesOf (const std::vector<KrLibraryManager::KrPresetItemWithOptions>& presets)
 {
     juce::StringArray names;
