@@ -7,6 +7,7 @@
 #include "engine/chords/KrMidiRepeater.h"
 #include "engine/tables/ApplicationFolders.h"
 #include "engine/tables/IdentifierStrings.h"
+#include "engine/tables/KrCallbackLockHold.h"
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
 #include "library/KrLookManager.h"
@@ -28,7 +29,7 @@ KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
 
     // Under the processor's callback lock, before any block can run.
     {
-        const juce::ScopedLock sl (processor.getCallbackLock());
+        const KrCallbackLockHold sl (processor.getCallbackLock());
         actionManager.reset();
     }
 
@@ -284,7 +285,7 @@ void KrManager::loadState (const juce::XmlElement* root, bool fromPreset)
     if (root == nullptr)
         return;
 
-    const juce::ScopedLock sl (processor.getCallbackLock());
+    const KrCallbackLockHold sl (processor.getCallbackLock());
 
     if (! fromPreset)
     {

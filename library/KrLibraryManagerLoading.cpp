@@ -1,4 +1,5 @@
 #include "library/KrLibraryManager.h"
+#include "engine/tables/KrCallbackLockHold.h"
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryOwner.h"
 #include "library/KrThreadPool.h"
@@ -47,7 +48,7 @@ public:
             return jobHasFinished;
         }
 
-        const juce::ScopedLock callbackLock (library.owner.getCallbackLock());
+        const KrCallbackLockHold callbackLock (library.owner.getCallbackLock());
 
         if (library.isLatestLoad (generation))
         {

@@ -1,6 +1,7 @@
 #include "engine/chords/KrActionManager.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrEngineOwner.h"
+#include "engine/tables/KrCallbackLockHold.h"
 
 namespace
 {
@@ -25,7 +26,7 @@ KrChordsModel& KrActionManager::getModel() const
 
 void KrActionManager::reset()
 {
-    const juce::ScopedLock callback (owner.getCallbackLock());
+    const KrCallbackLockHold callback (owner.getCallbackLock());
 
     for (auto& snapshot : snapshots)
         snapshot.valid = false;
@@ -38,7 +39,7 @@ void KrActionManager::reset()
 //==============================================================================================
 void KrActionManager::beginAction()
 {
-    const juce::ScopedLock callback (owner.getCallbackLock());
+    const KrCallbackLockHold callback (owner.getCallbackLock());
 
     if (actionPending)
         return;
@@ -58,7 +59,7 @@ void KrActionManager::beginAction()
 
 void KrActionManager::commitAction()
 {
-    const juce::ScopedLock callback (owner.getCallbackLock());
+    const KrCallbackLockHold callback (owner.getCallbackLock());
     commitPending();
 }
 
@@ -73,7 +74,7 @@ void KrActionManager::commitPending() noexcept
 
 void KrActionManager::undo()
 {
-    const juce::ScopedLock callback (owner.getCallbackLock());
+    const KrCallbackLockHold callback (owner.getCallbackLock());
     commitPending();
 
     const auto slot = wrap (position - undoneCount - 1);
@@ -90,7 +91,7 @@ void KrActionManager::undo()
 
 void KrActionManager::redo()
 {
-    const juce::ScopedLock callback (owner.getCallbackLock());
+    const KrCallbackLockHold callback (owner.getCallbackLock());
     commitPending();
 
     if (undoneCount <= 0)
@@ -103,7 +104,7 @@ void KrActionManager::redo()
 //==============================================================================================
 void KrActionManager::captureState()
 {
-    const juce::ScopedLock callback (owner.getCallbackLock());
+    const KrCallbackLockHold callback (owner.getCallbackLock());
     auto& model = getModel();
     const juce::ScopedLock modelLock (model.getLock());
     auto& s = snapshots[(size_t) position];
@@ -144,7 +145,7 @@ void KrActionManager::restorePad (const PadSnapshot& from, int padIndex)
 
 void KrActionManager::restoreState (int slot)
 {
-    const juce::ScopedLock callback (owner.getCallbackLock());
+    const KrCallbackLockHold callback (owner.getCallbackLock());
     auto& model = getModel();
     const juce::ScopedLock modelLock (model.getLock());
     const auto& s = snapshots[(size_t) wrap (slot)];
