@@ -13,11 +13,13 @@ namespace
 const char* const authors[] { "Quillon", "Orvane", "Mira Lund", "tess", "R. Okafor" };
 }
 
-BenchLibrary::BenchLibrary()
+BenchLibrary::BenchLibrary (int count)
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getChildFile (count == numPresets ? juce::String ("velamor-bench-library") : "velamor-bench-library-" + juce::String (count)))
 {
     folder.deleteRecursively();
 
-    for (int i = 0; i < numPresets; ++i)
+    for (int i = 0; i < count; ++i)
     {
         const auto& row = factoryPresetFiles[(size_t) i % factoryPresetFiles.size()];
         int size = 0;
@@ -41,10 +43,15 @@ BenchLibrary::~BenchLibrary()
     folder.deleteRecursively();
 }
 
-BenchLibrary& benchLibrary()
+BenchLibrary& benchLibrary (int count)
 {
-    static BenchLibrary instance;
-    return instance;
+    static std::map<int, std::unique_ptr<BenchLibrary>> libraries;
+    auto& library = libraries[count];
+
+    if (library == nullptr)
+        library = std::make_unique<BenchLibrary> (count);
+
+    return *library;
 }
 
 namespace
