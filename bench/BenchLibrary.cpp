@@ -11,7 +11,20 @@ using tables::lookupEmbeddedResource;
 namespace
 {
 const char* const authors[] { "Quillon", "Orvane", "Mira Lund", "tess", "R. Okafor" };
+
+// A library of each kind and count, built on first use and kept for the process.
+template <typename Library>
+Library& builtOnce (int count)
+{
+    static std::map<int, std::unique_ptr<Library>> libraries;
+    auto& library = libraries[count];
+
+    if (library == nullptr)
+        library = std::make_unique<Library> (count);
+
+    return *library;
 }
+} // namespace
 
 BenchLibrary::BenchLibrary (int count)
     : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -45,13 +58,7 @@ BenchLibrary::~BenchLibrary()
 
 BenchLibrary& benchLibrary (int count)
 {
-    static std::map<int, std::unique_ptr<BenchLibrary>> libraries;
-    auto& library = libraries[count];
-
-    if (library == nullptr)
-        library = std::make_unique<BenchLibrary> (count);
-
-    return *library;
+    return builtOnce<BenchLibrary> (count);
 }
 
 namespace
@@ -187,13 +194,7 @@ BenchLargeFiles::~BenchLargeFiles()
 
 BenchLargeLibrary& benchLargeLibrary (int count)
 {
-    static std::map<int, std::unique_ptr<BenchLargeLibrary>> libraries;
-    auto& library = libraries[count];
-
-    if (library == nullptr)
-        library = std::make_unique<BenchLargeLibrary> (count);
-
-    return *library;
+    return builtOnce<BenchLargeLibrary> (count);
 }
 
 BenchLargeFiles& benchLargeFiles()
