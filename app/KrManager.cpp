@@ -7,6 +7,7 @@
 #include "engine/chords/KrMidiRepeater.h"
 #include "engine/tables/ApplicationFolders.h"
 #include "engine/tables/IdentifierStrings.h"
+#include "engine/tables/KrCallbackLockHold.h"
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
 #include "library/KrLookManager.h"
@@ -313,7 +314,7 @@ void KrManager::loadState (const juce::XmlElement* root, bool fromPreset)
         midiManager.loadFromXml (root, fromPreset);
 
     // Last, so nothing else waits for a block to end: no block sees the chord set half replaced.
-    const juce::ScopedLock sl (processor.getCallbackLock());
+    const KrCallbackLockHold sl (processor.getCallbackLock());
     chordsModel->applyStoredState (chords, ! fromPreset);
 }
 

@@ -1,4 +1,5 @@
 #include "library/KrLibraryManager.h"
+#include "engine/tables/KrCallbackLockHold.h"
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrAlerts.h"
 #include "library/KrLibraryOwner.h"
@@ -90,7 +91,7 @@ private:
             return LoadFailure { name, file, "it is not a Velamor preset" };
 
         const auto putInPlace = library.owner.readPresetState (*root);
-        const juce::ScopedLock callbackLock (library.owner.getCallbackLock());
+        const KrCallbackLockHold callbackLock (library.owner.getCallbackLock());
 
         applied = library.isLatestLoad (generation);
 

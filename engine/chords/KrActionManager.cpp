@@ -1,6 +1,7 @@
 #include "engine/chords/KrActionManager.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrEngineOwner.h"
+#include "engine/tables/KrCallbackLockHold.h"
 
 namespace
 {
@@ -76,7 +77,7 @@ void KrActionManager::commitPending() noexcept
 void KrActionManager::undo()
 {
     // A restore replaces the whole chord set: no block sees it half done.
-    const juce::ScopedLock callback (owner.getCallbackLock());
+    const KrCallbackLockHold callback (owner.getCallbackLock());
     const juce::ScopedLock history (getModel().getLock());
     commitPending();
 
@@ -94,7 +95,7 @@ void KrActionManager::undo()
 
 void KrActionManager::redo()
 {
-    const juce::ScopedLock callback (owner.getCallbackLock());
+    const KrCallbackLockHold callback (owner.getCallbackLock());
     const juce::ScopedLock history (getModel().getLock());
     commitPending();
 
@@ -148,7 +149,7 @@ void KrActionManager::restorePad (const PadSnapshot& from, int padIndex)
 
 void KrActionManager::restoreState (int slot)
 {
-    const juce::ScopedLock callback (owner.getCallbackLock());
+    const KrCallbackLockHold callback (owner.getCallbackLock());
     auto& model = getModel();
     const juce::ScopedLock modelLock (model.getLock());
     const auto& s = snapshots[(size_t) wrap (slot)];
