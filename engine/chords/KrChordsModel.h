@@ -34,7 +34,8 @@ public:
     // made, except where noted: those are read from the model when the callback runs.
     //
     // A callback delivered at once runs while the setter still holds modelLock; one delivered
-    // for a change made on another thread (the blocks, a preset load) runs without it. Either
+    // for a change made on another thread (the blocks, a preset load) or for a stored state put
+    // in place (a preset, a host state) runs later, from the message thread's queue, without it. Either
     // way the audio thread takes modelLock for every block: a callback only notes what changed,
     // and the view copies what it shows under the lock (copyCurrentPad) and sets its widgets
     // from the copy after the lock is released, never while holding it.
@@ -431,6 +432,20 @@ private:
     // thread (the blocks, a preset load) runs later without it, so a listener's work never holds
     // up the blocks. Listeners copy what they show under the lock (copyCurrentPad).
     void notify (Callback callback);
+
+    // Every notification goes through here: at once (or queued from another thread), or always
+    // queued while a state read before is put in place (under modelLock and the caller's callback
+    // lock), so that no listener runs while an audio block waits.
+    template <typename Call>
+    void deliver (Call&& call)
+    {
+        if (queueNotifications)
+            listeners.post (std::forward<Call> (call));
+        else
+            listeners.call (std::forward<Call> (call));
+    }
+
+    bool queueNotifications = false; // under modelLock
     void notifyPadChanged (int padIndex);
     void notifyCurrentPadChanged();
     void notifyScaleIndexChanged();

@@ -562,8 +562,10 @@ void KrChordsModel::applyStoredState (KrStoredChordsState& state, bool fromHost)
     // Callers hold the processor's callback lock, so no block sees the chord set half replaced;
     // the model lock keeps every other user of the model (edits, undo snapshots, exports) out.
     // Only values read before are put in place here: lists by a swap, so the replaced ones are
-    // freed with the state, after the locks.
+    // freed with the state, after the locks. The listeners hear of it once the locks are
+    // released, from the message thread's queue.
     const juce::ScopedLock sl (modelLock);
+    const juce::ScopedValueSetter<bool> queued (queueNotifications, true);
 
     if (state.keepOnPresetSwitchList.has_value())
         keepOnPresetSwitchList.swapWith (*state.keepOnPresetSwitchList);

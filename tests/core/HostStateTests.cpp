@@ -207,6 +207,54 @@ TEST (HostState, WhileABlockHoldsTheCallbackLockOnlyTheChordSetWaitsForIt)
     EXPECT_EQ (to.getChordsModel().scale.getScaleIndex(), 9);
 }
 
+// The editor's listeners hear of a host state's chord set after the callback lock is released:
+// none of their work makes a block wait.
+TEST (HostState, TheChordsModelsListenersRunAfterTheCallbackLockIsReleased)
+{
+    KrProcessor source;
+    source.getManager().getChordsModel().setScaleIndex (9);
+    source.getManager().getChordsModel().setSingleChordModeActive (false, false);
+    const auto block = stateOf (source);
+
+    struct LockWatcher : KrChordsModel::Listener
+    {
+        explicit LockWatcher (const juce::CriticalSection& lockToWatch) : lock (lockToWatch) {}
+
+        void check()
+        {
+            bool free = false;
+            std::thread other ([&] {
+                free = lock.tryEnter();
+
+                if (free)
+                    lock.exit();
+            });
+            other.join();
+            ++calls;
+            heldDuringACall = heldDuringACall || ! free;
+        }
+
+        void scaleIndexChanged (int) override { check(); }
+        void singleChordModeActiveChanged() override { check(); }
+        void allPadsChanged() override { check(); }
+        void selectedPadsChanged() override { check(); }
+
+        const juce::CriticalSection& lock;
+        int calls = 0;
+        bool heldDuringACall = false;
+    };
+
+    KrProcessor target;
+    LockWatcher watcher (target.getCallbackLock());
+    auto& model = target.getManager().getChordsModel();
+    model.addListener (&watcher);
+    target.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return watcher.calls >= 3; }));
+    model.removeListener (&watcher);
+    EXPECT_FALSE (watcher.heldDuringACall);
+    EXPECT_EQ (model.scale.getScaleIndex(), 9);
+}
+
 // The whole chunk of an instance with every stored chord field changed, against the bytes this
 // program has always written (machine-dependent folders replaced by "$HOME"). A change to the
 // stored form shows here first; update the file only for a deliberate change of the format.
