@@ -311,13 +311,7 @@ TEST_F (History, ASnapshotNeverSeesHalfOfAPresetLoad)
 
     // With the callback lock held by another thread, as a block holds it, an edit's snapshot is
     // still taken.
-    juce::WaitableEvent held, release;
-    std::thread block ([&] {
-        const juce::ScopedLock sl (processor.getCallbackLock());
-        held.signal();
-        release.wait (10000);
-    });
-    ASSERT_TRUE (held.wait (5000));
+    testing_support::LockHeldElsewhere block (processor.getCallbackLock());
     juce::WaitableEvent taken;
     std::thread edit ([&] {
         history.beginAction();
@@ -325,7 +319,6 @@ TEST_F (History, ASnapshotNeverSeesHalfOfAPresetLoad)
         taken.signal();
     });
     EXPECT_TRUE (taken.wait (10000)) << "the snapshot waited for the callback lock";
-    release.signal();
+    block.release();
     edit.join();
-    block.join();
 }

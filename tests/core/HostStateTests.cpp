@@ -183,14 +183,7 @@ TEST (HostState, WhileABlockHoldsTheCallbackLockOnlyTheChordSetWaitsForIt)
 
     KrProcessor target;
     auto& to = target.getManager();
-    juce::WaitableEvent held, release;
-    std::thread audio ([&] {
-        const juce::ScopedLock sl (target.getCallbackLock());
-        held.signal();
-        release.wait (20000);
-    });
-    ASSERT_TRUE (held.wait (5000));
-
+    testing_support::LockHeldElsewhere audio (target.getCallbackLock());
     std::thread host ([&] { target.setStateInformation (block.getData(), (int) block.getSize()); });
     const auto restoredWithoutTheLock = testing_support::pumpUntil ([&] {
         return ! to.showToolTips && to.getLibraryManager().getCurrentPresetName() == "Somewhere"
@@ -198,9 +191,8 @@ TEST (HostState, WhileABlockHoldsTheCallbackLockOnlyTheChordSetWaitsForIt)
     });
     const auto chordSetBeforeTheBlockEnded = to.getChordsModel().scale.getScaleIndex();
 
-    release.signal();
+    audio.release();
     host.join();
-    audio.join();
 
     EXPECT_TRUE (restoredWithoutTheLock) << "the settings, the look and the library's state waited for the block";
     EXPECT_EQ (chordSetBeforeTheBlockEnded, 0) << "the chord set changed while a block ran";

@@ -658,14 +658,7 @@ TEST_F (LibraryFixture, ALoadReadsItsFileAndItsContentBeforeTakingTheCallbackLoc
     ASSERT_GE (watch, 0);
     ASSERT_GE (::inotify_add_watch (watch, (folder / "Piped.krvl").getFullPathName().toRawUTF8(), IN_CLOSE_NOWRITE), 0);
 
-    juce::WaitableEvent locked, release;
-    std::thread block ([&] {
-        const juce::ScopedLock sl (owner.getCallbackLock());
-        locked.signal();
-        release.wait (10000);
-    });
-    ASSERT_TRUE (locked.wait (5000));
-
+    testing_support::LockHeldElsewhere block (owner.getCallbackLock());
     library.loadPresetWithName ("Piped");
     const auto read = testing_support::pumpUntil ([&] {
         alignas (inotify_event) char events[sizeof (inotify_event) + NAME_MAX + 1];
@@ -673,8 +666,7 @@ TEST_F (LibraryFixture, ALoadReadsItsFileAndItsContentBeforeTakingTheCallbackLoc
     });
 
     const auto contentRead = testing_support::pumpUntil ([this] { return owner.presetsRead == 1; });
-    release.signal();
-    block.join();
+    block.release();
     ::close (watch);
     ASSERT_TRUE (read) << "the job waited for the block before reading its file";
     EXPECT_TRUE (contentRead) << "the job waited for the block before reading the preset's content";
