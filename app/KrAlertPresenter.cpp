@@ -59,6 +59,8 @@ std::optional<KrAlertPresenter::Content> KrAlertPresenter::contentFor (int kind,
             return Content { "ERROR", "Failed to load the look file:" + twoLineBreaks + subject, ok };
         case loadSoundFailed:
             return Content { "ERROR", "Failed to load the sound file:" + twoLineBreaks + subject, ok };
+        case loadPresetFailed:
+            return Content { "ERROR", "Failed to load preset with name:" + twoLineBreaks + subject, ok };
         default:
             return std::nullopt;
     }

@@ -7,6 +7,7 @@
 #include "engine/chords/KrMidiRepeater.h"
 #include "engine/tables/ApplicationFolders.h"
 #include "engine/tables/IdentifierStrings.h"
+#include "engine/tables/KrCallbackLockHold.h"
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
 #include "library/KrLookManager.h"
@@ -25,12 +26,6 @@ KrManager::KrManager (KrProcessor& owner, KrPlayhead* playheadToUse)
       playhead (playheadToUse)
 {
     lastPresetsFolder = defaultPresetsFolder.getFullPathName();
-
-    // Under the processor's callback lock, before any block can run.
-    {
-        const juce::ScopedLock sl (processor.getCallbackLock());
-        actionManager.reset();
-    }
 
     lookManager = std::make_unique<KrLookManager> (*this);
     libraryManager = std::make_unique<KrLibraryManager> (*this);
@@ -72,7 +67,14 @@ void KrManager::readDefaults()
     libraryManager->setLibraryPath (juce::File::isAbsolutePath (storedPath) ? juce::File (storedPath)
                                                                             : defaultPresetsFolder);
     libraryManager->finishFactoryInstall();
-    libraryManager->rescanPresets();
+    listLibrary();
+}
+
+void KrManager::listLibrary()
+{
+    // On the pool: a large library never holds up a new instance (a host's plug-in scan makes
+    // one and throws it away). What needs the list waits for it.
+    messageThreadCalls.callOnMessageThread ([] (KrManager& m) { m.libraryManager->rescanPresetsInBackground(); });
 }
 
 void KrManager::startWithoutDefaults()
@@ -85,13 +87,11 @@ void KrManager::startWithoutDefaults()
     const auto recorded = saveDefaults();
 
     if ((recorded && ! libraryManager->isFactoryInstallUnfinished()) || ! KrLibraryManager::getFactoryPresetsFolder().isDirectory())
-    {
-        libraryManager->initPresetsDefault();
-        return;
-    }
+        libraryManager->installPresetsDefault();
+    else
+        libraryManager->finishFactoryInstall();
 
-    libraryManager->finishFactoryInstall();
-    libraryManager->rescanPresets();
+    listLibrary();
 }
 
 bool KrManager::saveDefaults()
@@ -169,12 +169,22 @@ void KrManager::stopBackgroundJobs()
         libraryManager->stopLoadJobs();
 }
 
-void KrManager::loadPresetState (const juce::XmlElement& root)
+std::function<void()> KrManager::readPresetState (const juce::XmlElement& root)
 {
-    chordsModel->loadStateFromXml (&root, true);
+    auto chords = std::make_shared<KrStoredChordsState> (chordsModel->readStoredState (&root, true));
 
-    if (isStandalone())
-        midiManager.loadFromXml (&root, true);
+    // The MIDI settings of a preset are attributes of its root: a copy of those alone goes along.
+    auto midiSettings = std::make_shared<juce::XmlElement> (root.getTagName());
+
+    for (int i = 0; i < root.getNumAttributes(); ++i)
+        midiSettings->setAttribute (root.getAttributeName (i), root.getAttributeValue (i));
+
+    return [this, chords, midiSettings] {
+        chordsModel->applyStoredState (*chords, false);
+
+        if (isStandalone())
+            midiManager.loadFromXml (midiSettings.get(), true);
+    };
 }
 
 bool KrManager::isStandalone()
@@ -284,7 +294,8 @@ void KrManager::loadState (const juce::XmlElement* root, bool fromPreset)
     if (root == nullptr)
         return;
 
-    const juce::ScopedLock sl (processor.getCallbackLock());
+    // A state the host restores is its own: the switches push nothing back to it.
+    auto chords = chordsModel->readStoredState (root, fromPreset);
 
     if (! fromPreset)
     {
@@ -296,13 +307,15 @@ void KrManager::loadState (const juce::XmlElement* root, bool fromPreset)
         libraryManager->loadStateFromXml (root, fromPreset);
     }
 
-    // A state the host restores is its own: the switches push nothing back to it.
-    chordsModel->loadStateFromXml (root, fromPreset, ! fromPreset);
     midiMappingsManager->loadFromXml (root, fromPreset);
     lookManager->loadStateFromXml (root, fromPreset);
 
     if (isStandalone())
         midiManager.loadFromXml (root, fromPreset);
+
+    // Last, so nothing else waits for a block to end: no block sees the chord set half replaced.
+    const KrCallbackLockHold sl (processor.getCallbackLock());
+    chordsModel->applyStoredState (chords, ! fromPreset);
 }
 
 //==============================================================================================

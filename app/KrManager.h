@@ -105,9 +105,11 @@ public:
     juce::String lastPresetsFolder;
 
     // The instance's state element: settings, models and mappings; presets carry only the
-    // chord content. Model writers and readers take their own locks; loadState runs under the
-    // processor's callback lock. Loading a state that is not a preset is the host restoring its
-    // own: nothing of it is pushed back to the host's parameters.
+    // chord content. Model writers and readers take their own locks; loadState reads the chord
+    // set before it takes the processor's callback lock, and holds that lock only to put the
+    // chord set in place (the look, the library's and the sampler's state never need it).
+    // Loading a state that is not a preset is the host restoring its own: nothing of it is
+    // pushed back to the host's parameters.
     void saveState (juce::XmlElement* root, bool asPreset) override;
     void loadState (const juce::XmlElement* root, bool fromPreset);
 
@@ -124,10 +126,12 @@ public:
     void checkIfNewVersionAvailable();
     VersionChecker& getVersionChecker() noexcept { return updateChecker; }
 
-    // Applies a preset's content: the chords model as a preset switch and, in the standalone
-    // program, the MIDI input channel. Called by the preset library's load job on a pool
-    // thread, under the processor's callback lock, with a root already checked to be a preset.
-    void loadPresetState (const juce::XmlElement& root) override;
+    // A preset's content: the chords model as a preset switch and, in the standalone program,
+    // the MIDI input channel. The preset library's load job reads it on a pool thread and makes
+    // the returned call under the processor's callback lock; loadPresetState does both at once
+    // (its caller holds the lock).
+    std::function<void()> readPresetState (const juce::XmlElement& root) override;
+    void loadPresetState (const juce::XmlElement& root) { readPresetState (root)(); }
 
     // Ends this instance's pool jobs: queued ones are removed, a running one is waited for.
     // The processor calls it before anything of the instance goes; never under its lock.
@@ -177,6 +181,7 @@ private:
 
     void readDefaults();
     void startWithoutDefaults();
+    void listLibrary();
     void reportSettingsWriteFailure (const juce::String& reason);
 
     JUCE_DECLARE_NON_COPYABLE (KrManager)

@@ -1,6 +1,7 @@
 #include "app/KrMidiManager.h"
 #include "app/KrManager.h"
 #include "app/KrProcessor.h"
+#include "engine/tables/KrCallbackLockHold.h"
 
 namespace
 {
@@ -93,7 +94,7 @@ void KrMidiManager::setOutputConnectionDevice (int deviceNumber)
         return;
 
     // Held to the end, listener calls included: no block runs while the output changes.
-    const juce::ScopedLock callbackLock (getCallbackLock());
+    const KrCallbackLockHold callbackLock (getCallbackLock());
 
     if (deviceNumber < 1 || deviceNumber > midiOutputs.size())
     {
@@ -152,7 +153,7 @@ void KrMidiManager::replaceOutput (std::unique_ptr<Output> newOutput, const juce
 
 void KrMidiManager::setOutputConnectionChannel (int channel)
 {
-    const juce::ScopedLock callbackLock (getCallbackLock());
+    const KrCallbackLockHold callbackLock (getCallbackLock());
     outputConnectionChannel = isValidOutputChannel (channel) ? channel : defaultOutputChannel;
 
     // Reads the value at delivery: a posted call reports the channel stored by then.

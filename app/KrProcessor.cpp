@@ -5,6 +5,7 @@
 #include "engine/chords/KrMidiRecorder.h"
 #include "engine/chords/KrMidiRepeater.h"
 #include "engine/tables/IdentifierStrings.h"
+#include "engine/tables/KrCallbackLockHold.h"
 #include "engine/tables/KrIconCache.h"
 #include "engine/tables/KrXmlFiles.h"
 #include "sampler/KrSampler.h"
@@ -71,6 +72,7 @@ bool KrProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
 {
+    const KrCallbackLockHold::InsideBlock insideBlock;
     juce::ScopedNoDenormals noDenormals;
     audio.clear();
 
@@ -128,6 +130,7 @@ void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffe
 
 void KrProcessor::processBlockBypassed (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
 {
+    const KrCallbackLockHold::InsideBlock insideBlock;
     // The note-offs that open the first bypassed block are captured at the host's position.
     updateTransport (audio.getNumSamples());
     passThroughBypassed (midi);

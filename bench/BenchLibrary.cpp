@@ -11,13 +11,28 @@ using tables::lookupEmbeddedResource;
 namespace
 {
 const char* const authors[] { "Quillon", "Orvane", "Mira Lund", "tess", "R. Okafor" };
-}
 
-BenchLibrary::BenchLibrary()
+// A library of each kind and count, built on first use and kept for the process.
+template <typename Library>
+Library& builtOnce (int count)
+{
+    static std::map<int, std::unique_ptr<Library>> libraries;
+    auto& library = libraries[count];
+
+    if (library == nullptr)
+        library = std::make_unique<Library> (count);
+
+    return *library;
+}
+} // namespace
+
+BenchLibrary::BenchLibrary (int count)
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getChildFile (count == numPresets ? juce::String ("velamor-bench-library") : "velamor-bench-library-" + juce::String (count)))
 {
     folder.deleteRecursively();
 
-    for (int i = 0; i < numPresets; ++i)
+    for (int i = 0; i < count; ++i)
     {
         const auto& row = factoryPresetFiles[(size_t) i % factoryPresetFiles.size()];
         int size = 0;
@@ -41,10 +56,9 @@ BenchLibrary::~BenchLibrary()
     folder.deleteRecursively();
 }
 
-BenchLibrary& benchLibrary()
+BenchLibrary& benchLibrary (int count)
 {
-    static BenchLibrary instance;
-    return instance;
+    return builtOnce<BenchLibrary> (count);
 }
 
 namespace
@@ -180,13 +194,7 @@ BenchLargeFiles::~BenchLargeFiles()
 
 BenchLargeLibrary& benchLargeLibrary (int count)
 {
-    static std::map<int, std::unique_ptr<BenchLargeLibrary>> libraries;
-    auto& library = libraries[count];
-
-    if (library == nullptr)
-        library = std::make_unique<BenchLargeLibrary> (count);
-
-    return *library;
+    return builtOnce<BenchLargeLibrary> (count);
 }
 
 BenchLargeFiles& benchLargeFiles()

@@ -2,21 +2,22 @@
 
 #include <JuceHeader.h>
 
-// 1000 presets: copies of the factory presets, each with a name of its own, under five authors,
-// one subfolder per author. Built once per process in the temporary folder, on first use.
+// 1000 presets (or the count given): copies of the factory presets, each with a name of its
+// own, under five authors, one subfolder per author; the first 58 are the factory presets in
+// their table's order. Built once per process and count in the temporary folder, on first use.
 class BenchLibrary
 {
 public:
     static constexpr int numPresets = 1000;
 
-    BenchLibrary();
+    explicit BenchLibrary (int count = numPresets);
     ~BenchLibrary();
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velamor-bench-library");
+    juce::File folder;
     juce::StringArray names;
 };
 
-BenchLibrary& benchLibrary();
+BenchLibrary& benchLibrary (int count = BenchLibrary::numPresets);
 
 // The 1000 presets (a link to the folder above) beside hostile files: 5 MB names, authors and
 // descriptions (unbroken and of ordinary words), a name of a million references ("&amp;") and a

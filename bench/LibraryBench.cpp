@@ -12,6 +12,8 @@
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <future>
+#include <optional>
+#include <thread>
 
 using tables::factoryPresetFiles;
 using tables::factoryPresetName;
@@ -258,10 +260,136 @@ void fileOperationInLargeLibrary (benchmark::State& state, bool star)
 
 void loadInLargeLibrary (benchmark::State& state) { fileOperationInLargeLibrary (state, false); }
 void starInLargeLibrary (benchmark::State& state) { fileOperationInLargeLibrary (state, true); }
+
+// Whether the library's rescan on the pool is still running (asked on the message thread).
+bool backgroundScanPending (KrLibraryManager& library)
+{
+    bool pending = false;
+    millisecondsOnMessageThread ([&] { pending = library.isBackgroundScanPending(); });
+    return pending;
+}
+
+// A load while the browser's rescan of a library of N factory-sized presets runs on the pool
+// (the browser starts one as it opens): from the request, made on the message thread as a
+// double-click in the list makes it once the rescan reads the files, to the chords model
+// holding the preset. It alternates between two presets whose scales differ, as loadPreset
+// does; the next load waits for the rescan's end and starts a fresh one. `scan_ms`: how long
+// the rescan took from its own start, for comparison.
+void loadDuringRescan (benchmark::State& state)
+{
+    auto& presets = benchLibrary ((int) state.range (0));
+    const BenchMessageThread messages;
+    KrProcessor processor;
+    auto& library = processor.getManager().getLibraryManager();
+    auto& pool = processor.getManager().getThreadPool();
+    millisecondsOnMessageThread ([&] {
+        library.setLibraryPath (presets.folder);
+        library.rescanPresets();
+    });
+
+    const std::pair<int, int> rowsAndScales[] { { factoryRowOf ("Blues Roots"), 17 }, { factoryRowOf ("Komorebi Flow"), 49 } };
+    int next = 0;
+    double scanMs = 0;
+
+    for (auto _ : state)
+    {
+        const auto [row, scale] = rowsAndScales[next++ % 2];
+        const auto name = presets.names[row];
+        const auto scanStart = juce::Time::getMillisecondCounterHiRes();
+        millisecondsOnMessageThread ([&] { library.rescanPresetsInBackground(); });
+
+        // The request comes once the scan reads the files (its helpers are queued beside it).
+        while (pool.getNumJobs() < 2 && backgroundScanPending (library))
+            std::this_thread::yield();
+
+        double start = 0;
+        millisecondsOnMessageThread ([&] {
+            start = juce::Time::getMillisecondCounterHiRes();
+            library.loadPresetWithName (name);
+        });
+
+        while (! modelHoldsScale (processor, scale))
+            std::this_thread::yield();
+
+        state.SetIterationTime (millisecondsSince (start) / 1000.0);
+
+        while (backgroundScanPending (library))
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+
+        scanMs += millisecondsSince (scanStart);
+    }
+
+    state.counters["scan_ms"] = benchmark::Counter (scanMs, benchmark::Counter::kAvgIterations);
+
+    // Let the last completion arrive before the instance goes.
+    while (library.getCurrentPresetName() != presets.names[rowsAndScales[(next - 1) % 2].first])
+        std::this_thread::yield();
+}
+
+// A new instance, as a host adds the plug-in (or makes one to scan it), over a library of N
+// small presets (as startToListed) named by the defaults file: from the constructor, on this
+// thread as the host's message thread, to a processed block (on a thread of its own, under the
+// callback lock as a plug-in wrapper runs it) and the editor made and painted once as
+// openEditor does. `block_ms`: from the constructor to the block's end; `listed`: the presets
+// the library lists by then. Needs an X display.
+void instanceReady (benchmark::State& state)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+    {
+        state.SkipWithError ("needs an X display: run the benchmarks under xvfb-run");
+        return;
+    }
+
+    const auto& presets = benchLargeLibrary ((int) state.range (0));
+    const BenchDefaultsFile defaults (presets.folder);
+    std::optional<juce::ScopedJuceInitialiser_GUI> juce;
+
+    {
+        // An application while the X connection is made (JUCE's forgiving X error handlers),
+        // then a host's plug-in.
+        const BenchAsApplication application;
+        juce.emplace();
+        juce::Desktop::getInstance().getDisplays();
+    }
+
+    for (auto _ : state)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        auto processor = std::make_unique<KrProcessor>();
+        processor->prepareToPlay (44100.0, 64);
+
+        std::thread ([&processor] {
+            juce::AudioBuffer<float> audio (2, 64);
+            juce::MidiBuffer midi;
+            const juce::ScopedLock wrapper (processor->getCallbackLock());
+            processor->processBlock (audio, midi);
+        }).join();
+
+        state.counters["block_ms"] = millisecondsSince (start);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
+
+        {
+            juce::Graphics g (image);
+            editor->paintEntireComponent (g, false);
+        }
+
+        state.SetIterationTime (millisecondsSince (start) / 1000.0);
+        state.counters["listed"] = (double) processor->getManager().getLibraryManager().getAllPresets().size();
+
+        processor->editorBeingDeleted (editor.get());
+        editor.reset();
+        dispatchPendingMessages();
+        processor.reset();
+        dispatchPendingMessages();
+    }
+}
 } // namespace
 
 BENCHMARK (loadInLargeLibrary)->Arg (10000)->Arg (100000)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (starInLargeLibrary)->Arg (10000)->Arg (100000)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (loadDuringRescan)->Arg (10000)->Iterations (1)->Repetitions (3)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (instanceReady)->Arg (100000)->Iterations (1)->Repetitions (3)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (startToListed)->Arg (10000)->Arg (100000)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (scanLibrary)->Unit (benchmark::kMillisecond);
 BENCHMARK (readPresetDocument)->Unit (benchmark::kMicrosecond);

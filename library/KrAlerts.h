@@ -29,7 +29,8 @@ public:
         saveSettingsFailed = 18,
         renamePresetFailed = 19,
         loadLookFailed = 20,
-        loadSoundFailed = 21
+        loadSoundFailed = 21,
+        loadPresetFailed = 22
     };
 
     // The subject of an alert about a file operation that failed: where (a folder or a file),

@@ -97,6 +97,13 @@ void KrLibraryManager::updatePresetList()
     ++scanGeneration;
     auto scan = KrPresetScan::of (getLibraryPath(), currentFilter(), {}, &owner.getThreadPool());
     takeScan (scan);
+    runRequestWaitingForListing();
+}
+
+void KrLibraryManager::runRequestWaitingForListing()
+{
+    if (auto request = std::exchange (requestWaitingForListing, nullptr))
+        request();
 }
 
 void KrLibraryManager::takeScan (KrPresetScan& scan)
@@ -107,7 +114,10 @@ void KrLibraryManager::takeScan (KrPresetScan& scan)
     {
         const std::lock_guard<std::mutex> indexLock (fileIndexLock);
         fileIndex = scan.fileIndex;
+        listedFiles = scan.fileIndex;
     }
+
+    firstListingTaken = true;
 
     allPresets.swap (scan.presets);
     presetIndex.swap (scan.presetIndex);

@@ -97,6 +97,9 @@ public:
 
     // Rebuilds the lists from the library folder and tells the listeners.
     void rescanPresets();
+    // Whether the lists are still waiting for their first listing of the folder (a new
+    // instance lists its library on the pool).
+    bool isWaitingForFirstListing() const noexcept { return ! firstListingTaken; }
     // The same scan on the shared pool (message thread): the lists stay as they are until it
     // has read the folder, then the message thread takes its result and tells the listeners as
     // rescanPresets does. A newer scan, in the background or not, replaces one still running.
@@ -105,8 +108,10 @@ public:
     // Back to the default folder with fresh factory presets: an existing "Factory" subfolder
     // goes to the trash first. Does not write the defaults file. Presets that cannot be written
     // give one alert naming the folder and the reason, and are written at a later start
-    // (finishFactoryInstall).
+    // (finishFactoryInstall). initPresetsDefault then rescans; installPresetsDefault leaves the
+    // listing to the caller.
     void initPresetsDefault();
+    void installPresetsDefault();
     // Whether the last install into the default Factory folder was cut short.
     bool isFactoryInstallUnfinished() const;
     // Writes the factory presets an unfinished install left out; never replaces, removes or
@@ -204,14 +209,18 @@ public:
 
     // Loading -------------------------------------------------------------------------------
     // The entry after / before the current one in the displayed list (wrapping), or a random
-    // one. From another thread (MIDI learn on the audio thread) the request is passed to the
-    // message thread.
+    // one; a row that cannot be loaded is passed over for the next one in the same direction
+    // (after a random row, the rows after it), and when none can be, one alert says why. From
+    // another thread (MIDI learn on the audio thread) the request is passed to the message
+    // thread. Before the first listing has arrived the request waits for it.
     void loadNextPreset();
     void loadPreviousPreset();
     void loadRandomPreset();
-    // Queues a load of the named preset on the shared pool and returns. A newer request
-    // replaces an older one of this instance that has not been applied yet; other instances'
-    // loads are never touched.
+    // Queues a load of the named preset on the shared pool and returns; it starts at once,
+    // whatever else the pool is doing. A newer request replaces an older one of this instance
+    // that has not been applied yet; other instances' loads are never touched. A preset that
+    // cannot be loaded gives an alert naming its file and the reason; a row whose file has gone
+    // leaves the lists.
     void loadPresetWithName (const juce::String& name);
     // Removes this instance's queued loads and waits for a running one; later requests are
     // ignored. Called before the instance's models go; never under the processor's lock.
@@ -260,7 +269,25 @@ private:
     void importFinished (KrImportFilesJob& job);
     void replaceClashingPresets (const juce::Array<KrImportFilesJob::Clash>& clashes);
 
+    // Why a preset could not be loaded: its file (none when no file of its name was found) and
+    // the reason; gone when the file the last listing found for it is no longer there.
+    struct LoadFailure
+    {
+        juce::String name;
+        juce::File file;
+        juce::String reason;
+        bool gone = false;
+    };
+
     void loadAtOffset (int offset);
+    // Loads the first of the names that can be loaded, in their order.
+    void loadFirstLoadable (std::vector<juce::String> names);
+    // Runs the request now when the lists have had their first listing, else once they have.
+    void whenListed (std::function<void()> request);
+    void runRequestWaitingForListing();
+    LoadFailure lookUpFailure (const juce::String& name) const;
+    void loadFailed (const std::vector<LoadFailure>& failures);
+    void dropGonePresets (const std::vector<LoadFailure>& failures);
     void applyLoadedPreset (const juce::String& name);
     bool isLatestLoad (juce::uint32 generation) const noexcept { return loadGeneration.load() == generation; }
     void notifyCurrentPresetChanged();
@@ -277,7 +304,14 @@ private:
     // it under fileIndexLock, which guards nothing else and is never held while anything else is
     // called.
     mutable std::shared_ptr<KrPresetFileIndex> fileIndex;
+    // The files as the listing behind the lists found them (lookups may list again into
+    // fileIndex); under fileIndexLock.
+    std::shared_ptr<KrPresetFileIndex> listedFiles;
     mutable std::mutex fileIndexLock;
+    // Whether a listing has reached the lists yet; requests that need them wait meanwhile
+    // (message thread).
+    std::atomic<bool> firstListingTaken { false };
+    std::function<void()> requestWaitingForListing;
     KrSortPresetsByTypes sortPresetsByType = sortByAuthorThenName;
     juce::String currentPresetName;
     juce::String searchFilterText;

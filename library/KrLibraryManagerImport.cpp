@@ -150,6 +150,12 @@ void KrLibraryManager::replaceClashingPresets (const juce::Array<KrImportFilesJo
 //==============================================================================================
 void KrLibraryManager::initPresetsDefault()
 {
+    installPresetsDefault();
+    updatePresetList();
+}
+
+void KrLibraryManager::installPresetsDefault()
+{
     const auto presetsFolder = owner.getDefaultPresetsFolder();
     const auto factoryFolder = factoryFolderIn (presetsFolder);
 
@@ -163,7 +169,6 @@ void KrLibraryManager::initPresetsDefault()
         installIntoNewFactoryFolder (factoryFolder);
 
     listeners.call ([] (Listener& l) { l.libraryPathChanged(); });
-    updatePresetList();
 }
 
 bool KrLibraryManager::isFactoryInstallUnfinished() const

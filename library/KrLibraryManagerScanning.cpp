@@ -71,6 +71,7 @@ void KrLibraryManager::takeBackgroundScan (std::shared_ptr<KrPresetScan> scan, j
     // The lists it replaced are freed on the pool: a large library's take tens of milliseconds.
     owner.getThreadPool().addJob ([replaced = std::move (scan)] {});
     listeners.call ([] (Listener& l) { l.presetListChanged(); });
+    runRequestWaitingForListing();
 }
 
 void KrLibraryManager::presetFileChanged (const juce::File& file, const std::optional<juce::String>& replacedName)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include <functional>
 
 class KrAlerts;
 class KrThreadPool;
@@ -13,13 +14,15 @@ class KrLibraryOwner
 public:
     virtual ~KrLibraryOwner() = default;
 
-    // The processor's callback lock: a preset load applies its file under it, so no audio block
-    // sees a half-loaded chord set.
+    // The processor's callback lock: a preset load puts its content in place under it, so no
+    // audio block sees a half-loaded chord set.
     virtual const juce::CriticalSection& getCallbackLock() const noexcept = 0;
 
-    // Applies a preset's content. Called by a load job on a pool thread, under the callback
-    // lock, with a root already checked to be a preset.
-    virtual void loadPresetState (const juce::XmlElement& root) = 0;
+    // Reads a preset's content into the instance's new values and returns the call that puts
+    // them in place. A load job reads on a pool thread without the callback lock, with a root
+    // already checked to be a preset, and makes the returned call under it: the call only copies
+    // and swaps values read before, in microseconds.
+    virtual std::function<void()> readPresetState (const juce::XmlElement& root) = 0;
 
     // Writes the instance's state element into root; as a preset, only the chord content.
     virtual void saveState (juce::XmlElement* root, bool asPreset) = 0;

@@ -33,13 +33,18 @@ struct FunctionJob : juce::ThreadPoolJob
 KrThreadPool::KrThreadPool()
 {
     const auto count = defaultThreadCount();
-    workers.reserve ((size_t) count);
 
-    // A process that can start no more threads gets a smaller pool rather than an exception.
+    workers.reserve ((size_t) count + 1);
+
+    // A process that can start no more threads gets a smaller pool rather than an exception;
+    // without a thread of their own, urgent jobs still go first on the others.
     try
     {
         for (int i = 0; i < count; ++i)
-            workers.emplace_back ([this] { runJobs(); });
+            workers.emplace_back ([this] { runJobs (false); });
+
+        workers.emplace_back ([this] { runJobs (true); });
+        urgentWorkerStarted = true;
     }
     catch (const std::system_error&)
     {
@@ -57,6 +62,7 @@ KrThreadPool::~KrThreadPool()
     }
 
     jobAdded.notify_all();
+    urgentJobAdded.notify_all();
 
     for (auto& worker : workers)
     {
@@ -106,6 +112,16 @@ bool KrThreadPool::JobSelectorByName::isJobSuitable (juce::ThreadPoolJob* job)
 //==============================================================================================
 void KrThreadPool::addJob (juce::ThreadPoolJob* job, bool deleteJobWhenFinished)
 {
+    queue (job, deleteJobWhenFinished, false);
+}
+
+void KrThreadPool::addUrgentJob (juce::ThreadPoolJob* job, bool deleteJobWhenFinished)
+{
+    queue (job, deleteJobWhenFinished, true);
+}
+
+void KrThreadPool::queue (juce::ThreadPoolJob* job, bool deleteJobWhenFinished, bool urgent)
+{
     jassert (job != nullptr && ! job->shouldExit());
 
     if (job == nullptr)
@@ -113,8 +129,12 @@ void KrThreadPool::addJob (juce::ThreadPoolJob* job, bool deleteJobWhenFinished)
 
     {
         const std::lock_guard<std::mutex> lock (mutex);
-        jobs.push_back ({ job, deleteJobWhenFinished, false, nextSerial++ });
+        jobs.push_back ({ job, deleteJobWhenFinished, false, nextSerial++, urgent });
     }
+
+    // The urgent thread takes it, or whichever other thread is free first.
+    if (urgent)
+        urgentJobAdded.notify_one();
 
     jobAdded.notify_one();
 }
@@ -193,20 +213,31 @@ juce::StringArray KrThreadPool::getNamesOfAllJobs (bool onlyRunningJobs) const
 }
 
 //==============================================================================================
-// One worker: runs the first job nobody runs yet, until the pool ends. A job told to stop while
-// it waited in the queue is dropped unrun.
-void KrThreadPool::runJobs()
+// The first urgent job nobody runs yet, else (unless onlyUrgent) the first other one.
+std::vector<KrThreadPool::QueuedJob>::iterator KrThreadPool::nextToRun (bool onlyUrgent)
+{
+    const auto urgent = std::find_if (jobs.begin(), jobs.end(), [] (const QueuedJob& q) { return q.urgent && ! q.running; });
+
+    if (urgent != jobs.end() || onlyUrgent)
+        return urgent;
+
+    return std::find_if (jobs.begin(), jobs.end(), [] (const QueuedJob& q) { return ! q.running; });
+}
+
+// One worker: runs the next job nobody runs yet, until the pool ends; the urgent worker runs
+// only urgent jobs. A job told to stop while it waited in the queue is dropped unrun.
+void KrThreadPool::runJobs (bool onlyUrgent)
 {
     juce::Thread::setCurrentThreadName ("Pool");
     std::unique_lock<std::mutex> lock (mutex);
 
     while (! ending)
     {
-        const auto next = std::find_if (jobs.begin(), jobs.end(), [] (const QueuedJob& q) { return ! q.running; });
+        const auto next = nextToRun (onlyUrgent);
 
         if (next == jobs.end())
         {
-            jobAdded.wait (lock);
+            (onlyUrgent ? urgentJobAdded : jobAdded).wait (lock);
             continue;
         }
 

@@ -59,6 +59,12 @@ public:
     void addJob (juce::ThreadPoolJob* job, bool deleteJobWhenFinished);
     void addJob (std::function<void()> jobToRun);
 
+    // Queues a job that a user waits for (a preset load) ahead of every other: it starts at once
+    // on a thread of the pool that runs nothing else, or on the first other thread that is free,
+    // however long the jobs before it (a scan of a large library) keep the others busy. Urgent
+    // jobs start in the order they came; otherwise as addJob.
+    void addUrgentJob (juce::ThreadPoolJob* job, bool deleteJobWhenFinished);
+
     // Removes the owner's queued jobs of that name at once. Running ones are left to finish (told
     // to stop first when interruptRunning is true), or waited for (with no time limit) when
     // waitForRunning is true; never call that while holding a lock the jobs take.
@@ -66,7 +72,8 @@ public:
 
     // Queued and running jobs.
     int getNumJobs() const;
-    int getNumThreads() const noexcept { return (int) workers.size(); }
+    // The threads that run every job; the thread kept for urgent jobs comes on top.
+    int getNumThreads() const noexcept { return (int) workers.size() - (urgentWorkerStarted ? 1 : 0); }
     juce::StringArray getNamesOfAllJobs (bool onlyRunningJobs) const;
 
     static int defaultThreadCount();
@@ -78,14 +85,18 @@ private:
         bool deleteWhenFinished;
         bool running;
         juce::uint64 serial; // tells a job apart from a later one at the same address
+        bool urgent;
     };
 
+    void queue (juce::ThreadPoolJob* job, bool deleteJobWhenFinished, bool urgent);
     void removeJobs (juce::ThreadPool::JobSelector* selector, bool waitForRunning, bool interruptRunning);
-    void runJobs();
+    void runJobs (bool onlyUrgent);
+    std::vector<QueuedJob>::iterator nextToRun (bool onlyUrgent);
     std::vector<QueuedJob>::iterator findSerial (juce::uint64 serial);
 
     mutable std::mutex mutex;
-    std::condition_variable jobAdded, jobStopped;
+    std::condition_variable jobAdded, urgentJobAdded, jobStopped;
+    bool urgentWorkerStarted = false;
     std::vector<QueuedJob> jobs; // in the order they run
     juce::uint64 nextSerial = 0;
     bool ending = false;

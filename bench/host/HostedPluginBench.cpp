@@ -3,60 +3,25 @@
 // the VST3 boundary both ways (the host's MIDI becomes VST3 events and back).
 #include "bench/BenchNoteStream.h"
 #include "bench/BenchScratchHome.h"
+#include "bench/host/BenchHostedPlugin.h"
 #include <JuceHeader.h>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 
 namespace
 {
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
 
-// The bundle of this build, or another one named by VELAMOR_BENCH_BUNDLE (a copy of an earlier
-// build, to compare the two in one run of the machine).
-juce::String bundlePath()
-{
-    const auto* other = std::getenv ("VELAMOR_BENCH_BUNDLE");
-    return other != nullptr && *other != 0 ? juce::String (other) : juce::String (VELAMOR_VST3_BUNDLE);
-}
-
-// One instance of the bundle on its default state, prepared as a host prepares it.
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::String& error)
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundlePath());
-
-    if (types.isEmpty())
-    {
-        error = "no plug-in found in " + bundlePath();
-        return {};
-    }
-
-    auto instance = format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
-
-    if (instance != nullptr)
-    {
-        instance->enableAllBuses();
-        instance->setPlayConfigDetails (2, 2, sampleRate, blockSize);
-        instance->prepareToPlay (sampleRate, blockSize);
-    }
-
-    return instance;
-}
-
 // hostedNoteStream/N: one 512-sample block at 44.1 kHz with N note events through the hosted
 // plug-in. CPU is the calling thread's, the host's audio thread here.
 void hostedNoteStream (benchmark::State& state)
 {
-    juce::String error;
-    const auto plugin = loadPlugin (error);
+    const auto hosted = hostBenchBundle (state, sampleRate, blockSize);
 
-    if (plugin == nullptr)
-    {
-        state.SkipWithError (error.toRawUTF8());
+    if (hosted == nullptr)
         return;
-    }
+
+    auto* plugin = &hosted->get();
 
     const auto eventsPerBlock = (int) state.range (0);
     juce::AudioBuffer<float> audio (2, blockSize);
@@ -81,7 +46,6 @@ void hostedNoteStream (benchmark::State& state)
 
     state.counters["events_out"] = (double) eventsOut / (double) state.iterations();
     state.counters["per_output_event"] = benchmark::Counter ((double) eventsOut, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    plugin->releaseResources();
 }
 } // namespace
 

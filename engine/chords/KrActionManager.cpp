@@ -1,6 +1,7 @@
 #include "engine/chords/KrActionManager.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrEngineOwner.h"
+#include "engine/tables/KrCallbackLockHold.h"
 
 namespace
 {
@@ -25,7 +26,7 @@ KrChordsModel& KrActionManager::getModel() const
 
 void KrActionManager::reset()
 {
-    const juce::ScopedLock callback (owner.getCallbackLock());
+    const juce::ScopedLock history (getModel().getLock());
 
     for (auto& snapshot : snapshots)
         snapshot.valid = false;
@@ -38,7 +39,9 @@ void KrActionManager::reset()
 //==============================================================================================
 void KrActionManager::beginAction()
 {
-    const juce::ScopedLock callback (owner.getCallbackLock());
+    // The snapshot is a copy under the model lock, which keeps every change of the model out
+    // meanwhile; no audio block of the host waits for it on the callback lock.
+    const juce::ScopedLock history (getModel().getLock());
 
     if (actionPending)
         return;
@@ -58,7 +61,7 @@ void KrActionManager::beginAction()
 
 void KrActionManager::commitAction()
 {
-    const juce::ScopedLock callback (owner.getCallbackLock());
+    const juce::ScopedLock history (getModel().getLock());
     commitPending();
 }
 
@@ -73,7 +76,9 @@ void KrActionManager::commitPending() noexcept
 
 void KrActionManager::undo()
 {
-    const juce::ScopedLock callback (owner.getCallbackLock());
+    // A restore replaces the whole chord set: no block sees it half done.
+    const KrCallbackLockHold callback (owner.getCallbackLock());
+    const juce::ScopedLock history (getModel().getLock());
     commitPending();
 
     const auto slot = wrap (position - undoneCount - 1);
@@ -90,7 +95,8 @@ void KrActionManager::undo()
 
 void KrActionManager::redo()
 {
-    const juce::ScopedLock callback (owner.getCallbackLock());
+    const KrCallbackLockHold callback (owner.getCallbackLock());
+    const juce::ScopedLock history (getModel().getLock());
     commitPending();
 
     if (undoneCount <= 0)
@@ -103,7 +109,6 @@ void KrActionManager::redo()
 //==============================================================================================
 void KrActionManager::captureState()
 {
-    const juce::ScopedLock callback (owner.getCallbackLock());
     auto& model = getModel();
     const juce::ScopedLock modelLock (model.getLock());
     auto& s = snapshots[(size_t) position];
@@ -144,7 +149,7 @@ void KrActionManager::restorePad (const PadSnapshot& from, int padIndex)
 
 void KrActionManager::restoreState (int slot)
 {
-    const juce::ScopedLock callback (owner.getCallbackLock());
+    const KrCallbackLockHold callback (owner.getCallbackLock());
     auto& model = getModel();
     const juce::ScopedLock modelLock (model.getLock());
     const auto& s = snapshots[(size_t) wrap (slot)];

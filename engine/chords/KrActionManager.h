@@ -11,13 +11,15 @@ class KrChordsModel;
 // scale and model-wide switches), of which at most 39 steps can be undone in a row.
 //
 // An edit is bracketed by beginAction (which snapshots the model) and commitAction; undo and
-// redo move the model between snapshots. Every operation takes the processor's callback lock
-// and then the model lock, so the history is never changed by two threads at once (undo and
-// redo also run on the audio thread, for a controller command inside a block) and a snapshot
-// never sees half of a preset load. Never call it while holding the model lock, and so never
-// from inside a KrChordsModel::Listener callback (those made at once run under a setter's
-// model lock): taking the
-// callback lock there inverts the audio thread's lock order and can deadlock.
+// redo move the model between snapshots. The history changes only under the model lock, so it
+// is never changed by two threads at once (undo and redo may run on the audio thread, inside a
+// block) and a snapshot never sees half of a preset load, which is put in place under that lock
+// too. Undo and redo take the processor's callback lock first, so no block sees the chord set
+// half restored; beginAction and commitAction take only the model lock, and a block never waits
+// on the callback lock for a snapshot. Never call undo or redo while holding the model lock, and
+// so never from inside a KrChordsModel::Listener callback (those made at once run under a
+// setter's model lock): taking the callback lock there inverts the audio thread's lock order and
+// can deadlock. Keep beginAction and commitAction out of those callbacks as well.
 //
 // Snapshots are fixed-size records allocated once, so taking, undoing and redoing allocate
 // nothing.

@@ -39,27 +39,27 @@ KrChordsModel::~KrChordsModel()
 // Notifications.
 void KrChordsModel::notify (Callback callback)
 {
-    listeners.call ([callback] (Listener& l) { (l.*callback)(); });
+    deliver ([callback] (Listener& l) { (l.*callback)(); });
 }
 
 void KrChordsModel::notifyPadChanged (int padIndex)
 {
-    listeners.call ([padIndex] (Listener& l) { l.padChanged (padIndex); });
+    deliver ([padIndex] (Listener& l) { l.padChanged (padIndex); });
 }
 
 void KrChordsModel::notifyCurrentPadChanged()
 {
-    listeners.call ([this] (Listener& l) { l.padChanged (getCurrentPadIndex()); });
+    deliver ([this] (Listener& l) { l.padChanged (getCurrentPadIndex()); });
 }
 
 void KrChordsModel::notifyScaleIndexChanged()
 {
-    listeners.call ([this] (Listener& l) { l.scaleIndexChanged (scale.getScaleIndex()); });
+    deliver ([this] (Listener& l) { l.scaleIndexChanged (scale.getScaleIndex()); });
 }
 
 void KrChordsModel::notifyScaleRootNoteChanged()
 {
-    listeners.call ([this] (Listener& l) { l.scaleRootNoteChanged (scale.getRootNote()); });
+    deliver ([this] (Listener& l) { l.scaleRootNoteChanged (scale.getRootNote()); });
 }
 
 void KrChordsModel::pushToHost (KrExposedParameter* parameter, bool value)

@@ -3,6 +3,7 @@
 #include "engine/chords/KrChord.h"
 #include "engine/chords/KrMidiBlockWriter.h"
 #include "engine/chords/KrScale.h"
+#include "engine/chords/KrStoredChordsState.h"
 #include "engine/tables/KrListenerList.h"
 #include <atomic>
 #include <bitset>
@@ -33,7 +34,8 @@ public:
     // made, except where noted: those are read from the model when the callback runs.
     //
     // A callback delivered at once runs while the setter still holds modelLock; one delivered
-    // for a change made on another thread (the blocks, a preset load) runs without it. Either
+    // for a change made on another thread (the blocks, a preset load) or for a stored state put
+    // in place (a preset, a host state) runs later, from the message thread's queue, without it. Either
     // way the audio thread takes modelLock for every block: a callback only notes what changed,
     // and the view copies what it shows under the lock (copyCurrentPad) and sets its widgets
     // from the copy after the lock is released, never while holding it.
@@ -246,7 +248,7 @@ public:
     void dropSoundingChords();
 
     // Stored form: "chordsModel", "keepOnPresetSwitchList" (not in presets) and "RANDOMLIST",
-    // written into and read from the given parent. Reading expects the caller to hold the
+    // written into and read from the given parent. Loading expects the caller to hold the
     // processor's callback lock; every value read is checked before use, so a broken document
     // leaves the model valid, with defaults where the document could not be read. A preset
     // switch keeps the scale ("Scale") and its root ("Scale_Root") when the keep list says so.
@@ -254,6 +256,13 @@ public:
     // (a host told of its own restore marks the project changed or writes automation).
     void saveStateToXml (juce::XmlElement* parent, bool asPreset);
     void loadStateFromXml (const juce::XmlElement* parent, bool isPresetSwitch, bool fromHost = false);
+
+    // loadStateFromXml in its two halves, for callers that read the document before they take
+    // the processor's callback lock: the reading takes modelLock only to copy the model's values
+    // and may run on any thread; applying puts the values in place under modelLock (and the
+    // caller's callback lock) in microseconds, with the notifications and host pushes of a load.
+    KrStoredChordsState readStoredState (const juce::XmlElement* parent, bool isPresetSwitch) const;
+    void applyStoredState (KrStoredChordsState& state, bool fromHost);
 
     // Writes a pad's chord (0..11) as a MIDI file; false when the file could not be written. The
     // notes are built under the model lock, the file is written after it is released.
@@ -423,6 +432,20 @@ private:
     // thread (the blocks, a preset load) runs later without it, so a listener's work never holds
     // up the blocks. Listeners copy what they show under the lock (copyCurrentPad).
     void notify (Callback callback);
+
+    // Every notification goes through here: at once (or queued from another thread), or always
+    // queued while a state read before is put in place (under modelLock and the caller's callback
+    // lock), so that no listener runs while an audio block waits.
+    template <typename Call>
+    void deliver (Call&& call)
+    {
+        if (queueNotifications)
+            listeners.post (std::forward<Call> (call));
+        else
+            listeners.call (std::forward<Call> (call));
+    }
+
+    bool queueNotifications = false; // under modelLock
     void notifyPadChanged (int padIndex);
     void notifyCurrentPadChanged();
     void notifyScaleIndexChanged();

@@ -344,17 +344,16 @@ void writePad (juce::XmlElement& chords, const KrChord& pad)
                     pad.availableChordIndexForRetrigger);
 }
 
-void readPad (const juce::XmlElement& chords, KrChord& pad)
+void readPad (const juce::XmlElement& chords, KrPadSettings& pad, int padIndex)
 {
-    const auto* e = chords.getChildByName (Tag::chordPrefix + juce::String (pad.index));
+    const auto* e = chords.getChildByName (Tag::chordPrefix + juce::String (padIndex));
 
     if (e == nullptr)
         return;
 
     // Voice 0's lock as it stands before the voices are read protects the transpose.
     const auto transpose = pad.tranposeBassNote;
-    readFields<KrPadSettings> (*e, pad, KrPadSettings (pad.index));
-    pad.updateIntervals();
+    readFields<KrPadSettings> (*e, pad, KrPadSettings (padIndex));
 
     if (pad.voices[0].lock)
         pad.tranposeBassNote = transpose;
@@ -386,6 +385,29 @@ void readPad (const juce::XmlElement& chords, KrChord& pad)
 
     if (const auto* chordTypes = e->getChildByName (Tag::includedChordTypes))
         readFlagItems (*chordTypes, Tag::chordTypeItem, pad.availableChordIndexForRetrigger);
+}
+
+// Puts what readPad may have changed in place on the live pad.
+void takeReadPad (const KrPadSettings& read, KrChord& pad)
+{
+    copyFields<KrPadSettings> (read, pad, KrFieldUse::read);
+    pad.lockOctActive = read.lockOctActive;
+    pad.lockDelayActive = read.lockDelayActive;
+    pad.lockVelocityActive = read.lockVelocityActive;
+    pad.availableChordIndexForRetrigger = read.availableChordIndexForRetrigger;
+
+    for (size_t v = 0; v < pad.voices.size(); ++v)
+    {
+        const auto& from = read.voices[v];
+        auto& to = pad.voices[v];
+        copyFields<KrChordVoice> (from, to, KrFieldUse::read);
+        to.index = from.index;
+        to.repeaterFreeSpeedHzRangeMin = from.repeaterFreeSpeedHzRangeMin;
+        to.repeaterFreeSpeedHzRangeMax = from.repeaterFreeSpeedHzRangeMax;
+        to.availableRepeaterIndexForRetrigger = from.availableRepeaterIndexForRetrigger;
+    }
+
+    pad.updateIntervals();
 }
 } // namespace
 
@@ -431,67 +453,161 @@ void KrChordsModel::saveStateToXml (juce::XmlElement* parent, bool asPreset)
 
 void KrChordsModel::loadStateFromXml (const juce::XmlElement* parent, bool isPresetSwitch, bool fromHost)
 {
-    if (parent == nullptr)
-        return;
+    auto state = readStoredState (parent, isPresetSwitch);
+    applyStoredState (state, fromHost);
+}
 
-    const auto* model = parent->getChildByName (Tag::chordsModel);
+KrStoredChordsState KrChordsModel::readStoredState (const juce::XmlElement* parent, bool isPresetSwitch) const
+{
+    KrStoredChordsState state;
+    const auto* model = parent != nullptr ? parent->getChildByName (Tag::chordsModel) : nullptr;
 
     if (model == nullptr)
-        return;
+        return state;
 
-    // Callers hold the processor's callback lock; the model lock keeps every other user of the
-    // model (edits, undo snapshots, exports) out until the whole document is applied.
-    const juce::ScopedLock sl (modelLock);
+    state.present = true;
+    juce::StringArray keepList, randomList;
+
+    {
+        // Only the copy of what the document may leave as it is: the reading runs unlocked.
+        const juce::ScopedLock sl (modelLock);
+
+        for (size_t p = 0; p < pads.size(); ++p)
+            state.pads[p] = pads[p];
+
+        keepList = keepOnPresetSwitchList;
+        randomList = globalRandomList;
+        state.scaleRetriggerOptions = scaleRetriggerOptions;
+        state.rootRetriggerOptions = rootRetriggerOptions;
+    }
 
     // The keep list is replaced; its count defaults to the current number of entries.
     if (const auto* keep = parent->getChildByName (Tag::keepList))
     {
-        const auto currentCount = keepOnPresetSwitchList.size();
-        keepOnPresetSwitchList.clear();
-        readIdList (*keep, keepOnPresetSwitchList, currentCount);
+        const auto currentCount = keepList.size();
+        keepList.clear();
+        readIdList (*keep, keepList, currentCount);
+        state.keepOnPresetSwitchList = keepList;
     }
 
     if (const auto* chords = model->getChildByName (Tag::chords))
-        for (auto& pad : pads)
-            readPad (*chords, pad);
-
-    // The current pad as every use of it limits the index.
-    lastSelectedPadIndex = readClampedInt (*model, "lastSelectedPadIndex", 0, 0, numPads - 1);
-
-    setSingleChordModeActive (readBool (*model, "singleChordModeActive", true), fromHost);
-    setShowKeyboardChordNotes (readBool (*model, "showKeyboardChordNotes", false));
-    setRetriggerPadActive (readBool (*model, "retriggerPadActive", false));
-    setGlobalOctave (octaveOptionFromIndex (readIndex (*model, "globalOctave", octaveIndex (KrOctaveOptions::none),
-                                                       numOctaveChoices)));
-    setSelectPadFromMidiActive (readBool (*model, "selectPadFromMidi", true), fromHost);
-    setPlayPadWhenSelectedActive (readBool (*model, "playPadWhenSelected", true), fromHost);
-
-    if (const auto* scaleElement = model->getChildByName (Tag::scale))
     {
-        if (! (isPresetSwitch && keepOnPresetSwitchList.contains (KrIds::Scale)))
+        for (int p = 0; p < numPads; ++p)
         {
-            setScaleIndex (readIndex (*scaleElement, "scaleIndex", 0, KrTableSizes::numScales));
-            setShowScaleKeyaboard (readBool (*scaleElement, "showScaleKeyaboard", false), fromHost);
-            scale.readCustomScale (*scaleElement);
-        }
-
-        if (! (isPresetSwitch && keepOnPresetSwitchList.contains (KrIds::Scale_Root)))
-            setScaleRootNote (readClampedInt (*scaleElement, "rootScaleNote", 0, std::numeric_limits<int>::min(),
-                                              std::numeric_limits<int>::max()));
-
-        setRetriggerScaleTypeActive (readBool (*scaleElement, "retriggerScaleActive", false), fromHost);
-        setRetriggeRootScaleActive (readBool (*scaleElement, "retriggerRootScaleActive", false), fromHost);
-
-        if (const auto* options = model->getChildByName (Tag::retriggerOptions))
-        {
-            readFlagItems (*options, Tag::scaleItem, scaleRetriggerOptions);
-            readFlagItems (*options, Tag::rootScaleItem, rootRetriggerOptions);
+            state.padsRead[(size_t) p] = chords->getChildByName (Tag::chordPrefix + juce::String (p)) != nullptr;
+            readPad (*chords, state.pads[(size_t) p], p);
         }
     }
 
+    // The current pad as every use of it limits the index.
+    state.lastSelectedPadIndex = readClampedInt (*model, "lastSelectedPadIndex", 0, 0, numPads - 1);
+    state.singleChordModeActive = readBool (*model, "singleChordModeActive", true);
+    state.showKeyboardChordNotes = readBool (*model, "showKeyboardChordNotes", false);
+    state.retriggerPadActive = readBool (*model, "retriggerPadActive", false);
+    state.globalOctave = octaveOptionFromIndex (readIndex (*model, "globalOctave", octaveIndex (KrOctaveOptions::none),
+                                                           numOctaveChoices));
+    state.selectPadFromMidi = readBool (*model, "selectPadFromMidi", true);
+    state.playPadWhenSelected = readBool (*model, "playPadWhenSelected", true);
+
+    if (const auto* scaleElement = model->getChildByName (Tag::scale))
+    {
+        state.scalePresent = true;
+
+        if (! (isPresetSwitch && keepList.contains (KrIds::Scale)))
+        {
+            state.scaleIndex = readIndex (*scaleElement, "scaleIndex", 0, KrTableSizes::numScales);
+            state.showScaleKeyboard = readBool (*scaleElement, "showScaleKeyaboard", false);
+            state.customScaleSteps = KrScale::readCustomSteps (*scaleElement);
+        }
+
+        if (! (isPresetSwitch && keepList.contains (KrIds::Scale_Root)))
+            state.scaleRootNote = readClampedInt (*scaleElement, "rootScaleNote", 0, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max());
+
+        state.retriggerScaleActive = readBool (*scaleElement, "retriggerScaleActive", false);
+        state.retriggerRootScaleActive = readBool (*scaleElement, "retriggerRootScaleActive", false);
+
+        if (const auto* options = model->getChildByName (Tag::retriggerOptions))
+        {
+            readFlagItems (*options, Tag::scaleItem, *state.scaleRetriggerOptions);
+            readFlagItems (*options, Tag::rootScaleItem, *state.rootRetriggerOptions);
+        }
+        else
+        {
+            state.scaleRetriggerOptions.reset();
+            state.rootRetriggerOptions.reset();
+        }
+    }
+    else
+    {
+        state.scaleRetriggerOptions.reset();
+        state.rootRetriggerOptions.reset();
+    }
+
     // Presets only add to the global-random list.
-    if (const auto* randomList = parent->getChildByName (Tag::randomList))
-        readIdList (*randomList, globalRandomList, globalRandomList.size());
+    if (const auto* randomElement = parent->getChildByName (Tag::randomList))
+    {
+        readIdList (*randomElement, randomList, randomList.size());
+        state.globalRandomList = randomList;
+    }
+
+    return state;
+}
+
+void KrChordsModel::applyStoredState (KrStoredChordsState& state, bool fromHost)
+{
+    if (! state.present)
+        return;
+
+    // Callers hold the processor's callback lock, so no block sees the chord set half replaced;
+    // the model lock keeps every other user of the model (edits, undo snapshots, exports) out.
+    // Only values read before are put in place here: lists by a swap, so the replaced ones are
+    // freed with the state, after the locks. The listeners hear of it once the locks are
+    // released, from the message thread's queue.
+    const juce::ScopedLock sl (modelLock);
+    const juce::ScopedValueSetter<bool> queued (queueNotifications, true);
+
+    if (state.keepOnPresetSwitchList.has_value())
+        keepOnPresetSwitchList.swapWith (*state.keepOnPresetSwitchList);
+
+    for (size_t p = 0; p < pads.size(); ++p)
+        if (state.padsRead[p])
+            takeReadPad (state.pads[p], pads[p]);
+
+    lastSelectedPadIndex = state.lastSelectedPadIndex;
+    setSingleChordModeActive (state.singleChordModeActive, fromHost);
+    setShowKeyboardChordNotes (state.showKeyboardChordNotes);
+    setRetriggerPadActive (state.retriggerPadActive);
+    setGlobalOctave (state.globalOctave);
+    setSelectPadFromMidiActive (state.selectPadFromMidi, fromHost);
+    setPlayPadWhenSelectedActive (state.playPadWhenSelected, fromHost);
+
+    if (state.scalePresent)
+    {
+        if (state.scaleIndex.has_value())
+        {
+            setScaleIndex (*state.scaleIndex);
+            setShowScaleKeyaboard (state.showScaleKeyboard, fromHost);
+
+            if (state.customScaleSteps.has_value())
+                scale.storeCustomSteps (*state.customScaleSteps);
+        }
+
+        if (state.scaleRootNote.has_value())
+            setScaleRootNote (*state.scaleRootNote);
+
+        setRetriggerScaleTypeActive (state.retriggerScaleActive, fromHost);
+        setRetriggeRootScaleActive (state.retriggerRootScaleActive, fromHost);
+
+        if (state.scaleRetriggerOptions.has_value())
+            scaleRetriggerOptions = *state.scaleRetriggerOptions;
+
+        if (state.rootRetriggerOptions.has_value())
+            rootRetriggerOptions = *state.rootRetriggerOptions;
+    }
+
+    if (state.globalRandomList.has_value())
+        globalRandomList.swapWith (*state.globalRandomList);
 
     // Some pad must stay selected for the per-pad edits to reach anything.
     if (getNumSelectedPads() == 0)

@@ -4,6 +4,7 @@
 #include "engine/chords/KrMidiFiles.h"
 #include "engine/chords/KrPlayhead.h"
 #include "engine/tables/IdentifierStrings.h"
+#include "engine/tables/KrCallbackLockHold.h"
 
 KrMidiRecorder::KrMidiRecorder (KrEngineOwner& owner)
     : juce::Thread ("Velamor capture store"),
@@ -31,7 +32,7 @@ void KrMidiRecorder::setCaptureMidiRecordActive (bool active, bool fromHost)
         // The callback lock first, as on the audio thread, where a controller command calls
         // this inside a block: the record button and a command can never wait on each other,
         // and the take is never emptied while a block writes into it.
-        const juce::ScopedLock callback (callbackLock);
+        const KrCallbackLockHold callback (callbackLock);
         const juce::ScopedLock sl (lock);
 
         if (active == captureMidiRecordActive.load())
@@ -280,7 +281,7 @@ void KrMidiRecorder::recordedStateWasUpdated()
 KrMidiRecorder::TakeCopy KrMidiRecorder::copyTake() const
 {
     TakeCopy copy;
-    const juce::ScopedLock callback (callbackLock);
+    const KrCallbackLockHold callback (callbackLock);
     const auto count = (size_t) numEvents.load();
     copy.storage.events.assign (take.events.begin(), take.events.begin() + (std::ptrdiff_t) count);
     copy.storage.bytes.assign (take.bytes.begin(), take.bytes.begin() + (std::ptrdiff_t) numBytes);
@@ -347,7 +348,7 @@ void KrMidiRecorder::prepareLargerStore()
 
 int KrMidiRecorder::getEventCapacity() const
 {
-    const juce::ScopedLock callback (callbackLock);
+    const KrCallbackLockHold callback (callbackLock);
     return (int) take.events.size();
 }
 

@@ -1,4 +1,5 @@
 #include "engine/chords/KrPlayhead.h"
+#include "engine/tables/KrCallbackLockHold.h"
 
 namespace
 {
@@ -38,7 +39,7 @@ void KrPlayhead::setTempo (double bpm)
     if (! isUsableTempo (bpm) || bpm == tempo)
         return;
 
-    const juce::ScopedLock sl (ownerLock);
+    const KrCallbackLockHold sl (ownerLock);
     const auto ratio = tempo / bpm;
     position = (juce::int64) std::floor ((double) position * ratio);
     tempo = bpm;
@@ -47,7 +48,7 @@ void KrPlayhead::setTempo (double bpm)
 
 void KrPlayhead::setPlaying (bool playing)
 {
-    const juce::ScopedLock sl (ownerLock);
+    const KrCallbackLockHold sl (ownerLock);
 
     if (playing && ! syncToHost)
         position = 0;

@@ -142,10 +142,16 @@ void KrScale::setCustomSteps (const juce::Array<int>& newSteps)
 
 void KrScale::readCustomScale (const juce::XmlElement& scaleElement)
 {
+    if (const auto read = readCustomSteps (scaleElement))
+        storeCustomSteps (*read);
+}
+
+std::optional<KrFixedList<int, KrScale::maxSteps>> KrScale::readCustomSteps (const juce::XmlElement& scaleElement)
+{
     const auto* custom = scaleElement.getChildByName ("customScale");
 
     if (custom == nullptr)
-        return;
+        return {};
 
     KrFixedList<int, maxSteps> read;
     int k = 0;
@@ -164,8 +170,13 @@ void KrScale::readCustomScale (const juce::XmlElement& scaleElement)
         ++k;
     }
 
+    return read;
+}
+
+void KrScale::storeCustomSteps (const KrFixedList<int, maxSteps>& newSteps)
+{
     const juce::ScopedLock sl (lock);
-    steps = read;
+    steps = newSteps;
 }
 
 void KrScale::writeCustomScale (juce::XmlElement& scaleElement) const

@@ -4,6 +4,7 @@
 #include "engine/chords/KrFixedList.h"
 #include "engine/chords/KrRelaxedAtomic.h"
 #include "engine/tables/MusicTables.h"
+#include <optional>
 
 // The chords model's current scale: which scale of the table, on which root, and the user's own
 // custom scale. A table scale's pitch classes follow the root; the custom scale (the table's
@@ -54,6 +55,11 @@ public:
     // order; values outside 0..11 and repeats are skipped. No such child leaves them unchanged.
     void readCustomScale (const juce::XmlElement& scaleElement);
     void writeCustomScale (juce::XmlElement& scaleElement) const;
+
+    // The steps readCustomScale would store, read without touching the scale; none without the
+    // child. storeCustomSteps then stores them as they are.
+    static std::optional<KrFixedList<int, maxSteps>> readCustomSteps (const juce::XmlElement& scaleElement);
+    void storeCustomSteps (const KrFixedList<int, maxSteps>& newSteps);
 
     int getScaleIndex() const noexcept { return scaleIndex.load(); }
     int getRootNote() const noexcept { return rootScaleNote.load(); }

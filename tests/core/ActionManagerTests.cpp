@@ -266,30 +266,59 @@ TEST_F (History, UndoOnTheAudioThreadNeverInterleavesWithEdits)
     EXPECT_TRUE (testing_support::pumpUntil ([&] { return recorder.size() > 0; }));
 }
 
-// A preset load holds the callback lock for its whole run: a snapshot taken meanwhile waits
-// and sees the loaded model, never half of it.
-TEST_F (History, ASnapshotWaitsForAPresetLoad)
+// A preset load puts the whole chord set in place under the model lock, as an undo snapshot is
+// taken: a snapshot taken while loads run on another thread sees one preset or the other, never
+// half of one. It does not wait for the callback lock, which a load never holds while reading.
+TEST_F (History, ASnapshotNeverSeesHalfOfAPresetLoad)
 {
-    KrProcessor other;
-    auto& otherModel = other.getManager().getChordsModel();
-    for (auto& pad : otherModel.pads)
-        pad.voices[1].velocity = 9;
-    juce::XmlElement preset ("preset");
-    otherModel.saveStateToXml (&preset, true);
+    auto presetWithVelocity = [] (int velocity) {
+        KrProcessor other;
+        for (auto& pad : other.getManager().getChordsModel().pads)
+            pad.voices[1].velocity = velocity;
+        auto preset = std::make_unique<juce::XmlElement> ("preset");
+        other.getManager().getChordsModel().saveStateToXml (preset.get(), true);
+        return preset;
+    };
 
-    juce::WaitableEvent loading;
+    const auto nine = presetWithVelocity (9), hundred = presetWithVelocity (100);
+    std::atomic<bool> stop { false };
+    std::atomic<int> loads { 0 };
+
     std::thread loader ([&] {
-        const juce::ScopedLock job (processor.getCallbackLock());
-        loading.signal();
-        std::this_thread::sleep_for (std::chrono::milliseconds (20)); // let the edit start
-        model.loadStateFromXml (&preset, true);
+        for (int i = 0; ! stop || loads < 200; ++i)
+        {
+            auto state = model.readStoredState (i % 2 == 0 ? nine.get() : hundred.get(), true);
+            const juce::ScopedLock job (processor.getCallbackLock());
+            model.applyStoredState (state, false);
+            ++loads;
+        }
     });
 
-    loading.wait();
-    history.beginAction();
-    loader.join();
-    history.commitAction();
+    for (int i = 0; i < 500 || loads < 200; ++i)
+    {
+        history.beginAction();
+        history.commitAction();
 
-    for (const auto& pad : history.getSnapshot (0).pads)
-        EXPECT_EQ (pad.voices[1].velocity, 9);
+        const auto& snapshot = history.getSnapshot (history.getPosition() - 1);
+        const auto first = snapshot.pads[0].voices[1].velocity;
+
+        for (const auto& pad : snapshot.pads)
+            ASSERT_EQ (pad.voices[1].velocity, first) << "snapshot " << i;
+    }
+
+    stop = true;
+    loader.join();
+
+    // With the callback lock held by another thread, as a block holds it, an edit's snapshot is
+    // still taken.
+    testing_support::LockHeldElsewhere block (processor.getCallbackLock());
+    juce::WaitableEvent taken;
+    std::thread edit ([&] {
+        history.beginAction();
+        history.commitAction();
+        taken.signal();
+    });
+    EXPECT_TRUE (taken.wait (10000)) << "the snapshot waited for the callback lock";
+    block.release();
+    edit.join();
 }

@@ -34,6 +34,7 @@ TEST (AlertContent, EachKindHasItsTitleTextAndButtons)
         { 19, "ERROR", "Failed to rename preset with name:" + crlf2 + "Pad", { "OK" } },
         { 20, "ERROR", "Failed to load the look file:" + crlf2 + "Pad", { "OK" } },
         { 21, "ERROR", "Failed to load the sound file:" + crlf2 + "Pad", { "OK" } },
+        { 22, "ERROR", "Failed to load preset with name:" + crlf2 + "Pad", { "OK" } },
     };
 
     for (const auto& c : cases)
@@ -45,7 +46,7 @@ TEST (AlertContent, EachKindHasItsTitleTextAndButtons)
         EXPECT_EQ (content->buttons, c.buttons) << c.kind;
     }
 
-    for (auto kind : { -1, 6, 8, 9, 11, 22, 255 })
+    for (auto kind : { -1, 6, 8, 9, 11, 23, 255 })
         EXPECT_FALSE (KrAlertPresenter::contentFor (kind, "Pad").has_value()) << kind;
 }
 

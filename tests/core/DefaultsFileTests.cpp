@@ -159,6 +159,7 @@ struct UnwritableSettingsFolder
             locked.emplace (home.settingsFolder);
 
         KrProcessor processor;
+        ASSERT_TRUE (testing_support::waitForFirstListing (processor.getManager().getLibraryManager()));
         check (processor.getManager());
     }
 };

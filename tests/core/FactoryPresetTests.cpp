@@ -341,6 +341,7 @@ TEST (FactoryPresetInstall, AFreshInstanceWithoutDefaultsInstallsListsAndLoadsTh
 
     KrProcessor processor;
     auto& library = processor.getManager().getLibraryManager();
+    ASSERT_TRUE (testing_support::waitForFirstListing (library));
 
     for (const auto& row : factoryPresetFiles)
     {
@@ -385,6 +386,7 @@ TEST (FactoryPresetInstall, PresetsThatCouldNotBeWrittenAreReportedAndCompletedA
         {
             testing_support::FileSizeLimit fullDisk (limit);
             KrProcessor first;
+            ASSERT_TRUE (testing_support::waitForFirstListing (first.getManager().getLibraryManager()));
             const auto& alerts = first.getManager().getAlertPresenter();
             EXPECT_EQ (alerts.getPendingKinds(), juce::Array<int> { KrAlerts::importFactoryPresetsFailed });
             EXPECT_EQ (alerts.getPendingSubjects(),
@@ -406,6 +408,7 @@ TEST (FactoryPresetInstall, PresetsThatCouldNotBeWrittenAreReportedAndCompletedA
 
         {
             KrProcessor second;
+            ASSERT_TRUE (testing_support::waitForFirstListing (second.getManager().getLibraryManager()));
             EXPECT_TRUE (second.getManager().getAlertPresenter().getPendingKinds().isEmpty());
             EXPECT_EQ (second.getManager().getLibraryManager().getAllPresets().size(), (size_t) numFactoryPresets);
         }

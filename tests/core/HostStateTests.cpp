@@ -2,7 +2,11 @@
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/tables/IdentifierStrings.h"
+#include "library/KrLibraryManager.h"
+#include "library/KrLookManager.h"
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -160,6 +164,87 @@ TEST (HostState, APresetLoadAppliesTheChordContentOnly)
     target.getManager().loadPresetState (preset);
     EXPECT_EQ (target.getManager().getChordsModel().scale.scaleIndex, 21);
     EXPECT_EQ (target.getManager().editorWidth, 1000);
+}
+
+// A host loads a state while its audio thread runs blocks, each under the callback lock. Only
+// the chord set waits for the lock (no block may see it half replaced); the settings, the look,
+// the library's and the sampler's state are put in place without it.
+TEST (HostState, WhileABlockHoldsTheCallbackLockOnlyTheChordSetWaitsForIt)
+{
+    KrProcessor source;
+    auto& from = source.getManager();
+    from.setShowToolTips (false);
+    from.getLookManager().setColouForDestination (KrDestinationsColours::background, juce::Colour (0xff123456));
+    from.getChordsModel().setScaleIndex (9);
+    juce::XmlElement current ("state");
+    current.createNewChildElement ("libraryManager")->setAttribute ("loadedPreset", "Somewhere");
+    from.getLibraryManager().loadStateFromXml (&current, false);
+    const auto block = stateOf (source);
+
+    KrProcessor target;
+    auto& to = target.getManager();
+    testing_support::LockHeldElsewhere audio (target.getCallbackLock());
+    std::thread host ([&] { target.setStateInformation (block.getData(), (int) block.getSize()); });
+    const auto restoredWithoutTheLock = testing_support::pumpUntil ([&] {
+        return ! to.showToolTips && to.getLibraryManager().getCurrentPresetName() == "Somewhere"
+               && to.getLookManager().getColourForDestination (KrDestinationsColours::background) == juce::Colour (0xff123456);
+    });
+    const auto chordSetBeforeTheBlockEnded = to.getChordsModel().scale.getScaleIndex();
+
+    audio.release();
+    host.join();
+
+    EXPECT_TRUE (restoredWithoutTheLock) << "the settings, the look and the library's state waited for the block";
+    EXPECT_EQ (chordSetBeforeTheBlockEnded, 0) << "the chord set changed while a block ran";
+    EXPECT_EQ (to.getChordsModel().scale.getScaleIndex(), 9);
+}
+
+// The editor's listeners hear of a host state's chord set after the callback lock is released:
+// none of their work makes a block wait.
+TEST (HostState, TheChordsModelsListenersRunAfterTheCallbackLockIsReleased)
+{
+    KrProcessor source;
+    source.getManager().getChordsModel().setScaleIndex (9);
+    source.getManager().getChordsModel().setSingleChordModeActive (false, false);
+    const auto block = stateOf (source);
+
+    struct LockWatcher : KrChordsModel::Listener
+    {
+        explicit LockWatcher (const juce::CriticalSection& lockToWatch) : lock (lockToWatch) {}
+
+        void check()
+        {
+            bool free = false;
+            std::thread other ([&] {
+                free = lock.tryEnter();
+
+                if (free)
+                    lock.exit();
+            });
+            other.join();
+            ++calls;
+            heldDuringACall = heldDuringACall || ! free;
+        }
+
+        void scaleIndexChanged (int) override { check(); }
+        void singleChordModeActiveChanged() override { check(); }
+        void allPadsChanged() override { check(); }
+        void selectedPadsChanged() override { check(); }
+
+        const juce::CriticalSection& lock;
+        int calls = 0;
+        bool heldDuringACall = false;
+    };
+
+    KrProcessor target;
+    LockWatcher watcher (target.getCallbackLock());
+    auto& model = target.getManager().getChordsModel();
+    model.addListener (&watcher);
+    target.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return watcher.calls >= 3; }));
+    model.removeListener (&watcher);
+    EXPECT_FALSE (watcher.heldDuringACall);
+    EXPECT_EQ (model.scale.getScaleIndex(), 9);
 }
 
 // The whole chunk of an instance with every stored chord field changed, against the bytes this

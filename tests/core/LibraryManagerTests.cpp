@@ -441,6 +441,154 @@ TEST_F (LibraryFixture, NextPreviousAndRandomWrapAroundTheDisplayedList)
     EXPECT_TRUE (testing_support::pumpUntil ([&] { return names.contains (library.getCurrentPresetName()); }));
 }
 
+// Rows that cannot be loaded are passed over in the direction of the step, once each; when no
+// row can be loaded, one alert says which preset's file and why, and the current preset stays.
+// A row whose file has gone leaves the lists; one listed from a file of another name stays.
+TEST_F (LibraryFixture, NextPreviousAndRandomPassOverRowsThatCannotBeLoaded)
+{
+    enum class Break
+    {
+        deleted,
+        renamedOutside,
+        notAPreset
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<juce::String, Break>> broken; // rows of Amber, Bloom, Cedar, Dune, Ember
+        juce::String current;
+        void (KrLibraryManager::*step)();
+        juce::String expected;     // the current preset after the step
+        juce::StringArray dropped; // rows gone from the list
+    };
+
+    const auto next = &KrLibraryManager::loadNextPreset;
+    const auto previous = &KrLibraryManager::loadPreviousPreset;
+    const Case cases[] = {
+        { "a deleted file", { { "Bloom", Break::deleted } }, "Amber", next, "Cedar", { "Bloom" } },
+        // Listed again from its new file, which the lookup by name does not find.
+        { "a file renamed outside", { { "Bloom", Break::renamedOutside } }, "Amber", next, "Cedar", {} },
+        { "a file that is no preset any more", { { "Dune", Break::notAPreset } }, "Ember", previous, "Cedar", {} },
+        { "two in a row, backwards", { { "Dune", Break::deleted }, { "Cedar", Break::deleted } }, "Ember", previous, "Bloom", { "Cedar", "Dune" } },
+        { "the last row, wrapping", { { "Ember", Break::deleted } }, "Dune", next, "Amber", { "Ember" } },
+        { "the first row, wrapping backwards", { { "Amber", Break::notAPreset } }, "Bloom", previous, "Ember", {} },
+        { "every other row", { { "Amber", Break::deleted }, { "Bloom", Break::deleted }, { "Dune", Break::deleted }, { "Ember", Break::deleted } }, "Cedar", next, "Cedar", { "Amber", "Bloom", "Dune", "Ember" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        folder.deleteRecursively();
+        writeFiveByOneAuthor (library, folder);
+
+        for (const auto& [name, how] : c.broken)
+        {
+            const auto file = folder / (name + ".krvl");
+
+            if (how == Break::deleted)
+                ASSERT_TRUE (file.deleteFile());
+            else if (how == Break::renamedOutside)
+                ASSERT_TRUE (file.moveFileTo (folder / (name + " moved.krvl")));
+            else
+                ASSERT_TRUE (file.replaceWithText ("<SomethingElse/>"));
+        }
+
+        setCurrentWithoutLoading (c.current);
+        dialogs->clear();
+        (library.*c.step)();
+        ASSERT_TRUE (waitForLoads());
+        EXPECT_EQ (library.getCurrentPresetName(), c.expected);
+        EXPECT_TRUE (dialogs->log.isEmpty()) << dialogs->log.joinIntoString ("\n");
+
+        for (const auto& name : c.dropped)
+            EXPECT_FALSE (namesOf (library.getDisplayedPresets()).contains (name)) << name;
+    }
+}
+
+TEST_F (LibraryFixture, WhenNoRowCanBeLoadedOneAlertSaysWhichAndWhy)
+{
+    writeFiveByOneAuthor (library, folder);
+    const auto mismatched = folder / "Not Bloom.krvl";
+    ASSERT_TRUE ((folder / "Bloom.krvl").moveFileTo (mismatched));
+    library.rescanPresets(); // lists "Bloom" from a file of another name
+
+    for (auto name : { "Amber", "Cedar", "Dune", "Ember" })
+        ASSERT_TRUE ((folder / (juce::String (name) + ".krvl")).deleteFile());
+
+    for (const auto step : { &KrLibraryManager::loadNextPreset, &KrLibraryManager::loadPreviousPreset, &KrLibraryManager::loadRandomPreset })
+    {
+        setCurrentWithoutLoading ("Amber");
+        dialogs->clear();
+        (library.*step)();
+        ASSERT_TRUE (waitForLoads());
+        EXPECT_EQ (library.getCurrentPresetName(), "Amber");
+        ASSERT_EQ (dialogs->log.size(), 1) << dialogs->log.joinIntoString ("\n");
+        EXPECT_TRUE (dialogs->log[0].startsWith (juce::String (KrAlerts::loadPresetFailed) + ":")) << dialogs->log[0];
+        EXPECT_EQ (namesOf (library.getDisplayedPresets()), juce::StringArray ({ "Bloom" }))
+            << "the gone rows leave, the one with a file of another name stays";
+    }
+
+    // The row of the other file's name says so.
+    dialogs->clear();
+    library.loadPresetWithName ("Bloom");
+    ASSERT_TRUE (waitForLoads());
+    ASSERT_EQ (dialogs->log.size(), 1);
+    EXPECT_EQ (dialogs->log[0], juce::String (KrAlerts::loadPresetFailed) + ":"
+                                    + KrAlerts::presetFileAndReason ("Bloom", folder, "no file in this folder is named \"Bloom.krvl\"; the file that holds the preset has another name"));
+}
+
+TEST_F (LibraryFixture, ALoadOfAPresetWhoseFileHasGoneSaysSoAndDropsTheRow)
+{
+    writeFiveByOneAuthor (library, folder);
+    const auto file = folder / "Cedar.krvl";
+    ASSERT_TRUE (file.deleteFile());
+
+    library.loadPresetWithName ("Cedar");
+    ASSERT_TRUE (waitForLoads());
+    EXPECT_TRUE (library.getCurrentPresetName().isEmpty());
+    EXPECT_EQ (dialogs->log, juce::StringArray (juce::String (KrAlerts::loadPresetFailed) + ":"
+                                                + KrAlerts::presetFileAndReason ("Cedar", file, "the file is no longer there: it was removed or renamed")));
+    EXPECT_EQ (namesOf (library.getDisplayedPresets()), juce::StringArray ({ "Amber", "Bloom", "Dune", "Ember" }));
+
+    // A file that is not a preset says why as well, and stays listed until a scan says otherwise.
+    dialogs->clear();
+    ASSERT_TRUE ((folder / "Dune.krvl").replaceWithText ("not xml"));
+    library.loadPresetWithName ("Dune");
+    ASSERT_TRUE (waitForLoads());
+    EXPECT_EQ (dialogs->log, juce::StringArray (juce::String (KrAlerts::loadPresetFailed) + ":"
+                                                + KrAlerts::presetFileAndReason ("Dune", folder / "Dune.krvl",
+                                                                                 "it is not a well-formed XML document within the limits of the files Velamor reads")));
+}
+
+// A scan of a large library keeps the pool's threads busy for seconds: a load requested
+// meanwhile takes effect at once, and the scan's result, when it comes, leaves it current.
+TEST_F (LibraryFixture, ALoadTakesEffectWhileAScanKeepsThePoolBusyAndTheScanLeavesItCurrent)
+{
+    writeFiveByOneAuthor (library, folder);
+    auto& pool = owner.getThreadPool();
+    auto gate = std::make_shared<SaturatedPool::Gate>();
+
+    for (int i = 0; i < pool.getNumThreads(); ++i)
+        pool.addJob (new SaturatedPool::Blocker (gate), true);
+
+    while (gate->started.load() < pool.getNumThreads())
+        juce::Thread::yield();
+
+    library.rescanPresetsInBackground();
+    library.loadPresetWithName ("Cedar");
+    const auto loaded = testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Cedar"; });
+    const auto scanStillPending = library.isBackgroundScanPending();
+    gate->release.signal();
+
+    EXPECT_TRUE (loaded) << "the load waited for the pool's other jobs";
+    EXPECT_TRUE (scanStillPending);
+    EXPECT_EQ (owner.getAppliedPresets(), juce::StringArray ({ "Cedar" }));
+    ASSERT_TRUE (testing_support::pumpUntil ([this] { return ! library.isBackgroundScanPending(); }));
+    EXPECT_EQ (library.getCurrentPresetName(), "Cedar");
+    EXPECT_EQ (library.getSelectedPresetName(), "Cedar");
+}
+
 TEST_F (LibraryFixture, PreviousFromNoPresetWithOneOrTwoEntriesGivesTheFirst)
 {
     for (auto name : { "Alpha", "Beta" })
@@ -490,7 +638,7 @@ TEST_F (LibraryFixture, ANewerLoadRemovesAQueuedOneThatThenNeverReports)
         SaturatedPool saturated (pool);
         library.loadPresetWithName ("First");
         library.loadPresetWithName ("Second");
-        EXPECT_EQ (pool.getNumJobs(), pool.getNumThreads() + 1);
+        EXPECT_EQ (pool.getNumJobs(), saturated.blockers + 1);
     }
 
     ASSERT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Second"; }));
@@ -499,34 +647,29 @@ TEST_F (LibraryFixture, ANewerLoadRemovesAQueuedOneThatThenNeverReports)
     EXPECT_EQ (owner.getAppliedPresets(), juce::StringArray ({ "Second" }));
 }
 
-TEST_F (LibraryFixture, ALoadReadsItsFileBeforeTakingTheCallbackLock)
+TEST_F (LibraryFixture, ALoadReadsItsFileAndItsContentBeforeTakingTheCallbackLock)
 {
     // The system tells when the preset file has been read and closed: the test learns whether
-    // the load job reads it while a "block" holds the callback lock. (Only regular files are
-    // read, so the file cannot be a pipe the test writes into.)
+    // the load job reads it, and the owner whether it reads the content into its new values,
+    // while a "block" holds the callback lock. (Only regular files are read, so the file cannot
+    // be a pipe the test writes into.)
     writePreset (folder / "Piped.krvl", "Piped");
     const auto watch = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE (watch, 0);
     ASSERT_GE (::inotify_add_watch (watch, (folder / "Piped.krvl").getFullPathName().toRawUTF8(), IN_CLOSE_NOWRITE), 0);
 
-    juce::WaitableEvent locked, release;
-    std::thread block ([&] {
-        const juce::ScopedLock sl (owner.getCallbackLock());
-        locked.signal();
-        release.wait (10000);
-    });
-    ASSERT_TRUE (locked.wait (5000));
-
+    testing_support::LockHeldElsewhere block (owner.getCallbackLock());
     library.loadPresetWithName ("Piped");
     const auto read = testing_support::pumpUntil ([&] {
         alignas (inotify_event) char events[sizeof (inotify_event) + NAME_MAX + 1];
         return ::read (watch, events, sizeof (events)) > 0;
     });
 
-    release.signal();
-    block.join();
+    const auto contentRead = testing_support::pumpUntil ([this] { return owner.presetsRead == 1; });
+    block.release();
     ::close (watch);
     ASSERT_TRUE (read) << "the job waited for the block before reading its file";
+    EXPECT_TRUE (contentRead) << "the job waited for the block before reading the preset's content";
     EXPECT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Piped"; }));
 }
 
@@ -564,7 +707,7 @@ TEST_F (LibraryFixture, LoadsOfOneInstanceNeverCancelAnothersOnTheSharedPool)
         SaturatedPool saturated (pool);
         library.loadPresetWithName ("Mine");
         other.loadPresetWithName ("Theirs");
-        EXPECT_EQ (pool.getNumJobs(), pool.getNumThreads() + 2);
+        EXPECT_EQ (pool.getNumJobs(), saturated.blockers + 2);
     }
 
     EXPECT_TRUE (testing_support::pumpUntil ([&] {
@@ -583,10 +726,10 @@ TEST_F (LibraryFixture, AnInstanceDestroyedFirstTakesItsQueuedLoadWithIt)
         SaturatedPool saturated (pool);
         library.loadPresetWithName ("Mine");
         doomed->getLibraryManager().loadPresetWithName ("Mine");
-        EXPECT_EQ (pool.getNumJobs(), pool.getNumThreads() + 2);
+        EXPECT_EQ (pool.getNumJobs(), saturated.blockers + 2);
 
         doomed.reset();
-        EXPECT_EQ (pool.getNumJobs(), pool.getNumThreads() + 1) << "only the survivor's load is left";
+        EXPECT_EQ (pool.getNumJobs(), saturated.blockers + 1) << "only the survivor's load is left";
     }
 
     EXPECT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Mine"; }));

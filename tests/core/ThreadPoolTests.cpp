@@ -71,6 +71,28 @@ TEST (ThreadPool, RunsNamedThreadsAtMostFour)
     EXPECT_STREQ (threadName, "Pool");
 }
 
+// A load the user waits for never queues behind a long scan: an urgent job starts while every
+// other thread of the pool is busy, ahead of the jobs queued before it.
+TEST (ThreadPool, AnUrgentJobStartsAtOnceWhateverKeepsTheOtherThreadsBusy)
+{
+    KrThreadPool pool;
+    auto gate = std::make_shared<SaturatedPool::Gate>();
+
+    for (int i = 0; i < pool.getNumThreads(); ++i)
+        pool.addJob (new SaturatedPool::Blocker (gate), true);
+
+    std::atomic<int> queuedRuns { 0 }, urgentRuns { 0 };
+    int owner = 0;
+    pool.addJob (new CountingJob ("ScanPresetsJob", &owner, queuedRuns), true);
+    pool.addUrgentJob (new CountingJob ("LoadProjectJob", &owner, urgentRuns), true);
+
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return urgentRuns == 1; })) << "the urgent job waited";
+    EXPECT_EQ (queuedRuns.load(), 0);
+    gate->release.signal();
+    ASSERT_TRUE (waitForNoJobs (pool));
+    EXPECT_EQ (queuedRuns.load(), 1);
+}
+
 TEST (ThreadPool, SelectorMatchesTheExactNameAndWhenGivenTheOwner)
 {
     int ownerA = 0, ownerB = 0;
@@ -122,10 +144,10 @@ TEST (ThreadPool, RemovingOneOwnersQueuedJobsLeavesOtherOwnersJobs)
         pool.addJob (new CountingJob ("LoadProjectJob", &ownerA, runsOfA), true);
         pool.addJob (new CountingJob ("LoadProjectJob", &ownerA, runsOfA), true);
         pool.addJob (new CountingJob ("LoadProjectJob", &ownerB, runsOfB), true);
-        EXPECT_EQ (pool.getNumJobs(), pool.getNumThreads() + 3);
+        EXPECT_EQ (pool.getNumJobs(), saturated.blockers + 3);
 
         pool.removeOwnedJobs ("LoadProjectJob", &ownerA, false);
-        EXPECT_EQ (pool.getNumJobs(), pool.getNumThreads() + 1);
+        EXPECT_EQ (pool.getNumJobs(), saturated.blockers + 1);
     }
 
     ASSERT_TRUE (waitForNoJobs (pool));

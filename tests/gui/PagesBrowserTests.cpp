@@ -1,4 +1,5 @@
 #include "PagesTestSupport.h"
+#include "support/ImageChecks.h"
 
 using tables::readXmlFile;
 
@@ -121,6 +122,59 @@ TEST_F (PagesBrowser, OpeningTheBrowserOnALargeLibraryKeepsTheEditorAnswering)
     EXPECT_TRUE (nameButton.getToggleState());
     EXPECT_TRUE (shownNames().contains ("Added 0000"));
     EXPECT_EQ (panel().getFoldersList().getNumRows(), 3) << "ALL, Orvane and Mira";
+}
+
+// A new instance lists its library on the pool. While the listing waits (the pool's threads are
+// kept busy, as by a large library), the instance plays, its editor answers and the browser says
+// that it is listing; a next-preset request waits for the list and acts once it arrives.
+TEST (BrowserFirstListing, ANewInstancePlaysAndAnswersWhileItsLibraryIsListed)
+{
+    auto pool = KrThreadPool::getShared();
+    auto gate = std::make_shared<testing_support::SaturatedPool::Gate>();
+
+    for (int i = 0; i < pool->getNumThreads(); ++i)
+        pool->addJob (new testing_support::SaturatedPool::Blocker (gate), true);
+
+    while (gate->started.load() < pool->getNumThreads())
+        juce::Thread::yield();
+
+    auto processor = std::make_unique<KrProcessor>();
+    auto& library = processor->getManager().getLibraryManager();
+    EXPECT_TRUE (library.isWaitingForFirstListing());
+
+    processor->prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> audio (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    processor->processBlock (audio, midi);
+    EXPECT_GT (midi.getNumEvents(), 1) << "a chord for the note";
+
+    {
+        KrPagesStage stage (processor.get());
+        GuiWindow shown (stage);
+        processor->getManager().setShowLibraryPanel (true);
+        testing_support::pumpMessages (50);
+
+        auto& list = stage.getLibraryPanel().getPresetsList();
+        EXPECT_EQ (list.getNumRows(), 0);
+        const auto background = list.findColour (juce::ListBox::backgroundColourId);
+        const auto listing = testing_support::saveScreenshot (list, "browser-first-listing");
+        EXPECT_GT (testing_support::countPixels (listing, [&] (juce::Colour c) { return c != background && c.getAlpha() > 0; }), 50)
+            << "the list says that it is listing";
+
+        library.loadNextPreset();
+        testing_support::pumpMessages (50);
+        EXPECT_TRUE (library.getCurrentPresetName().isEmpty()) << "the step waits for the list";
+
+        gate->release.signal();
+        ASSERT_TRUE (testing_support::waitForFirstListing (library));
+        ASSERT_FALSE (library.getDisplayedPresets().empty());
+        const auto first = library.getDisplayedPresets().front().name;
+        EXPECT_TRUE (testing_support::pumpUntil ([&] { return library.getCurrentPresetName() == first; }));
+        EXPECT_GT (list.getNumRows(), 0);
+    }
+
+    processor.reset();
 }
 
 TEST_F (PagesBrowser, FavouritesAreToggledPerRowAndFilterTheList)

@@ -1,5 +1,4 @@
 #include "host/HostedPlugin.h"
-#include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
 
@@ -11,14 +10,14 @@ juce::String HostedPlugin::bundlePath()
     return VELAMOR_VST3_BUNDLE;
 }
 
-HostedPlugin::HostedPlugin (double sampleRate, int size) : audio (2, size), blockSize (size)
+HostedPlugin::HostedPlugin (double sampleRate, int size, const juce::String& bundle) : audio (2, size), blockSize (size)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundlePath());
+    format.findAllTypesForFile (types, bundle);
 
     if (types.isEmpty())
-        throw std::runtime_error ("no plug-in type found in " + bundlePath().toStdString());
+        throw std::runtime_error ("no plug-in type found in " + bundle.toStdString());
 
     desc = *types[0];
     juce::String error;

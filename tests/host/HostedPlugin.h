@@ -10,7 +10,8 @@
 class HostedPlugin
 {
 public:
-    explicit HostedPlugin (double sampleRate = 44100.0, int blockSize = 512);
+    // The bundle of this build unless another is named (a benchmark compares builds).
+    explicit HostedPlugin (double sampleRate = 44100.0, int blockSize = 512, const juce::String& bundle = bundlePath());
     ~HostedPlugin();
 
     juce::AudioPluginInstance& get() { return *instance; }

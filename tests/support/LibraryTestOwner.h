@@ -6,6 +6,7 @@
 #include "library/KrLibraryOwner.h"
 #include "library/KrLookManager.h"
 #include "library/KrThreadPool.h"
+#include <atomic>
 #include <memory>
 
 namespace testing_support
@@ -45,11 +46,15 @@ public:
 
     const juce::CriticalSection& getCallbackLock() const noexcept override { return callbackLock; }
 
-    // On a pool thread, under the callback lock: records the preset's name.
-    void loadPresetState (const juce::XmlElement& root) override
+    // Read on a pool thread; the returned call, made under the callback lock, records the
+    // preset's name.
+    std::function<void()> readPresetState (const juce::XmlElement& root) override
     {
-        const juce::ScopedLock sl (recordLock);
-        appliedPresets.add (root.getStringAttribute ("name"));
+        ++presetsRead;
+        return [this, name = root.getStringAttribute ("name")] {
+            const juce::ScopedLock sl (recordLock);
+            appliedPresets.add (name);
+        };
     }
 
     // What this owner's presets carry: the version and an empty chord set.
@@ -93,6 +98,10 @@ public:
     juce::Array<juce::File> savedLibraryPaths;
     juce::CriticalSection recordLock;
     juce::StringArray appliedPresets; // under recordLock
+
+public:
+    // How many preset contents were read (on the pool, before their call is made).
+    std::atomic<int> presetsRead { 0 };
 
     // Made last and gone first, as the manager orders them.
     KrLookManager lookManager { *this };

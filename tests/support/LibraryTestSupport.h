@@ -80,13 +80,30 @@ inline bool keepsSizeAndMapping (KrManager& manager)
 
 // Waits until the worker pool has no job left, then runs what its jobs posted: their completions
 // wait in the process's pump, whose timer may poll only every 100 ms, and then in the message
-// loop, which runs for the given time. False if the pool did not become idle.
+// loop, which runs for the given time. A completion may queue more work (a listing's result runs
+// the preset step that waited for it): the wait goes on until the pool stays idle. False if the
+// pool did not become idle.
 inline bool waitForThePoolAndWhatItPosted (KrThreadPool& pool, int pumpMilliseconds = 20)
 {
-    const auto idle = pumpUntil ([&] { return pool.getNumJobs() == 0; }, 10000);
-    KrMessageThreadPump::getShared()->drainAll();
+    for (int round = 0; round < 20; ++round)
+    {
+        if (! pumpUntil ([&] { return pool.getNumJobs() == 0; }, 10000))
+            return false;
+
+        KrMessageThreadPump::getShared()->drainAll();
+
+        if (pool.getNumJobs() == 0)
+            break;
+    }
+
     pumpMessages (pumpMilliseconds);
-    return idle;
+    return true;
+}
+
+// A new instance lists its library on the pool: waits until that listing has reached the lists.
+inline bool waitForFirstListing (KrLibraryManager& library)
+{
+    return pumpUntil ([&] { return ! library.isWaitingForFirstListing(); }, 20000);
 }
 
 inline juce::StringArray namesOf (const std::vector<KrLibraryManager::KrPresetItemWithOptions>& presets)

@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 #include <functional>
+#include <thread>
 
 namespace testing_support
 {
@@ -15,6 +16,36 @@ bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds 
 // Runs every message queued so far (views refresh from the model on the next turn of the loop),
 // then returns; false if they did not all run within the time.
 bool deliverQueuedMessages (int timeoutMilliseconds = 5000);
+
+// Another thread holds the lock, as an audio block holds the callback lock, from construction
+// until release() or the object's end.
+class LockHeldElsewhere
+{
+public:
+    explicit LockHeldElsewhere (const juce::CriticalSection& lockToHold)
+        : holder ([this, &lockToHold] {
+              const juce::ScopedLock sl (lockToHold);
+              held.signal();
+              released.wait (60000);
+          })
+    {
+        held.wait (60000);
+    }
+
+    ~LockHeldElsewhere() { release(); }
+
+    void release()
+    {
+        released.signal();
+
+        if (holder.joinable())
+            holder.join();
+    }
+
+private:
+    juce::WaitableEvent held, released;
+    std::thread holder;
+};
 
 // A fresh, empty folder under the build's test home, removed by the destructor.
 class ScratchFolder

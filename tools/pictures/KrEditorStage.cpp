@@ -45,6 +45,10 @@ KrEditorStage::KrEditorStage (Build build, int width, int height)
     const BuildScope scope (build);
     manager.setEditorSize (width, height, build == Build::standalone);
 
+    // A new instance lists its library on the pool; the stage shows the listing from the start.
+    if (auto& library = manager.getLibraryManager(); library.isWaitingForFirstListing())
+        library.rescanPresets();
+
     if (holder != nullptr)
     {
         editor = holder->getEditor();

@@ -9,6 +9,10 @@ KrPagesStage::KrPagesStage (KrProcessor* processorToUse)
     setLookAndFeel (&defaultLookAndFeel);
     setInterceptsMouseClicks (false, true);
     auto& manager = getManager();
+
+    // A new instance lists its library on the pool; a stage of its own shows the listing at once.
+    if (ownProcessor != nullptr && getLibrary().isWaitingForFirstListing())
+        getLibrary().rescanPresets();
     manager.getAlertPresenter().setParentComponent (this);
 
     header = std::make_unique<KrHeaderPanel> (manager);

@@ -1,4 +1,5 @@
 #include "ui/pages/KrPresetsList.h"
+#include "ui/widgets/KrFonts.h"
 
 KrPresetsList::KrPresetsList (KrManager& managerToUse) : KrLibraryList (managerToUse, "Presets List")
 {
@@ -122,6 +123,17 @@ void KrPresetsList::backgroundClicked (const juce::MouseEvent& e)
         if (result == importPresetsItem)
             static_cast<KrPresetsList&> (list).library.openImportPresetsDialog();
     });
+}
+
+void KrPresetsList::paintOverChildren (juce::Graphics& g)
+{
+    if (! library.isWaitingForFirstListing() || getNumRows() > 0)
+        return;
+
+    // In the rows' own type, a row high.
+    g.setColour (mainColour.withAlpha ((juce::uint8) 0x80));
+    g.setFont (KrFonts::getMediumFont (0.055f * (float) getHeight() * 0.45f, 0.0f));
+    g.drawFittedText (listingText, getLocalBounds().reduced (getWidth() / 20, 0), juce::Justification::centred, 1);
 }
 
 void KrPresetsList::currentPresetChanged (const juce::String& name)

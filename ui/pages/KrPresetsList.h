@@ -22,6 +22,8 @@ public:
     };
 
     static constexpr int importPresetsItem = 1;
+    // Shown over the empty list while a new instance is still listing its library.
+    static inline const juce::String listingText { "LISTING PRESETS..." };
 
     explicit KrPresetsList (KrManager& manager);
 
@@ -30,6 +32,7 @@ public:
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
     void backgroundClicked (const juce::MouseEvent&) override;
+    void paintOverChildren (juce::Graphics&) override;
 
     // The row's component while it is on screen, else null.
     KrPresetItem* getItemForRow (int row) const;
@@ -37,7 +40,11 @@ public:
     void showPopupForRow (int row);
 
 private:
-    void presetListChanged() override { listBox->updateContent(); }
+    void presetListChanged() override
+    {
+        listBox->updateContent();
+        repaint();
+    }
     void presetFavoriteChanged() override { listBox->updateContent(); }
     void searchFilterTextChanged (juce::String) override { listBox->updateContent(); }
     void currentPresetChanged (const juce::String& name) override;

@@ -1,0 +1,131 @@
+#include "bench/host/BenchAudioThread.h"
+#include "bench/BenchMessageLoop.h"
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <pthread.h>
+#include <time.h>
+
+namespace
+{
+constexpr std::int64_t blockNanoseconds = (std::int64_t) (1.0e9 * BenchAudioThread::blockSize / BenchAudioThread::sampleRate);
+
+std::int64_t monotonicNanoseconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_MONOTONIC, &now);
+    return (std::int64_t) now.tv_sec * 1000000000 + now.tv_nsec;
+}
+
+void sleepUntil (std::int64_t nanoseconds)
+{
+    const timespec until { (time_t) (nanoseconds / 1000000000), (long) (nanoseconds % 1000000000) };
+
+    while (clock_nanosleep (CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR)
+    {}
+}
+} // namespace
+
+BenchAudioThread::BenchAudioThread (juce::AudioPluginInstance& pluginToPlay, int controllerToPress)
+    : plugin (pluginToPlay), controller (controllerToPress)
+{
+    midi.ensureSize (4096);
+    thread = std::thread ([this] { run(); });
+
+    while (! started.load())
+        std::this_thread::yield();
+}
+
+BenchAudioThread::~BenchAudioThread()
+{
+    stop();
+}
+
+void BenchAudioThread::stop()
+{
+    stopping = true;
+
+    if (thread.joinable())
+        thread.join();
+}
+
+juce::String BenchAudioThread::scheduling() const
+{
+    return realTime ? "SCHED_FIFO priority " + juce::String (priority) : "normal priority (SCHED_FIFO refused: " + refusal + ")";
+}
+
+void BenchAudioThread::waitForBlocks (Phase phase, int count) const
+{
+    while (blocksIn (phase) < count)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+}
+
+std::vector<double> BenchAudioThread::microsecondsOf (Phase phase) const
+{
+    std::vector<double> kept;
+
+    for (int i = 0; i < numKept; ++i)
+        if (phases[(size_t) i] == phase)
+            kept.push_back (times[(size_t) i]);
+
+    return kept;
+}
+
+void BenchAudioThread::run()
+{
+    // What a host's audio thread asks for (JACK's default is 70 or so; below the kernel's own).
+    priority = 70;
+    const sched_param parameters { priority };
+    const auto result = pthread_setschedparam (pthread_self(), SCHED_FIFO, &parameters);
+    realTime = result == 0;
+    refusal = realTime ? juce::String() : juce::String (std::strerror (result));
+    started = true;
+
+    auto deadline = monotonicNanoseconds();
+
+    while (! stopping.load())
+    {
+        playBlock();
+        deadline += blockNanoseconds;
+        const auto now = monotonicNanoseconds();
+
+        // A block that ended past the next one's time is followed at once, and the clock starts
+        // again from there, as a device does after a dropout.
+        if (now >= deadline)
+            deadline = now;
+        else
+            sleepUntil (deadline);
+    }
+}
+
+void BenchAudioThread::playBlock()
+{
+    midi.clear();
+
+    if (pressed)
+    {
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, 0), 0);
+        pressed = false;
+    }
+    else if (pendingPresses.load() > 0)
+    {
+        --pendingPresses;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, 127), 0);
+        pressed = true;
+    }
+
+    const auto phase = current.load();
+    const auto start = std::chrono::steady_clock::now();
+    plugin.processBlock (audio, midi);
+    const auto micros = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();
+
+    if (numKept < capacity)
+    {
+        times[(size_t) numKept] = (float) micros;
+        phases[(size_t) numKept] = phase;
+        ++numKept;
+    }
+
+    ++blockCounts[phase];
+}
