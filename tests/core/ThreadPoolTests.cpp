@@ -168,6 +168,77 @@ TEST (ThreadPool, WaitsForTheRunningJobsItRemovesAndRunsAgainThoseThatAsk)
     EXPECT_EQ (job.runs.load(), runs);
 }
 
+// Removed with a wait but not told to stop, a running job that asks to run again ends its run and
+// leaves the pool before the removal returns: it never runs again after its owner has gone on
+// (and may have freed what the job uses), even when other jobs had their turn first.
+TEST (ThreadPool, ARepeatingJobRemovedWithAWaitHasLeftThePoolWhenTheRemovalReturns)
+{
+    struct Shared
+    {
+        juce::WaitableEvent jobRunning, jobReleased { true }, othersReleased { true }, removalReturned { true };
+        std::atomic<int> runs { 0 }, othersStarted { 0 };
+    };
+
+    struct HeldRepeatingJob : KrThreadPool::InstanceJob
+    {
+        HeldRepeatingJob (const void* jobOwner, Shared& s) : KrThreadPool::InstanceJob ("Repeating", jobOwner), shared (s) {}
+
+        JobStatus runJob() override
+        {
+            ++shared.runs;
+            shared.jobRunning.signal();
+            shared.jobReleased.wait();
+            return jobNeedsRunningAgain;
+        }
+
+        Shared& shared;
+    };
+
+    // Queued under the same name and owner, so the removal takes it from the queue; its going
+    // lets the running job end its run while the removal waits for it.
+    struct Sentinel : KrThreadPool::InstanceJob
+    {
+        Sentinel (const void* jobOwner, Shared& s) : KrThreadPool::InstanceJob ("Repeating", jobOwner), shared (s) {}
+        ~Sentinel() override { shared.jobReleased.signal(); }
+        JobStatus runJob() override { return jobHasFinished; }
+
+        Shared& shared;
+    };
+
+    KrThreadPool pool;
+    int owner = 0;
+    Shared shared;
+    HeldRepeatingJob job (&owner, shared);
+    pool.addJob (&job, false);
+    ASSERT_TRUE (shared.jobRunning.wait (10000));
+
+    // The other workers busy, and one more job queued ahead of the job's next turn.
+    for (int i = 0; i < pool.getNumThreads(); ++i)
+        pool.addJob ([&shared] {
+            ++shared.othersStarted;
+            shared.othersReleased.wait();
+        });
+
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return shared.othersStarted.load() == pool.getNumThreads() - 1; }));
+    pool.addJob (new Sentinel (&owner, shared), true);
+
+    // Should the sentinel not be taken before the wait, the run ends anyway, a while later.
+    std::thread fallback ([&shared] {
+        if (! shared.removalReturned.wait (10000))
+            shared.jobReleased.signal();
+    });
+
+    pool.removeOwnedJobs ("Repeating", &owner, true);
+    shared.removalReturned.signal();
+    fallback.join();
+
+    EXPECT_FALSE (pool.getNamesOfAllJobs (false).contains ("Repeating"));
+    shared.othersReleased.signal();
+    ASSERT_TRUE (waitForNoJobs (pool));
+    EXPECT_EQ (shared.runs.load(), 1);
+    pool.removeOwnedJobs ("Repeating", &owner, true, true); // what a failure left behind
+}
+
 namespace
 {
 // Where the test holds a worker of a pool that ends.
