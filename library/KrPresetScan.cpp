@@ -17,7 +17,8 @@ KrPresetScan KrPresetScan::of (const juce::File& folder, const Filter& filter, c
     std::atomic<bool> stopped { false };
 
     // Reading and parsing the files is nearly all of a scan's time, and each file is read on its
-    // own: on the pool's threads too, a few dozen files apart at least.
+    // own: on the pool's threads too, a few dozen files apart at least. A file whose reading
+    // throws (memory ran out) keeps the empty entry, as a file that does not read.
     const auto helpers = pool != nullptr ? juce::jmin (KrThreadPool::defaultThreadCount(), files.size() / 32) : 0;
     library::runSideBySide (
         pool, helpers, entries.size(), [&] (size_t i) { entries[i] = library::readPresetEntry (files.getReference ((int) i)); },
