@@ -1,7 +1,9 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include <functional>
 #include <set>
+#include <string>
 #include <sys/stat.h>
 #include <unordered_map>
 #include <utility>
@@ -17,8 +19,12 @@ class KrPresetFileIndex
 public:
     // Lists the folder: every preset file below it (the extension in any letter case; hidden files
     // and folders left out), in the listing's order: the folder's own files first, then each
-    // deeper level, each level in code-point order of the paths.
-    static KrPresetFileIndex of (const juce::File& folder);
+    // deeper level, each level in code-point order of the paths. shouldStop is asked at every
+    // entry the listing reads; once it says so, the listing ends there, and the index it gives
+    // holds no file and is never current.
+    static KrPresetFileIndex of (const juce::File& folder, const std::function<bool()>& shouldStop = {});
+
+    bool wasStopped() const noexcept { return stopped; }
 
     // The files as listed, handed over once (the index keeps only what the lookup needs).
     juce::Array<juce::File> takeFiles() { return std::move (files); }
@@ -49,10 +55,12 @@ private:
     {
         int depth;
         juce::String path;
+        std::string key; // orders the paths of one depth
     };
 
     // Reads a folder and the folders below it, into the folders read and the preset files found.
-    void walk (const juce::String& path, std::set<std::pair<dev_t, ino_t>>& visited, std::vector<Found>& found);
+    void walk (const juce::String& path, std::set<std::pair<dev_t, ino_t>>& visited, std::vector<Found>& found,
+               const std::function<bool()>& shouldStop);
 
     static bool timeOfChange (const juce::String& path, struct timespec& changed);
     bool anyFolderChanged() const;
@@ -64,4 +72,5 @@ private:
     std::unordered_map<juce::String, std::vector<juce::String>> byName;
     std::vector<Folder> folders;
     bool stale = false;
+    bool stopped = false;
 };
