@@ -1,8 +1,11 @@
 #include "app/VersionChecker.h"
 #include "engine/tables/KrMessageThreadPump.h"
 #include "support/TestSupport.h"
+#include <atomic>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <thread>
 
 namespace
 {
@@ -22,7 +25,7 @@ public:
     {
         signalThreadShouldExit();
         released.signal();
-        stopThread (5000);
+        stopThread (-1); // it ends by itself within 20 ms; a time limit would end in a kill
     }
 
     static juce::String httpReply (const juce::String& body, const juce::String& status = "200 OK")
@@ -291,7 +294,8 @@ TEST_F (VersionCheckTest, AHangingServerNeverKeepsTheCheckerAlive)
 
     checker.startCheck();
     ASSERT_TRUE (testing_support::pumpUntil ([&] { return server.requests() == 1; }));
-    EXPECT_TRUE (checker.stopCheck()); // ended by itself, within the stop wait
+    checker.stopCheck(); // the request is cancelled: the thread ends by itself
+    EXPECT_FALSE (checker.isThreadRunning());
     server.release();
     ASSERT_TRUE (testing_support::pumpUntil ([&] { return server.answers() == 1; }));
     server.holdAnswers();
@@ -323,4 +327,70 @@ TEST_F (VersionCheckTest, AResultQueuedForADestroyedCheckerIsDropped)
 
     deliverQueuedResults();
     EXPECT_TRUE (outcomes.isEmpty());
+}
+
+namespace
+{
+// A check whose thread the test holds where it runs, as a debugger or a system call that does
+// not return (a name lookup) holds it, and which then runs to its end.
+struct CheckHold
+{
+    juce::WaitableEvent held, released;
+    std::atomic<bool> ranToItsEnd { false };
+};
+
+class HeldChecker : public VersionChecker
+{
+public:
+    explicit HeldChecker (CheckHold& h) : hold (h) {}
+
+    void run() override
+    {
+        auto& h = hold; // the checker is being destroyed while it waits
+        h.held.signal();
+        h.released.wait();
+        h.ranToItsEnd = true;
+    }
+
+private:
+    CheckHold& hold;
+};
+
+// Ends a checker (as an unloaded instance's manager ends it) while its thread is held for the
+// given time, longer than the 4 s after which a stop with a time limit kills the thread. 0 when
+// the end waited for the thread and the thread then ran to its end.
+int endCheckerWhileItsThreadIsHeld (double holdMilliseconds)
+{
+    CheckHold hold;
+    auto checker = std::make_unique<HeldChecker> (hold);
+    checker->startCheck();
+
+    if (! hold.held.wait (60000))
+        return 2;
+
+    std::atomic<bool> ended { false };
+    std::thread ender ([&] {
+        checker.reset();
+        ended = true;
+    });
+
+    // The hold is the case under test, not a wait for something: it ends early only when the
+    // checker ended without its thread.
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    while (! ended.load() && juce::Time::getMillisecondCounterHiRes() - start < holdMilliseconds)
+        juce::Thread::sleep (10);
+
+    const auto waitedForTheThread = ! ended.load();
+    hold.released.signal();
+    ender.join();
+    return waitedForTheThread && hold.ranToItsEnd.load() ? 0 : 3;
+}
+} // namespace
+
+// The framework kills a thread stopped with a time limit once the limit has passed, and the kill
+// aborts the process (the host): the case runs in a process of its own, which must end normally.
+TEST (VersionCheckDeathTest, ACheckHeldPastFourSecondsAtTheEndIsWaitedForNotKilled)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (std::_Exit (endCheckerWhileItsThreadIsHeld (5000.0)), ::testing::ExitedWithCode (0), "");
 }
