@@ -1,6 +1,10 @@
 #include "EditorTestSupport.h"
 #include "KrRepaintCounter.h"
 #include "core/SamplerTestSupport.h"
+#include "ui/pages/KrAudioThumbnail.h"
+#include <atomic>
+#include <cstdlib>
+#include <thread>
 
 using namespace editor_testing;
 
@@ -222,4 +226,62 @@ TEST_F (PagesSound, APressOutsideTheCardClosesThePage)
     manager().setExtraPanel (KrExtraPanel::sounds);
     shown->click (page().getCloseButton());
     EXPECT_EQ (manager().extraPanel, KrExtraPanel::none);
+}
+
+namespace
+{
+// A reading that the test holds where it runs, as a slow disk or a debugger holds it, and which
+// then runs to its end.
+struct ReadingHold : juce::TimeSliceClient
+{
+    int useTimeSlice() override
+    {
+        held.signal();
+        released.wait();
+        ranToItsEnd = true;
+        return -1;
+    }
+
+    juce::WaitableEvent held, released;
+    std::atomic<bool> ranToItsEnd { false };
+};
+
+// Destroys a sample view (as the sound page goes with the editor) while its reading thread is
+// held for the given time, longer than the 2 s after which a stop with a time limit kills the
+// thread. 0 when the view waited for the thread and the reading then ran to its end.
+int endSampleViewWhileItsReadingIsHeld (double holdMilliseconds)
+{
+    KrProcessor processor;
+    auto view = std::make_unique<KrAudioThumbnail> (processor.getManager());
+    ReadingHold reading;
+    view->getReadingThread().addTimeSliceClient (&reading);
+
+    if (! reading.held.wait (60000))
+        return 2;
+
+    std::atomic<bool> ended { false }, waitedForTheThread { false };
+    std::thread releaser ([&] {
+        // The hold is the case under test, not a wait for something: it ends early only when
+        // the view went without its thread.
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        while (! ended.load() && juce::Time::getMillisecondCounterHiRes() - start < holdMilliseconds)
+            juce::Thread::sleep (10);
+
+        waitedForTheThread = ! ended.load();
+        reading.released.signal();
+    });
+
+    view.reset();
+    ended = true;
+    releaser.join();
+    return waitedForTheThread.load() && reading.ranToItsEnd.load() ? 0 : 3;
+}
+} // namespace
+
+// The framework kills a thread stopped with a time limit once the limit has passed, and the kill
+// aborts the process: the case runs in a process of its own, which must end normally.
+TEST (PagesSoundDeathTest, ASampleViewGoingWhileItsReadingIsHeldWaitsForItNotKillsIt)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (std::_Exit (endSampleViewWhileItsReadingIsHeld (3000.0)), ::testing::ExitedWithCode (0), "");
 }
