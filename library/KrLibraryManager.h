@@ -241,10 +241,12 @@ private:
     // the entry of replacedName, when given, dropped first), at once; then a scan on the pool
     // takes in whatever else has changed. A file operation thus never waits for a whole scan.
     void presetFileChanged (const juce::File& file, const std::optional<juce::String>& replacedName = {});
-    // Changes of the manager's own to a preset file, which the name-to-file lookup then knows.
     void keepAuthorListInStep (const juce::String& newAuthor);
-    void noteFileWritten (const juce::File& file);
-    void noteFileRemoved (const juce::File& file);
+    // Runs a change of the manager's own to preset files (a write, a move, a removal) and, when it
+    // succeeds, tells the name-to-file lookup the file written and the file removed (either may
+    // be none).
+    juce::Result changeFiles (const std::function<juce::Result()>& change, const juce::File& written,
+                              const juce::File& removed = {});
     void installIntoNewFactoryFolder (const juce::File& factoryFolder);
     void writeMissingFactoryPresets (const juce::File& factoryFolder);
     void reportFactoryInstallFailure (const juce::File& factoryFolder, const juce::String& reason);

@@ -121,8 +121,9 @@ bool KrLibraryManager::savePreset (const KrPresetItemWithOptions& item)
     const auto target = KrPresetNames::fileFor (libraryPath, preset.name);
     const auto document = createPresetDocument (owner, preset);
 
-    const auto written = target == juce::File() ? juce::Result::fail ("no library folder is set")
-                                                : writeSavedPreset (target, preset.name, *document);
+    const auto written = target == juce::File()
+                             ? juce::Result::fail ("no library folder is set")
+                             : changeFiles ([&] { return writeSavedPreset (target, preset.name, *document); }, target);
 
     if (written.failed())
     {
@@ -130,8 +131,6 @@ bool KrLibraryManager::savePreset (const KrPresetItemWithOptions& item)
                    KrAlerts::presetFileAndReason (preset.name, target == juce::File() ? libraryPath : target, written.getErrorMessage()));
         return false;
     }
-
-    noteFileWritten (target);
 
     {
         const juce::SpinLock::ScopedLockType names (namesLock);
@@ -180,10 +179,8 @@ bool KrLibraryManager::setPresetAuthor (int index, const juce::String& author)
     {
         document->setAttribute ("author", KrPresetNames::cleanAuthor (author));
 
-        if (! writeXmlToFile (file, *document))
+        if (changeFiles ([&] { return writeXmlToFile (file, *document); }, file).failed())
             return false;
-
-        noteFileWritten (file);
     }
 
     presetFileChanged (file, name);
@@ -211,13 +208,11 @@ juce::Result KrLibraryManager::setPresetDescription (const juce::String& text)
         return juce::Result::fail ("no description is being edited");
 
     const juce::File file (getPresetFilePath (editedPresetName));
-    const auto written = file.existsAsFile() ? writeDescription (file, text) : juce::Result::fail (noFileFor (editedPresetName));
+    const auto written = file.existsAsFile() ? changeFiles ([&] { return writeDescription (file, text); }, file)
+                                             : juce::Result::fail (noFileFor (editedPresetName));
 
     if (written.wasOk())
-    {
-        noteFileWritten (file);
         presetFileChanged (file, editedPresetName);
-    }
 
     setEditDescriptionActive (-1, false);
 
@@ -256,15 +251,13 @@ bool KrLibraryManager::renamePreset (int index, const juce::String& typedName)
     }
 
     // Any other failure names the file and the reason, and the list shows the files as they are.
-    if (const auto renamed = renamePresetFile (oldName, file, target, newName); renamed.failed())
+    if (const auto renamed = changeFiles ([&] { return renamePresetFile (oldName, file, target, newName); }, target, file);
+        renamed.failed())
     {
         showAlert (KrAlerts::renamePresetFailed, oldName + "\r\n\r\n" + renamed.getErrorMessage());
         rescanPresets();
         return false;
     }
-
-    noteFileRemoved (file);
-    noteFileWritten (target);
 
     if (oldName == getCurrentPresetName())
     {
@@ -315,10 +308,8 @@ void KrLibraryManager::duplicatePreset (const juce::String& name)
 
     document->setAttribute ("name", copyName);
 
-    if (target == juce::File() || ! writeXmlToFile (target, *document))
+    if (target == juce::File() || changeFiles ([&] { return writeXmlToFile (target, *document); }, target).failed())
         return;
-
-    noteFileWritten (target);
     presetFileChanged (target);
     listeners.call ([] (Listener& l) { l.presetListChanged(); });
 }
@@ -342,13 +333,11 @@ void KrLibraryManager::removeConfirmed (const juce::String& name)
 {
     const juce::File file (getPresetFilePath (name));
 
-    if (! library::moveToTrash (file))
+    if (changeFiles ([&] { return library::moveToTrash (file) ? juce::Result::ok() : juce::Result::fail ({}); }, {}, file).failed())
     {
         showAlert (KrAlerts::removePresetFailed, name);
         return;
     }
-
-    noteFileRemoved (file);
 
     removePresetWithName (name);
 
@@ -375,10 +364,8 @@ void KrLibraryManager::setPresetFavorite (const juce::String& name)
         const auto favourite = ! document->getBoolAttribute ("favorite", false);
         document->setAttribute ("favorite", favourite ? 1 : 0);
 
-        if (const auto written = writeXmlToFile (file, *document); written.wasOk())
+        if (const auto written = changeFiles ([&] { return writeXmlToFile (file, *document); }, file); written.wasOk())
         {
-            noteFileWritten (file);
-
             if (auto* entry = findPresetWithName (name))
                 entry->favorite = favourite;
 
@@ -423,6 +410,5 @@ void KrLibraryManager::exportPresetTo (const juce::String& name, juce::File targ
     if (target == juce::File() || target == source || ! source.existsAsFile())
         return;
 
-    if (library::copyFileSafely (source, target))
-        noteFileWritten (target);
+    changeFiles ([&] { return library::copyFileSafely (source, target) ? juce::Result::ok() : juce::Result::fail ({}); }, target);
 }

@@ -165,7 +165,14 @@ juce::String KrPresetFileIndex::find (const juce::String& name) const
     return paths == byName.end() ? juce::String() : paths->second.front();
 }
 
-void KrPresetFileIndex::fileWritten (const juce::File& file)
+KrPresetFileIndex::FolderTime KrPresetFileIndex::folderTimeOf (const juce::File& file)
+{
+    FolderTime time;
+    time.known = file != juce::File() && timeOfChange (file.getParentDirectory().getFullPathName(), time.changed);
+    return time;
+}
+
+void KrPresetFileIndex::fileWritten (const juce::File& file, const FolderTime& before)
 {
     if (! file.isAChildOf (root))
         return;
@@ -182,10 +189,10 @@ void KrPresetFileIndex::fileWritten (const juce::File& file)
                           path);
     }
 
-    folderChanged (file.getParentDirectory());
+    folderChanged (file.getParentDirectory(), before);
 }
 
-void KrPresetFileIndex::fileRemoved (const juce::File& file)
+void KrPresetFileIndex::fileRemoved (const juce::File& file, const FolderTime& before)
 {
     if (! file.isAChildOf (root))
         return;
@@ -198,15 +205,27 @@ void KrPresetFileIndex::fileRemoved (const juce::File& file)
             byName.erase (paths);
     }
 
-    folderChanged (file.getParentDirectory());
+    folderChanged (file.getParentDirectory(), before);
 }
 
-void KrPresetFileIndex::folderChanged (const juce::File& folder)
+void KrPresetFileIndex::folderChanged (const juce::File& folder, const FolderTime& before)
 {
     const auto path = folder.getFullPathName();
     const auto read = std::find_if (folders.begin(), folders.end(), [&] (const Folder& f) { return f.path == path; });
+    struct timespec now;
 
     // A folder the listing did not read may hold more than the index knows.
-    if (read == folders.end() || ! timeOfChange (path, read->changed))
+    if (read == folders.end() || ! timeOfChange (path, now))
+    {
+        stale = true;
+        return;
+    }
+
+    // The folder still had the listing's time right before the change, so the change is the only
+    // one since; or it still has that time now (a move within the folder notes both its files
+    // with the time before it, and the second finds the time the first took).
+    if ((before.known && before.changed == read->changed) || now == read->changed)
+        read->changed = now;
+    else
         stale = true;
 }

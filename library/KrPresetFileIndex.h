@@ -39,10 +39,23 @@ public:
     // index holds it; an empty path when there is none.
     juce::String find (const juce::String& name) const;
 
+    // The time of change of a file's folder, taken right before the program changes the file.
+    struct FolderTime
+    {
+        bool known = false;
+        struct timespec changed
+        {};
+    };
+
+    static FolderTime folderTimeOf (const juce::File& file);
+
     // Changes the program made itself to a file below the folder: the file is there now, or is
-    // gone, and its folder's time of change is taken again. Call them right after the change.
-    void fileWritten (const juce::File& file);
-    void fileRemoved (const juce::File& file);
+    // gone. Call them right after the change, with the folder's time taken right before it. The
+    // folder's new time is taken as seen only when that time was still the one the listing
+    // recorded: a change from outside since the listing moved it too, and would go unseen. The
+    // index is then no longer current, and the next lookup lists the folder again.
+    void fileWritten (const juce::File& file, const FolderTime& before);
+    void fileRemoved (const juce::File& file, const FolderTime& before);
 
 private:
     struct Folder
@@ -64,7 +77,7 @@ private:
 
     static bool timeOfChange (const juce::String& path, struct timespec& changed);
     bool anyFolderChanged() const;
-    void folderChanged (const juce::File& folder);
+    void folderChanged (const juce::File& folder, const FolderTime& before);
 
     juce::File root;
     juce::Array<juce::File> files;
