@@ -254,6 +254,13 @@ private:
     void launchChooser (const KrUserDialogs::ChooserRequest& request, KrUserDialogs::ChooserResult onChosen);
     juce::File dialogStartLocation() const;
     void removeConfirmed (const juce::String& name);
+    // A file operation on the named preset failed: one alert of the kind names the preset, its
+    // file (the library folder when it has none) and the reason; then showAsTheFileHolds.
+    void presetFileFailed (int kind, const juce::String& name, const juce::File& file, const juce::String& reason);
+    // The preset's entry read again from its file: what the file holds now, or no entry when the
+    // preset has no file any more (removed or renamed outside; the scan that follows lists a
+    // renamed one under its new name).
+    void showAsTheFileHolds (const juce::String& name);
     // Moves the preset's file to the target and writes the new name into it; a failure names
     // the file (or the library folder) and the reason, as KrAlerts::folderAndReason writes them.
     juce::Result renamePresetFile (const juce::String& oldName, const juce::File& file, const juce::File& target,
