@@ -116,10 +116,7 @@ TEST_F (LibraryFixture, AFileOperationShowsItsChangeAtOnceAndTheScanOnThePoolThe
     for (const auto& op : operations)
     {
         SCOPED_TRACE (op.operation);
-        folder.deleteRecursively();
-        writePreset (folder / "Pad.krvl", "Pad", "Ann", false, "old words");
-        writePreset (folder / "Bass.krvl", "Bass", "Ann");
-        library.rescanPresets();
+        startWithPadAndBass ("Ann", "old words");
         ASSERT_TRUE (pumpUntil ([&] { return ! library.isBackgroundScanPending(); }, 60000));
 
         writePreset (folder / "sub/Other.krvl", "Other", "Bob"); // behind the library's back

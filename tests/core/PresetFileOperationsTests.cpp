@@ -112,10 +112,7 @@ TEST_F (LibraryFixture, AFailedRenameNamesTheFileAndTheReasonAndListsTheFilesAsT
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.situation);
-        folder.deleteRecursively();
-        writePreset (pad, "Pad", "A");
-        writePreset (folder / "Bass.krvl", "Bass", "A");
-        library.rescanPresets();
+        startWithPadAndBass ("A");
         const auto index = library.indexOfPresetWithName ("Pad");
         dialogs->clear();
         log.events.clear();
@@ -423,10 +420,7 @@ TEST_F (LibraryFixture, AnOperationOnAPresetWhoseFileHasGoneSaysSoAndDropsItsRow
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.operation);
-        folder.deleteRecursively();
-        writePreset (folder / "Pad.krvl", "Pad", "A", false, "warm");
-        writePreset (folder / "Bass.krvl", "Bass", "A");
-        library.rescanPresets();
+        startWithPadAndBass ("A", "warm");
         ASSERT_TRUE ((folder / "Pad.krvl").deleteFile());
         dialogs->clear();
         log.events.clear();

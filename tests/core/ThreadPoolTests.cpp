@@ -254,12 +254,12 @@ enum class Hold
 // was let go.
 int endPoolWhileAWorkerIsHeld (Hold where, double holdMilliseconds)
 {
-    juce::WaitableEvent held, released;
+    testing_support::HeldThread worker;
 
     struct HeldJob : juce::ThreadPoolJob
     {
-        HeldJob (Hold whereToHold, juce::WaitableEvent& heldToSignal, juce::WaitableEvent& releasedToWait)
-            : juce::ThreadPoolJob ("Held"), where (whereToHold), held (heldToSignal), released (releasedToWait) {}
+        HeldJob (Hold whereToHold, testing_support::HeldThread& workerToHold)
+            : juce::ThreadPoolJob ("Held"), where (whereToHold), worker (workerToHold) {}
 
         ~HeldJob() override { holdIf (Hold::deletingItsJob); }
 
@@ -271,39 +271,17 @@ int endPoolWhileAWorkerIsHeld (Hold where, double holdMilliseconds)
 
         void holdIf (Hold here)
         {
-            if (where != here)
-                return;
-
-            held.signal();
-            released.wait();
+            if (where == here)
+                worker.holdHere();
         }
 
         const Hold where;
-        juce::WaitableEvent &held, &released;
+        testing_support::HeldThread& worker;
     };
 
     auto pool = std::make_unique<KrThreadPool>();
-    pool->addJob (new HeldJob (where, held, released), true);
-
-    if (! held.wait (60000))
-        return 2;
-
-    std::atomic<bool> ended { false };
-    std::thread ender ([&] {
-        pool.reset();
-        ended = true;
-    });
-
-    // The hold is the case under test, not a wait for something: it ends early only when the
-    // pool ended without the worker.
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    while (! ended.load() && juce::Time::getMillisecondCounterHiRes() - start < holdMilliseconds)
-        juce::Thread::sleep (10);
-
-    const auto waitedForTheWorker = ! ended.load();
-    released.signal();
-    ender.join();
-    return waitedForTheWorker ? 0 : 3;
+    pool->addJob (new HeldJob (where, worker), true);
+    return worker.endWhileHeld ([&] { pool.reset(); }, holdMilliseconds);
 }
 } // namespace
 

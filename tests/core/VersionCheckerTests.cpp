@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
-#include <thread>
 
 namespace
 {
@@ -333,57 +332,29 @@ namespace
 {
 // A check whose thread the test holds where it runs, as a debugger or a system call that does
 // not return (a name lookup) holds it, and which then runs to its end.
-struct CheckHold
-{
-    juce::WaitableEvent held, released;
-    std::atomic<bool> ranToItsEnd { false };
-};
-
 class HeldChecker : public VersionChecker
 {
 public:
-    explicit HeldChecker (CheckHold& h) : hold (h) {}
+    explicit HeldChecker (testing_support::HeldThread& h) : hold (h) {}
 
     void run() override
     {
         auto& h = hold; // the checker is being destroyed while it waits
-        h.held.signal();
-        h.released.wait();
-        h.ranToItsEnd = true;
+        h.holdHere();
     }
 
 private:
-    CheckHold& hold;
+    testing_support::HeldThread& hold;
 };
 
 // Ends a checker (as an unloaded instance's manager ends it) while its thread is held for the
-// given time, longer than the 4 s after which a stop with a time limit kills the thread. 0 when
-// the end waited for the thread and the thread then ran to its end.
+// given time, longer than the 4 s after which a stop with a time limit kills the thread.
 int endCheckerWhileItsThreadIsHeld (double holdMilliseconds)
 {
-    CheckHold hold;
+    testing_support::HeldThread hold;
     auto checker = std::make_unique<HeldChecker> (hold);
     checker->startCheck();
-
-    if (! hold.held.wait (60000))
-        return 2;
-
-    std::atomic<bool> ended { false };
-    std::thread ender ([&] {
-        checker.reset();
-        ended = true;
-    });
-
-    // The hold is the case under test, not a wait for something: it ends early only when the
-    // checker ended without its thread.
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    while (! ended.load() && juce::Time::getMillisecondCounterHiRes() - start < holdMilliseconds)
-        juce::Thread::sleep (10);
-
-    const auto waitedForTheThread = ! ended.load();
-    hold.released.signal();
-    ender.join();
-    return waitedForTheThread && hold.ranToItsEnd.load() ? 0 : 3;
+    return hold.endWhileHeld ([&] { checker.reset(); }, holdMilliseconds);
 }
 } // namespace
 

@@ -239,19 +239,20 @@ TEST_F (PagesBrowser, FailedEditsSayWhyAndTheRowAndPaneShowWhatTheFileHolds)
     auto& info = panel().getPresetInfo();
     const testing_support::ReadOnlyFolder readOnly (folder);
 
-    rightClickRow ("Warm Keys");
-    ASSERT_TRUE (chooseMenuItem (*shown, "RENAME PRESET"));
-    typeIntoFocused ("Soft Keys");
-    pressReturn();
+    const auto editInPlace = [this] (const juce::String& menuItem, const juce::String& typed) {
+        dialogs->clear();
+        rightClickRow ("Warm Keys");
+        ASSERT_TRUE (chooseMenuItem (*shown, menuItem));
+        typeIntoFocused (typed);
+        pressReturn();
+    };
+
+    editInPlace ("RENAME PRESET", "Soft Keys");
     EXPECT_EQ (dialogs->log, juce::StringArray (deniedFor (KrAlerts::renamePresetFailed)));
     EXPECT_EQ (rowOf ("Warm Keys").nameLabel->getText(), "Warm Keys");
     EXPECT_TRUE (file.existsAsFile());
 
-    dialogs->clear();
-    rightClickRow ("Warm Keys");
-    ASSERT_TRUE (chooseMenuItem (*shown, "RENAME AUTHOR"));
-    typeIntoFocused ("Mira");
-    pressReturn();
+    editInPlace ("RENAME AUTHOR", "Mira");
     EXPECT_EQ (dialogs->log, juce::StringArray (deniedFor (KrAlerts::savePresetFailed)));
     EXPECT_EQ (rowOf ("Warm Keys").authorLabel->getText(), "Orvane");
     EXPECT_EQ (info.getAuthorField().getText(), "By Orvane");

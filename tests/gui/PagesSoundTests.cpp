@@ -4,7 +4,6 @@
 #include "ui/pages/KrAudioThumbnail.h"
 #include <atomic>
 #include <cstdlib>
-#include <thread>
 
 using namespace editor_testing;
 
@@ -236,45 +235,23 @@ struct ReadingHold : juce::TimeSliceClient
 {
     int useTimeSlice() override
     {
-        held.signal();
-        released.wait();
-        ranToItsEnd = true;
+        thread.holdHere();
         return -1;
     }
 
-    juce::WaitableEvent held, released;
-    std::atomic<bool> ranToItsEnd { false };
+    testing_support::HeldThread thread;
 };
 
 // Destroys a sample view (as the sound page goes with the editor) while its reading thread is
 // held for the given time, longer than the 2 s after which a stop with a time limit kills the
-// thread. 0 when the view waited for the thread and the reading then ran to its end.
+// thread.
 int endSampleViewWhileItsReadingIsHeld (double holdMilliseconds)
 {
     KrProcessor processor;
     auto view = std::make_unique<KrAudioThumbnail> (processor.getManager());
     ReadingHold reading;
     view->getReadingThread().addTimeSliceClient (&reading);
-
-    if (! reading.held.wait (60000))
-        return 2;
-
-    std::atomic<bool> ended { false }, waitedForTheThread { false };
-    std::thread releaser ([&] {
-        // The hold is the case under test, not a wait for something: it ends early only when
-        // the view went without its thread.
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        while (! ended.load() && juce::Time::getMillisecondCounterHiRes() - start < holdMilliseconds)
-            juce::Thread::sleep (10);
-
-        waitedForTheThread = ! ended.load();
-        reading.released.signal();
-    });
-
-    view.reset();
-    ended = true;
-    releaser.join();
-    return waitedForTheThread.load() && reading.ranToItsEnd.load() ? 0 : 3;
+    return reading.thread.endWhileHeld ([&] { view.reset(); }, holdMilliseconds);
 }
 } // namespace
 
