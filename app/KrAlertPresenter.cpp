@@ -86,6 +86,131 @@ private:
     KrAlertPresenter& presenter;
 };
 
+// An alert as the program shows it: the title, then the message in a box of its own, then the
+// buttons in a row. The alert takes the width its longest line needs, within 0.7 of the editor's
+// width; the box takes the height of the message, within what the editor leaves, and scrolls
+// when the message needs more. Nothing of the message is ever drawn over the buttons.
+class KrAlertPresenter::AlertBox : public juce::AlertWindow
+{
+public:
+    explicit AlertBox (const Content& content)
+        : juce::AlertWindow (content.title, {}, juce::MessageBoxIconType::NoIcon), text (content.message)
+    {
+        message.setMultiLine (true, true);
+        message.setReadOnly (true);
+        message.setCaretVisible (false);
+        message.setScrollbarsShown (true);
+        message.setPopupMenuEnabled (false);
+        message.setWantsKeyboardFocus (false);
+        message.setJustification (juce::Justification::centredTop);
+
+        for (auto id : { juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
+                         juce::TextEditor::focusedOutlineColourId, juce::TextEditor::shadowColourId })
+            message.setColour (id, juce::Colours::transparentBlack);
+
+        addAndMakeVisible (message);
+        addButtons (content.buttons);
+        setDescription (content.title + ". " + content.message); // what the framework's alert tells a screen reader
+    }
+
+    // The framework lays the alert out again for a new look or parent; the box and the row of
+    // buttons then take their places.
+    void lookAndFeelChanged() override
+    {
+        juce::AlertWindow::lookAndFeelChanged();
+        layOut();
+    }
+
+    const juce::TextEditor& getMessageBox() const noexcept { return message; }
+
+private:
+    static constexpr int margin = 16, gap = 14, minimumWidth = 350, buttonSpacing = 16;
+
+    // The framework's shortcuts: with one button Return and Escape press it; with two, Return and
+    // its first letter the first, Escape and its first letter the second.
+    void addButtons (const juce::StringArray& names)
+    {
+        if (names.size() == 1)
+        {
+            addButton (names[0], 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
+            return;
+        }
+
+        const juce::KeyPress first ((int) juce::CharacterFunctions::toLowerCase (names[0][0]), 0, 0);
+        const juce::KeyPress second ((int) juce::CharacterFunctions::toLowerCase (names[1][0]), 0, 0);
+        addButton (names[0], 1, juce::KeyPress (juce::KeyPress::returnKey), first);
+        addButton (names[1], 0, juce::KeyPress (juce::KeyPress::escapeKey), first == second ? juce::KeyPress() : second);
+    }
+
+    juce::Array<juce::Button*> buttons() const
+    {
+        juce::Array<juce::Button*> found;
+
+        for (auto* child : getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                found.add (button);
+
+        return found;
+    }
+
+    void layOut()
+    {
+        const auto* parent = getParentComponent();
+
+        if (parent == nullptr)
+            return;
+
+        auto& look = getLookAndFeel();
+        const auto messageFont = look.getAlertWindowMessageFont();
+        const auto titleFont = look.getAlertWindowTitleFont();
+        message.setFont (messageFont);
+        message.setText (text, false);
+        message.applyFontToAllText (messageFont, true);
+        message.applyColourToAllText (findColour (juce::AlertWindow::outlineColourId), true);
+
+        // Room for the scroll bar beside the longest line, should the box need one.
+        auto longest = titleFont.getStringWidthFloat (getName());
+
+        for (const auto& line : juce::StringArray::fromLines (text))
+            longest = juce::jmax (longest, messageFont.getStringWidthFloat (line));
+
+        const auto scrollBarRoom = look.getDefaultScrollbarWidth() + 2 * message.getLeftIndent();
+        const auto maxWidth = juce::roundToInt (0.7f * (float) parent->getWidth());
+        const auto width = juce::jlimit (juce::jmin (minimumWidth, maxWidth), maxWidth, juce::roundToInt (longest) + scrollBarRoom + 2 * margin);
+
+        message.setSize (width - 2 * margin, juce::roundToInt (messageFont.getHeight()));
+        const auto wanted = message.getTextHeight() + 2 * message.getTopIndent();
+
+        const auto row = buttons();
+        const auto buttonHeight = row.isEmpty() ? 0 : row.getFirst()->getHeight();
+        const auto titleHeight = juce::roundToInt (titleFont.getHeight());
+        const auto fixed = margin + titleHeight + gap + gap + buttonHeight + margin;
+
+        // Within the editor, less the framework's margin; at least two lines in any editor.
+        const auto room = juce::jmax (juce::roundToInt (2.0f * messageFont.getHeight()), parent->getHeight() - 50 - fixed);
+        const auto boxHeight = juce::jmin (wanted, room);
+
+        setSize (width, fixed + boxHeight);
+        message.setBounds (margin, margin + titleHeight + gap, width - 2 * margin, boxHeight);
+
+        auto rowWidth = -buttonSpacing;
+
+        for (auto* button : row)
+            rowWidth += button->getWidth() + buttonSpacing;
+
+        auto x = (width - rowWidth) / 2;
+
+        for (auto* button : row)
+        {
+            button->setTopLeftPosition (x, message.getBottom() + gap);
+            x += button->getWidth() + buttonSpacing;
+        }
+    }
+
+    juce::TextEditor message;
+    const juce::String text;
+};
+
 KrAlertPresenter::KrAlertPresenter() = default;
 
 KrAlertPresenter::~KrAlertPresenter()
@@ -186,16 +311,13 @@ void KrAlertPresenter::showOnMessageThread (int kind, const juce::String& subjec
 
     openAlerts.removeIf ([] (auto& alert) { return alert == nullptr; });
 
-    std::unique_ptr<juce::AlertWindow> alert (parent->getLookAndFeel().createAlertWindow (
-        content->title, content->message, content->buttons[0], content->buttons[1], {},
-        juce::MessageBoxIconType::NoIcon, content->buttons.size(), nullptr));
+    auto alert = std::make_unique<AlertBox> (*content);
 
-    if (alert == nullptr)
-        return;
-
-    // Adding it to the parent takes it off the desktop: it lives inside the editor.
+    // Adding it to the parent takes it off the desktop: it lives inside the editor, laid out
+    // for the editor's size and look.
     alert->setVisible (false);
     parent->addChildComponent (*alert);
+    alert->lookAndFeelChanged();
     alert->setCentrePosition (parent->getLocalBounds().getCentre());
 
     // The answer counts only while the editor that showed the alert and this presenter are

@@ -60,6 +60,7 @@ private:
     };
 
     class ParentWatcher;
+    class AlertBox;
 
     void showOnMessageThread (int kind, const juce::String& subject, std::function<void (int)> onResult);
     void showPendingAlerts();

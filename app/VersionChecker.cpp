@@ -142,7 +142,7 @@ void VersionChecker::startCheck()
     startThread();
 }
 
-bool VersionChecker::stopCheck()
+void VersionChecker::stopCheck()
 {
     signalThreadShouldExit();
 
@@ -153,7 +153,9 @@ bool VersionChecker::stopCheck()
             activeStream->cancel();
     }
 
-    return stopThread (stopWaitMs);
+    // A negative time limit waits without one; any other ends in a kill once it has passed.
+    constexpr int waitWithoutLimit = -1;
+    stopThread (waitWithoutLimit);
 }
 
 bool VersionChecker::isOlderVersion (const juce::String& current, const juce::String& other)

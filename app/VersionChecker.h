@@ -17,8 +17,6 @@ class VersionChecker : public juce::Thread
 public:
     static constexpr const char* programVersion = "1.0.0";
     static constexpr const char* endpointVariable = "VELAMOR_UPDATE_URL";
-    static constexpr int stopWaitMs = 4000;
-    // Shorter than the stop wait, so a hanging server never forces the thread to be killed.
     static constexpr int connectTimeoutMs = 3000;
     static constexpr int maxReplyBytes = 64 * 1024;
     static constexpr int maxReplyNesting = 32;
@@ -39,8 +37,10 @@ public:
     // Starts a check; while one is running it does nothing and that one delivers the result.
     void startCheck();
 
-    // Ends a running check, cancelling its request; true when it ended within the stop wait.
-    bool stopCheck();
+    // Ends a running check: its request is cancelled, and the thread is waited for until it has
+    // ended by itself, however long that takes. A thread is never killed: a killed thread
+    // aborts the host, and this one may still be using the checker.
+    void stopCheck();
 
     // True when `other` is a newer version than `current`: dot-separated numbers compared in
     // turn, missing parts counting 0, each part's leading integer (0 when it has none).

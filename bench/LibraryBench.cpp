@@ -9,7 +9,9 @@
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
+#include "library/KrThreadPool.h"
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <optional>
@@ -258,6 +260,40 @@ void fileOperationInLargeLibrary (benchmark::State& state, bool star)
     millisecondsOnMessageThread ([] {});
 }
 
+// An unload (the instance destroyed on the message thread, as a host does) while its library's
+// scan of a large library (N small presets, as startToListed) runs on the pool, the given time
+// in milliseconds after the scan began: at 0 it lists the folder, later it reads the files. The
+// pool outlives the instance, as it does while other instances are loaded.
+void unloadDuringScan (benchmark::State& state)
+{
+    const auto& presets = benchLargeLibrary ((int) state.range (0));
+    const BenchMessageThread messages;
+    const auto pool = KrThreadPool::getShared();
+
+    for (auto _ : state)
+    {
+        std::unique_ptr<KrProcessor> processor;
+        millisecondsOnMessageThread ([&] {
+            processor = std::make_unique<KrProcessor>();
+            auto& library = processor->getManager().getLibraryManager();
+            library.setLibraryPath (presets.folder);
+
+            if (state.range (1) >= 0)
+                library.rescanPresetsInBackground();
+        });
+
+        while (state.range (1) >= 0 && ! pool->getNamesOfAllJobs (true).contains (KrLibraryManager::scanJobName))
+            std::this_thread::yield();
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+
+        while (millisecondsSince (started) < (double) state.range (1))
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        state.SetIterationTime (millisecondsOnMessageThread ([&] { processor.reset(); }) / 1000.0);
+    }
+}
+
 void loadInLargeLibrary (benchmark::State& state) { fileOperationInLargeLibrary (state, false); }
 void starInLargeLibrary (benchmark::State& state) { fileOperationInLargeLibrary (state, true); }
 
@@ -390,6 +426,7 @@ BENCHMARK (loadInLargeLibrary)->Arg (10000)->Arg (100000)->Iterations (5)->UseMa
 BENCHMARK (starInLargeLibrary)->Arg (10000)->Arg (100000)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (loadDuringRescan)->Arg (10000)->Iterations (1)->Repetitions (3)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (instanceReady)->Arg (100000)->Iterations (1)->Repetitions (3)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (unloadDuringScan)->Args ({ 100000, -1 })->Args ({ 100000, 0 })->Args ({ 100000, 150 })->Args ({ 100000, 300 })->Args ({ 100000, 600 })->Args ({ 100000, 1000 })->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (startToListed)->Arg (10000)->Arg (100000)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (scanLibrary)->Unit (benchmark::kMillisecond);
 BENCHMARK (readPresetDocument)->Unit (benchmark::kMicrosecond);

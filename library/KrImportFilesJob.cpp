@@ -71,8 +71,8 @@ void KrImportFilesJob::importFile (const juce::File& file)
         refusals.add ({ file, read.getErrorMessage() });
     else if (target.existsAsFile())
         clashes.add ({ file, target });
-    else if (tables::writeFileSafely (target, content.getData(), content.getDataSize()).failed())
-        failedFileNames.add (file.getFileName());
+    else if (const auto written = tables::writeFileSafely (target, content.getData(), content.getDataSize()); written.failed())
+        failedCopies.add ({ target, written.getErrorMessage() });
 }
 
 void KrImportFilesJob::threadComplete (bool)

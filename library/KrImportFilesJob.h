@@ -34,10 +34,11 @@ public:
     // On the job's thread.
     void run() override;
 
-    // What the run did; read once the thread has ended.
+    // What the run did; read once the thread has ended. A failed copy names the library's file
+    // it could not write, and why.
     const juce::Array<Clash>& getClashes() const noexcept { return clashes; }
     const juce::Array<Refusal>& getRefusals() const noexcept { return refusals; }
-    const juce::StringArray& getFailedFileNames() const noexcept { return failedFileNames; }
+    const juce::Array<Refusal>& getFailedCopies() const noexcept { return failedCopies; }
     const juce::Array<juce::File>& getFiles() const noexcept { return files; }
 
     // The names of the clashing presets, one per line, for the replace question.
@@ -66,7 +67,7 @@ private:
     const juce::File targetFolder;
     juce::Array<Clash> clashes;
     juce::Array<Refusal> refusals;
-    juce::StringArray failedFileNames;
+    juce::Array<Refusal> failedCopies;
 
     JUCE_DECLARE_NON_COPYABLE (KrImportFilesJob)
 };

@@ -150,20 +150,31 @@ void KrLibraryManager::updateAuthorList()
     listeners.call ([] (Listener& l) { l.authorListChanged(); });
 }
 
-void KrLibraryManager::noteFileWritten (const juce::File& file)
+juce::Result KrLibraryManager::changeFiles (const std::function<juce::Result()>& change, const juce::File& written,
+                                            const juce::File& removed)
 {
+    // Right before the change: the lookup takes it as the only one since its listing only when
+    // the folders had not changed meanwhile.
+    const auto writtenBefore = KrPresetFileIndex::folderTimeOf (written);
+    const auto removedBefore = KrPresetFileIndex::folderTimeOf (removed);
+    const auto result = change();
+
+    if (result.failed())
+        return result;
+
     const std::lock_guard<std::mutex> indexLock (fileIndexLock);
 
-    if (fileIndex != nullptr)
-        fileIndex->fileWritten (file);
-}
+    // The listing behind the lists hears of it too, when a lookup has listed the folder since.
+    for (auto* index : { fileIndex.get(), listedFiles != fileIndex ? listedFiles.get() : nullptr })
+    {
+        if (index != nullptr && removed != juce::File())
+            index->fileRemoved (removed, removedBefore);
 
-void KrLibraryManager::noteFileRemoved (const juce::File& file)
-{
-    const std::lock_guard<std::mutex> indexLock (fileIndexLock);
+        if (index != nullptr && written != juce::File())
+            index->fileWritten (written, writtenBefore);
+    }
 
-    if (fileIndex != nullptr)
-        fileIndex->fileRemoved (file);
+    return result;
 }
 
 bool KrLibraryManager::PresetFilter::passes (const KrPresetItemWithOptions& preset) const

@@ -250,10 +250,12 @@ private:
     // the entry of replacedName, when given, dropped first), at once; then a scan on the pool
     // takes in whatever else has changed. A file operation thus never waits for a whole scan.
     void presetFileChanged (const juce::File& file, const std::optional<juce::String>& replacedName = {});
-    // Changes of the manager's own to a preset file, which the name-to-file lookup then knows.
     void keepAuthorListInStep (const juce::String& newAuthor);
-    void noteFileWritten (const juce::File& file);
-    void noteFileRemoved (const juce::File& file);
+    // Runs a change of the manager's own to preset files (a write, a move, a removal) and, when it
+    // succeeds, tells the name-to-file lookup the file written and the file removed (either may
+    // be none).
+    juce::Result changeFiles (const std::function<juce::Result()>& change, const juce::File& written,
+                              const juce::File& removed = {});
     void installIntoNewFactoryFolder (const juce::File& factoryFolder);
     void writeMissingFactoryPresets (const juce::File& factoryFolder);
     void reportFactoryInstallFailure (const juce::File& factoryFolder, const juce::String& reason);
@@ -261,6 +263,13 @@ private:
     void launchChooser (const KrUserDialogs::ChooserRequest& request, KrUserDialogs::ChooserResult onChosen);
     juce::File dialogStartLocation() const;
     void removeConfirmed (const juce::String& name);
+    // A file operation on the named preset failed: one alert of the kind names the preset, its
+    // file (the library folder when it has none) and the reason; then showAsTheFileHolds.
+    void presetFileFailed (int kind, const juce::String& name, const juce::File& file, const juce::String& reason);
+    // The preset's entry read again from its file: what the file holds now, or no entry when the
+    // preset has no file any more (removed or renamed outside; the scan that follows lists a
+    // renamed one under its new name).
+    void showAsTheFileHolds (const juce::String& name);
     // Moves the preset's file to the target and writes the new name into it; a failure names
     // the file (or the library folder) and the reason, as KrAlerts::folderAndReason writes them.
     juce::Result renamePresetFile (const juce::String& oldName, const juce::File& file, const juce::File& target,

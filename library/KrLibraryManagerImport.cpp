@@ -26,21 +26,24 @@ juce::File factoryFolderIn (const juce::File& presetsFolder)
     return presetsFolder.getChildFile ("Factory");
 }
 
-// The subject of the one alert about the files an import refused: the first few, each with its
-// reason, and how many more there were.
-juce::String refusalText (const juce::Array<KrImportFilesJob::Refusal>& refusals)
+// The subject of the one alert about the files an import refused or could not copy: the first
+// few, each with its reason, and how many more there were ("and 8 more files that ...").
+juce::String filesAndReasons (const juce::Array<KrImportFilesJob::Refusal>& files, const juce::String& moreFiles)
 {
     constexpr int listed = 4;
     juce::StringArray parts;
 
-    for (int i = 0; i < juce::jmin (listed, refusals.size()); ++i)
-        parts.add (KrAlerts::folderAndReason (refusals.getReference (i).file, refusals.getReference (i).reason));
+    for (int i = 0; i < juce::jmin (listed, files.size()); ++i)
+        parts.add (KrAlerts::folderAndReason (files.getReference (i).file, files.getReference (i).reason));
 
-    if (refusals.size() > listed)
-        parts.add ("and " + juce::String (refusals.size() - listed) + " more files that are no presets Velamor reads");
+    if (files.size() > listed)
+        parts.add ("and " + juce::String (files.size() - listed) + " more files that " + moreFiles);
 
     return parts.joinIntoString ("\r\n\r\n");
 }
+
+const juce::String notPresets { "are no presets Velamor reads" };
+const juce::String notCopied { "could not be copied" };
 
 juce::Result writeFactoryPreset (const tables::FactoryPresetFile& row, const juce::File& target)
 {
@@ -122,10 +125,10 @@ void KrLibraryManager::importFinished (KrImportFilesJob& job)
     jassert (&job == importJob.get());
 
     if (! job.getRefusals().isEmpty())
-        showAlert (KrAlerts::importPresetFailed, refusalText (job.getRefusals()));
+        showAlert (KrAlerts::importPresetFailed, filesAndReasons (job.getRefusals(), notPresets));
 
-    for (const auto& fileName : job.getFailedFileNames())
-        showAlert (KrAlerts::importPresetFailed, fileName);
+    if (! job.getFailedCopies().isEmpty())
+        showAlert (KrAlerts::importPresetFailed, filesAndReasons (job.getFailedCopies(), notCopied));
 
     if (! job.getClashes().isEmpty())
         showAlert (KrAlerts::confirmReplacePresets, job.clashText,
@@ -142,9 +145,14 @@ void KrLibraryManager::importFinished (KrImportFilesJob& job)
 
 void KrLibraryManager::replaceClashingPresets (const juce::Array<KrImportFilesJob::Clash>& clashes)
 {
+    juce::Array<KrImportFilesJob::Refusal> failed;
+
     for (const auto& clash : clashes)
-        if (! library::copyFileSafely (clash.imported, clash.existing))
-            showAlert (KrAlerts::importPresetFailed, clash.imported.getFileName());
+        if (const auto copied = library::copyFileSafely (clash.imported, clash.existing); copied.failed())
+            failed.add ({ clash.existing, copied.getErrorMessage() });
+
+    if (! failed.isEmpty())
+        showAlert (KrAlerts::importPresetFailed, filesAndReasons (failed, notCopied));
 }
 
 //==============================================================================================

@@ -226,7 +226,7 @@ KrLibraryManager::LoadFailure KrLibraryManager::lookUpFailure (const juce::Strin
         return { name, juce::File (listedPath), "the file is no longer there: it was removed or renamed", true };
 
     // Listed from a file that has another name: the lookup goes by file name.
-    return { name, getLibraryPath(), "no file in this folder is named \"" + name + ".krvl\"; the file that holds the preset has another name" };
+    return { name, getLibraryPath(), library::noFileFor (name) };
 }
 
 void KrLibraryManager::loadFailed (const std::vector<LoadFailure>& failures)

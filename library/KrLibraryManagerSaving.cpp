@@ -60,17 +60,11 @@ bool isShownUnchanged (const juce::String& shown, const juce::String& whole)
     return library::cutDescription (whole) == shown;
 }
 
-// Replaces the text of the file's description (made, ahead of the chord set, when missing). A
-// file that is no preset, or whose description the text shows unchanged, counts as done and
-// stays untouched; a failed write says why.
-juce::Result writeDescription (const juce::File& file, const juce::String& text)
+// Replaces the text of the document's description (made, ahead of the chord set, when missing)
+// and writes it; a description the text shows unchanged leaves the file untouched.
+juce::Result writeDescription (const juce::File& file, juce::XmlElement& document, const juce::String& text)
 {
-    auto document = readXmlFile (file);
-
-    if (! library::hasPresetTag (document.get()))
-        return juce::Result::ok();
-
-    auto* description = document->getChildByName (library::descriptionTag);
+    auto* description = document.getChildByName (library::descriptionTag);
 
     if (description != nullptr && isShownUnchanged (text, description->getAllSubText()))
         return juce::Result::ok();
@@ -78,19 +72,32 @@ juce::Result writeDescription (const juce::File& file, const juce::String& text)
     if (description == nullptr)
     {
         description = new juce::XmlElement (library::descriptionTag);
-        document->prependChildElement (description);
+        document.prependChildElement (description);
     }
 
     description->deleteAllChildElements();
     description->addTextElement (text);
-    return writeXmlToFile (file, *document);
+    return writeXmlToFile (file, document);
 }
 
-// Why a listed preset has no file to edit: the lookup by its name found none (the file has gone
-// since the scan, or its name differs from the preset's).
-juce::String noFileFor (const juce::String& name)
+// The document of a preset's file (the lookup's answer for its name), to be edited; or why there
+// is none: no such file, a file that is no document, or (when a preset is asked for) a document
+// of another kind.
+juce::Result readForEdit (const juce::File& file, const juce::String& name, std::unique_ptr<juce::XmlElement>& document,
+                          bool presetOnly = true)
 {
-    return "no file \"" + name + "." + KrIds::presetExtension + "\" is in this folder or below it";
+    if (! file.existsAsFile())
+        return juce::Result::fail (library::noFileFor (name));
+
+    document = readXmlFile (file);
+
+    if (document == nullptr)
+        return juce::Result::fail (library::whyNoDocument (file));
+
+    if (presetOnly && ! library::hasPresetTag (document.get()))
+        return juce::Result::fail ("it is not a Velamor preset");
+
+    return juce::Result::ok();
 }
 } // namespace
 
@@ -121,8 +128,9 @@ bool KrLibraryManager::savePreset (const KrPresetItemWithOptions& item)
     const auto target = KrPresetNames::fileFor (libraryPath, preset.name);
     const auto document = createPresetDocument (owner, preset);
 
-    const auto written = target == juce::File() ? juce::Result::fail ("no library folder is set")
-                                                : writeSavedPreset (target, preset.name, *document);
+    const auto written = target == juce::File()
+                             ? juce::Result::fail ("no library folder is set")
+                             : changeFiles ([&] { return writeSavedPreset (target, preset.name, *document); }, target);
 
     if (written.failed())
     {
@@ -130,8 +138,6 @@ bool KrLibraryManager::savePreset (const KrPresetItemWithOptions& item)
                    KrAlerts::presetFileAndReason (preset.name, target == juce::File() ? libraryPath : target, written.getErrorMessage()));
         return false;
     }
-
-    noteFileWritten (target);
 
     {
         const juce::SpinLock::ScopedLockType names (namesLock);
@@ -172,18 +178,19 @@ bool KrLibraryManager::setPresetAuthor (int index, const juce::String& author)
 
     const auto name = displayedPresets[(size_t) index].name;
     const juce::File file (getPresetFilePath (name));
+    std::unique_ptr<juce::XmlElement> document;
+    auto written = readForEdit (file, name, document);
 
-    if (! file.existsAsFile())
-        return false;
-
-    if (auto document = readXmlFile (file); library::hasPresetTag (document.get()))
+    if (written.wasOk())
     {
         document->setAttribute ("author", KrPresetNames::cleanAuthor (author));
+        written = changeFiles ([&] { return writeXmlToFile (file, *document); }, file);
+    }
 
-        if (! writeXmlToFile (file, *document))
-            return false;
-
-        noteFileWritten (file);
+    if (written.failed())
+    {
+        presetFileFailed (KrAlerts::savePresetFailed, name, file, written.getErrorMessage());
+        return false;
     }
 
     presetFileChanged (file, name);
@@ -210,14 +217,19 @@ juce::Result KrLibraryManager::setPresetDescription (const juce::String& text)
     if (! editDescriptionActive || editedPresetName.isEmpty())
         return juce::Result::fail ("no description is being edited");
 
-    const juce::File file (getPresetFilePath (editedPresetName));
-    const auto written = file.existsAsFile() ? writeDescription (file, text) : juce::Result::fail (noFileFor (editedPresetName));
+    const auto name = editedPresetName;
+    const juce::File file (getPresetFilePath (name));
+    std::unique_ptr<juce::XmlElement> document;
+    auto written = readForEdit (file, name, document);
 
     if (written.wasOk())
-    {
-        noteFileWritten (file);
-        presetFileChanged (file, editedPresetName);
-    }
+        written = changeFiles ([&] { return writeDescription (file, *document, text); }, file);
+
+    // The pane shows what the file holds, written or not.
+    if (written.wasOk())
+        presetFileChanged (file, name);
+    else
+        showAsTheFileHolds (name);
 
     setEditDescriptionActive (-1, false);
 
@@ -256,15 +268,13 @@ bool KrLibraryManager::renamePreset (int index, const juce::String& typedName)
     }
 
     // Any other failure names the file and the reason, and the list shows the files as they are.
-    if (const auto renamed = renamePresetFile (oldName, file, target, newName); renamed.failed())
+    if (const auto renamed = changeFiles ([&] { return renamePresetFile (oldName, file, target, newName); }, target, file);
+        renamed.failed())
     {
         showAlert (KrAlerts::renamePresetFailed, oldName + "\r\n\r\n" + renamed.getErrorMessage());
         rescanPresets();
         return false;
     }
-
-    noteFileRemoved (file);
-    noteFileWritten (target);
 
     if (oldName == getCurrentPresetName())
     {
@@ -285,23 +295,25 @@ bool KrLibraryManager::renamePreset (int index, const juce::String& typedName)
 juce::Result KrLibraryManager::renamePresetFile (const juce::String& oldName, const juce::File& file,
                                                  const juce::File& target, const juce::String& newName)
 {
-    if (! file.existsAsFile() || target == juce::File())
-        return juce::Result::fail (KrAlerts::folderAndReason (getLibraryPath(), noFileFor (oldName)));
+    std::unique_ptr<juce::XmlElement> document;
 
-    auto document = readXmlFile (file);
-
-    if (document == nullptr)
-        return juce::Result::fail (KrAlerts::folderAndReason (file, library::whyNoDocument (file)));
+    if (const auto read = readForEdit (file, oldName, document, false); read.failed() || target == juce::File())
+        return juce::Result::fail (KrAlerts::folderAndReason (file.existsAsFile() ? file : getLibraryPath(),
+                                                              read.failed() ? read.getErrorMessage() : library::noFileFor (oldName)));
 
     return moveAndRename (file, target, *document, newName);
 }
 
 void KrLibraryManager::duplicatePreset (const juce::String& name)
 {
-    auto document = readXmlFile (juce::File (getPresetFilePath (name)));
+    const juce::File source (getPresetFilePath (name));
+    std::unique_ptr<juce::XmlElement> document;
 
-    if (document == nullptr)
+    if (const auto read = readForEdit (source, name, document, false); read.failed())
+    {
+        presetFileFailed (KrAlerts::savePresetFailed, name, source, read.getErrorMessage());
         return;
+    }
 
     // A free name: neither listed nor the name of a file already in the library folder.
     auto copyName = KrPresetNames::clean (name + " Copy");
@@ -315,19 +327,25 @@ void KrLibraryManager::duplicatePreset (const juce::String& name)
 
     document->setAttribute ("name", copyName);
 
-    if (target == juce::File() || ! writeXmlToFile (target, *document))
-        return;
+    const auto written = target == juce::File() ? juce::Result::fail ("no file name can be made of \"" + copyName + "\"")
+                                                : changeFiles ([&] { return writeXmlToFile (target, *document); }, target);
 
-    noteFileWritten (target);
+    if (written.failed())
+    {
+        showAlert (KrAlerts::savePresetFailed, KrAlerts::presetFileAndReason (copyName, target == juce::File() ? getLibraryPath() : target,
+                                                                              written.getErrorMessage()));
+        return;
+    }
+
     presetFileChanged (target);
     listeners.call ([] (Listener& l) { l.presetListChanged(); });
 }
 
 void KrLibraryManager::removePreset (juce::String name)
 {
-    if (! juce::File (getPresetFilePath (name)).existsAsFile())
+    if (const juce::File file (getPresetFilePath (name)); ! file.existsAsFile())
     {
-        showAlert (KrAlerts::removePresetFailed, name);
+        presetFileFailed (KrAlerts::removePresetFailed, name, file, library::noFileFor (name));
         return;
     }
 
@@ -342,13 +360,12 @@ void KrLibraryManager::removeConfirmed (const juce::String& name)
 {
     const juce::File file (getPresetFilePath (name));
 
-    if (! library::moveToTrash (file))
+    // A file that has gone meanwhile counts as removed.
+    if (const auto trashed = changeFiles ([&] { return library::moveToTrash (file); }, {}, file); trashed.failed())
     {
-        showAlert (KrAlerts::removePresetFailed, name);
+        presetFileFailed (KrAlerts::removePresetFailed, name, file, trashed.getErrorMessage());
         return;
     }
-
-    noteFileRemoved (file);
 
     removePresetWithName (name);
 
@@ -369,30 +386,31 @@ void KrLibraryManager::setPresetFavorite (const juce::String& name)
 {
     const juce::ScopedLock sl (lock);
     const juce::File file (getPresetFilePath (name));
+    std::unique_ptr<juce::XmlElement> document;
+    auto written = readForEdit (file, name, document);
+    const auto favourite = written.wasOk() && ! document->getBoolAttribute ("favorite", false);
 
-    if (auto document = readXmlFile (file); library::hasPresetTag (document.get()))
+    if (written.wasOk())
     {
-        const auto favourite = ! document->getBoolAttribute ("favorite", false);
         document->setAttribute ("favorite", favourite ? 1 : 0);
+        written = changeFiles ([&] { return writeXmlToFile (file, *document); }, file);
+    }
 
-        if (const auto written = writeXmlToFile (file, *document); written.wasOk())
-        {
-            noteFileWritten (file);
+    if (written.wasOk())
+    {
+        if (auto* entry = findPresetWithName (name))
+            entry->favorite = favourite;
 
-            if (auto* entry = findPresetWithName (name))
-                entry->favorite = favourite;
+        // The flag takes no part in the order: only what the filter lets through changes.
+        filterPresetList();
 
-            // The flag takes no part in the order: only what the filter lets through changes.
-            filterPresetList();
-
-            // A scan under way may have read the file before this write: it reads it again.
-            if (isBackgroundScanPending())
-                rescanPresetsInBackground();
-        }
-        else
-        {
-            showAlert (KrAlerts::savePresetFailed, KrAlerts::presetFileAndReason (name, file, written.getErrorMessage()));
-        }
+        // A scan under way may have read the file before this write: it reads it again.
+        if (isBackgroundScanPending())
+            rescanPresetsInBackground();
+    }
+    else
+    {
+        presetFileFailed (KrAlerts::savePresetFailed, name, file, written.getErrorMessage());
     }
 
     listeners.call ([] (Listener& l) { l.presetFavoriteChanged(); });
@@ -420,9 +438,23 @@ void KrLibraryManager::exportPresetTo (const juce::String& name, juce::File targ
     const juce::File source (getPresetFilePath (name));
 
     // The preset's own file is already where it should go.
-    if (target == juce::File() || target == source || ! source.existsAsFile())
+    if (target == juce::File() || target == source)
         return;
 
-    if (library::copyFileSafely (source, target))
-        noteFileWritten (target);
+    if (! source.existsAsFile())
+        presetFileFailed (KrAlerts::savePresetFailed, name, source, library::noFileFor (name));
+    else if (const auto copied = changeFiles ([&] { return library::copyFileSafely (source, target); }, target); copied.failed())
+        showAlert (KrAlerts::savePresetFailed, KrAlerts::presetFileAndReason (name, target, copied.getErrorMessage()));
+}
+
+//==============================================================================================
+void KrLibraryManager::presetFileFailed (int kind, const juce::String& name, const juce::File& file, const juce::String& reason)
+{
+    showAlert (kind, KrAlerts::presetFileAndReason (name, file.existsAsFile() ? file : getLibraryPath(), reason));
+    showAsTheFileHolds (name);
+}
+
+void KrLibraryManager::showAsTheFileHolds (const juce::String& name)
+{
+    presetFileChanged (juce::File (getPresetFilePath (name)), name);
 }

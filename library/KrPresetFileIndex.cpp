@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
+#include <string>
 
 namespace
 {
@@ -12,6 +13,25 @@ int depthOf (const juce::String& path) { return path.retainCharacters ("/").leng
 bool listedBefore (int depthA, const juce::String& a, int depthB, const juce::String& b)
 {
     return depthA != depthB ? depthA < depthB : a.compare (b) < 0;
+}
+
+// The path's code points written as UTF-8 (a byte that is no UTF-8 read as U+FFFD, as the
+// framework reads it): the byte order of two such keys is the code-point order of the paths,
+// and comparing bytes sorts a large listing many times faster than comparing code points.
+std::string codePointKey (const juce::String& path)
+{
+    std::string key;
+    key.reserve (path.getNumBytesAsUTF8());
+
+    for (auto p = path.getCharPointer(); ! p.isEmpty();)
+    {
+        char bytes[8] {};
+        juce::CharPointer_UTF8 out (bytes);
+        out.write (p.getAndAdvance());
+        key.append (bytes, (size_t) (out.getAddress() - bytes));
+    }
+
+    return key;
 }
 
 bool operator== (const struct timespec& a, const struct timespec& b)
@@ -31,29 +51,44 @@ bool KrPresetFileIndex::timeOfChange (const juce::String& path, struct timespec&
     return true;
 }
 
-KrPresetFileIndex KrPresetFileIndex::of (const juce::File& folder)
+KrPresetFileIndex KrPresetFileIndex::of (const juce::File& folder, const std::function<bool()>& shouldStop)
 {
     KrPresetFileIndex index;
     index.root = folder;
     std::vector<Found> found;
     std::set<std::pair<dev_t, ino_t>> visited;
-    index.walk (folder.getFullPathName(), visited, found);
+    index.walk (folder.getFullPathName(), visited, found, shouldStop);
 
-    std::sort (found.begin(), found.end(), [] (const Found& a, const Found& b) { return listedBefore (a.depth, a.path, b.depth, b.path); });
+    const auto stopAsked = [&] { return index.stopped = index.stopped || (shouldStop != nullptr && shouldStop()); };
+
+    if (! stopAsked())
+        std::sort (found.begin(), found.end(),
+                   [] (const Found& a, const Found& b) { return a.depth != b.depth ? a.depth < b.depth : a.key < b.key; });
+
     index.files.ensureStorageAllocated ((int) found.size());
     index.byName.reserve (found.size());
 
-    for (const auto& f : found)
+    // Asked now and then: a hundred thousand files take a tenth of a second.
+    for (size_t i = 0; i < found.size() && ! (i % 1024 == 0 && stopAsked()); ++i)
     {
-        const juce::File file (f.path);
+        const juce::File file (found[i].path);
         index.files.add (file);
-        index.byName[file.getFileNameWithoutExtension()].push_back (f.path);
+        index.byName[file.getFileNameWithoutExtension()].push_back (found[i].path);
+    }
+
+    if (index.stopped)
+    {
+        index.stale = true;
+        index.folders.clear();
+        index.files.clear();
+        index.byName.clear();
     }
 
     return index;
 }
 
-void KrPresetFileIndex::walk (const juce::String& path, std::set<std::pair<dev_t, ino_t>>& visited, std::vector<Found>& found)
+void KrPresetFileIndex::walk (const juce::String& path, std::set<std::pair<dev_t, ino_t>>& visited, std::vector<Found>& found,
+                              const std::function<bool()>& shouldStop)
 {
     // The folder's time of change is taken before its entries are read: a change after it shows
     // as a later time, whenever it came.
@@ -81,6 +116,13 @@ void KrPresetFileIndex::walk (const juce::String& path, std::set<std::pair<dev_t
     // need a look at what they lead to.
     while (const auto* entry = ::readdir (dir))
     {
+        // A large library's listing takes seconds on a cold or busy disk.
+        if (shouldStop != nullptr && shouldStop())
+        {
+            stopped = true;
+            break;
+        }
+
         if (entry->d_name[0] == '.')
             continue; // hidden, and the folder itself and its parent
 
@@ -96,13 +138,14 @@ void KrPresetFileIndex::walk (const juce::String& path, std::set<std::pair<dev_t
         if (isFolder)
             subfolders.add (child);
         else if (KrPresetNames::isPresetFile (juce::File (child)))
-            found.push_back ({ depthOf (child), child });
+            found.push_back ({ depthOf (child), child, codePointKey (child) });
     }
 
     ::closedir (dir);
 
     for (const auto& subfolder : subfolders)
-        walk (subfolder, visited, found);
+        if (! stopped)
+            walk (subfolder, visited, found, shouldStop);
 }
 
 bool KrPresetFileIndex::isCurrent() const
@@ -122,7 +165,14 @@ juce::String KrPresetFileIndex::find (const juce::String& name) const
     return paths == byName.end() ? juce::String() : paths->second.front();
 }
 
-void KrPresetFileIndex::fileWritten (const juce::File& file)
+KrPresetFileIndex::FolderTime KrPresetFileIndex::folderTimeOf (const juce::File& file)
+{
+    FolderTime time;
+    time.known = file != juce::File() && timeOfChange (file.getParentDirectory().getFullPathName(), time.changed);
+    return time;
+}
+
+void KrPresetFileIndex::fileWritten (const juce::File& file, const FolderTime& before)
 {
     if (! file.isAChildOf (root))
         return;
@@ -139,10 +189,10 @@ void KrPresetFileIndex::fileWritten (const juce::File& file)
                           path);
     }
 
-    folderChanged (file.getParentDirectory());
+    folderChanged (file.getParentDirectory(), before);
 }
 
-void KrPresetFileIndex::fileRemoved (const juce::File& file)
+void KrPresetFileIndex::fileRemoved (const juce::File& file, const FolderTime& before)
 {
     if (! file.isAChildOf (root))
         return;
@@ -155,15 +205,27 @@ void KrPresetFileIndex::fileRemoved (const juce::File& file)
             byName.erase (paths);
     }
 
-    folderChanged (file.getParentDirectory());
+    folderChanged (file.getParentDirectory(), before);
 }
 
-void KrPresetFileIndex::folderChanged (const juce::File& folder)
+void KrPresetFileIndex::folderChanged (const juce::File& folder, const FolderTime& before)
 {
     const auto path = folder.getFullPathName();
     const auto read = std::find_if (folders.begin(), folders.end(), [&] (const Folder& f) { return f.path == path; });
+    struct timespec now;
 
     // A folder the listing did not read may hold more than the index knows.
-    if (read == folders.end() || ! timeOfChange (path, read->changed))
+    if (read == folders.end() || ! timeOfChange (path, now))
+    {
+        stale = true;
+        return;
+    }
+
+    // The folder still had the listing's time right before the change, so the change is the only
+    // one since; or it still has that time now (a move within the folder notes both its files
+    // with the time before it, and the second finds the time the first took).
+    if ((before.known && before.changed == read->changed) || now == read->changed)
+        read->changed = now;
+    else
         stale = true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include <functional>
 #include <set>
+#include <string>
 #include <sys/stat.h>
 #include <unordered_map>
 #include <utility>
@@ -17,8 +19,12 @@ class KrPresetFileIndex
 public:
     // Lists the folder: every preset file below it (the extension in any letter case; hidden files
     // and folders left out), in the listing's order: the folder's own files first, then each
-    // deeper level, each level in code-point order of the paths.
-    static KrPresetFileIndex of (const juce::File& folder);
+    // deeper level, each level in code-point order of the paths. shouldStop is asked at every
+    // entry the listing reads; once it says so, the listing ends there, and the index it gives
+    // holds no file and is never current.
+    static KrPresetFileIndex of (const juce::File& folder, const std::function<bool()>& shouldStop = {});
+
+    bool wasStopped() const noexcept { return stopped; }
 
     // The files as listed, handed over once (the index keeps only what the lookup needs).
     juce::Array<juce::File> takeFiles() { return std::move (files); }
@@ -33,10 +39,23 @@ public:
     // index holds it; an empty path when there is none.
     juce::String find (const juce::String& name) const;
 
+    // The time of change of a file's folder, taken right before the program changes the file.
+    struct FolderTime
+    {
+        bool known = false;
+        struct timespec changed
+        {};
+    };
+
+    static FolderTime folderTimeOf (const juce::File& file);
+
     // Changes the program made itself to a file below the folder: the file is there now, or is
-    // gone, and its folder's time of change is taken again. Call them right after the change.
-    void fileWritten (const juce::File& file);
-    void fileRemoved (const juce::File& file);
+    // gone. Call them right after the change, with the folder's time taken right before it. The
+    // folder's new time is taken as seen only when that time was still the one the listing
+    // recorded: a change from outside since the listing moved it too, and would go unseen. The
+    // index is then no longer current, and the next lookup lists the folder again.
+    void fileWritten (const juce::File& file, const FolderTime& before);
+    void fileRemoved (const juce::File& file, const FolderTime& before);
 
 private:
     struct Folder
@@ -49,14 +68,16 @@ private:
     {
         int depth;
         juce::String path;
+        std::string key; // orders the paths of one depth
     };
 
     // Reads a folder and the folders below it, into the folders read and the preset files found.
-    void walk (const juce::String& path, std::set<std::pair<dev_t, ino_t>>& visited, std::vector<Found>& found);
+    void walk (const juce::String& path, std::set<std::pair<dev_t, ino_t>>& visited, std::vector<Found>& found,
+               const std::function<bool()>& shouldStop);
 
     static bool timeOfChange (const juce::String& path, struct timespec& changed);
     bool anyFolderChanged() const;
-    void folderChanged (const juce::File& folder);
+    void folderChanged (const juce::File& folder, const FolderTime& before);
 
     juce::File root;
     juce::Array<juce::File> files;
@@ -64,4 +85,5 @@ private:
     std::unordered_map<juce::String, std::vector<juce::String>> byName;
     std::vector<Folder> folders;
     bool stale = false;
+    bool stopped = false;
 };

@@ -11,17 +11,23 @@ KrPresetScan KrPresetScan::of (const juce::File& folder, const Filter& filter, c
                                KrThreadPool* pool)
 {
     KrPresetScan scan;
-    scan.fileIndex = std::make_shared<KrPresetFileIndex> (KrPresetFileIndex::of (folder));
+    scan.fileIndex = std::make_shared<KrPresetFileIndex> (KrPresetFileIndex::of (folder, shouldStop));
+
+    if (scan.fileIndex->wasStopped())
+        return scan;
+
     const auto files = scan.fileIndex->takeFiles();
     std::vector<Preset> entries ((size_t) files.size());
     std::atomic<bool> stopped { false };
 
     // Reading and parsing the files is nearly all of a scan's time, and each file is read on its
-    // own: on the pool's threads too, a few dozen files apart at least.
+    // own: on the pool's threads too, a few dozen files apart at least. A file whose reading
+    // throws (memory ran out) keeps the empty entry, as a file that does not read.
     const auto helpers = pool != nullptr ? juce::jmin (KrThreadPool::defaultThreadCount(), files.size() / 32) : 0;
+    const auto stopAsked = [&] { return stopped = stopped || (shouldStop != nullptr && shouldStop()); };
     library::runSideBySide (
         pool, helpers, entries.size(), [&] (size_t i) { entries[i] = library::readPresetEntry (files.getReference ((int) i)); },
-        [&] { return stopped = shouldStop != nullptr && shouldStop(); });
+        stopAsked);
 
     if (stopped)
         return scan;
@@ -35,9 +41,17 @@ KrPresetScan KrPresetScan::of (const juce::File& folder, const Filter& filter, c
         if (names.insert (entry.name).second)
             scan.presets.push_back (std::move (entry));
 
+    // Each step takes tens of milliseconds for a hundred thousand presets: a stop is asked between.
+    if (stopAsked())
+        return scan;
+
     // Before sorting: the authors come in the order their files were found.
     scan.authors = authorsOf (scan.presets);
     sort (scan.presets);
+
+    if (stopAsked())
+        return scan;
+
     scan.presetIndex = indexByName (scan.presets);
     scan.filter = filter;
     scan.displayed = filtered (scan.presets, filter);

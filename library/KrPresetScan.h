@@ -23,7 +23,8 @@ public:
 
     // Reads the folder now, on the calling thread and, side by side with it, on threads of the
     // pool when one is given (the files are read on as many threads, the result is the same).
-    // shouldStop is asked between files; a scan it stops is not complete.
+    // shouldStop is asked as the folder is listed and between files; a scan it stops is not
+    // complete.
     static KrPresetScan of (const juce::File& folder, const Filter& filter, const std::function<bool()>& shouldStop = {},
                             KrThreadPool* pool = nullptr);
 

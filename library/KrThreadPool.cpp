@@ -129,7 +129,7 @@ void KrThreadPool::queue (juce::ThreadPoolJob* job, bool deleteJobWhenFinished, 
 
     {
         const std::lock_guard<std::mutex> lock (mutex);
-        jobs.push_back ({ job, deleteJobWhenFinished, false, nextSerial++, urgent });
+        jobs.push_back ({ job, deleteJobWhenFinished, false, nextSerial++, false, urgent });
     }
 
     // The urgent thread takes it, or whichever other thread is free first.
@@ -169,6 +169,8 @@ void KrThreadPool::removeJobs (juce::ThreadPool::JobSelector* selector, bool wai
             if (interruptRunning)
                 queued->job->signalJobShouldExit();
 
+            // A job that asks to run again would run after the caller has gone on.
+            queued->removed = true;
             running.push_back (queued->serial);
             ++queued;
             continue;
@@ -180,13 +182,17 @@ void KrThreadPool::removeJobs (juce::ThreadPool::JobSelector* selector, bool wai
         queued = jobs.erase (queued);
     }
 
-    if (waitForRunning)
-        jobStopped.wait (lock, [this, &running] {
-            return std::none_of (running.begin(), running.end(), [this] (juce::uint64 serial) {
-                const auto queued = findSerial (serial);
-                return queued != jobs.end() && queued->running;
-            });
-        });
+    lock.unlock();
+    removed.clear();
+
+    if (! waitForRunning)
+        return;
+
+    // Until the jobs have left the pool: a run that ended is not enough.
+    lock.lock();
+    jobStopped.wait (lock, [this, &running] {
+        return std::none_of (running.begin(), running.end(), [this] (juce::uint64 serial) { return findSerial (serial) != jobs.end(); });
+    });
 }
 
 std::vector<KrThreadPool::QueuedJob>::iterator KrThreadPool::findSerial (juce::uint64 serial)
@@ -258,7 +264,7 @@ void KrThreadPool::runJobs (bool onlyUrgent)
         jassert (queued != jobs.end());
         queued->running = false;
 
-        if (status == juce::ThreadPoolJob::jobNeedsRunningAgain && ! job->shouldExit())
+        if (status == juce::ThreadPoolJob::jobNeedsRunningAgain && ! job->shouldExit() && ! queued->removed)
         {
             std::rotate (queued, queued + 1, jobs.end());
         }

@@ -65,9 +65,10 @@ public:
     // jobs start in the order they came; otherwise as addJob.
     void addUrgentJob (juce::ThreadPoolJob* job, bool deleteJobWhenFinished);
 
-    // Removes the owner's queued jobs of that name at once. Running ones are left to finish (told
-    // to stop first when interruptRunning is true), or waited for (with no time limit) when
-    // waitForRunning is true; never call that while holding a lock the jobs take.
+    // Removes the owner's queued jobs of that name at once. Running ones end their run (told to
+    // stop first when interruptRunning is true) and then leave the pool, even when they ask to
+    // run again. With waitForRunning it returns only once no such job is queued or running (it
+    // waits with no time limit); never call that while holding a lock the jobs take.
     void removeOwnedJobs (const juce::String& jobName, const void* owner, bool waitForRunning, bool interruptRunning = false);
 
     // Queued and running jobs.
@@ -85,6 +86,7 @@ private:
         bool deleteWhenFinished;
         bool running;
         juce::uint64 serial; // tells a job apart from a later one at the same address
+        bool removed;        // leaves the pool when its run ends
         bool urgent;
     };
 

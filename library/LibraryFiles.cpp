@@ -39,17 +39,18 @@ juce::String encodeTrashPath (const juce::String& path)
 }
 } // namespace
 
-bool moveToTrash (const juce::File& item)
+juce::Result moveToTrash (const juce::File& item)
 {
     if (! item.exists())
-        return true;
+        return juce::Result::ok();
 
     const auto trash = userTrashFolder();
     const auto filesFolder = trash.getChildFile ("files");
     const auto infoFolder = trash.getChildFile ("info");
 
-    if (! filesFolder.createDirectory() || ! infoFolder.createDirectory())
-        return false;
+    for (const auto& folder : { filesFolder, infoFolder })
+        if (const auto created = folder.createDirectory(); created.failed())
+            return juce::Result::fail ("the trash folder " + folder.getFullPathName() + " cannot be made: " + created.getErrorMessage());
 
     // A name free both among the trashed items and their info files.
     const auto stem = item.getFileNameWithoutExtension();
@@ -65,14 +66,17 @@ bool moveToTrash (const juce::File& item)
     const auto infoText = juce::String ("[Trash Info]\nPath=") + encodeTrashPath (item.getFullPathName())
                           + "\nDeletionDate=" + juce::Time::getCurrentTime().formatted ("%Y-%m-%dT%H:%M:%S") + "\n";
 
-    if (! info.replaceWithText (infoText, false, false, "\n"))
-        return false;
+    if (const auto written = tables::writeFileSafely (info, infoText.toRawUTF8(), infoText.getNumBytesAsUTF8()); written.failed())
+        return juce::Result::fail ("the trash's record " + info.getFullPathName() + " cannot be written: " + written.getErrorMessage());
 
-    if (item.moveFileTo (filesFolder.getChildFile (name)))
-        return true;
+    // Moved within its file system, else copied across to the trash's (and removed there).
+    const auto moved = renameFile (item, filesFolder.getChildFile (name));
+
+    if (moved.wasOk() || item.moveFileTo (filesFolder.getChildFile (name)))
+        return juce::Result::ok();
 
     info.deleteFile();
-    return false;
+    return moved;
 }
 
 juce::File safeChildFile (const juce::File& folder, const juce::String& name)
@@ -86,15 +90,21 @@ juce::File safeChildFile (const juce::File& folder, const juce::String& name)
     return child.getParentDirectory() == folder ? child : juce::File();
 }
 
-bool copyFileSafely (const juce::File& source, const juce::File& target)
+juce::Result copyFileSafely (const juce::File& source, const juce::File& target)
 {
     // The source is read as every document from outside is: a regular file of bounded size (a
     // pipe or a link to an endless device would never end the copy).
     juce::MemoryOutputStream content;
 
-    return tables::readRegularFile (source, tables::outsideDocumentLimits().maxBytes,
-                                    [&content] (const char* data, size_t size) { return content.write (data, size); })
-           && tables::writeFileSafely (target, content.getData(), content.getDataSize()).wasOk();
+    if (! tables::readRegularFile (source, tables::outsideDocumentLimits().maxBytes,
+                                   [&content] (const char* data, size_t size) { return content.write (data, size); }))
+    {
+        const auto why = whyUnreadable (source);
+        return juce::Result::fail ("cannot read " + source.getFullPathName() + ": "
+                                   + (why.isNotEmpty() ? why : juce::String ("it could not be read whole")));
+    }
+
+    return tables::writeFileSafely (target, content.getData(), content.getDataSize());
 }
 
 juce::Result renameFile (const juce::File& source, const juce::File& target)
@@ -108,6 +118,12 @@ juce::Result renameFile (const juce::File& source, const juce::File& target)
 }
 
 juce::String whyNoDocument (const juce::File& file)
+{
+    const auto why = whyUnreadable (file);
+    return why.isNotEmpty() ? why : "it is not a well-formed XML document within the limits of the files Velamor reads";
+}
+
+juce::String whyUnreadable (const juce::File& file)
 {
     if (! file.exists())
         return "the file does not exist";
@@ -126,6 +142,6 @@ juce::String whyNoDocument (const juce::File& file)
     if (juce::FileInputStream in (file); in.failedToOpen())
         return in.getStatus().getErrorMessage();
 
-    return "it is not a well-formed XML document within the limits of the files Velamor reads";
+    return {};
 }
 } // namespace library

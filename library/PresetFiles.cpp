@@ -149,4 +149,8 @@ bool hasPresetTag (const juce::XmlElement* root)
 {
     return root != nullptr && root->getTagName().equalsIgnoreCase (KrIds::presetTag);
 }
+juce::String noFileFor (const juce::String& name)
+{
+    return "no file \"" + name + "." + KrIds::presetExtension + "\" is in this folder or below it";
+}
 } // namespace library

@@ -31,4 +31,7 @@ juce::String cutDescription (const juce::String& text);
 juce::Array<juce::File> presetFilesUnder (const juce::File& folder);
 
 bool hasPresetTag (const juce::XmlElement* root);
+// Why a listed preset has no file to load or edit: the lookup by its name found none (the file
+// has gone since the scan, or its name differs from the preset's).
+juce::String noFileFor (const juce::String& name);
 } // namespace library

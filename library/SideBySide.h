@@ -13,6 +13,9 @@ namespace library
 // with other work leaves the calling thread to do it all). shouldStop, asked on the calling
 // thread between items, skips the items not yet begun. The work must be safe to run on several
 // threads at once for different items.
-void runSideBySide (KrThreadPool* pool, int helperCount, size_t count, const std::function<void (size_t)>& work,
-                    const std::function<bool()>& shouldStop = {});
+//
+// An item whose work throws (memory ran out) counts as run, on whichever thread it ran: what it
+// was to produce stays as it was. Returns how many items threw.
+size_t runSideBySide (KrThreadPool* pool, int helperCount, size_t count, const std::function<void (size_t)>& work,
+                      const std::function<bool()>& shouldStop = {});
 } // namespace library

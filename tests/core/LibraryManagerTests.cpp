@@ -535,7 +535,7 @@ TEST_F (LibraryFixture, WhenNoRowCanBeLoadedOneAlertSaysWhichAndWhy)
     ASSERT_TRUE (waitForLoads());
     ASSERT_EQ (dialogs->log.size(), 1);
     EXPECT_EQ (dialogs->log[0], juce::String (KrAlerts::loadPresetFailed) + ":"
-                                    + KrAlerts::presetFileAndReason ("Bloom", folder, "no file in this folder is named \"Bloom.krvl\"; the file that holds the preset has another name"));
+                                    + KrAlerts::presetFileAndReason ("Bloom", folder, "no file \"Bloom.krvl\" is in this folder or below it"));
 }
 
 TEST_F (LibraryFixture, ALoadOfAPresetWhoseFileHasGoneSaysSoAndDropsTheRow)

@@ -1,9 +1,12 @@
 #include "library/KrLibraryManager.h"
+#include "library/KrPresetScan.h"
 #include "library/KrThreadPool.h"
 #include "support/LibraryTestSupport.h"
 #include "support/SaturatedPool.h"
 #include "support/TestSupport.h"
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -103,6 +106,81 @@ TEST_F (LibraryFixture, TheFirstFileOfANameIsListedAndItsAuthorsInTheOrderFound)
 
     EXPECT_FALSE (library.containsPresetWithName ("pAD"));
     EXPECT_FALSE (library.containsPresetWithName ("Cafe"));
+}
+
+//==============================================================================================
+namespace
+{
+// When the folder's entries were last read (listed), as the file system records it; a listing
+// after an earlier time than the folder's last change moves it (relatime, the usual mount).
+struct timespec lastListed (const juce::File& folder)
+{
+    struct stat info
+    {};
+    ::stat (folder.getFullPathName().toRawUTF8(), &info);
+    return info.st_atim;
+}
+
+// Takes the folder's time of last listing back to an hour before its last change.
+void markUnlisted (const juce::File& folder)
+{
+    struct stat info
+    {};
+    ::stat (folder.getFullPathName().toRawUTF8(), &info);
+    struct timespec times[2] { info.st_mtim, info.st_mtim };
+    times[0].tv_sec -= 3600;
+    ::utimensat (AT_FDCWD, folder.getFullPathName().toRawUTF8(), times, 0);
+}
+
+bool listedSince (const juce::File& folder, const struct timespec& before)
+{
+    const auto now = lastListed (folder);
+    return now.tv_sec != before.tv_sec || now.tv_nsec != before.tv_nsec;
+}
+} // namespace
+
+// An instance that goes during a scan tells it to stop: a scan told so while it lists the folder
+// lists no further folder (a large library's listing took more than a second to end, which the
+// unload waited for), and the scan it ends is not complete.
+TEST_F (LibraryFixture, AScanToldToStopWhileListingTheFolderListsNoFurtherFolder)
+{
+    const juce::StringArray subfolders { "Bass", "Keys", "Pads" };
+    writePreset (folder / "Top.krvl", "Top");
+
+    for (const auto& sub : subfolders)
+        for (int i = 0; i < 20; ++i)
+            writePreset (folder / (sub + "/" + sub + " " + juce::String (i) + ".krvl"), sub + " " + juce::String (i));
+
+    std::vector<struct timespec> before;
+
+    for (const auto& sub : subfolders)
+    {
+        markUnlisted (folder / sub);
+        before.push_back (lastListed (folder / sub));
+    }
+
+    const auto probe = folder / "Bass";
+    probe.getNumberOfChildFiles (juce::File::findFiles);
+
+    if (! listedSince (probe, before[0]))
+        GTEST_SKIP() << "this file system does not record when a folder was listed";
+
+    markUnlisted (probe);
+    before[0] = lastListed (probe);
+
+    const auto scan = KrPresetScan::of (
+        folder, {}, [] { return true; }, &owner.getThreadPool());
+    EXPECT_FALSE (scan.complete);
+
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_FALSE (listedSince (folder / subfolders[(int) i], before[i])) << subfolders[(int) i];
+
+    const auto whole = KrPresetScan::of (folder, {}, {}, &owner.getThreadPool());
+    EXPECT_TRUE (whole.complete);
+    EXPECT_EQ (whole.presets.size(), 61u);
+
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_TRUE (listedSince (folder / subfolders[(int) i], before[i])) << subfolders[(int) i] << " listed when not told to stop";
 }
 
 //==============================================================================================

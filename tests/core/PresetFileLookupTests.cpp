@@ -32,9 +32,11 @@ TEST_F (LibraryFixture, TheFileLookupFindsWhatAListingOfTheFolderWouldFind)
     writePreset (folder / "sub/B.krvl", "B");
     writePreset (folder / "sub/C.krvl", "C");
     writePreset (folder / "sub/deeper/C.krvl", "C deeper");
+    writePreset (folder / "sub/J.krvl", "J");
+    writePreset (folder / "sub/K.krvl", "K");
     library.rescanPresets();
 
-    const juce::StringArray names { "A", "B", "C", "D", "E", "F", "G", "H", "F Copy", "" };
+    const juce::StringArray names { "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "F Copy", "" };
 
     const struct
     {
@@ -58,6 +60,20 @@ TEST_F (LibraryFixture, TheFileLookupFindsWhatAListingOfTheFolderWouldFind)
              dialogs->answer (1);
          } },
         { "a file added after the library's operations", [&] { writePreset (folder / "sub/A.krvl", "A again"); } },
+        // The library's own write comes after a change from outside, in the same folder, with no
+        // lookup between: the outside change is not taken as seen.
+        { "a file added ahead of one of the same name, then the library's save", [&] {
+             writePreset (folder / "J.krvl", "J top");
+             library.savePreset ({ "I", "Someone", "d", false });
+         } },
+        { "a file added ahead of one of the same name, then the library's star", [&] {
+             writePreset (folder / "K.krvl", "K top");
+             library.setPresetFavorite ("I");
+         } },
+        { "a file removed, then the library's star", [&] {
+             (folder / "K.krvl").deleteFile();
+             library.setPresetFavorite ("I");
+         } },
     };
 
     for (const auto& change : changes)
@@ -100,10 +116,7 @@ TEST_F (LibraryFixture, AFileOperationShowsItsChangeAtOnceAndTheScanOnThePoolThe
     for (const auto& op : operations)
     {
         SCOPED_TRACE (op.operation);
-        folder.deleteRecursively();
-        writePreset (folder / "Pad.krvl", "Pad", "Ann", false, "old words");
-        writePreset (folder / "Bass.krvl", "Bass", "Ann");
-        library.rescanPresets();
+        startWithPadAndBass ("Ann", "old words");
         ASSERT_TRUE (pumpUntil ([&] { return ! library.isBackgroundScanPending(); }, 60000));
 
         writePreset (folder / "sub/Other.krvl", "Other", "Bob"); // behind the library's back

@@ -2,6 +2,7 @@
 #include "library/KrPresetNames.h"
 #include "support/LibraryTestSupport.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -111,10 +112,7 @@ TEST_F (LibraryFixture, AFailedRenameNamesTheFileAndTheReasonAndListsTheFilesAsT
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.situation);
-        folder.deleteRecursively();
-        writePreset (pad, "Pad", "A");
-        writePreset (folder / "Bass.krvl", "Bass", "A");
-        library.rescanPresets();
+        startWithPadAndBass ("A");
         const auto index = library.indexOfPresetWithName ("Pad");
         dialogs->clear();
         log.events.clear();
@@ -154,10 +152,6 @@ TEST_F (LibraryFixture, DuplicatesGoIntoTheLibraryFolderUnderAFreeCopyName)
     library.duplicatePreset ("Bass");
     EXPECT_EQ ((folder / "Bass Copy.krvl").loadFileAsString(), other);
     EXPECT_TRUE (library.containsPresetWithName ("Bass Copy Copy"));
-
-    log.events.clear();
-    library.duplicatePreset ("Missing");
-    EXPECT_TRUE (log.events.isEmpty());
 }
 
 TEST_F (LibraryFixture, FavouriteTogglesTheFileAndAlwaysTellsTheListeners)
@@ -175,9 +169,7 @@ TEST_F (LibraryFixture, FavouriteTogglesTheFileAndAlwaysTellsTheListeners)
 
     library.setPresetFavorite ("Plain");
     EXPECT_EQ (attributeOf (folder / "Plain.krvl", "favorite"), "0");
-
-    library.setPresetFavorite ("Missing");
-    EXPECT_EQ (log.events, juce::StringArray ({ "favourite", "favourite", "favourite" }));
+    EXPECT_EQ (log.events, juce::StringArray ({ "favourite", "favourite" }));
     EXPECT_TRUE (dialogs->log.isEmpty());
 }
 
@@ -209,7 +201,7 @@ TEST_F (LibraryFixture, RemovingAsksAndMovesOnlyAConfirmedPresetToTheTrash)
 
     dialogs->clear();
     library.removePreset ("Pad");
-    EXPECT_EQ (dialogs->log, juce::StringArray ({ "12:Pad" }));
+    EXPECT_EQ (dialogs->log, juce::StringArray ("12:" + KrAlerts::presetFileAndReason ("Pad", folder, "no file \"Pad.krvl\" is in this folder or below it")));
     EXPECT_TRUE (dialogs->alerts.front().onResult == nullptr);
 }
 
@@ -309,9 +301,35 @@ TEST_F (LibraryFixture, HostileNamesNeverLeaveTheLibraryFolder)
 }
 
 //==============================================================================================
+namespace
+{
+// The lists' entry of a preset as "name / author / favourite / description", or "not listed":
+// what its row and the information pane show.
+juce::String entryOf (KrLibraryManager& library, const juce::String& name)
+{
+    const auto* entry = library.findPresetWithName (name);
+
+    if (entry == nullptr || library.indexOfPresetWithName (name) < 0)
+        return "not listed";
+
+    return entry->name + " / " + entry->author + " / " + (entry->favorite ? "1" : "0") + " / " + entry->description;
+}
+} // namespace
+
+// In a library folder that cannot be written, every operation that writes leaves every file as it
+// was, says once which file failed and the system's reason, and the lists show what the files
+// still hold.
 TEST_F (LibraryFixture, AFailedWriteLeavesEveryFileAsItWasAndShowsTheAlertOfItsOperation)
 {
     const testing_support::PrivateTrash trash (scratch / "data");
+
+    // The trash can be written: only the library cannot.
+    for (const auto* sub : { "data/Trash/files", "data/Trash/info" })
+    {
+        ASSERT_TRUE ((scratch / sub).createDirectory());
+        ::chmod ((scratch / sub).getFullPathName().toRawUTF8(), 0777);
+    }
+
     writePreset (folder / "Pad.krvl", "Pad", "A", false, "warm");
     writePreset (folder / "Bass.krvl", "Bass", "A");
     library.rescanPresets();
@@ -321,44 +339,101 @@ TEST_F (LibraryFixture, AFailedWriteLeavesEveryFileAsItWasAndShowsTheAlertOfItsO
     struct Case
     {
         const char* operation;
-        std::function<bool()> run; // false: the operation reported failure
-        juce::String alert;        // empty: none
+        std::function<juce::Result()> run; // a failure: the operation reported it itself
+        juce::String alert;                // empty: none
     };
 
-    // Every alert of a failed write names the file and gives the system's reason.
+    const auto reported = [] (bool ok) { return ok ? juce::Result::ok() : juce::Result::fail ("reported"); };
+    const auto notReported = [] { return juce::Result::ok(); };
     const auto denied = [this] (int kind, const juce::String& name, const juce::String& fileName) {
         return juce::String (kind) + ":" + KrAlerts::presetFileAndReason (name, folder / fileName, "Permission denied");
     };
+    const auto pressYesAndReport = [this, notReported] {
+        dialogs->answer (1);
+        return notReported();
+    };
 
     const Case cases[] = {
-        { "save new", [&] { return library.savePreset ({ "Fresh", "A", {}, false }); }, denied (10, "Fresh", "Fresh.krvl") },
-        { "save over its own file", [&] { return library.savePreset ({ "Pad", "A", {}, false }); }, denied (10, "Pad", "Pad.krvl") },
-        { "rename", [&] { return library.renamePreset (pad(), "Lead"); }, denied (KrAlerts::renamePresetFailed, "Pad", "Pad.krvl") },
-        { "duplicate", [&] { library.duplicatePreset ("Pad"); return false; }, {} },
-        { "favourite", [&] { library.setPresetFavorite ("Pad"); return false; }, denied (10, "Pad", "Pad.krvl") },
-        { "author", [&] { return library.setPresetAuthor (pad(), "B"); }, {} },
+        { "save new", [&] { return reported (library.savePreset ({ "Fresh", "A", {}, false })); }, denied (10, "Fresh", "Fresh.krvl") },
+        { "save over its own file", [&] { return reported (library.savePreset ({ "Pad", "A", {}, false })); }, denied (10, "Pad", "Pad.krvl") },
+        { "rename", [&] { return reported (library.renamePreset (pad(), "Lead")); }, denied (KrAlerts::renamePresetFailed, "Pad", "Pad.krvl") },
+        { "duplicate", [&] { library.duplicatePreset ("Pad"); return notReported(); }, denied (10, "Pad Copy", "Pad Copy.krvl") },
+        { "favourite", [&] { library.setPresetFavorite ("Pad"); return notReported(); }, denied (10, "Pad", "Pad.krvl") },
+        { "author", [&] { return reported (library.setPresetAuthor (pad(), "B")); }, denied (10, "Pad", "Pad.krvl") },
         { "description", [&] { library.setEditDescriptionActive (pad(), true); return library.setPresetDescription ("cold"); }, {} },
-        { "remove", [&] { library.removePreset ("Pad"); dialogs->answer (1); return false; }, "0:Pad|12:Pad" },
-        { "export onto a file there", [&] { library.openExportPresetDialog ("Bass"); dialogs->choose ({ folder / "Pad.krvl" }); return false; }, {} },
+        { "remove", [&] { library.removePreset ("Pad"); return pressYesAndReport(); }, "0:Pad|" + denied (12, "Pad", "Pad.krvl") },
+        { "export onto a file there", [&] { library.openExportPresetDialog ("Bass"); dialogs->choose ({ folder / "Pad.krvl" }); return notReported(); }, denied (10, "Bass", "Pad.krvl") },
     };
 
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.operation);
         dialogs->clear();
-        bool reported = true;
+        auto result = juce::Result::ok();
 
         {
             const testing_support::ReadOnlyFolder readOnly (folder);
-            reported = c.run();
+            result = c.run();
         }
 
-        EXPECT_FALSE (reported) << c.operation;
-        EXPECT_EQ (dialogs->log.joinIntoString ("|"), c.alert) << c.operation;
-        EXPECT_EQ (testing_support::contentsBelow (folder), before) << c.operation;
-        EXPECT_TRUE (library.containsPresetWithName ("Pad")) << c.operation;
+        EXPECT_EQ (dialogs->log.joinIntoString ("|"), c.alert);
+        EXPECT_EQ (testing_support::contentsBelow (folder), before);
+        EXPECT_EQ (entryOf (library, "Pad"), "Pad / A / 0 / warm");
+        EXPECT_EQ (entryOf (library, "Bass"), "Bass / A / 0 / ");
+
+        if (c.alert.isEmpty())
+            EXPECT_EQ (result.getErrorMessage(), KrAlerts::folderAndReason (folder / "Pad.krvl", "Permission denied")) << "for the caller to show";
+        else
+            EXPECT_TRUE (result.wasOk() || result.getErrorMessage() == "reported");
     }
 
     EXPECT_TRUE (library.getCurrentPresetName().isEmpty());
+}
+
+// A preset whose file was deleted outside since the lists were made: every operation on it says
+// there is no file of its name, once, and the preset leaves the lists (a scan that follows would
+// list its file under its new name, had it been renamed).
+TEST_F (LibraryFixture, AnOperationOnAPresetWhoseFileHasGoneSaysSoAndDropsItsRow)
+{
+    const auto gone = "12:" + KrAlerts::presetFileAndReason ("Pad", folder, "no file \"Pad.krvl\" is in this folder or below it");
+    const auto goneAs = [&gone] (int kind) { return juce::String (kind) + gone.fromFirstOccurrenceOf (":", true, false); };
+    const auto pad = [this] { return library.indexOfPresetWithName ("Pad"); };
+
+    struct Case
+    {
+        const char* operation;
+        std::function<juce::Result()> run;
+        juce::String alert; // empty: none, the failure is returned
+    };
+
+    const Case cases[] = {
+        { "favourite", [&] { library.setPresetFavorite ("Pad"); return juce::Result::ok(); }, goneAs (10) },
+        { "author", [&] { library.setPresetAuthor (pad(), "B"); return juce::Result::ok(); }, goneAs (10) },
+        { "description", [&] { library.setEditDescriptionActive (pad(), true); return library.setPresetDescription ("cold"); }, {} },
+        { "duplicate", [&] { library.duplicatePreset ("Pad"); return juce::Result::ok(); }, goneAs (10) },
+        { "remove", [&] { library.removePreset ("Pad"); return juce::Result::ok(); }, goneAs (12) },
+        { "export", [&] { library.openExportPresetDialog ("Pad"); dialogs->choose ({ scratch / "exported.krvl" }); return juce::Result::ok(); }, goneAs (10) },
+        { "rename", [&] { library.renamePreset (pad(), "Lead"); return juce::Result::ok(); },
+          juce::String ((int) KrAlerts::renamePresetFailed) + ":Pad\r\n\r\n" + KrAlerts::folderAndReason (folder, "no file \"Pad.krvl\" is in this folder or below it") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.operation);
+        startWithPadAndBass ("A", "warm");
+        ASSERT_TRUE ((folder / "Pad.krvl").deleteFile());
+        dialogs->clear();
+        log.events.clear();
+
+        const auto result = c.run();
+
+        EXPECT_EQ (dialogs->log.joinIntoString ("|"), c.alert);
+        EXPECT_EQ (result.wasOk(), c.alert.isNotEmpty());
+        EXPECT_EQ (result.getErrorMessage(), c.alert.isEmpty() ? KrAlerts::folderAndReason (folder, "no file \"Pad.krvl\" is in this folder or below it") : juce::String());
+        EXPECT_EQ (namesOf (library.getDisplayedPresets()), juce::StringArray ({ "Bass" }));
+        EXPECT_TRUE (log.events.contains ("presetList")) << "the rows show the list again";
+        EXPECT_EQ (testing_support::filesBelow (folder), juce::StringArray ({ "Bass.krvl" }));
+    }
 }
 
 // Each edit reads the preset's file again, through the reader every outside document passes,

@@ -1,6 +1,7 @@
 #include "app/KrAlertPresenter.h"
 #include "engine/tables/EmbeddedResources.h"
 #include "engine/tables/FactoryPresets.h"
+#include "library/KrAlerts.h"
 #include "library/KrPresetNames.h"
 #include "support/LibraryTestSupport.h"
 #include <gtest/gtest.h>
@@ -141,8 +142,10 @@ TEST_F (LibraryFixture, AuthorEditsRewriteThePresetsFileAndRescan)
     EXPECT_EQ (juce::parseXML (folder / "sub/Pad.krvl")->getStringAttribute ("author"), "New");
     EXPECT_EQ (library.findPresetWithName ("Pad")->author, "New");
 
-    EXPECT_TRUE (library.setPresetAuthor (library.indexOfPresetWithName ("Foreign"), "New")) << "not a preset: left alone";
+    EXPECT_FALSE (library.setPresetAuthor (library.indexOfPresetWithName ("Foreign"), "New")) << "not a preset: left alone";
     EXPECT_EQ ((folder / "Foreign.krvl").loadFileAsString(), foreignBytes);
+    EXPECT_EQ (dialogs->log, juce::StringArray ("10:" + KrAlerts::presetFileAndReason ("Foreign", folder / "Foreign.krvl", "it is not a Velamor preset")));
+    EXPECT_EQ (library.findPresetWithName ("Foreign")->author, "Old");
 
     for (auto index : { -1, 99 })
         EXPECT_FALSE (library.setPresetAuthor (index, "New")) << index;

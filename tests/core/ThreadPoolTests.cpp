@@ -190,6 +190,77 @@ TEST (ThreadPool, WaitsForTheRunningJobsItRemovesAndRunsAgainThoseThatAsk)
     EXPECT_EQ (job.runs.load(), runs);
 }
 
+// Removed with a wait but not told to stop, a running job that asks to run again ends its run and
+// leaves the pool before the removal returns: it never runs again after its owner has gone on
+// (and may have freed what the job uses), even when other jobs had their turn first.
+TEST (ThreadPool, ARepeatingJobRemovedWithAWaitHasLeftThePoolWhenTheRemovalReturns)
+{
+    struct Shared
+    {
+        juce::WaitableEvent jobRunning, jobReleased { true }, othersReleased { true }, removalReturned { true };
+        std::atomic<int> runs { 0 }, othersStarted { 0 };
+    };
+
+    struct HeldRepeatingJob : KrThreadPool::InstanceJob
+    {
+        HeldRepeatingJob (const void* jobOwner, Shared& s) : KrThreadPool::InstanceJob ("Repeating", jobOwner), shared (s) {}
+
+        JobStatus runJob() override
+        {
+            ++shared.runs;
+            shared.jobRunning.signal();
+            shared.jobReleased.wait();
+            return jobNeedsRunningAgain;
+        }
+
+        Shared& shared;
+    };
+
+    // Queued under the same name and owner, so the removal takes it from the queue; its going
+    // lets the running job end its run while the removal waits for it.
+    struct Sentinel : KrThreadPool::InstanceJob
+    {
+        Sentinel (const void* jobOwner, Shared& s) : KrThreadPool::InstanceJob ("Repeating", jobOwner), shared (s) {}
+        ~Sentinel() override { shared.jobReleased.signal(); }
+        JobStatus runJob() override { return jobHasFinished; }
+
+        Shared& shared;
+    };
+
+    KrThreadPool pool;
+    int owner = 0;
+    Shared shared;
+    HeldRepeatingJob job (&owner, shared);
+    pool.addJob (&job, false);
+    ASSERT_TRUE (shared.jobRunning.wait (10000));
+
+    // The other workers busy, and one more job queued ahead of the job's next turn.
+    for (int i = 0; i < pool.getNumThreads(); ++i)
+        pool.addJob ([&shared] {
+            ++shared.othersStarted;
+            shared.othersReleased.wait();
+        });
+
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return shared.othersStarted.load() == pool.getNumThreads() - 1; }));
+    pool.addJob (new Sentinel (&owner, shared), true);
+
+    // Should the sentinel not be taken before the wait, the run ends anyway, a while later.
+    std::thread fallback ([&shared] {
+        if (! shared.removalReturned.wait (10000))
+            shared.jobReleased.signal();
+    });
+
+    pool.removeOwnedJobs ("Repeating", &owner, true);
+    shared.removalReturned.signal();
+    fallback.join();
+
+    EXPECT_FALSE (pool.getNamesOfAllJobs (false).contains ("Repeating"));
+    shared.othersReleased.signal();
+    ASSERT_TRUE (waitForNoJobs (pool));
+    EXPECT_EQ (shared.runs.load(), 1);
+    pool.removeOwnedJobs ("Repeating", &owner, true, true); // what a failure left behind
+}
+
 namespace
 {
 // Where the test holds a worker of a pool that ends.
@@ -205,12 +276,12 @@ enum class Hold
 // was let go.
 int endPoolWhileAWorkerIsHeld (Hold where, double holdMilliseconds)
 {
-    juce::WaitableEvent held, released;
+    testing_support::HeldThread worker;
 
     struct HeldJob : juce::ThreadPoolJob
     {
-        HeldJob (Hold whereToHold, juce::WaitableEvent& heldToSignal, juce::WaitableEvent& releasedToWait)
-            : juce::ThreadPoolJob ("Held"), where (whereToHold), held (heldToSignal), released (releasedToWait) {}
+        HeldJob (Hold whereToHold, testing_support::HeldThread& workerToHold)
+            : juce::ThreadPoolJob ("Held"), where (whereToHold), worker (workerToHold) {}
 
         ~HeldJob() override { holdIf (Hold::deletingItsJob); }
 
@@ -222,39 +293,17 @@ int endPoolWhileAWorkerIsHeld (Hold where, double holdMilliseconds)
 
         void holdIf (Hold here)
         {
-            if (where != here)
-                return;
-
-            held.signal();
-            released.wait();
+            if (where == here)
+                worker.holdHere();
         }
 
         const Hold where;
-        juce::WaitableEvent &held, &released;
+        testing_support::HeldThread& worker;
     };
 
     auto pool = std::make_unique<KrThreadPool>();
-    pool->addJob (new HeldJob (where, held, released), true);
-
-    if (! held.wait (60000))
-        return 2;
-
-    std::atomic<bool> ended { false };
-    std::thread ender ([&] {
-        pool.reset();
-        ended = true;
-    });
-
-    // The hold is the case under test, not a wait for something: it ends early only when the
-    // pool ended without the worker.
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    while (! ended.load() && juce::Time::getMillisecondCounterHiRes() - start < holdMilliseconds)
-        juce::Thread::sleep (10);
-
-    const auto waitedForTheWorker = ! ended.load();
-    released.signal();
-    ender.join();
-    return waitedForTheWorker ? 0 : 3;
+    pool->addJob (new HeldJob (where, worker), true);
+    return worker.endWhileHeld ([&] { pool.reset(); }, holdMilliseconds);
 }
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "app/VersionChecker.h"
 #include "engine/tables/KrMessageThreadPump.h"
 #include "support/TestSupport.h"
+#include <atomic>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
@@ -22,7 +24,7 @@ public:
     {
         signalThreadShouldExit();
         released.signal();
-        stopThread (5000);
+        stopThread (-1); // it ends by itself within 20 ms; a time limit would end in a kill
     }
 
     static juce::String httpReply (const juce::String& body, const juce::String& status = "200 OK")
@@ -291,7 +293,8 @@ TEST_F (VersionCheckTest, AHangingServerNeverKeepsTheCheckerAlive)
 
     checker.startCheck();
     ASSERT_TRUE (testing_support::pumpUntil ([&] { return server.requests() == 1; }));
-    EXPECT_TRUE (checker.stopCheck()); // ended by itself, within the stop wait
+    checker.stopCheck(); // the request is cancelled: the thread ends by itself
+    EXPECT_FALSE (checker.isThreadRunning());
     server.release();
     ASSERT_TRUE (testing_support::pumpUntil ([&] { return server.answers() == 1; }));
     server.holdAnswers();
@@ -323,4 +326,42 @@ TEST_F (VersionCheckTest, AResultQueuedForADestroyedCheckerIsDropped)
 
     deliverQueuedResults();
     EXPECT_TRUE (outcomes.isEmpty());
+}
+
+namespace
+{
+// A check whose thread the test holds where it runs, as a debugger or a system call that does
+// not return (a name lookup) holds it, and which then runs to its end.
+class HeldChecker : public VersionChecker
+{
+public:
+    explicit HeldChecker (testing_support::HeldThread& h) : hold (h) {}
+
+    void run() override
+    {
+        auto& h = hold; // the checker is being destroyed while it waits
+        h.holdHere();
+    }
+
+private:
+    testing_support::HeldThread& hold;
+};
+
+// Ends a checker (as an unloaded instance's manager ends it) while its thread is held for the
+// given time, longer than the 4 s after which a stop with a time limit kills the thread.
+int endCheckerWhileItsThreadIsHeld (double holdMilliseconds)
+{
+    testing_support::HeldThread hold;
+    auto checker = std::make_unique<HeldChecker> (hold);
+    checker->startCheck();
+    return hold.endWhileHeld ([&] { checker.reset(); }, holdMilliseconds);
+}
+} // namespace
+
+// The framework kills a thread stopped with a time limit once the limit has passed, and the kill
+// aborts the process (the host): the case runs in a process of its own, which must end normally.
+TEST (VersionCheckDeathTest, ACheckHeldPastFourSecondsAtTheEndIsWaitedForNotKilled)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (std::_Exit (endCheckerWhileItsThreadIsHeld (5000.0)), ::testing::ExitedWithCode (0), "");
 }

@@ -1,5 +1,6 @@
 #include "app/KrAlertPresenter.h"
 #include "support/TestSupport.h"
+#include "ui/widgets/KrDefaultLAF.h"
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -100,6 +101,112 @@ TEST_F (AlertHost, AnAlertAppearsCentredInsideTheEditorWithItsTextsAndButtons)
     testing_support::saveScreenshot (window, "alert-kind-0");
     click (*buttons[1]);
     EXPECT_TRUE (testing_support::pumpUntil ([this] { return findAlert() == nullptr; }));
+}
+
+namespace
+{
+// An import's alert about files it refused: "and N more" after four named with their reasons, or
+// every one named (a list taller than any editor).
+juce::String refusedFiles (int named, int more)
+{
+    juce::StringArray parts;
+
+    for (int i = 1; i <= named; ++i)
+        parts.add ("/home/mira/Downloads/Presets from the forum/Broken " + juce::String (i) + ".krvl\r\n\r\n"
+                   + "it is not a well-formed XML document within the limits of the files Velamor reads");
+
+    if (more > 0)
+        parts.add ("and " + juce::String (more) + " more files that are no presets Velamor reads");
+
+    return parts.joinIntoString ("\r\n\r\n");
+}
+
+// Whether only the background is drawn in the area of the alert (its controls hidden).
+bool onlyBackgroundIn (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y) != background)
+                return false;
+
+    return true;
+}
+} // namespace
+
+// Whatever the message and the editor's size, the alert stays inside the editor and its text
+// never reaches its buttons: the message box grows with the text and, when the editor leaves too
+// little room, scrolls. The title is drawn clear of the box and the buttons.
+TEST_F (AlertHost, TheMessageNeverReachesTheButtonsItGrowsOrScrolls)
+{
+    KrDefaultLAF look;
+    look.setLookColours (KrDrawing::factoryBackgroundColour, KrDrawing::factoryMainColour);
+    editor->setLookAndFeel (&look);
+
+    struct Case
+    {
+        const char* what;
+        int width, height, kind;
+        juce::String subject;
+        bool scrolls;
+    };
+
+    const Case cases[] = {
+        { "a short question", 900, 810, 0, "Warm Keys", false },
+        { "twelve refused imports", 900, 810, 13, refusedFiles (4, 8), false },
+        { "twelve refused imports, the smallest editor", 333, 300, 13, refusedFiles (4, 8), true },
+        { "forty refused imports, every one named", 900, 810, 13, refusedFiles (40, 0), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        editor->setSize (c.width, c.height);
+        presenter.showAlert (c.kind, c.subject, nullptr);
+        ASSERT_TRUE (waitForAlert());
+        auto& alert = *findAlert();
+        EXPECT_TRUE (editor->getLocalBounds().contains (alert.getBounds()));
+
+        const auto buttons = buttonsLeftToRight (alert);
+        ASSERT_FALSE (buttons.isEmpty());
+
+        // The alert itself (its controls left out) draws nothing where they are.
+        juce::Image drawn (juce::Image::ARGB, alert.getWidth(), alert.getHeight(), true);
+        {
+            juce::Graphics g (drawn);
+            static_cast<juce::Component&> (alert).paint (g); // the framework keeps it protected
+        }
+
+        for (auto* child : alert.getChildren())
+        {
+            if (child->isVisible() && dynamic_cast<juce::Label*> (child) == nullptr)
+            {
+                EXPECT_TRUE (onlyBackgroundIn (drawn, child->getBounds(), look.backgroundColour)) << child->getName();
+            }
+        }
+
+        juce::TextEditor* box = nullptr;
+
+        for (auto* child : alert.getChildren())
+            if (auto* editorChild = dynamic_cast<juce::TextEditor*> (child))
+                box = editorChild;
+
+        ASSERT_NE (box, nullptr) << "the message is in a box of its own";
+        EXPECT_EQ (box->getText(), KrAlertPresenter::contentFor (c.kind, c.subject)->message.replace ("\r\n", "\n"));
+        EXPECT_TRUE (alert.getLocalBounds().contains (box->getBounds()));
+        EXPECT_EQ (box->getTextHeight() > box->getHeight(), c.scrolls);
+
+        for (auto* button : buttons)
+        {
+            EXPECT_TRUE (alert.getLocalBounds().contains (button->getBounds())) << button->getButtonText();
+            EXPECT_GT (button->getY(), box->getBottom()) << button->getButtonText();
+        }
+
+        testing_support::saveScreenshot (window, "alert-" + juce::String (c.what).replaceCharacter (' ', '-').removeCharacters (","));
+        alert.exitModalState (0);
+        ASSERT_TRUE (testing_support::pumpUntil ([this] { return findAlert() == nullptr; }));
+    }
+
+    editor->setLookAndFeel (nullptr);
 }
 
 TEST_F (AlertHost, ClickingAButtonAnswersWithItsResultOnce)

@@ -280,39 +280,65 @@ TEST_F (PagesBrowser, ANameFromAFileIsCleanedAsATypedOneBeforeItIsRenamed)
     EXPECT_TRUE (shownNames().contains ("OddNamev2 2"));
 }
 
-// In a library folder that cannot be written, a rename and a description edit each say which
-// file failed and why, and the row goes on showing the name its file has.
-TEST_F (PagesBrowser, FailedEditsSayWhyAndTheRowShowsTheNameOfItsFile)
+// In a library folder that cannot be written, a rename, an author and a description edit each
+// say which file failed and why, and the row and the information pane go on showing what the
+// file holds, not what was typed.
+TEST_F (PagesBrowser, FailedEditsSayWhyAndTheRowAndPaneShowWhatTheFileHolds)
 {
     const auto file = folder / "Warm Keys.krvl";
     const auto deniedFor = [&file] (int kind) {
         return juce::String (kind) + ":" + KrAlerts::presetFileAndReason ("Warm Keys", file, "Permission denied");
     };
     auto& alerts = manager.getAlertPresenter();
+    auto& info = panel().getPresetInfo();
     const testing_support::ReadOnlyFolder readOnly (folder);
 
-    rightClickRow ("Warm Keys");
-    ASSERT_TRUE (chooseMenuItem (*shown, "RENAME PRESET"));
-    typeIntoFocused ("Soft Keys");
-    pressReturn();
+    const auto editInPlace = [this] (const juce::String& menuItem, const juce::String& typed) {
+        dialogs->clear();
+        rightClickRow ("Warm Keys");
+        ASSERT_TRUE (chooseMenuItem (*shown, menuItem));
+        typeIntoFocused (typed);
+        pressReturn();
+    };
+
+    editInPlace ("RENAME PRESET", "Soft Keys");
     EXPECT_EQ (dialogs->log, juce::StringArray (deniedFor (KrAlerts::renamePresetFailed)));
     EXPECT_EQ (rowOf ("Warm Keys").nameLabel->getText(), "Warm Keys");
     EXPECT_TRUE (file.existsAsFile());
+
+    editInPlace ("RENAME AUTHOR", "Mira");
+    EXPECT_EQ (dialogs->log, juce::StringArray (deniedFor (KrAlerts::savePresetFailed)));
+    EXPECT_EQ (rowOf ("Warm Keys").authorLabel->getText(), "Orvane");
+    EXPECT_EQ (info.getAuthorField().getText(), "By Orvane");
 
     // The information pane asks the presenter itself; without a parent the request waits, and
     // what it says can be read.
     rightClickRow ("Warm Keys");
     ASSERT_TRUE (chooseMenuItem (*shown, "RENAME DESCRIPTION"));
     typeIntoFocused ("!");
+    ASSERT_EQ (info.getDescriptionField().getText(), "about Warm Keys!");
     alerts.setParentComponent (nullptr);
-    shown->click (panel().getPresetInfo().getDoneButton());
+    shown->click (info.getDoneButton());
     EXPECT_EQ (alerts.getPendingKinds(), juce::Array<int> { KrAlerts::savePresetFailed });
     EXPECT_EQ (alerts.getPendingSubjects(), juce::StringArray (deniedFor (KrAlerts::savePresetFailed).fromFirstOccurrenceOf (":", false, false)));
+    EXPECT_EQ (info.getDescriptionField().getText(), "about Warm Keys");
 
     alerts.setParentComponent (stage.get());
     ASSERT_TRUE (testing_support::pumpUntil ([this] { return openAlert (*stage) != nullptr; }));
     EXPECT_EQ (openAlert (*stage)->getName(), "ERROR");
     testing_support::saveScreenshot (*stage, "browser-description-write-failed");
+}
+
+// A preset whose file was deleted outside while the browser showed it: its star says so, and its
+// row goes.
+TEST_F (PagesBrowser, TheStarOfAPresetWhoseFileHasGoneSaysSoAndItsRowGoes)
+{
+    ASSERT_TRUE ((folder / "Warm Keys.krvl").deleteFile());
+    shown->click (*rowOf ("Warm Keys").favButton);
+
+    EXPECT_EQ (dialogs->log, juce::StringArray ("10:" + KrAlerts::presetFileAndReason ("Warm Keys", folder, "no file \"Warm Keys.krvl\" is in this folder or below it")));
+    EXPECT_TRUE (testing_support::pumpUntil ([this] { return ! shownNames().contains ("Warm Keys"); }));
+    EXPECT_EQ (shownNames().size(), 3);
 }
 
 // The information pane shows what the selected preset's file holds now: an author changed in

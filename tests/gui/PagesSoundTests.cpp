@@ -1,6 +1,9 @@
 #include "EditorTestSupport.h"
 #include "KrRepaintCounter.h"
 #include "core/SamplerTestSupport.h"
+#include "ui/pages/KrAudioThumbnail.h"
+#include <atomic>
+#include <cstdlib>
 
 using namespace editor_testing;
 
@@ -222,4 +225,40 @@ TEST_F (PagesSound, APressOutsideTheCardClosesThePage)
     manager().setExtraPanel (KrExtraPanel::sounds);
     shown->click (page().getCloseButton());
     EXPECT_EQ (manager().extraPanel, KrExtraPanel::none);
+}
+
+namespace
+{
+// A reading that the test holds where it runs, as a slow disk or a debugger holds it, and which
+// then runs to its end.
+struct ReadingHold : juce::TimeSliceClient
+{
+    int useTimeSlice() override
+    {
+        thread.holdHere();
+        return -1;
+    }
+
+    testing_support::HeldThread thread;
+};
+
+// Destroys a sample view (as the sound page goes with the editor) while its reading thread is
+// held for the given time, longer than the 2 s after which a stop with a time limit kills the
+// thread.
+int endSampleViewWhileItsReadingIsHeld (double holdMilliseconds)
+{
+    KrProcessor processor;
+    auto view = std::make_unique<KrAudioThumbnail> (processor.getManager());
+    ReadingHold reading;
+    view->getReadingThread().addTimeSliceClient (&reading);
+    return reading.thread.endWhileHeld ([&] { view.reset(); }, holdMilliseconds);
+}
+} // namespace
+
+// The framework kills a thread stopped with a time limit once the limit has passed, and the kill
+// aborts the process: the case runs in a process of its own, which must end normally.
+TEST (PagesSoundDeathTest, ASampleViewGoingWhileItsReadingIsHeldWaitsForItNotKillsIt)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (std::_Exit (endSampleViewWhileItsReadingIsHeld (3000.0)), ::testing::ExitedWithCode (0), "");
 }

@@ -146,6 +146,7 @@ TEST_F (PresetImport, ImportedNamesStayNamesAndFilesStayInTheLibraryFolder)
     EXPECT_TRUE (library.containsPresetWithName ("-..-Evil"));
 }
 
+// A copy that fails names the library's file it could not write and the system's reason.
 TEST_F (PresetImport, AFailedCopyIsReportedAndKeepsEveryFile)
 {
     const auto before = testing_support::contentsBelow (folder);
@@ -154,11 +155,11 @@ TEST_F (PresetImport, AFailedCopyIsReportedAndKeepsEveryFile)
         const testing_support::ReadOnlyFolder readOnly (folder);
         library.importPresetFiles ({ (incoming / "A.krvl").getFullPathName(), (incoming / "Existing.krvl").getFullPathName() });
         ASSERT_TRUE (waitForImport());
-        EXPECT_EQ (dialogs->log, juce::StringArray ({ "13:A.krvl", "2:Existing\n" }));
+        EXPECT_EQ (dialogs->log, juce::StringArray ("13:" + KrAlerts::folderAndReason (folder / "A.krvl", "Permission denied"), juce::String ("2:Existing\n")));
 
         dialogs->answer (0); // the copy failure
         dialogs->answer (1);
-        EXPECT_EQ (dialogs->log[2], "13:Existing.krvl");
+        EXPECT_EQ (dialogs->log[2], "13:" + KrAlerts::folderAndReason (folder / "Existing.krvl", "Permission denied"));
     }
 
     EXPECT_EQ (testing_support::contentsBelow (folder), before);

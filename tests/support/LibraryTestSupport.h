@@ -310,6 +310,16 @@ protected:
 
     bool waitForLoads() { return waitForThePoolAndWhatItPosted (owner.getThreadPool()); }
 
+    // The library folder holding only "Pad" (with a description) and "Bass", by one author, and
+    // scanned: where each case of the tables of file operations starts.
+    void startWithPadAndBass (const juce::String& author, const juce::String& padDescription = {})
+    {
+        folder.deleteRecursively();
+        writePreset (folder / "Pad.krvl", "Pad", author, false, padDescription);
+        writePreset (folder / "Bass.krvl", "Bass", author);
+        library.rescanPresets();
+    }
+
     ScratchFolder scratch;
     juce::File folder = scratch / "library";
     KrLibraryManager& library = owner.getLibraryManager();

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include <thread>
 
 namespace juce
 {
@@ -15,6 +16,38 @@ void pumpMessages (int milliseconds)
     const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
     deliverQueuedMessages();
     pumpUntil ([end] { return juce::Time::getMillisecondCounterHiRes() >= end; }, milliseconds);
+}
+
+void HeldThread::holdHere()
+{
+    held.signal();
+    released.wait();
+    ranToItsEnd = true;
+}
+
+int HeldThread::endWhileHeld (const std::function<void()>& end, double holdMilliseconds)
+{
+    if (! held.wait (60000))
+        return 2;
+
+    std::atomic<bool> ended { false }, waited { false };
+
+    std::thread releaser ([&] {
+        // The hold is the case under test, not a wait for something: it ends early only when
+        // `end` returned without the held thread.
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        while (! ended.load() && juce::Time::getMillisecondCounterHiRes() - start < holdMilliseconds)
+            juce::Thread::sleep (10);
+
+        waited = ! ended.load();
+        released.signal();
+    });
+
+    end();
+    ended = true;
+    releaser.join();
+    return waited.load() && ranToItsEnd.load() ? 0 : 3;
 }
 
 // The queue runs in order: once a marker posted now has run, so has everything before it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -45,6 +46,24 @@ public:
 private:
     juce::WaitableEvent held, released;
     std::thread holder;
+};
+
+// A thread the test holds where it calls holdHere, as a debugger or a slow disk holds one, and
+// which then runs on to its end; for a death test of an owner that must wait for it however long.
+struct HeldThread
+{
+    // On the held thread.
+    void holdHere();
+
+    // Waits until the thread is held, then runs `end` (its owner going: a pool, a checker, a view)
+    // on this thread while the hold lasts the given time, then lets the thread go. 0 when `end`
+    // waited for the thread, which then ran to its end; 2 when the thread was never held; 3 when
+    // `end` went without it (a kill, which ends a thread held past the time limit of a stop,
+    // usually aborts the process instead). The death tests' exit codes.
+    int endWhileHeld (const std::function<void()>& end, double holdMilliseconds);
+
+    juce::WaitableEvent held, released;
+    std::atomic<bool> ranToItsEnd { false };
 };
 
 // A fresh, empty folder under the build's test home, removed by the destructor.

@@ -5,6 +5,7 @@
 #include "KrWidgetGallery.h"
 #include "KrWorkAreaSample.h"
 #include "engine/tables/IdentifierStrings.h"
+#include "library/KrAlerts.h"
 
 namespace
 {
@@ -104,6 +105,25 @@ void searchBrowser (juce::Component& c)
     stage.getLibraryPanel().getSearchBox().getEditor().setText ("song");
     library.setSelectPreset (library.getCurrentPresetName());
 }
+// An alert over the pages: an import that refused 12 files (four named, each with its reason,
+// and how many more there were), or one as short as the removal's question.
+void showAlert (juce::Component& c, int kind, const juce::String& subject)
+{
+    asStage (c).getManager().getAlertPresenter().showAlert (kind, subject, nullptr);
+}
+
+juce::String refusedImports()
+{
+    juce::StringArray parts;
+
+    for (int i = 1; i <= 4; ++i)
+        parts.add (KrAlerts::folderAndReason (juce::File ("/home/mira/Downloads/Presets from the forum/Broken " + juce::String (i) + ".krvl"),
+                                              "it is not a well-formed XML document within the limits of the files Velamor reads"));
+
+    parts.add ("and 8 more files that are no presets Velamor reads");
+    return parts.joinIntoString ("\r\n\r\n");
+}
+
 // The whole editor of a fresh instance in one build, at a size (the display's limits apply; 0
 // for the smallest, a huge size for the largest), in the look, a preset marked as loaded unless
 // it shows the program as it first starts.
@@ -220,6 +240,9 @@ const std::vector<KrPicture>& pictureBook()
             { "pages-browser", makePagesStage, openBrowserWithRowMenu },
             { "pages-browser-search", makePagesStage, searchBrowser },
             { "pages-save", makePagesStage, [] (juce::Component& c) { asStage (c).getManager().setShowSavePresetPanel (true); } },
+            { "pages-alert-short", makePagesStage, [] (juce::Component& c) { showAlert (c, KrAlerts::confirmMoveToTrash, "Warm Keys"); } },
+            { "pages-alert-refused-imports", makePagesStage,
+              [] (juce::Component& c) { showAlert (c, KrAlerts::importPresetFailed, refusedImports()); } },
         };
         addEditorPictures (book);
         return book;

@@ -15,7 +15,13 @@ KrAudioThumbnail::KrAudioThumbnail (KrManager& managerToUse)
             voices.push_back (voice);
 }
 
-KrAudioThumbnail::~KrAudioThumbnail() = default;
+KrAudioThumbnail::~KrAudioThumbnail()
+{
+    // The cache would stop its reading thread with a time limit, and kill it once that has
+    // passed (a kill aborts the host): it is waited for here, however long its read takes.
+    constexpr int waitWithoutLimit = -1;
+    getReadingThread().stopThread (waitWithoutLimit);
+}
 
 juce::Rectangle<float> KrAudioThumbnail::getWaveArea() const
 {

@@ -15,6 +15,8 @@ public:
     ~KrAudioThumbnail() override;
 
     juce::AudioThumbnail& getThumbnail() noexcept { return thumbnail; }
+    // The thread that reads the sample for the waveform.
+    juce::TimeSliceThread& getReadingThread() noexcept { return thumbnailCache.getTimeSliceThread(); }
 
     // The waveform's area, inside the view's margins.
     juce::Rectangle<float> getWaveArea() const;

@@ -55,14 +55,14 @@ KrPresetInfo::~KrPresetInfo()
 
 void KrPresetInfo::writeDescription()
 {
+    // Named as it is now: a preset whose file has gone leaves the lists with the failure.
+    const auto name = library.getSelectedPresetName();
     const auto written = library.setPresetDescription (descriptionField->getText());
 
     if (written.wasOk())
         return;
 
     // The preset's name, then where and why, as every failed preset write tells it.
-    const auto* preset = library.findPresetWithName (library.getSelectedPresetName());
-    const auto name = preset != nullptr ? preset->name : juce::String();
     manager.getAlertPresenter().showAlert (KrAlertPresenter::savePresetFailed, name + "\r\n\r\n" + written.getErrorMessage(),
                                            nullptr);
 }
@@ -107,6 +107,7 @@ void KrPresetInfo::editDescriptionActiveChanged()
     {
         field.moveCaretToEnd (false);
         field.giveAwayKeyboardFocus();
+        showSelectedPreset (false); // the file's description, whether the edit was written or not
     }
 }
 

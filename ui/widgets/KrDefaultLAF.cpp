@@ -79,8 +79,19 @@ void KrDefaultLAF::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, co
         for (auto* run : layout.getLine (i).runs)
             run->colour = outline;
 
+    // At 0.15 of the height, or higher when the text would reach the alert's controls (its
+    // buttons, a message box, a progress bar): never over them. The label under the text is its
+    // accessible twin.
     const auto w = (float) alert.getWidth(), h = (float) alert.getHeight();
-    layout.draw (g, { 0.0f, 0.15f * h, w, h });
+    auto controlsTop = h;
+
+    for (auto* child : alert.getChildren())
+        if (child->isVisible() && dynamic_cast<juce::Label*> (child) == nullptr)
+            controlsTop = juce::jmin (controlsTop, (float) child->getY());
+
+    constexpr auto gap = 8.0f;
+    const auto top = juce::jmax (0.0f, juce::jmin (0.15f * h, controlsTop - gap - layout.getHeight()));
+    layout.draw (g, { 0.0f, top, w, h - top });
 }
 
 juce::Array<int> KrDefaultLAF::getWidthsForTextButtons (juce::AlertWindow& alert, const juce::Array<juce::TextButton*>& buttons)
