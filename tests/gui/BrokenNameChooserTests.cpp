@@ -200,3 +200,23 @@ TEST_F (BrokenNameChoosers, TheLookImportChooserListsEveryLookAndImportsOneOfABr
         return look().getStoredColour (KrDestinationsColours::background).getARGB() == 0xff102030u;
     }));
 }
+
+// A text editor (the file choosers' name box is one) holding a name of broken UTF-8 counts its
+// characters and steps through them as the string does: the whole program reads such bytes alike.
+TEST (BrokenNameTextEditors, CountAndStepThroughTheCharactersAsTheStringDoes)
+{
+    for (const auto& stem : brokenNameStems())
+    {
+        const auto bytes = stem.bytes + ".krvl";
+        SCOPED_TRACE (juce::String::toHexString (bytes.data(), (int) bytes.size()));
+        const juce::String name { juce::CharPointer_UTF8 (bytes.c_str()) };
+
+        juce::TextEditor box;
+        box.setText (name, false);
+        EXPECT_EQ (box.getTotalNumChars(), name.length());
+        box.moveCaretToEnd();
+        EXPECT_EQ (box.getCaretPosition(), name.length());
+        EXPECT_EQ (box.getTextInRange ({ 0, name.length() - 5 }).length(), name.length() - 5);
+        EXPECT_TRUE (box.getText().endsWith (".krvl"));
+    }
+}
