@@ -1,4 +1,5 @@
 #include "library/KrPresetFileIndex.h"
+#include "engine/tables/KrXmlFiles.h"
 #include "library/KrPresetNames.h"
 #include <algorithm>
 #include <cstring>
@@ -13,6 +14,10 @@ bool listedBefore (int depthA, const juce::String& a, int depthB, const juce::St
 {
     return depthA != depthB ? depthA < depthB : a.compare (b) < 0;
 }
+
+// A file is found by the name its preset's document holds: a file name of broken UTF-8 may hold
+// surrogates or code points beyond Unicode, which a document holds as U+FFFD.
+juce::String nameOf (const juce::File& file) { return tables::asXmlHoldsIt (file.getFileNameWithoutExtension()); }
 
 bool operator== (const struct timespec& a, const struct timespec& b)
 {
@@ -47,7 +52,7 @@ KrPresetFileIndex KrPresetFileIndex::of (const juce::File& folder)
     {
         const juce::File file (f.path);
         index.files.add (file);
-        index.byName[file.getFileNameWithoutExtension()].push_back (f.path);
+        index.byName[nameOf (file)].push_back (f.path);
     }
 
     return index;
@@ -118,7 +123,7 @@ bool KrPresetFileIndex::isCurrent() const
 
 juce::String KrPresetFileIndex::find (const juce::String& name) const
 {
-    const auto paths = byName.find (name);
+    const auto paths = byName.find (tables::asXmlHoldsIt (name));
     return paths == byName.end() ? juce::String() : paths->second.front();
 }
 
@@ -131,7 +136,7 @@ void KrPresetFileIndex::fileWritten (const juce::File& file)
     {
         const auto path = file.getFullPathName();
         const auto depth = depthOf (path);
-        auto& paths = byName[file.getFileNameWithoutExtension()];
+        auto& paths = byName[nameOf (file)];
 
         if (std::find (paths.begin(), paths.end(), path) == paths.end())
             paths.insert (std::find_if (paths.begin(), paths.end(),
@@ -147,7 +152,7 @@ void KrPresetFileIndex::fileRemoved (const juce::File& file)
     if (! file.isAChildOf (root))
         return;
 
-    if (const auto paths = byName.find (file.getFileNameWithoutExtension()); paths != byName.end())
+    if (const auto paths = byName.find (nameOf (file)); paths != byName.end())
     {
         paths->second.erase (std::remove (paths->second.begin(), paths->second.end(), file.getFullPathName()), paths->second.end());
 

@@ -30,7 +30,8 @@ public:
     bool isCurrent() const;
 
     // The first file of that exact name (without its extension) in the listing's order, as the
-    // index holds it; an empty path when there is none.
+    // index holds it; an empty path when there is none. Names are compared as documents hold them
+    // (what XML cannot hold, which a file name of broken UTF-8 may, read as U+FFFD).
     juce::String find (const juce::String& name) const;
 
     // Changes the program made itself to a file below the folder: the file is there now, or is

@@ -115,6 +115,25 @@ bool isXmlCharacter (juce::juce_wchar c)
            || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+juce::String asXmlHoldsIt (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+
+    while (! p.isEmpty() && isXmlCharacter (*p))
+        ++p;
+
+    if (p.isEmpty())
+        return text;
+
+    juce::String held;
+    held.preallocateBytes (text.getNumBytesAsUTF8() + 4);
+
+    for (auto c : text)
+        held += isXmlCharacter (c) ? c : (juce::juce_wchar) 0xfffd;
+
+    return held;
+}
+
 juce::Result writeFileSafely (const juce::File& target, const void* data, size_t size)
 {
     if (target == juce::File())

@@ -12,6 +12,10 @@ namespace tables
 // character but the surrogates, U+FFFE and U+FFFF.
 bool isXmlCharacter (juce::juce_wchar c);
 
+// The text as a document written with it holds it: every character XML cannot hold made U+FFFD,
+// as the writers below write it. The text itself when it holds none.
+juce::String asXmlHoldsIt (const juce::String& text);
+
 // Writes bytes to a file without ever losing the one already there: they go to a hidden
 // temporary file beside the target, which replaces the target only once every byte is on disk.
 // Creates the target's folder. A failure says why, in the system's words where it has them
