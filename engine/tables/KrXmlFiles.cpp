@@ -12,13 +12,6 @@ namespace tables
 {
 namespace
 {
-// Bytes read at a time: a file of ours at once, a larger one in pieces that double in size (the
-// parser reads a piece again from the start of a token the piece before left unfinished, so a
-// long token read in pieces of one size would cost the square of its length; and a large piece
-// costs its pages even when the first bytes are refused).
-constexpr size_t smallestReadPieceSize = 256 * 1024;
-constexpr size_t largestReadPieceSize = 16 * 1024 * 1024;
-
 // The first word of the framework's state block (its plug-in wrappers and hosts expect it).
 constexpr juce::uint32 magicXmlNumber = 0x21324356;
 
@@ -271,7 +264,8 @@ bool readRegularFile (const juce::File& file, size_t maxBytes, const std::functi
     if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || (juce::uint64) info.st_size > maxBytes)
         return false;
 
-    std::vector<char> piece (juce::jmin (smallestReadPieceSize, (size_t) info.st_size + 1));
+    // A file of ours is read at once, a larger one in the pieces the reader is best fed in.
+    std::vector<char> piece (juce::jmin (KrXmlReader::firstPieceSize, (size_t) info.st_size + 1));
     size_t total = 0;
 
     for (;;)
@@ -293,8 +287,8 @@ bool readRegularFile (const juce::File& file, size_t maxBytes, const std::functi
         if (total > maxBytes || ! consume (piece.data(), (size_t) read))
             return false;
 
-        if ((size_t) read == piece.size() && piece.size() < largestReadPieceSize)
-            piece.resize (juce::jlimit (smallestReadPieceSize, largestReadPieceSize, 2 * piece.size()));
+        if ((size_t) read == piece.size() && piece.size() < KrXmlReader::largestPieceSize)
+            piece.resize (KrXmlReader::nextPieceSize (piece.size()));
     }
 }
 

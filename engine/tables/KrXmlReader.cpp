@@ -2,6 +2,7 @@
 #include <cstring>
 #include <expat.h>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace tables
@@ -29,6 +30,49 @@ bool startsWithUtf16ByteOrderMark (const std::string& head)
     return head.size() >= 2
            && ((head[0] == '\xff' && head[1] == '\xfe') || (head[0] == '\xfe' && head[1] == '\xff'));
 }
+
+// Whether text holds more than XML's white space (space, tab, CR, LF).
+bool hasContent (const char* text, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        if (text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n')
+            return true;
+
+    return false;
+}
+
+// The framework's element adds an attribute by walking its list of attributes to the end (to
+// replace one of the same name), so an element of n attributes would take the square of n. Expat
+// has refused a name given twice, so the reader appends each attribute where the list ends, as
+// the framework's own parser does. The list is private: it is reached through an explicit
+// instantiation, which the language exempts from access checks.
+struct ElementAttributes
+{
+    friend auto attributeListOf (ElementAttributes);
+};
+
+template <auto list>
+struct ExposedAttributeList
+{
+    friend auto attributeListOf (ElementAttributes) { return list; }
+};
+
+template struct ExposedAttributeList<&juce::XmlElement::attributes>;
+
+class AttributeAppender
+{
+public:
+    // The element must have no attributes yet.
+    explicit AttributeAppender (juce::XmlElement& element) : end (element.*attributeListOf (ElementAttributes {})) {}
+
+    void append (const juce::Identifier& name, const juce::String& value) { end.append (new Node (name, value)); }
+
+private:
+    using List = std::remove_reference_t<decltype (std::declval<juce::XmlElement&>().*attributeListOf (ElementAttributes {}))>;
+    using Node = std::remove_pointer_t<decltype (std::declval<List&>().get())>;
+
+    typename List::Appender end;
+};
 } // namespace
 
 struct KrXmlReader::Callbacks
@@ -72,7 +116,10 @@ KrXmlReader::~KrXmlReader()
 std::unique_ptr<juce::XmlElement> KrXmlReader::read (const char* data, size_t size, const Limits& limits)
 {
     KrXmlReader reader (limits);
-    reader.feed (data, size);
+
+    for (size_t at = 0, piece = firstPieceSize; at < size && reader.feed (data + at, std::min (piece, size - at)); piece = nextPieceSize (piece))
+        at += piece;
+
     return reader.finish();
 }
 
@@ -89,12 +136,22 @@ bool KrXmlReader::feed (const char* data, size_t size)
         return false;
     }
 
-    if (started)
-        return parse (data, size, false);
+    if (! started)
+    {
+        // The first two bytes tell whether the document is UTF-16 (after a byte order mark).
+        const auto taken = std::min (size, 2 - head.size());
+        head.append (data, taken);
+        data += taken;
+        size -= taken;
 
-    // The first two bytes tell whether the document is UTF-16 (after a byte order mark).
-    head.append (data, size);
-    return head.size() < 2 || parse (nullptr, 0, false);
+        if (head.size() < 2)
+            return true;
+
+        if (! parse (nullptr, 0, false))
+            return false;
+    }
+
+    return parse (data, size, false);
 }
 
 std::unique_ptr<juce::XmlElement> KrXmlReader::finish()
@@ -188,7 +245,7 @@ void KrXmlReader::startElement (const char* name, const char** attributes)
     if (refused)
         return;
 
-    if (++depth > limits.maxDepth || ! countNode() || ! acceptName (name))
+    if (! endTextRun() || ++depth > limits.maxDepth || ! countNode() || ! acceptName (name))
     {
         refuse();
         return;
@@ -211,37 +268,49 @@ void KrXmlReader::startElement (const char* name, const char** attributes)
 
     auto element = selection != nullptr ? std::make_unique<juce::XmlElement> (tag)
                                         : std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+    AttributeAppender appended (*element);
 
     for (auto** a = attributes; *a != nullptr; a += 2)
     {
         if (selection == nullptr)
-            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), cutValue (a[1]));
+            appended.append (juce::Identifier (juce::String::fromUTF8 (a[0])), cutValue (a[1]));
         else if (const auto* kept = selection->keepsAttribute (depth, a[0]))
-            element->setAttribute (*kept, cutValue (a[1]));
+            appended.append (*kept, cutValue (a[1]));
     }
+
+    auto* opened = element.get();
 
     if (depth == 1)
     {
         root = std::move (element);
-        openKept.add (root.get());
-        return;
+    }
+    else
+    {
+        keepText();
+        addChild (std::move (element));
     }
 
-    keepText();
-    auto* parent = openKept.getLast();
-    openKept.add (element.get());
-    parent->addChildElement (element.release());
+    openKept.push_back ({ opened, children.size() });
 }
 
 void KrXmlReader::endElement()
 {
-    if (refused)
+    if (refused || ! endTextRun())
         return;
 
     if (unkeptFrom == 0)
     {
         keepText();
-        openKept.removeLast();
+
+        // The element takes its children, each put first in turn: the framework's element puts a
+        // child first at once, where adding one at the end walks the children it has.
+        const auto ended = openKept.back();
+        openKept.pop_back();
+
+        for (auto i = children.size(); i > ended.firstChild; --i)
+            ended.element->prependChildElement (children[i - 1].release());
+
+        children.resize (ended.firstChild);
     }
     else if (unkeptFrom == depth)
     {
@@ -253,10 +322,23 @@ void KrXmlReader::endElement()
 
 void KrXmlReader::characters (const char* piece, int length)
 {
-    if (refused || unkeptFrom != 0 || depth == 0 || (selection != nullptr && ! selection->keepsTextAt (depth)))
+    if (refused || depth == 0)
+        return;
+
+    // A run of text is a node, kept or not, but for one of white space only; a CDATA section
+    // counts on its own.
+    if (! inCdata && ! textRunHasContent)
+        textRunHasContent = hasContent (piece, (size_t) length);
+
+    if (unkeptFrom != 0 || (selection != nullptr && ! selection->keepsTextAt (depth)))
         return;
 
     appendText (inCdata ? cdata : text, piece, (size_t) length);
+}
+
+bool KrXmlReader::endTextRun()
+{
+    return ! std::exchange (textRunHasContent, false) || countNode();
 }
 
 void KrXmlReader::appendText (std::string& kept, const char* piece, size_t length)
@@ -270,7 +352,7 @@ void KrXmlReader::appendText (std::string& kept, const char* piece, size_t lengt
 void KrXmlReader::startCdata()
 {
     // Each section is a text element of its own: one more node.
-    if (refused || ! countNode())
+    if (refused || ! endTextRun() || ! countNode())
         return;
 
     if (unkeptFrom == 0 && depth > 0)
@@ -289,8 +371,13 @@ void KrXmlReader::endCdata()
     if (unkeptFrom != 0 || depth == 0 || (selection != nullptr && ! selection->keepsTextAt (depth)))
         return;
 
-    openKept.getLast()->addChildElement (juce::XmlElement::createTextElement (juce::String::fromUTF8 (cdata.data(), (int) cdata.size())));
+    addChild (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (juce::String::fromUTF8 (cdata.data(), (int) cdata.size()))));
     cdata.clear();
+}
+
+void KrXmlReader::addChild (std::unique_ptr<juce::XmlElement> child)
+{
+    children.push_back (std::move (child));
 }
 
 void KrXmlReader::keepText()
@@ -303,7 +390,7 @@ void KrXmlReader::keepText()
     text.clear();
 
     if (kept.containsNonWhitespaceChars())
-        openKept.getLast()->addChildElement (juce::XmlElement::createTextElement (kept));
+        addChild (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (kept)));
 }
 
 juce::String KrXmlReader::cutValue (const char* value) const

@@ -190,6 +190,9 @@ TEST (XmlReader, RefusesDocumentsBeyondItsLimits)
         { "one byte more", "<a>" + std::string (58, ' ') + "</a>", false },
         { "one node more", "<a x=\"1\"><b/><b/><b/><b/><b/></a>", false },
         { "CDATA sections count as nodes", "<a x=\"1\"><b/><b/><b/><b/><![CDATA[]]></a>", false },
+        { "runs of text count as nodes", "<a x=\"1\"><b/><b/><b/>t<b/></a>", false },
+        { "a run of text through a comment is one node", "<a x=\"1\"><b/><b/><b/>t<!-- c -->u</a>", true },
+        { "white space is no node", "<a x=\"1\"><b/> <b/>\r\n<b/>\t<b/> </a>", true },
         { "one name more", "<a x=\"1\" y=\"2\"><b z=\"3\"/></a>", false },
     };
 
