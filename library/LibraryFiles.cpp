@@ -126,6 +126,9 @@ juce::String whyNoDocument (const juce::File& file)
     if (juce::FileInputStream in (file); in.failedToOpen())
         return in.getStatus().getErrorMessage();
 
+    if (const auto encoding = tables::unreadEncodingOf (file); encoding.isNotEmpty())
+        return "it is written in the encoding \"" + encoding + "\", which Velamor does not read";
+
     return "it is not a well-formed XML document within the limits of the files Velamor reads";
 }
 } // namespace library

@@ -300,15 +300,29 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const char* data, size_t size)
     return KrXmlReader::read (data, size, outsideDocumentLimits());
 }
 
-std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
+namespace
 {
-    const auto limits = outsideDocumentLimits();
-    KrXmlReader reader (limits);
-
-    if (! readRegularFile (file, limits.maxBytes, [&reader] (const char* data, size_t size) { return reader.feed (data, size); }))
+// The file's document read by the reader, as the file is read.
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, KrXmlReader& reader)
+{
+    if (! readRegularFile (file, outsideDocumentLimits().maxBytes, [&reader] (const char* data, size_t size) { return reader.feed (data, size); }))
         return nullptr;
 
     return reader.finish();
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
+{
+    KrXmlReader reader (outsideDocumentLimits());
+    return readXmlFile (file, reader);
+}
+
+juce::String unreadEncodingOf (const juce::File& file)
+{
+    KrXmlReader reader (outsideDocumentLimits());
+    readXmlFile (file, reader);
+    return reader.getUnreadEncoding();
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlStateBlock (const void* data, int sizeInBytes)

@@ -53,6 +53,11 @@ bool isRegularFile (const juce::File& file);
 // file, or is not one well-formed document within outsideDocumentLimits().
 std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
 
+// The encoding that the document of a file declares and the reader does not read, or that its
+// bytes are not in (KrXmlReader::getUnreadEncoding); empty when the file is read, or refused for
+// another reason.
+juce::String unreadEncodingOf (const juce::File& file);
+
 // The document in these bytes (UTF-8), held to the same limits.
 std::unique_ptr<juce::XmlElement> parseXmlText (const char* data, size_t size);
 

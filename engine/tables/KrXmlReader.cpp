@@ -1,4 +1,5 @@
 #include "engine/tables/KrXmlReader.h"
+#include <algorithm>
 #include <cstring>
 #include <expat.h>
 #include <limits>
@@ -29,6 +30,25 @@ bool startsWithUtf16ByteOrderMark (const std::string& head)
 {
     return head.size() >= 2
            && ((head[0] == '\xff' && head[1] == '\xfe') || (head[0] == '\xfe' && head[1] == '\xff'));
+}
+
+// Windows-1252 from the byte 0x80 to 0x9F (from 0xA0 up each byte is its own code point, as in
+// ISO-8859-1). The five bytes it leaves undefined are the control characters of those values, as
+// browsers read them.
+constexpr char32_t windows1252From0x80[32] { 0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                             0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                             0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178 };
+
+// Names that documents declare (hand-edited files above all) for encodings of one byte a
+// character the parser does not know by itself: windows-1252, and ISO-8859-1 under names other
+// than that one. Outside 0x80 to 0x9F both take each byte as its own code point.
+constexpr const char* windows1252Names[] { "windows-1252", "cp1252", "x-cp1252" };
+constexpr const char* latin1Names[] { "latin1", "latin-1", "l1", "iso8859-1", "iso_8859-1", "iso88591", "cp819", "ibm819" };
+
+template <size_t numNames>
+bool isOneOf (const char* name, const char* const (&names)[numNames])
+{
+    return std::any_of (std::begin (names), std::end (names), [name] (const char* known) { return juce::String (known).equalsIgnoreCase (juce::String::fromUTF8 (name)); });
 }
 
 // Whether text holds more than XML's white space (space, tab, CR, LF).
@@ -93,6 +113,34 @@ struct KrXmlReader::Callbacks
 
     static void XMLCALL startCdata (void* userData) { of (userData).startCdata(); }
     static void XMLCALL endCdata (void* userData) { of (userData).endCdata(); }
+
+    // An encoding the parser does not know by itself: read when it is one byte a character and
+    // known here, refused otherwise (the reader keeps its name, to say why).
+    static int XMLCALL unknownEncoding (void* userData, const XML_Char* name, XML_Encoding* info)
+    {
+        const auto windows1252 = isOneOf (name, windows1252Names);
+
+        if (! windows1252 && ! isOneOf (name, latin1Names))
+        {
+            of (userData).unreadEncoding = juce::String::fromUTF8 (name);
+            return XML_STATUS_ERROR;
+        }
+
+        for (int byte = 0; byte < 256; ++byte)
+            info->map[byte] = windows1252 && byte >= 0x80 && byte < 0xa0 ? (int) windows1252From0x80[byte - 0x80] : byte;
+
+        info->data = nullptr;
+        info->convert = nullptr;
+        info->release = nullptr;
+        return XML_STATUS_OK;
+    }
+
+    // The declared encoding, kept in case the bytes turn out not to be in it.
+    static void XMLCALL declaration (void* userData, const XML_Char*, const XML_Char* encoding, int)
+    {
+        if (encoding != nullptr)
+            of (userData).declaredEncoding = juce::String::fromUTF8 (encoding);
+    }
 
     // No document of ours has a document type, and its entities are the one way a small
     // document grows without end.
@@ -190,6 +238,8 @@ bool KrXmlReader::parse (const char* data, size_t size, bool isFinal)
         XML_SetCharacterDataHandler (p, Callbacks::characters);
         XML_SetCdataSectionHandler (p, Callbacks::startCdata, Callbacks::endCdata);
         XML_SetStartDoctypeDeclHandler (p, Callbacks::startDoctype);
+        XML_SetXmlDeclHandler (p, Callbacks::declaration);
+        XML_SetUnknownEncodingHandler (p, Callbacks::unknownEncoding, this);
 
         const auto first = std::exchange (head, {});
 
@@ -203,7 +253,13 @@ bool KrXmlReader::parse (const char* data, size_t size, bool isFinal)
     const auto status = XML_Parse (parserOf (parser), data, (int) size, isFinal ? XML_TRUE : XML_FALSE);
 
     if (status != XML_STATUS_OK)
+    {
         refused = true;
+
+        // Declared, but not what the bytes are (UTF-16 over bytes of one byte a character).
+        if (XML_GetErrorCode (parserOf (parser)) == XML_ERROR_INCORRECT_ENCODING && unreadEncoding.isEmpty())
+            unreadEncoding = declaredEncoding.isNotEmpty() ? declaredEncoding : juce::String ("(undeclared)");
+    }
 
     return ! refused;
 }

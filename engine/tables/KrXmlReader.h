@@ -30,8 +30,9 @@ struct KrXmlLimits
 };
 
 // Reads one XML document from outside with libexpat, fed in pieces as it is read, and builds the
-// framework's tree from it. Expat checks the bytes (strict UTF-8, or UTF-16 after a byte order
-// mark; well-formedness as a whole); the reader refuses on top what no document of ours holds: a
+// framework's tree from it. Expat checks the bytes (strict UTF-8, UTF-16 after a byte order mark,
+// or the encoding the document declares: ISO-8859-1, US-ASCII, and windows-1252 through the
+// reader; well-formedness as a whole); the reader refuses on top what no document of ours holds: a
 // document type declaration (whose entities could grow without end), nesting, size, elements and
 // attributes beyond the limits. Processing instructions and comments are skipped.
 //
@@ -74,6 +75,11 @@ public:
     // The document's root; null when what was fed is not one well-formed document within the
     // limits.
     std::unique_ptr<juce::XmlElement> finish();
+
+    // The encoding a refused document declared that the reader does not read (it reads UTF-8,
+    // UTF-16, ISO-8859-1, US-ASCII and windows-1252), or is not what its bytes are; empty when
+    // that is not why it was refused.
+    const juce::String& getUnreadEncoding() const noexcept { return unreadEncoding; }
 
     // A whole document in memory, fed in pieces as a file is read.
     static std::unique_ptr<juce::XmlElement> read (const char* data, size_t size, const Limits& limits = {});
@@ -132,5 +138,6 @@ private:
     // The bytes fed before the parser is made, the text of the open element, the open CDATA section.
     std::string head, text, cdata;
     std::unordered_set<std::string> distinctNames;
+    juce::String declaredEncoding, unreadEncoding;
 };
 } // namespace tables
