@@ -153,12 +153,7 @@ void restoreHostStateOfShape (benchmark::State& state)
     KrProcessor processor;
     const auto document = "<a>" + issueDocumentBody ((int) state.range (0)) + "</a>";
     juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) document.size());
-    out.write (document.data(), document.size());
-    out.writeByte (0);
-    out.flush();
+    tables::copyTextToStateBlock (document.data(), document.size(), block);
 
     for (auto _ : state)
         processor.setStateInformation (block.getData(), (int) block.getSize());

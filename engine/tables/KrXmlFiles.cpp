@@ -219,12 +219,17 @@ std::string xmlTextToWrite (const juce::XmlElement& xml, const juce::XmlElement:
 
 void copyXmlToStateBlock (const juce::XmlElement& xml, juce::MemoryBlock& destination)
 {
-    // The framework's layout: magic number, length, text, NUL.
     const auto text = xmlTextToWrite (xml, juce::XmlElement::TextFormat().singleLine());
+    copyTextToStateBlock (text.data(), text.size(), destination);
+}
+
+void copyTextToStateBlock (const char* text, size_t size, juce::MemoryBlock& destination)
+{
+    // The framework's layout: magic number, length, text, NUL.
     juce::MemoryOutputStream out (destination, false);
     out.writeInt ((int) magicXmlNumber);
-    out.writeInt ((int) text.size());
-    out.write (text.data(), text.size());
+    out.writeInt ((int) size);
+    out.write (text, size);
     out.writeByte (0);
 }
 

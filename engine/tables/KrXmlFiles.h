@@ -36,6 +36,9 @@ std::string xmlTextToWrite (const juce::XmlElement& xml, const juce::XmlElement:
 // text of xmlTextToWrite on one line.
 void copyXmlToStateBlock (const juce::XmlElement& xml, juce::MemoryBlock& destination);
 
+// The same block of a text as it is.
+void copyTextToStateBlock (const char* text, size_t size, juce::MemoryBlock& destination);
+
 // What every document from outside is held to: what no document of ours comes near, and what
 // keeps the framework's tree and its pool of names small.
 KrXmlLimits outsideDocumentLimits();

@@ -1,3 +1,4 @@
+#include "support/BlockOfItsOwn.h"
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 // a block inside JUCE's own code.
 namespace
 {
+using testing_support::inBlockOfItsOwn;
+
 const std::vector<std::string> brokenStrings {
     "Caf\xe9",                                               // Latin-1
     "Price 100\x80",                                         // Windows-1252
@@ -34,19 +37,6 @@ const std::vector<std::string> brokenStrings {
 std::string hex (const std::string& bytes) { return juce::String::toHexString (bytes.data(), (int) bytes.size()).toStdString(); }
 
 std::string bytesOf (const juce::String& s) { return { s.toRawUTF8(), s.getNumBytesAsUTF8() }; }
-
-// The bytes in a heap block of their own and nothing more (no terminating null unless asked):
-// a read past them is a read past the block.
-std::unique_ptr<char[]> inBlockOfItsOwn (const std::string& bytes, bool withNull)
-{
-    std::unique_ptr<char[]> block (new char[bytes.size() + (withNull ? 1 : 0)]);
-    std::memcpy (block.get(), bytes.data(), bytes.size());
-
-    if (withNull)
-        block[bytes.size()] = 0;
-
-    return block;
-}
 
 // Where each character of the string starts, stepping forwards.
 std::vector<const char*> forwardSteps (const juce::String& s)

@@ -67,11 +67,7 @@ std::string inUtf16 (const std::string& document)
 juce::MemoryBlock stateBlockOf (const std::string& document)
 {
     juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) document.size());
-    out.write (document.data(), document.size());
-    out.writeByte (0);
+    tables::copyTextToStateBlock (document.data(), document.size(), block);
     return block;
 }
 

@@ -1,3 +1,4 @@
+#include "support/BlockOfItsOwn.h"
 #include <JuceHeader.h>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,8 @@
 // that AddressSanitizer (JUCE's core module is built with it) sees any read or write outside.
 namespace
 {
+using testing_support::inBlockOfItsOwn;
+
 [[noreturn]] void broken (const char* invariant)
 {
     std::fprintf (stderr, "Utf8StringFuzz: %s\n", invariant);
@@ -24,17 +27,6 @@ void expect (bool holds, const char* invariant)
 {
     if (! holds)
         broken (invariant);
-}
-
-std::unique_ptr<char[]> inBlockOfItsOwn (const std::string& bytes, bool withNull)
-{
-    std::unique_ptr<char[]> block (new char[bytes.size() + (withNull ? 1 : 0)]);
-    std::memcpy (block.get(), bytes.data(), bytes.size());
-
-    if (withNull)
-        block[bytes.size()] = 0;
-
-    return block;
 }
 
 std::string bytesOf (const juce::String& s) { return { s.toRawUTF8(), s.getNumBytesAsUTF8() }; }

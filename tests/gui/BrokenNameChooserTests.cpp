@@ -28,27 +28,21 @@ ComponentType* findInside (juce::Component& parent, const std::function<bool (Co
     return nullptr;
 }
 
-juce::FileChooserDialogBox* openChooser()
+// A window of that type showing on the desktop.
+template <typename WindowType>
+WindowType* showingWindow()
 {
     auto& desktop = juce::Desktop::getInstance();
 
     for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)); box != nullptr && box->isShowing())
-            return box;
+        if (auto* window = dynamic_cast<WindowType*> (desktop.getComponent (i)); window != nullptr && window->isShowing())
+            return window;
 
     return nullptr;
 }
 
-juce::AlertWindow* openAlertWindow()
-{
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); alert != nullptr && alert->isShowing())
-            return alert;
-
-    return nullptr;
-}
+juce::FileChooserDialogBox* openChooser() { return showingWindow<juce::FileChooserDialogBox>(); }
+juce::AlertWindow* openAlertWindow() { return showingWindow<juce::AlertWindow>(); }
 
 class BrokenNameChoosers : public EditorFixture
 {
