@@ -12,7 +12,12 @@ find_program(VELAMOR_PATCH_PROGRAM patch REQUIRED)
 #
 # TARGETS are JUCE's interface targets that carry the module's sources; CONSUMERS are the targets
 # that compile them (JUCE's wrapper targets take their include path from the first): the copy
-# goes first on their include path, so the module's headers come from the copy as well.
+# goes first on their include path, before JUCE's own folder, so the module's headers come from
+# the copy as well, in the sources of every JUCE module they compile (which include each other's
+# headers through the modules folder) and in everything that gets its include path from them.
+# It is an ordinary include folder there (-I): GCC searches system folders (-isystem) only after
+# every ordinary one, JUCE's own among them. The build's tests check that no object was compiled
+# against a file of the original module (velamor_patched_juce_headers).
 #
 # Re-configuring rebuilds the copy from JUCE's files and the patches every time (so it never
 # holds a patch twice or a stale file) and rewrites only the files whose contents changed, so
@@ -87,7 +92,9 @@ function(velamor_patch_juce_module module)
         set_target_properties(${target} PROPERTIES INTERFACE_SOURCES "${patched_sources}")
     endforeach()
 
+    set_property(GLOBAL APPEND PROPERTY VELAMOR_PATCHED_JUCE_MODULE_FOLDERS "${original}")
+
     foreach(target IN LISTS ARG_CONSUMERS)
-        target_include_directories(${target} SYSTEM BEFORE PRIVATE "${CMAKE_BINARY_DIR}/juce_patched/modules")
+        target_include_directories(${target} BEFORE PRIVATE "${CMAKE_BINARY_DIR}/juce_patched/modules")
     endforeach()
 endfunction()

@@ -313,10 +313,7 @@ void KrLookManager::openExportLookFileDialog()
 
 void KrLookManager::openImportLookFileDialog()
 {
-    // Picked from the list: the framework's own dialog (where the system has none) would make a
-    // file name of broken UTF-8 typed into its name field into text that names no file.
     launchLookChooser ("Please select a look to import...",
-                       juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                           | juce::FileBrowserComponent::filenameBoxIsReadOnly,
+                       juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                        [] (KrLookManager& look, juce::File file) { look.loadLookFile (file); });
 }

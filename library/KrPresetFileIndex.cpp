@@ -1,4 +1,5 @@
 #include "library/KrPresetFileIndex.h"
+#include "engine/tables/KrXmlFiles.h"
 #include "library/KrPresetNames.h"
 #include <algorithm>
 #include <cstring>
@@ -33,6 +34,10 @@ std::string codePointKey (const juce::String& path)
 
     return key;
 }
+
+// A file is found by the name its preset's document holds: a file name of broken UTF-8 may hold
+// surrogates or code points beyond Unicode, which a document holds as U+FFFD.
+juce::String nameOf (const juce::File& file) { return tables::asXmlHoldsIt (file.getFileNameWithoutExtension()); }
 
 bool operator== (const struct timespec& a, const struct timespec& b)
 {
@@ -73,7 +78,7 @@ KrPresetFileIndex KrPresetFileIndex::of (const juce::File& folder, const std::fu
     {
         const juce::File file (found[i].path);
         index.files.add (file);
-        index.byName[file.getFileNameWithoutExtension()].push_back (found[i].path);
+        index.byName[nameOf (file)].push_back (found[i].path);
     }
 
     if (index.stopped)
@@ -161,7 +166,7 @@ bool KrPresetFileIndex::isCurrent() const
 
 juce::String KrPresetFileIndex::find (const juce::String& name) const
 {
-    const auto paths = byName.find (name);
+    const auto paths = byName.find (tables::asXmlHoldsIt (name));
     return paths == byName.end() ? juce::String() : paths->second.front();
 }
 
@@ -181,7 +186,7 @@ void KrPresetFileIndex::fileWritten (const juce::File& file, const FolderTime& b
     {
         const auto path = file.getFullPathName();
         const auto depth = depthOf (path);
-        auto& paths = byName[file.getFileNameWithoutExtension()];
+        auto& paths = byName[nameOf (file)];
 
         if (std::find (paths.begin(), paths.end(), path) == paths.end())
             paths.insert (std::find_if (paths.begin(), paths.end(),
@@ -197,7 +202,7 @@ void KrPresetFileIndex::fileRemoved (const juce::File& file, const FolderTime& b
     if (! file.isAChildOf (root))
         return;
 
-    if (const auto paths = byName.find (file.getFileNameWithoutExtension()); paths != byName.end())
+    if (const auto paths = byName.find (nameOf (file)); paths != byName.end())
     {
         paths->second.erase (std::remove (paths->second.begin(), paths->second.end(), file.getFullPathName()), paths->second.end());
 

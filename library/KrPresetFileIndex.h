@@ -36,7 +36,8 @@ public:
     bool isCurrent() const;
 
     // The first file of that exact name (without its extension) in the listing's order, as the
-    // index holds it; an empty path when there is none.
+    // index holds it; an empty path when there is none. Names are compared as documents hold them
+    // (what XML cannot hold, which a file name of broken UTF-8 may, read as U+FFFD).
     juce::String find (const juce::String& name) const;
 
     // The time of change of a file's folder, taken right before the program changes the file.

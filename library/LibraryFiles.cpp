@@ -119,8 +119,13 @@ juce::Result renameFile (const juce::File& source, const juce::File& target)
 
 juce::String whyNoDocument (const juce::File& file)
 {
-    const auto why = whyUnreadable (file);
-    return why.isNotEmpty() ? why : "it is not a well-formed XML document within the limits of the files Velamor reads";
+    if (const auto why = whyUnreadable (file); why.isNotEmpty())
+        return why;
+
+    if (const auto encoding = tables::unreadEncodingOf (file); encoding.isNotEmpty())
+        return "it is written in the encoding \"" + encoding + "\", which Velamor does not read";
+
+    return "it is not a well-formed XML document within the limits of the files Velamor reads";
 }
 
 juce::String whyUnreadable (const juce::File& file)

@@ -437,10 +437,8 @@ void KrSampler::loadFileFromDialog()
     fileChooser = std::make_unique<juce::FileChooser> ("Choose a Sound...", getLastPath(), dialogFilePatterns(), true, false, nullptr);
 
     // Files are what it chooses (the framework's own dialog, where the system has none, lists
-    // only folders without the flag), picked from the list: the dialog's file name field would
-    // make a name of broken UTF-8 (a Latin-1 one) into text that names no file.
-    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                       | juce::FileBrowserComponent::filenameBoxIsReadOnly;
+    // only folders without the flag).
+    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
     fileChooser->launchAsync (flags, [this] (const juce::FileChooser& chooser) {
         const auto result = chooser.getResult();

@@ -12,13 +12,6 @@ namespace tables
 {
 namespace
 {
-// Bytes read at a time: a file of ours at once, a larger one in pieces that double in size (the
-// parser reads a piece again from the start of a token the piece before left unfinished, so a
-// long token read in pieces of one size would cost the square of its length; and a large piece
-// costs its pages even when the first bytes are refused).
-constexpr size_t smallestReadPieceSize = 256 * 1024;
-constexpr size_t largestReadPieceSize = 16 * 1024 * 1024;
-
 // The first word of the framework's state block (its plug-in wrappers and hosts expect it).
 constexpr juce::uint32 magicXmlNumber = 0x21324356;
 
@@ -115,6 +108,25 @@ bool isXmlCharacter (juce::juce_wchar c)
            || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+juce::String asXmlHoldsIt (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+
+    while (! p.isEmpty() && isXmlCharacter (*p))
+        ++p;
+
+    if (p.isEmpty())
+        return text;
+
+    juce::String held;
+    held.preallocateBytes (text.getNumBytesAsUTF8() + 4);
+
+    for (auto c : text)
+        held += isXmlCharacter (c) ? c : (juce::juce_wchar) 0xfffd;
+
+    return held;
+}
+
 juce::Result writeFileSafely (const juce::File& target, const void* data, size_t size)
 {
     if (target == juce::File())
@@ -207,12 +219,17 @@ std::string xmlTextToWrite (const juce::XmlElement& xml, const juce::XmlElement:
 
 void copyXmlToStateBlock (const juce::XmlElement& xml, juce::MemoryBlock& destination)
 {
-    // The framework's layout: magic number, length, text, NUL.
     const auto text = xmlTextToWrite (xml, juce::XmlElement::TextFormat().singleLine());
+    copyTextToStateBlock (text.data(), text.size(), destination);
+}
+
+void copyTextToStateBlock (const char* text, size_t size, juce::MemoryBlock& destination)
+{
+    // The framework's layout: magic number, length, text, NUL.
     juce::MemoryOutputStream out (destination, false);
     out.writeInt ((int) magicXmlNumber);
-    out.writeInt ((int) text.size());
-    out.write (text.data(), text.size());
+    out.writeInt ((int) size);
+    out.write (text, size);
     out.writeByte (0);
 }
 
@@ -252,7 +269,8 @@ bool readRegularFile (const juce::File& file, size_t maxBytes, const std::functi
     if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || (juce::uint64) info.st_size > maxBytes)
         return false;
 
-    std::vector<char> piece (juce::jmin (smallestReadPieceSize, (size_t) info.st_size + 1));
+    // A file of ours is read at once, a larger one in the pieces the reader is best fed in.
+    std::vector<char> piece (juce::jmin (KrXmlReader::firstPieceSize, (size_t) info.st_size + 1));
     size_t total = 0;
 
     for (;;)
@@ -274,8 +292,8 @@ bool readRegularFile (const juce::File& file, size_t maxBytes, const std::functi
         if (total > maxBytes || ! consume (piece.data(), (size_t) read))
             return false;
 
-        if ((size_t) read == piece.size() && piece.size() < largestReadPieceSize)
-            piece.resize (juce::jlimit (smallestReadPieceSize, largestReadPieceSize, 2 * piece.size()));
+        if ((size_t) read == piece.size() && piece.size() < KrXmlReader::largestPieceSize)
+            piece.resize (KrXmlReader::nextPieceSize (piece.size()));
     }
 }
 
@@ -287,15 +305,29 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const char* data, size_t size)
     return KrXmlReader::read (data, size, outsideDocumentLimits());
 }
 
-std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
+namespace
 {
-    const auto limits = outsideDocumentLimits();
-    KrXmlReader reader (limits);
-
-    if (! readRegularFile (file, limits.maxBytes, [&reader] (const char* data, size_t size) { return reader.feed (data, size); }))
+// The file's document read by the reader, as the file is read.
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, KrXmlReader& reader)
+{
+    if (! readRegularFile (file, outsideDocumentLimits().maxBytes, [&reader] (const char* data, size_t size) { return reader.feed (data, size); }))
         return nullptr;
 
     return reader.finish();
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
+{
+    KrXmlReader reader (outsideDocumentLimits());
+    return readXmlFile (file, reader);
+}
+
+juce::String unreadEncodingOf (const juce::File& file)
+{
+    KrXmlReader reader (outsideDocumentLimits());
+    readXmlFile (file, reader);
+    return reader.getUnreadEncoding();
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlStateBlock (const void* data, int sizeInBytes)

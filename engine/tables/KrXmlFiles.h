@@ -12,6 +12,10 @@ namespace tables
 // character but the surrogates, U+FFFE and U+FFFF.
 bool isXmlCharacter (juce::juce_wchar c);
 
+// The text as a document written with it holds it: every character XML cannot hold made U+FFFD,
+// as the writers below write it. The text itself when it holds none.
+juce::String asXmlHoldsIt (const juce::String& text);
+
 // Writes bytes to a file without ever losing the one already there: they go to a hidden
 // temporary file beside the target, which replaces the target only once every byte is on disk.
 // Creates the target's folder. A failure says why, in the system's words where it has them
@@ -32,6 +36,9 @@ std::string xmlTextToWrite (const juce::XmlElement& xml, const juce::XmlElement:
 // text of xmlTextToWrite on one line.
 void copyXmlToStateBlock (const juce::XmlElement& xml, juce::MemoryBlock& destination);
 
+// The same block of a text as it is.
+void copyTextToStateBlock (const char* text, size_t size, juce::MemoryBlock& destination);
+
 // What every document from outside is held to: what no document of ours comes near, and what
 // keeps the framework's tree and its pool of names small.
 KrXmlLimits outsideDocumentLimits();
@@ -48,6 +55,11 @@ bool isRegularFile (const juce::File& file);
 // The document of a file, read by KrXmlReader as the file is read; null when it is no regular
 // file, or is not one well-formed document within outsideDocumentLimits().
 std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
+
+// The encoding that the document of a file declares and the reader does not read, or that its
+// bytes are not in (KrXmlReader::getUnreadEncoding); empty when the file is read, or refused for
+// another reason.
+juce::String unreadEncodingOf (const juce::File& file);
 
 // The document in these bytes (UTF-8), held to the same limits.
 std::unique_ptr<juce::XmlElement> parseXmlText (const char* data, size_t size);

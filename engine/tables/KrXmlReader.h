@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace tables
 {
@@ -16,7 +17,8 @@ struct KrXmlLimits
     int maxDepth = 32;
     // Bytes of the whole document. Ours are at most about 160 KB.
     size_t maxBytes = 16 * 1024 * 1024;
-    // Elements and attributes. Ours have at most about 8,000.
+    // Elements, attributes and runs of text (but for those of white space only, which the tree
+    // leaves out; a CDATA section is a run of its own). Ours have at most about 8,000.
     size_t maxNodes = 100000;
     // Distinct tag and attribute names, counted only when asked (it costs a lookup per name):
     // the framework keeps attribute names in a sorted pool where a new one costs a move of the
@@ -28,14 +30,18 @@ struct KrXmlLimits
 };
 
 // Reads one XML document from outside with libexpat, fed in pieces as it is read, and builds the
-// framework's tree from it. Expat checks the bytes (strict UTF-8, or UTF-16 after a byte order
-// mark; well-formedness as a whole); the reader refuses on top what no document of ours holds: a
+// framework's tree from it. Expat checks the bytes (strict UTF-8, UTF-16 after a byte order mark,
+// or the encoding the document declares: ISO-8859-1, US-ASCII, and windows-1252 through the
+// reader; well-formedness as a whole); the reader refuses on top what no document of ours holds: a
 // document type declaration (whose entities could grow without end), nesting, size, elements and
 // attributes beyond the limits. Processing instructions and comments are skipped.
 //
 // The tree is the one the framework's own parser makes of a document it reads: text between
 // markup (comments and instructions left out) becomes one text element unless it is only white
-// space, and each CDATA section one of its own.
+// space, and each CDATA section one of its own. It is built in time linear in the document: the
+// framework's tree adds a child or an attribute at the end of a list it walks, so an element's
+// children wait in a list of the reader's until the element ends, and its attributes are
+// appended where the list ends.
 class KrXmlReader
 {
 public:
@@ -70,8 +76,21 @@ public:
     // limits.
     std::unique_ptr<juce::XmlElement> finish();
 
-    // A whole document in memory.
+    // The encoding a refused document declared that the reader does not read (it reads UTF-8,
+    // UTF-16, ISO-8859-1, US-ASCII and windows-1252), or is not what its bytes are; empty when
+    // that is not why it was refused.
+    const juce::String& getUnreadEncoding() const noexcept { return unreadEncoding; }
+
+    // A whole document in memory, fed in pieces as a file is read.
     static std::unique_ptr<juce::XmlElement> read (const char* data, size_t size, const Limits& limits = {});
+
+    // The pieces a document is best fed in: from 256 KB, each twice the one before, up to 16 MB.
+    // The parser reads a piece again from the start of a token the piece before left unfinished,
+    // so a long token fed in pieces of one size would cost the square of its length; a large
+    // piece costs its pages (the parser copies it) even when the first bytes are refused.
+    static constexpr size_t firstPieceSize = 256 * 1024;
+    static constexpr size_t largestPieceSize = 16 * 1024 * 1024;
+    static size_t nextPieceSize (size_t pieceSize) { return juce::jlimit (firstPieceSize, largestPieceSize, 2 * pieceSize); }
 
 private:
     struct Callbacks;
@@ -87,7 +106,9 @@ private:
 
     bool countNode();
     bool acceptName (const char* name);
+    bool endTextRun();
     void keepText();
+    void addChild (std::unique_ptr<juce::XmlElement> child);
     void appendText (std::string& kept, const char* text, size_t length);
     juce::String cutValue (const char* value) const;
 
@@ -98,13 +119,25 @@ private:
     size_t total = 0, nodes = 0, textUsed = 0;
 
     std::unique_ptr<juce::XmlElement> root;
+
+    // An open element that is kept, and where its children start in `children`.
+    struct OpenElement
+    {
+        juce::XmlElement* element;
+        size_t firstChild;
+    };
+
     // The open elements that are kept (the deepest last); elements inside one that is not kept
     // are only counted.
-    juce::Array<juce::XmlElement*> openKept;
+    std::vector<OpenElement> openKept;
+    // The children of the open elements so far, in document order, each open element's after
+    // its parent's: handed to the element when it ends.
+    std::vector<std::unique_ptr<juce::XmlElement>> children;
     int depth = 0, unkeptFrom = 0;
-    bool inCdata = false;
+    bool inCdata = false, textRunHasContent = false;
     // The bytes fed before the parser is made, the text of the open element, the open CDATA section.
     std::string head, text, cdata;
     std::unordered_set<std::string> distinctNames;
+    juce::String declaredEncoding, unreadEncoding;
 };
 } // namespace tables

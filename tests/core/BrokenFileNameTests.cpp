@@ -119,6 +119,45 @@ TEST_F (LibraryFixture, PresetFilesNamedInBrokenUtf8AreListedAndLoaded)
     EXPECT_EQ (library.getCurrentPresetName(), "Named");
 }
 
+// A preset whose file is named in broken UTF-8, and whose document holds that name as documents
+// hold it (each broken byte, surrogate or code point beyond Unicode read as U+FFFD), is loaded,
+// starred, exported and renamed by that name: the name finds its file.
+TEST_F (LibraryFixture, PresetsOfFilesNamedInBrokenUtf8AreLoadedStarredExportedAndRenamed)
+{
+    const auto exported = scratch / "exported.krvl";
+
+    for (const auto& stem : testing_support::brokenNameStems())
+    {
+        SCOPED_TRACE (juce::String::toHexString (stem.bytes.data(), (int) stem.bytes.size()));
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        const auto name = juce::String::fromUTF8 (stem.heldAsUtf8.data(), (int) stem.heldAsUtf8.size());
+        createFileNamed (folder, stem.bytes + ".krvl",
+                         "<KrPresetTag name=\"" + stem.heldAsUtf8 + "\" favorite=\"0\"><description/><chordsModel/></KrPresetTag>");
+        const auto file = testing_support::childNamedInBytes (folder, stem.bytes + ".krvl");
+        library.rescanPresets();
+        ASSERT_TRUE (library.containsPresetWithName (name));
+
+        library.loadPresetWithName (name);
+        ASSERT_TRUE (waitForLoads());
+        EXPECT_EQ (library.getCurrentPresetName(), name);
+
+        library.setPresetFavorite (name);
+        const auto starred = tables::readXmlFile (file);
+        ASSERT_NE (starred, nullptr);
+        EXPECT_EQ (starred->getStringAttribute ("favorite"), "1");
+
+        library.openExportPresetDialog (name);
+        dialogs->choose ({ exported });
+        EXPECT_EQ (exported.loadFileAsString(), file.loadFileAsString());
+
+        EXPECT_TRUE (library.renamePreset (library.indexOfPresetWithName (name), "Renamed"));
+        EXPECT_EQ (testing_support::filesBelow (folder), juce::StringArray ({ "Renamed.krvl" }));
+        EXPECT_TRUE (dialogs->log.isEmpty()) << dialogs->log.joinIntoString ("|");
+        dialogs->clear();
+    }
+}
+
 namespace
 {
 using Dest = KrDestinationsColours;

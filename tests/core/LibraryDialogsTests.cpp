@@ -171,7 +171,7 @@ TEST_F (LibraryDialogs, LookDialogsStartInTheLastFolderAndExportWithTheLookExten
 
     owner.lastPresetsFolder = (scratch / "gone").getFullPathName();
     look.openImportLookFileDialog();
-    expectRequest ("Please select a look to import...", juce::File(), "*.krLook", openFilesFlags | Flags::filenameBoxIsReadOnly);
+    expectRequest ("Please select a look to import...", juce::File(), "*.krLook", openFilesFlags);
     dialogs->choose ({});
 
     look.setColouForDestination (KrDestinationsColours::main, juce::Colour (0xff123456));

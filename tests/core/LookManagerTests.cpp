@@ -216,6 +216,8 @@ TEST_F (LookFixture, LookFilesExportAndImportBothTagsAndExtensions)
     writeXml (scratch / "old.xml", tzLook);
     writeXml (scratch / "foreign.krLook", "<Other><look backgroundColour=\"ff778899\"/></Other>");
     writeXml (scratch / "nolook.krLook", "<KrLookTag/>");
+    writeXml (scratch / "koi8.krLook", "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><KrLookTag><look/></KrLookTag>");
+    writeXml (scratch / "utf16.krLook", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><KrLookTag><look/></KrLookTag>");
 
     look.loadLookFile (scratch / "old.xml");
     look.loadLookFile (scratch / "foreign.krLook");
@@ -240,6 +242,8 @@ TEST_F (LookFixture, AFileThatHoldsNoLookIsRefusedWithItsReason)
     writeXml (scratch / "broken.krLook", "<KrLookTag><look");
     writeXml (scratch / "foreign.krLook", "<Other><look backgroundColour=\"ff778899\"/></Other>");
     writeXml (scratch / "nolook.krLook", "<KrLookTag/>");
+    writeXml (scratch / "koi8.krLook", "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><KrLookTag><look/></KrLookTag>");
+    writeXml (scratch / "utf16.krLook", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><KrLookTag><look/></KrLookTag>");
     (scratch / "folder.krLook").createDirectory();
     ASSERT_EQ (::mkfifo ((scratch / "pipe.krLook").getFullPathName().toRawUTF8(), 0644), 0);
 
@@ -252,6 +256,8 @@ TEST_F (LookFixture, AFileThatHoldsNoLookIsRefusedWithItsReason)
         { "broken.krLook", "it is not a well-formed XML document within the limits of the files Velamor reads" },
         { "foreign.krLook", "it is not a Velamor look" },
         { "nolook.krLook", "it holds no look" },
+        { "koi8.krLook", "it is written in the encoding \"KOI8-R\", which Velamor does not read" },
+        { "utf16.krLook", "it is written in the encoding \"UTF-16\", which Velamor does not read" },
         { "missing.krLook", "the file does not exist" },
         { "folder.krLook", "it is a folder, not a file" },
         { "pipe.krLook", "it is not a regular file" },

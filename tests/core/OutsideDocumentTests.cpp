@@ -9,9 +9,9 @@
 #include <set>
 
 // Every reader of XML documents from outside, against documents nested 100,000 levels deep (what
-// a shared project or a downloaded preset can carry) and against bytes that the framework's own
-// parser read wrongly, for ever or past the end of its string; and against the deepest document
-// of ours each reads.
+// a shared project or a downloaded preset can carry), against bytes that the framework's own
+// parser read wrongly, for ever or past the end of its string, and against shapes whose tree took
+// minutes to build; and against the deepest document of ours each reads.
 namespace
 {
 using Dest = KrDestinationsColours;
@@ -67,11 +67,7 @@ std::string inUtf16 (const std::string& document)
 juce::MemoryBlock stateBlockOf (const std::string& document)
 {
     juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) document.size());
-    out.write (document.data(), document.size());
-    out.writeByte (0);
+    tables::copyTextToStateBlock (document.data(), document.size(), block);
     return block;
 }
 
@@ -281,6 +277,15 @@ TEST_F (OutsideDocuments, EveryReaderReadsOrRefusesWhatTheFrameworksParserReadWr
         { "entities hidden behind broken UTF-8", withEntitiesHiddenInAComment, false },
         { "lead bytes without their sequence", [] (const std::string& ours) { return insideTheRoot (ours, testing_support::leadBytesWithoutTheirSequence()); }, false },
         { "a lone continuation byte before a child", [] (const std::string& ours) { return insideTheRoot (ours, testing_support::continuationByteBeforeAChild()); }, false },
+
+        // Shapes whose tree took the square of its size to build (minutes for some), within the
+        // limits and beyond them: a run of text is a node as an element is.
+        { "text and elements side by side, 35,000 of each", [] (const std::string& ours) { return insideTheRoot (ours, testing_support::textAndElementsSideBySide (35000)); }, true },
+        { "text and elements side by side, 60,000 of each", [] (const std::string& ours) { return insideTheRoot (ours, testing_support::textAndElementsSideBySide (60000)); }, false },
+        { "100,001 empty elements", [] (const std::string& ours) { return insideTheRoot (ours, testing_support::emptyElements (100001)); }, false },
+        { "elements of 1,500 attributes", [] (const std::string& ours) { return insideTheRoot (ours, testing_support::elementsOfManyAttributes (40, 1500)); }, true },
+        { "30 levels deep, again and again", [] (const std::string& ours) { return insideTheRoot (ours, testing_support::nestedAgainAndAgain (30, 1000)); }, true },
+        { "4 MB of text", [] (const std::string& ours) { return insideTheRoot (ours, testing_support::elementOfText (4 * 1024 * 1024)); }, true },
     };
 
     for (const auto& reader : readers)

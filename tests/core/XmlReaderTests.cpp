@@ -4,6 +4,7 @@
 #include "support/HostileDocuments.h"
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 using tables::KrXmlReader;
 using testing_support::repeated;
@@ -92,6 +93,10 @@ TEST (XmlReader, ReadsDocumentsAsXmlDoesWhereverTheReadsSplitThem)
         { "UTF-16 after a byte order mark, declared UTF-8", utf16 ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a n=\"x\">y</a>", false), "<a n=\"x\">y</a>" },
         { "UTF-16, big-endian", utf16 ("<a>y</a>", true), "<a>y</a>" },
         { "Latin-1, declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a n=\"\xe9\"/>", "<a n=\"&#233;\"/>" },
+        { "Latin-1, declared by another name", "<?xml version=\"1.0\" encoding=\"latin1\"?><a n=\"\x80\xe9\"/>", "<a n=\"&#128;&#233;\"/>" },
+        { "windows-1252, declared", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a n=\"\x80\x93\xe9\">\x99</a>",
+          "<a n=\"&#8364;&#8220;&#233;\">&#8482;</a>" },
+        { "windows-1252, declared by another name", "<?xml version=\"1.0\" encoding=\"CP1252\"?><a n=\"\x80\"/>", "<a n=\"&#8364;\"/>" },
 
         // Processing instructions are left out (the framework's parser looped for ever on one
         // followed by text).
@@ -113,6 +118,8 @@ TEST (XmlReader, ReadsDocumentsAsXmlDoesWhereverTheReadsSplitThem)
         { "a document type", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", "" },
         { "a document type without entities", "<!DOCTYPE a><a/>", "" },
         { "an undeclared entity", "<a>&nbsp;</a>", "" },
+        { "an encoding it does not read", "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><a/>", "" },
+        { "UTF-16 declared over bytes of one", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", "" },
         { "a lone ampersand", "<a>fish & chips</a>", "" },
         { "a reference to NUL", "<a>&#0;</a>", "" },
         { "a reference to a surrogate", "<a>&#xD800;</a>", "" },
@@ -169,6 +176,34 @@ TEST (XmlReader, ReadsOurDocumentsAsTheFrameworksParserDid)
     EXPECT_EQ (ours->getStringAttribute ("name"), written.getStringAttribute ("name"));
 }
 
+// A document refused for its encoding says which: one the reader does not read, or one the bytes
+// are not in.
+TEST (XmlReader, NamesTheEncodingItDoesNotRead)
+{
+    for (const auto& [document, unread] : std::vector<std::pair<std::string, std::string>> {
+             { "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><a/>", "KOI8-R" },
+             { "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a/>", "Shift_JIS" },
+             { "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", "UTF-16" },
+             { "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>\x80</a>", "" },
+             { "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\x80</a>", "" },
+         })
+    {
+        SCOPED_TRACE (document);
+
+        for (size_t pieceSize : { document.size(), (size_t) 1 })
+        {
+            KrXmlReader reader;
+
+            for (size_t i = 0; i < document.size(); i += pieceSize)
+                reader.feed (document.data() + i, std::min (pieceSize, document.size() - i));
+
+            const auto read = reader.finish() != nullptr;
+            EXPECT_EQ (reader.getUnreadEncoding().toStdString(), unread);
+            EXPECT_EQ (read, unread.empty() && document.find ("windows") != std::string::npos);
+        }
+    }
+}
+
 TEST (XmlReader, RefusesDocumentsBeyondItsLimits)
 {
     KrXmlReader::Limits limits;
@@ -190,6 +225,9 @@ TEST (XmlReader, RefusesDocumentsBeyondItsLimits)
         { "one byte more", "<a>" + std::string (58, ' ') + "</a>", false },
         { "one node more", "<a x=\"1\"><b/><b/><b/><b/><b/></a>", false },
         { "CDATA sections count as nodes", "<a x=\"1\"><b/><b/><b/><b/><![CDATA[]]></a>", false },
+        { "runs of text count as nodes", "<a x=\"1\"><b/><b/><b/>t<b/></a>", false },
+        { "a run of text through a comment is one node", "<a x=\"1\"><b/><b/><b/>t<!-- c -->u</a>", true },
+        { "white space is no node", "<a x=\"1\"><b/> <b/>\r\n<b/>\t<b/> </a>", true },
         { "one name more", "<a x=\"1\" y=\"2\"><b z=\"3\"/></a>", false },
     };
 

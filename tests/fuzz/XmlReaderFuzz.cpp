@@ -147,11 +147,7 @@ void checkWrittenReadsBack (const juce::XmlElement& tree, const KrXmlLimits& lim
 juce::MemoryBlock stateBlockOf (const uint8_t* data, size_t size)
 {
     juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) size);
-    out.write (data, size);
-    out.writeByte (0);
+    tables::copyTextToStateBlock (reinterpret_cast<const char*> (data), size, block);
     return block;
 }
 } // namespace

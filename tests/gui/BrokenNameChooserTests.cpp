@@ -28,16 +28,21 @@ ComponentType* findInside (juce::Component& parent, const std::function<bool (Co
     return nullptr;
 }
 
-juce::FileChooserDialogBox* openChooser()
+// A window of that type showing on the desktop.
+template <typename WindowType>
+WindowType* showingWindow()
 {
     auto& desktop = juce::Desktop::getInstance();
 
     for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)); box != nullptr && box->isShowing())
-            return box;
+        if (auto* window = dynamic_cast<WindowType*> (desktop.getComponent (i)); window != nullptr && window->isShowing())
+            return window;
 
     return nullptr;
 }
+
+juce::FileChooserDialogBox* openChooser() { return showingWindow<juce::FileChooserDialogBox>(); }
+juce::AlertWindow* openAlertWindow() { return showingWindow<juce::AlertWindow>(); }
 
 class BrokenNameChoosers : public EditorFixture
 {
@@ -128,6 +133,36 @@ protected:
         EXPECT_TRUE (testing_support::pumpUntil ([] { return openChooser() == nullptr; }));
     }
 
+    // Clicks the file of that row in the list, as a save chooser's user picks the file to replace:
+    // the chooser's name box then holds that file's name, as its bytes.
+    std::string clickRowForItsName (int row)
+    {
+        auto* rowComponent = list != nullptr ? list->getComponentForRowNumber (row) : nullptr;
+
+        if (rowComponent == nullptr)
+            return {};
+
+        clickInItsWindow (*rowComponent);
+        auto* box = openChooser();
+        auto* name = box != nullptr ? findInside<juce::TextEditor> (*box) : nullptr;
+        return name != nullptr ? std::string (name->getText().toRawUTF8()) : std::string();
+    }
+
+    // Confirms a save chooser and answers its question whether to replace the file.
+    void saveOverTheFile()
+    {
+        auto* box = openChooser();
+        ASSERT_NE (box, nullptr);
+        auto* save = findInside<juce::TextButton> (*box, [] (juce::TextButton& b) { return b.getButtonText() == "Save"; });
+        ASSERT_NE (save, nullptr);
+        clickInItsWindow (*save);
+        ASSERT_TRUE (testing_support::pumpUntil ([] { return openAlertWindow() != nullptr; })) << "the chooser asks before it replaces the file";
+        auto* overwrite = pages_testing::alertButton (*openAlertWindow(), "Overwrite");
+        ASSERT_NE (overwrite, nullptr);
+        clickInItsWindow (*overwrite);
+        EXPECT_TRUE (testing_support::pumpUntil ([] { return openChooser() == nullptr && openAlertWindow() == nullptr; }));
+    }
+
     void TearDown() override
     {
         if (auto* box = openChooser())
@@ -199,4 +234,72 @@ TEST_F (BrokenNameChoosers, TheLookImportChooserListsEveryLookAndImportsOneOfABr
     EXPECT_TRUE (testing_support::pumpUntil ([this] {
         return look().getStoredColour (KrDestinationsColours::background).getARGB() == 0xff102030u;
     }));
+}
+
+// A text editor (the file choosers' name box is one) holding a name of broken UTF-8 counts its
+// characters and steps through them as the string does: the whole program reads such bytes alike.
+TEST (BrokenNameTextEditors, CountAndStepThroughTheCharactersAsTheStringDoes)
+{
+    for (const auto& stem : brokenNameStems())
+    {
+        const auto bytes = stem.bytes + ".krvl";
+        SCOPED_TRACE (juce::String::toHexString (bytes.data(), (int) bytes.size()));
+        const juce::String name { juce::CharPointer_UTF8 (bytes.c_str()) };
+
+        juce::TextEditor box;
+        box.setText (name, false);
+        EXPECT_EQ (box.getTotalNumChars(), name.length());
+        box.moveCaretToEnd();
+        EXPECT_EQ (box.getCaretPosition(), name.length());
+        EXPECT_EQ (box.getTextInRange ({ 0, name.length() - 5 }).length(), name.length() - 5);
+        EXPECT_TRUE (box.getText().endsWith (".krvl"));
+    }
+}
+
+// The save choosers (a preset's export, a look's export) in JUCE's own dialog: a click on a file of
+// a broken name puts that name in the name box as it is, extension and all, and the export
+// replaces that file after the question, leaving no other file behind.
+TEST_F (BrokenNameChoosers, TheExportChoosersKeepABrokenNameAndReplaceItsFile)
+{
+    open (Build::plugin);
+    const auto targets = scratch / "targets";
+    ASSERT_TRUE (targets.createDirectory());
+    testing_support::createFileNamed (targets, "Target\xff.krvl", "old");
+    testing_support::createFileNamed (targets, "Red\xff.krLook", "old");
+    manager().setLastPresetsFolder (targets.getFullPathName());
+
+    auto& library = manager().getLibraryManager();
+    testing_support::writePreset (library.getLibraryPath() / "Pad.krvl", "Pad");
+    library.rescanPresets();
+
+    struct Case
+    {
+        const char* chooser;
+        std::function<void()> open;
+        std::string name;
+        const char* writtenTag;
+    };
+
+    const Case cases[] {
+        { "a preset's export", [&] { library.openExportPresetDialog ("Pad"); }, "Target\xff.krvl", "KrPresetTag" },
+        { "a look's export", [&] { look().openExportLookFileDialog(); }, "Red\xff.krLook", "KrLookTag" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.chooser);
+        c.open();
+        ASSERT_TRUE (testing_support::pumpUntil ([] { return openChooser() != nullptr; }));
+        const auto rows = waitForTheList (1);
+        ASSERT_EQ (rows.count (c.name), 1u);
+        EXPECT_EQ (clickRowForItsName (rows.at (c.name)), c.name);
+        saveOverTheFile();
+
+        const auto written = testing_support::childNamedInBytes (targets, c.name);
+        EXPECT_TRUE (testing_support::pumpUntil ([&] { return written.loadFileAsString() != "old"; }));
+        const auto document = tables::readXmlFile (written);
+        ASSERT_NE (document, nullptr);
+        EXPECT_EQ (document->getTagName(), c.writtenTag);
+        EXPECT_EQ (targets.getNumberOfChildFiles (juce::File::findFiles), 2) << "no file but the two";
+    }
 }

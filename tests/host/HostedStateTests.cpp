@@ -97,9 +97,9 @@ TEST (HostedVst3, WithBypassOnMidiPassesThroughUnchanged)
 // A project whose state for the plug-in holds what the framework's own parser read wrongly (a
 // shared project file can carry anything): it nested 100,000 elements (a crash), looped for ever
 // on an instruction followed by text, read markup into broken UTF-8 (a crash past its depth
-// limit, a document type that grew 40 KB to 25 MB) and read past the end of its string. The
-// plug-in reads such a state as XML reads it or refuses it and keeps its own; either way the
-// host goes on and the plug-in plays.
+// limit, a document type that grew 40 KB to 25 MB) and read past the end of its string, and one
+// whose tree took minutes to build. The plug-in reads such a state as XML reads it or refuses it
+// and keeps its own; either way the host goes on and the plug-in plays.
 TEST (HostedVst3, AStateTheFrameworksParserReadWronglyIsReadAsXmlOrRefused)
 {
     using namespace testing_support;
@@ -123,6 +123,12 @@ TEST (HostedVst3, AStateTheFrameworksParserReadWronglyIsReadAsXmlOrRefused)
           false },
         { "lead bytes without their sequence", start + "<a><!--\xf1\xf1\xf1\xf1\xf1--></a>" + end, false },
         { "a lone continuation byte before a child", start + "<a n=\"\x80\"><b/></a>" + end, false },
+
+        // Shapes whose tree took the square of its size to build: minutes for the first.
+        { "text and elements side by side, 99,990 of each", start + textAndElementsSideBySide (99990) + end, false },
+        { "text and elements side by side, 45,000 of each", start + textAndElementsSideBySide (45000) + end, true },
+        { "100,001 empty elements", start + emptyElements (100001) + end, false },
+        { "elements of 2,000 attributes", start + elementsOfManyAttributes (45, 2000) + end, true },
     };
 
     for (const auto& state : states)

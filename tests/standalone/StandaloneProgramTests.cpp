@@ -1,6 +1,7 @@
 #include "engine/tables/FactoryPresets.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "standalone/StandaloneRun.h"
+#include "support/HostileDocuments.h"
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
@@ -180,6 +181,22 @@ TEST_F (StandaloneRun, StartsAtItsDefaultsWithADeeplyNestedSettingsFile)
            + juce::String::repeatedString ("</n>", 100000) + "</" + KrIds::stateIdentifier + ">");
     EXPECT_EQ (shot.width, 900);
     EXPECT_EQ (shot.height, 810);
+    EXPECT_NE (quit(), nullptr);
+}
+
+// A default look file of text and elements side by side, within the size of a document but not
+// its nodes, is refused at once: the program starts in the factory look (its window showed after
+// minutes, at every start, while the tree was built, and then in the file's colours).
+TEST_F (StandaloneRun, StartsPromptlyInTheFactoryLookWithADefaultLookOfTooManyNodes)
+{
+    const auto lookFile = home.get().getChildFile (".config/Quillon/Velamor/lookDefault.krLook");
+    ASSERT_TRUE (lookFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (lookFile.replaceWithText ("<" + KrIds::stateIdentifier + "><lookDefault backgroundColour=\"ff102030\" mainColour=\"ff405060\"/>"
+                                           + juce::String (testing_support::textAndElementsSideBySide (99990)) + "</"
+                                           + KrIds::stateIdentifier + ">"));
+
+    // Ready once the work area shows in the factory colours.
+    start (juce::XmlElement (KrIds::stateIdentifier));
     EXPECT_NE (quit(), nullptr);
 }
 
