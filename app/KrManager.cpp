@@ -294,7 +294,6 @@ void KrManager::loadState (const juce::XmlElement* root, bool fromPreset)
     if (root == nullptr)
         return;
 
-    // A state the host restores is its own: the switches push nothing back to it.
     auto chords = chordsModel->readStoredState (root, fromPreset);
 
     if (! fromPreset)
@@ -314,6 +313,7 @@ void KrManager::loadState (const juce::XmlElement* root, bool fromPreset)
         midiManager.loadFromXml (root, fromPreset);
 
     // Last, so nothing else waits for a block to end: no block sees the chord set half replaced.
+    // A state the host restores is its own: the switches push nothing back to it.
     const KrCallbackLockHold sl (processor.getCallbackLock());
     chordsModel->applyStoredState (chords, ! fromPreset);
 }

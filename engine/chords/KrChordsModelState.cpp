@@ -467,6 +467,8 @@ KrStoredChordsState KrChordsModel::readStoredState (const juce::XmlElement* pare
 
     state.present = true;
     juce::StringArray keepList, randomList;
+    decltype (scaleRetriggerOptions) scaleOptions;
+    decltype (rootRetriggerOptions) rootOptions;
 
     {
         // Only the copy of what the document may leave as it is: the reading runs unlocked.
@@ -477,8 +479,8 @@ KrStoredChordsState KrChordsModel::readStoredState (const juce::XmlElement* pare
 
         keepList = keepOnPresetSwitchList;
         randomList = globalRandomList;
-        state.scaleRetriggerOptions = scaleRetriggerOptions;
-        state.rootRetriggerOptions = rootRetriggerOptions;
+        scaleOptions = scaleRetriggerOptions;
+        rootOptions = rootRetriggerOptions;
     }
 
     // The keep list is replaced; its count defaults to the current number of entries.
@@ -529,19 +531,11 @@ KrStoredChordsState KrChordsModel::readStoredState (const juce::XmlElement* pare
 
         if (const auto* options = model->getChildByName (Tag::retriggerOptions))
         {
-            readFlagItems (*options, Tag::scaleItem, *state.scaleRetriggerOptions);
-            readFlagItems (*options, Tag::rootScaleItem, *state.rootRetriggerOptions);
+            readFlagItems (*options, Tag::scaleItem, scaleOptions);
+            readFlagItems (*options, Tag::rootScaleItem, rootOptions);
+            state.scaleRetriggerOptions = scaleOptions;
+            state.rootRetriggerOptions = rootOptions;
         }
-        else
-        {
-            state.scaleRetriggerOptions.reset();
-            state.rootRetriggerOptions.reset();
-        }
-    }
-    else
-    {
-        state.scaleRetriggerOptions.reset();
-        state.rootRetriggerOptions.reset();
     }
 
     // Presets only add to the global-random list.
