@@ -1,7 +1,6 @@
 #include "app/KrMidiManager.h"
 #include "app/KrManager.h"
 #include "app/KrProcessor.h"
-#include "engine/tables/KrCallbackLockHold.h"
 
 namespace
 {
@@ -71,11 +70,6 @@ void KrMidiManager::useDevices (DeviceAccess newDevices)
     listeners.call ([] (Listener& l) { l.midiInputsChanged(); });
 }
 
-const juce::CriticalSection& KrMidiManager::getCallbackLock()
-{
-    return manager.getProcessor().getCallbackLock();
-}
-
 void KrMidiManager::timerCallback()
 {
     auto found = devices.listInputs();
@@ -93,9 +87,8 @@ void KrMidiManager::setOutputConnectionDevice (int deviceNumber)
     if (! standalone)
         return;
 
-    // Held to the end, listener calls included: no block runs while the output changes.
-    const KrCallbackLockHold callbackLock (getCallbackLock());
-
+    // No block waits for a device to open or close: that happens outside every lock, and the
+    // blocks' send lock is held only to swap the open output (replaceOutput).
     if (deviceNumber < 1 || deviceNumber > midiOutputs.size())
     {
         closeOutput();
@@ -153,7 +146,6 @@ void KrMidiManager::replaceOutput (std::unique_ptr<Output> newOutput, const juce
 
 void KrMidiManager::setOutputConnectionChannel (int channel)
 {
-    const KrCallbackLockHold callbackLock (getCallbackLock());
     outputConnectionChannel = isValidOutputChannel (channel) ? channel : defaultOutputChannel;
 
     // Reads the value at delivery: a posted call reports the channel stored by then.

@@ -87,7 +87,6 @@ private:
     void openOutput (const juce::MidiDeviceInfo& device);
     void closeOutput();
     void replaceOutput (std::unique_ptr<Output> newOutput, const juce::MidiDeviceInfo& device);
-    const juce::CriticalSection& getCallbackLock();
 
     KrManager& manager;
     DeviceAccess devices;

@@ -116,6 +116,30 @@ TEST_F (MidiManagerTest, PollReplacesTheInputListOnlyWhenItChangedAndIsNotEmpty)
     EXPECT_FALSE (processor.getManager().getMidiManager().isTimerRunning()); // tests run as a host
 }
 
+// A MIDI output device may take a while to open or close: the blocks (which hold the callback
+// lock) never wait for it. Here a "block" holds the lock while the output is chosen.
+TEST_F (MidiManagerTest, ChoosingTheOutputNeverWaitsForABlock)
+{
+    devices.outputs = { device ("A", "a"), device ("B", "b") };
+    auto midi = make (true);
+    testing_support::LockHeldElsewhere block (processor.getCallbackLock());
+    juce::WaitableEvent chosen;
+
+    std::thread settings ([&] {
+        midi->setOutputConnectionDevice (1);
+        midi->setOutputConnectionDevice (2);
+        midi->setOutputConnectionChannel (5);
+        midi->setOutputConnectionDevice (0);
+        chosen.signal();
+    });
+
+    EXPECT_TRUE (chosen.wait (10000)) << "the output waited for the block";
+    block.release();
+    settings.join();
+    EXPECT_EQ (takeDeviceLog(), strings ({ "open a", "start a", "stop a", "open b", "close a", "start b", "stop b", "close b" }));
+    EXPECT_EQ (midi->getOutputConnectionChannel(), 5);
+}
+
 TEST_F (MidiManagerTest, OutputOpensClosesAndSwitchesInOrderAndReopensARepeatedChoice)
 {
     devices.outputs = { device ("A", "a"), device ("B", "b"), device ("C", "c") };
