@@ -149,32 +149,35 @@ void KrActionManager::restorePad (const PadSnapshot& from, int padIndex)
 
 void KrActionManager::restoreState (int slot)
 {
+    // The snapshot is put in place under the callback lock, so no block sees the chord set half
+    // restored; what the listeners and the host hear of it reaches them after the lock.
     const KrCallbackLockHold callback (owner.getCallbackLock());
     auto& model = getModel();
-    const juce::ScopedLock modelLock (model.getLock());
     const auto& s = snapshots[(size_t) wrap (slot)];
 
-    for (int p = 0; p < KrTableSizes::numPads; ++p)
-        restorePad (s.pads[(size_t) p], p);
+    model.putInPlace ([&] {
+        for (int p = 0; p < KrTableSizes::numPads; ++p)
+            restorePad (s.pads[(size_t) p], p);
 
-    // The model's setters compare, notify and push host parameters themselves.
-    model.setShowScaleKeyaboard (s.showScaleKeyboard, false);
-    model.setSingleChordModeActive (s.singleChordMode, false);
+        // The model's setters compare, notify and push host parameters themselves.
+        model.setShowScaleKeyaboard (s.showScaleKeyboard, false);
+        model.setSingleChordModeActive (s.singleChordMode, false);
 
-    {
-        const juce::ScopedLock scaleLock (model.scale.getLock());
-        model.scale.steps = s.customScaleIntervals;
-    }
+        {
+            const juce::ScopedLock scaleLock (model.scale.getLock());
+            model.scale.steps = s.customScaleIntervals;
+        }
 
-    model.setScaleIndex (s.scaleIndex);
-    model.setScaleRootNote (s.scaleRootNote);
-    model.setRetriggerScaleTypeActive (s.retriggerScale, false);
-    model.setRetriggeRootScaleActive (s.retriggerScaleRoot, false);
-    assignIfDifferent (model.scaleRetriggerOptions, s.scalesForRandomRetrigger);
-    assignIfDifferent (model.rootRetriggerOptions, s.rootsForRandomRetrigger);
-    model.setSelectPadFromMidiActive (s.selectPadFromMidi, false);
-    model.setPlayPadWhenSelectedActive (s.playPadWhenSelected, false);
-    model.setGlobalOctave (s.globalOctave);
+        model.setScaleIndex (s.scaleIndex);
+        model.setScaleRootNote (s.scaleRootNote);
+        model.setRetriggerScaleTypeActive (s.retriggerScale, false);
+        model.setRetriggeRootScaleActive (s.retriggerScaleRoot, false);
+        assignIfDifferent (model.scaleRetriggerOptions, s.scalesForRandomRetrigger);
+        assignIfDifferent (model.rootRetriggerOptions, s.rootsForRandomRetrigger);
+        model.setSelectPadFromMidiActive (s.selectPadFromMidi, false);
+        model.setPlayPadWhenSelectedActive (s.playPadWhenSelected, false);
+        model.setGlobalOctave (s.globalOctave);
 
-    model.notifyUI();
+        model.notifyUI();
+    });
 }

@@ -64,7 +64,15 @@ void KrChordsModel::notifyScaleRootNoteChanged()
 
 void KrChordsModel::pushToHost (KrExposedParameter* parameter, bool value)
 {
-    manager.setExposedParameterValue (parameter, value ? 1.0f : 0.0f);
+    // The standalone program exposes no parameters.
+    if (parameter == nullptr)
+        return;
+
+    // The host hears the value the model holds when the call runs, after the caller's locks.
+    if (queueNotifications)
+        messageThreadCalls.post ([parameter] (KrChordsModel& m) { m.manager.setExposedParameterValue (parameter, parameter->getValue()); });
+    else
+        manager.setExposedParameterValue (parameter, value ? 1.0f : 0.0f);
 }
 
 //==============================================================================================

@@ -5,6 +5,7 @@
 #include "engine/chords/KrScale.h"
 #include "engine/chords/KrStoredChordsState.h"
 #include "engine/tables/KrListenerList.h"
+#include "engine/tables/KrPostedCalls.h"
 #include <atomic>
 #include <bitset>
 #include <vector>
@@ -264,6 +265,17 @@ public:
     KrStoredChordsState readStoredState (const juce::XmlElement* parent, bool isPresetSwitch) const;
     void applyStoredState (KrStoredChordsState& state, bool fromHost);
 
+    // Runs a change that puts values built before in place (an undo step's), under modelLock,
+    // for a caller that holds the processor's callback lock: the change's notifications and host
+    // pushes are queued for the message thread, so none of them runs while a block waits.
+    template <typename Change>
+    void putInPlace (Change&& change)
+    {
+        const juce::ScopedLock sl (modelLock);
+        const juce::ScopedValueSetter<bool> queued (queueNotifications, true);
+        change();
+    }
+
     // Writes a pad's chord (0..11) as a MIDI file; false when the file could not be written. The
     // notes are built under the model lock, the file is written after it is released.
     bool exportPadToMidiFile (int padIndex, const juce::File& file);
@@ -434,8 +446,8 @@ private:
     void notify (Callback callback);
 
     // Every notification goes through here: at once (or queued from another thread), or always
-    // queued while a state read before is put in place (under modelLock and the caller's callback
-    // lock), so that no listener runs while an audio block waits.
+    // queued while values built before are put in place (putInPlace), so that no listener runs
+    // while an audio block waits.
     template <typename Call>
     void deliver (Call&& call)
     {
@@ -523,6 +535,7 @@ private:
 
     // Last member: destroyed first, which drops calls still queued for the message thread.
     KrListenerList<Listener> listeners;
+    KrPostedCalls<KrChordsModel> messageThreadCalls { *this }; // host pushes queued by putInPlace
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrChordsModel)
 };

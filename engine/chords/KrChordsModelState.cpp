@@ -558,54 +558,53 @@ void KrChordsModel::applyStoredState (KrStoredChordsState& state, bool fromHost)
     // Only values read before are put in place here: lists by a swap, so the replaced ones are
     // freed with the state, after the locks. The listeners hear of it once the locks are
     // released, from the message thread's queue.
-    const juce::ScopedLock sl (modelLock);
-    const juce::ScopedValueSetter<bool> queued (queueNotifications, true);
+    putInPlace ([&] {
+        if (state.keepOnPresetSwitchList.has_value())
+            keepOnPresetSwitchList.swapWith (*state.keepOnPresetSwitchList);
 
-    if (state.keepOnPresetSwitchList.has_value())
-        keepOnPresetSwitchList.swapWith (*state.keepOnPresetSwitchList);
+        for (size_t p = 0; p < pads.size(); ++p)
+            if (state.padsRead[p])
+                takeReadPad (state.pads[p], pads[p]);
 
-    for (size_t p = 0; p < pads.size(); ++p)
-        if (state.padsRead[p])
-            takeReadPad (state.pads[p], pads[p]);
+        lastSelectedPadIndex = state.lastSelectedPadIndex;
+        setSingleChordModeActive (state.singleChordModeActive, fromHost);
+        setShowKeyboardChordNotes (state.showKeyboardChordNotes);
+        setRetriggerPadActive (state.retriggerPadActive);
+        setGlobalOctave (state.globalOctave);
+        setSelectPadFromMidiActive (state.selectPadFromMidi, fromHost);
+        setPlayPadWhenSelectedActive (state.playPadWhenSelected, fromHost);
 
-    lastSelectedPadIndex = state.lastSelectedPadIndex;
-    setSingleChordModeActive (state.singleChordModeActive, fromHost);
-    setShowKeyboardChordNotes (state.showKeyboardChordNotes);
-    setRetriggerPadActive (state.retriggerPadActive);
-    setGlobalOctave (state.globalOctave);
-    setSelectPadFromMidiActive (state.selectPadFromMidi, fromHost);
-    setPlayPadWhenSelectedActive (state.playPadWhenSelected, fromHost);
-
-    if (state.scalePresent)
-    {
-        if (state.scaleIndex.has_value())
+        if (state.scalePresent)
         {
-            setScaleIndex (*state.scaleIndex);
-            setShowScaleKeyaboard (state.showScaleKeyboard, fromHost);
+            if (state.scaleIndex.has_value())
+            {
+                setScaleIndex (*state.scaleIndex);
+                setShowScaleKeyaboard (state.showScaleKeyboard, fromHost);
 
-            if (state.customScaleSteps.has_value())
-                scale.storeCustomSteps (*state.customScaleSteps);
+                if (state.customScaleSteps.has_value())
+                    scale.storeCustomSteps (*state.customScaleSteps);
+            }
+
+            if (state.scaleRootNote.has_value())
+                setScaleRootNote (*state.scaleRootNote);
+
+            setRetriggerScaleTypeActive (state.retriggerScaleActive, fromHost);
+            setRetriggeRootScaleActive (state.retriggerRootScaleActive, fromHost);
+
+            if (state.scaleRetriggerOptions.has_value())
+                scaleRetriggerOptions = *state.scaleRetriggerOptions;
+
+            if (state.rootRetriggerOptions.has_value())
+                rootRetriggerOptions = *state.rootRetriggerOptions;
         }
 
-        if (state.scaleRootNote.has_value())
-            setScaleRootNote (*state.scaleRootNote);
+        if (state.globalRandomList.has_value())
+            globalRandomList.swapWith (*state.globalRandomList);
 
-        setRetriggerScaleTypeActive (state.retriggerScaleActive, fromHost);
-        setRetriggeRootScaleActive (state.retriggerRootScaleActive, fromHost);
+        // Some pad must stay selected for the per-pad edits to reach anything.
+        if (getNumSelectedPads() == 0)
+            getCurrentPad().selected = true;
 
-        if (state.scaleRetriggerOptions.has_value())
-            scaleRetriggerOptions = *state.scaleRetriggerOptions;
-
-        if (state.rootRetriggerOptions.has_value())
-            rootRetriggerOptions = *state.rootRetriggerOptions;
-    }
-
-    if (state.globalRandomList.has_value())
-        globalRandomList.swapWith (*state.globalRandomList);
-
-    // Some pad must stay selected for the per-pad edits to reach anything.
-    if (getNumSelectedPads() == 0)
-        getCurrentPad().selected = true;
-
-    notifyUI();
+        notifyUI();
+    });
 }

@@ -1,4 +1,5 @@
 #include "ChordsModelRecorder.h"
+#include "engine/tables/KrMessageThreadPump.h"
 #include "support/TestSupport.h"
 #include <thread>
 
@@ -29,6 +30,10 @@ struct History : ChordsModelFixture
         for (int i = 0; i < n; ++i)
             history.redo();
     }
+
+    // An undo step is put in place under the callback lock; its listeners and host pushes are
+    // queued for the message thread, and run here.
+    static void deliverQueuedCalls() { KrMessageThreadPump::getShared()->drainAll(); }
 
     KrActionManager& history = processor.getManager().getActionManager();
 };
@@ -69,6 +74,7 @@ TEST_F (History, UndoAndRedoOfOneEdit)
 
     // The closing broadcast tells the panels to refresh.
     history.undo();
+    deliverQueuedCalls();
     const auto log = recorder.take();
     EXPECT_TRUE (contains (log, "selectedPadsChanged") && contains (log, "retriggerChordTypeActiveChanged"));
 }
@@ -172,7 +178,24 @@ TEST_F (History, UndoPushesTheHostSwitchesBack)
     history.commitAction();
     recorder.take();
 
+    // Neither the listeners nor the host hear of the undo while a block would wait for them.
+    bool lockHeldDuringACall = false;
+    recorder.onCall = [&] (const std::string&) {
+        std::thread other ([&] {
+            const auto free = processor.getCallbackLock().tryEnter();
+
+            if (free)
+                processor.getCallbackLock().exit();
+
+            lockHeldDuringACall = lockHeldDuringACall || ! free;
+        });
+        other.join();
+    };
+
     history.undo();
+    deliverQueuedCalls();
+    recorder.onCall = nullptr;
+    EXPECT_FALSE (lockHeldDuringACall);
     const auto log = recorder.take();
     EXPECT_TRUE (model.singleChordModeActive && ! model.showScaleKeyaboard);
     EXPECT_EQ (std::count (log.begin(), log.end(), "host begin"), 2);

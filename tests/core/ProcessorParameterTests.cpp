@@ -1,4 +1,5 @@
 #include "ChordsModelRecorder.h"
+#include "engine/tables/KrMessageThreadPump.h"
 #include "support/TestSupport.h"
 #include <thread>
 
@@ -57,6 +58,15 @@ TEST (ProcessorParameters, TheStandaloneProgramRegistersNone)
         model.setSingleChordModeActive (false, false); // touches the model only
         EXPECT_FALSE (model.singleChordModeActive);
         EXPECT_EQ (model.singleChordModeParameter, nullptr);
+
+        // An undo's switches reach the host from the message thread's queue: here, nowhere.
+        auto& history = processor.getManager().getActionManager();
+        history.beginAction();
+        model.setSingleChordModeActive (true, false);
+        history.commitAction();
+        history.undo();
+        KrMessageThreadPump::getShared()->drainAll();
+        EXPECT_FALSE (model.singleChordModeActive);
     }
 }
 
