@@ -76,34 +76,41 @@ void KrActionManager::commitPending() noexcept
 
 void KrActionManager::undo()
 {
-    // A restore replaces the whole chord set: no block sees it half done.
-    const KrCallbackLockHold callback (owner.getCallbackLock());
-    const juce::ScopedLock history (getModel().getLock());
-    commitPending();
+    int slot = 0;
 
-    const auto slot = wrap (position - undoneCount - 1);
+    {
+        // The history and the snapshot of the live model need only the model lock, as an edit's.
+        const juce::ScopedLock history (getModel().getLock());
+        commitPending();
+        slot = wrap (position - undoneCount - 1);
 
-    if (! snapshots[(size_t) slot].valid || undoneCount >= maxUndoSteps)
-        return;
+        if (! snapshots[(size_t) slot].valid || undoneCount >= maxUndoSteps)
+            return;
 
-    // The first undo keeps the live model, for the redo that comes back to it.
-    if (undoneCount++ == 0)
-        captureState();
+        // The first undo keeps the live model, for the redo that comes back to it.
+        if (undoneCount++ == 0)
+            captureState();
+    }
 
     restoreState (slot);
 }
 
 void KrActionManager::redo()
 {
-    const KrCallbackLockHold callback (owner.getCallbackLock());
-    const juce::ScopedLock history (getModel().getLock());
-    commitPending();
+    int slot = 0;
 
-    if (undoneCount <= 0)
-        return;
+    {
+        const juce::ScopedLock history (getModel().getLock());
+        commitPending();
 
-    --undoneCount;
-    restoreState (wrap (position - undoneCount));
+        if (undoneCount <= 0)
+            return;
+
+        --undoneCount;
+        slot = wrap (position - undoneCount);
+    }
+
+    restoreState (slot);
 }
 
 //==============================================================================================

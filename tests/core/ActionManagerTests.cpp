@@ -342,6 +342,20 @@ TEST_F (History, ASnapshotNeverSeesHalfOfAPresetLoad)
         taken.signal();
     });
     EXPECT_TRUE (taken.wait (10000)) << "the snapshot waited for the callback lock";
-    block.release();
     edit.join();
+
+    // So is the live model an undo keeps for its redo: the undo waits only to put its step in
+    // place.
+    std::thread undo ([&] { history.undo(); });
+    const auto kept = [&] {
+        const juce::ScopedLock sl (model.getLock());
+        return history.getUndoneCount() == 1;
+    };
+
+    for (const auto limit = juce::Time::getMillisecondCounter() + 10000; ! kept() && juce::Time::getMillisecondCounter() < limit;)
+        std::this_thread::yield();
+
+    EXPECT_TRUE (kept()) << "the undo's snapshot waited for the callback lock";
+    block.release();
+    undo.join();
 }
