@@ -6,11 +6,21 @@
 #include "bench/BenchMessageLoop.h"
 #include "bench/host/BenchAudioThread.h"
 #include "bench/host/BenchHostedPlugin.h"
+#include "host/HostedEditor.h"
 #include "host/LoadedModuleLockFigures.h"
+#include "x11/EditorPoints.h"
+#include "x11/XdoTool.h"
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <thread>
+
+namespace testing_support
+{
+void installForgivingXErrorHandler();
+}
 
 namespace
 {
@@ -18,6 +28,7 @@ constexpr int stepController = 102; // undefined by the MIDI standard, free for 
 constexpr int numActions = 200;
 constexpr double actionsApartMs = 20.0;
 constexpr int numStates = 20;
+constexpr int numUndoSteps = 10;
 constexpr int warmUpBlocks = 500;
 constexpr double slowBlockMicroseconds = 300.0;
 
@@ -84,6 +95,36 @@ std::vector<juce::MemoryBlock> statesAfterPresetSteps (HostedPlugin& plugin)
     return states;
 }
 
+// Runs the host's message loop until the condition holds; false when ten seconds pass first.
+bool runHostLoopUntil (const std::function<bool()>& condition)
+{
+    const auto limit = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > limit)
+            return false;
+
+        runHostLoopUntil (juce::Time::getMillisecondCounterHiRes() + 5.0);
+    }
+
+    return true;
+}
+
+// Steps of the editor's history, each a click of the header's next arrow and the preset it
+// loads, so that each undo and redo puts another preset's chord set in place.
+void clickPresetStepsIntoTheHistory (HostedPlugin& plugin, HostedEditorWindow& editor)
+{
+    for (int i = 0; i < numUndoSteps; ++i)
+    {
+        const auto before = loadedPresetOf (plugin);
+        editor.clickWhilePlaying (editor_points::nextPreset);
+
+        if (! runHostLoopUntil ([&] { return loadedPresetOf (plugin) != before; }))
+            throw std::runtime_error ("a click of the next arrow did not load the next preset");
+    }
+}
+
 // Waits until the callback lock has not been held for 200 ms (the last steps' loads applied).
 void waitForTheLockToRest (const LoadedModuleLockFigures& probe)
 {
@@ -127,7 +168,8 @@ void report (benchmark::State& state, const BenchAudioThread& audio, const KrCal
 enum class Action
 {
     loadHostState,
-    stepPreset
+    stepPreset,
+    undoOrRedo
 };
 
 // One run: the audio thread plays while the message thread does the action 200 times 20 ms
@@ -153,9 +195,26 @@ void whilePlaying (benchmark::State& state, Action action)
     setMidiMappings (*pluginState, { { "increment_Preset", stepController } });
     plugin.setPluginState (*pluginState);
 
+    std::optional<HostedEditorWindow> editor;
+
+    if (action == Action::undoOrRedo)
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty() || ! xdotool::available())
+        {
+            state.SkipWithError ("the undo benchmark clicks the editor: it needs an X display and xdotool");
+            return;
+        }
+
+        testing_support::installForgivingXErrorHandler();
+        editor.emplace (plugin.get());
+    }
+
     try
     {
         const auto states = action == Action::loadHostState ? statesAfterPresetSteps (plugin) : std::vector<juce::MemoryBlock>();
+
+        if (editor.has_value())
+            clickPresetStepsIntoTheHistory (plugin, *editor);
 
         for (auto _ : state)
         {
@@ -172,9 +231,15 @@ void whilePlaying (benchmark::State& state, Action action)
                     const auto& chosen = states[(size_t) i % states.size()];
                     plugin.get().setStateInformation (chosen.getData(), (int) chosen.getSize());
                 }
-                else
+                else if (action == Action::stepPreset)
                 {
                     audio.pressController();
+                }
+                else
+                {
+                    // Back through the steps, then forward through them again.
+                    const auto back = i % (2 * numUndoSteps) < numUndoSteps;
+                    editor->clickWhilePlaying (back ? editor_points::undoButton : editor_points::redoButton);
                 }
 
                 runHostLoopUntil (start + (i + 1) * actionsApartMs);
@@ -204,7 +269,13 @@ void hostStateLoadsWhilePlaying (benchmark::State& state) { whilePlaying (state,
 // controller mapped to it is pressed in the audio thread's blocks, and the plug-in runs the
 // header's next arrow from its message thread.
 void presetStepsWhilePlaying (benchmark::State& state) { whilePlaying (state, Action::stepPreset); }
+
+// undoRedoWhilePlaying: the editor's undo and redo buttons clicked 200 times, 20 ms apart (ten
+// undos, then ten redos, over ten preset steps of the history), each putting another preset's
+// chord set in place. Needs an X display (the hosted editor is clicked with xdotool).
+void undoRedoWhilePlaying (benchmark::State& state) { whilePlaying (state, Action::undoOrRedo); }
 } // namespace
 
 BENCHMARK (hostStateLoadsWhilePlaying)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
 BENCHMARK (presetStepsWhilePlaying)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
+BENCHMARK (undoRedoWhilePlaying)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);

@@ -14,7 +14,8 @@ using P = juce::Point<int>;
 const P pad1 { 226, 579 }, pad2 { 315, 579 };
 const P chordCombo { 465, 159 };
 const P infoButton { 70, 28 }, soundButton { 244, 28 }, saveButton { 302, 28 }, presetName { 439, 28 },
-    colourBarButton { 822, 28 }, settingsButton { 870, 28 };
+    nextPreset { 557, 28 }, undoButton { 689, 28 }, redoButton { 730, 28 }, colourBarButton { 822, 28 },
+    settingsButton { 870, 28 };
 const P settingsClose { 655, 180 }, infoClose { 785, 91 }, browserClose { 879, 78 }, outsideTheSoundCard { 100, 500 };
 const P firstPreset { 440, 186 };
 const P backgroundColour { 70, 69 }, diceColours { 262, 69 }, setAsDefault { 818, 69 };
