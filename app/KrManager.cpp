@@ -334,6 +334,20 @@ void KrManager::chordsModelWasReset()
     libraryManager->reset();
 }
 
+void KrManager::editBegan()
+{
+    // The chords model and the history are made before the library.
+    if (libraryManager != nullptr)
+        libraryManager->dropWaitingStep();
+}
+
+void KrManager::runAsOneUndoStep (const std::function<void()>& presetStep)
+{
+    actionManager.beginAction();
+    presetStep();
+    actionManager.commitAction();
+}
+
 void KrManager::captureStoppedFull()
 {
     alertPresenter.showAlert (KrAlertPresenter::captureStoppedFull, {}, nullptr);

@@ -144,10 +144,12 @@ public:
     const juce::CriticalSection& getCallbackLock() const noexcept override;
     void requestAllNotesOffBurst() noexcept override;
     void chordsModelWasReset() override;
+    void editBegan() override;
     void captureStoppedFull() override;
     bool isStandaloneProgram() const override { return isStandalone(); }
 
     // The preset library's and the look manager's owner.
+    void runAsOneUndoStep (const std::function<void()>& presetStep) override;
     juce::String getLastPresetsFolder() const override { return lastPresetsFolder; }
     void setLastPresetsFolder (const juce::String& path) override { lastPresetsFolder = path; }
 

@@ -7,11 +7,16 @@
 #include "engine/tables/EmbeddedResources.h"
 #include "engine/tables/FactoryPresets.h"
 #include "engine/tables/IdentifierStrings.h"
+#include "engine/tables/KrMessageThreadPump.h"
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
 #include "library/KrThreadPool.h"
+#include "library/KrUserDialogs.h"
+#include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <future>
 #include <optional>
@@ -420,8 +425,192 @@ void instanceReady (benchmark::State& state)
         dispatchPendingMessages();
     }
 }
+// Records the library's questions instead of asking them.
+class BenchDialogs : public KrUserDialogs
+{
+public:
+    void launchChooser (std::unique_ptr<juce::FileChooser>&, const ChooserRequest&, ChooserResult) override {}
+    void showAlert (KrAlerts&, int, const juce::String&, std::function<void (int)>) override { ++alerts; }
+
+    std::atomic<int> alerts { 0 };
+};
+
+// The calling thread's processor time, in milliseconds.
+double threadProcessorMs()
+{
+    timespec now {};
+    ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+}
+
+// One press of next in a library of N small presets (as startToListed) whose folder has gone
+// since the list was made (moved away, as a sync tool or an unmounted drive leaves it): each row
+// is tried on the pool, none loads, the rows are dropped and one alert says why. The time is the
+// message thread's own processor time for its two parts of the step: the press, and the calls
+// the pool's job left for it (taken at once: the message thread waits for the job meanwhile, so
+// neither its idle polling nor its queue's timer counts). `press_ms`: the press's part;
+// `pool_ms`: the job's time on the pool.
+void stepOverGoneRows (benchmark::State& state)
+{
+    const auto& presets = benchLargeLibrary ((int) state.range (0));
+    const auto away = presets.folder.getSiblingFile (presets.folder.getFileName() + " moved away");
+    away.deleteRecursively(); // left by a run that was stopped
+    const BenchMessageThread messages;
+    KrProcessor processor;
+    auto& library = processor.getManager().getLibraryManager();
+    auto& pool = processor.getManager().getThreadPool();
+    const auto dialogs = std::make_shared<BenchDialogs>();
+    library.setUserDialogs (dialogs);
+    double poolMs = 0, totalPressMs = 0;
+
+    for (auto _ : state)
+    {
+        millisecondsOnMessageThread ([&] {
+            library.setLibraryPath (presets.folder);
+            library.rescanPresets();
+        });
+
+        while (pool.getNumJobs() > 0)
+            std::this_thread::yield();
+
+        if (! presets.folder.moveFileTo (away))
+            state.SkipWithError ("the library folder could not be moved away");
+
+        const auto alertsBefore = dialogs->alerts.load();
+        double pressMs = 0, completionMs = 0;
+
+        millisecondsOnMessageThread ([&] {
+            auto start = threadProcessorMs();
+            library.loadNextPreset();
+            pressMs = threadProcessorMs() - start;
+
+            const auto poolStart = juce::Time::getMillisecondCounterHiRes();
+
+            while (pool.getNumJobs() > 0)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            poolMs += millisecondsSince (poolStart);
+            start = threadProcessorMs();
+            KrMessageThreadPump::getShared()->drainAll();
+            completionMs = threadProcessorMs() - start;
+        });
+
+        if (dialogs->alerts.load() != alertsBefore + 1)
+            state.SkipWithError ("the step did not end with one alert");
+
+        state.SetIterationTime ((pressMs + completionMs) / 1000.0);
+        totalPressMs += pressMs;
+        away.moveFileTo (presets.folder);
+    }
+
+    state.counters["pool_ms"] = benchmark::Counter (poolMs, benchmark::Counter::kAvgIterations);
+    state.counters["press_ms"] = benchmark::Counter (totalPressMs, benchmark::Counter::kAvgIterations);
+
+    while (pool.getNumJobs() > 0)
+        std::this_thread::yield();
+
+    millisecondsOnMessageThread ([] {});
+}
+
+// How long the message thread keeps a call waiting at most while it runs: a thread of its own
+// posts a call every millisecond and times how late each runs.
+class MessageThreadPing
+{
+public:
+    MessageThreadPing() : thread ([this] { run(); }) {}
+
+    ~MessageThreadPing()
+    {
+        stop = true;
+        thread.join();
+    }
+
+    double longestMs() const { return longest.load(); }
+
+private:
+    void run()
+    {
+        while (! stop)
+        {
+            auto answered = std::make_shared<std::atomic<bool>> (false);
+            const auto sent = juce::Time::getMillisecondCounterHiRes();
+            juce::MessageManager::callAsync ([answered] { *answered = true; });
+
+            while (! *answered)
+                std::this_thread::yield();
+
+            longest = std::max (longest.load(), millisecondsSince (sent));
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    }
+
+    std::atomic<double> longest { 0 };
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+
+// An operation that lists a library of N small presets (as startToListed), made on the message
+// thread as the user's click makes it: 0 opens the import dialog, 1 changes the library folder to
+// it, 2 ends an import (of nothing, as a cancelled dialog ends one). The time is the longest the
+// message thread kept a call waiting from the operation until the list holds every preset;
+// `call_ms` is the operation's own call.
+void listingOperationInLargeLibrary (benchmark::State& state)
+{
+    const auto& presets = benchLargeLibrary ((int) state.range (0));
+    const auto empty = presets.folder.getSiblingFile ("velamor-bench-empty-library");
+    empty.createDirectory();
+    const BenchMessageThread messages;
+    const BenchDefaultsFile defaults (empty); // the folder change writes the defaults file
+    KrProcessor processor;
+    auto& library = processor.getManager().getLibraryManager();
+    library.setUserDialogs (std::make_shared<BenchDialogs>());
+    const auto listsAll = [&] {
+        bool all = false;
+        millisecondsOnMessageThread ([&] { all = library.getAllPresets().size() == (size_t) presets.numPresets; });
+        return all;
+    };
+
+    double callMs = 0;
+
+    for (auto _ : state)
+    {
+        // From an empty folder, so that the operation's listing is what brings the presets.
+        millisecondsOnMessageThread ([&] {
+            library.setLibraryPath (empty);
+            library.rescanPresets();
+            library.setLibraryPath (presets.folder);
+        });
+
+        double longest = 0;
+
+        {
+            const MessageThreadPing ping;
+            callMs += millisecondsOnMessageThread ([&] {
+                if (state.range (1) == 0)
+                    library.openImportPresetsDialog();
+                else if (state.range (1) == 1)
+                    library.setNewCustomLibraryPath (presets.folder);
+                else
+                    library.importPresetFiles ({});
+            });
+
+            while (! listsAll())
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+
+            longest = ping.longestMs();
+        }
+
+        state.SetIterationTime (longest / 1000.0);
+    }
+
+    state.counters["call_ms"] = benchmark::Counter (callMs, benchmark::Counter::kAvgIterations);
+    static const char* const names[] { "import dialog", "folder change", "import's end" };
+    state.SetLabel (names[state.range (1)]);
+}
 } // namespace
 
+BENCHMARK (stepOverGoneRows)->Arg (10000)->Arg (100000)->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (listingOperationInLargeLibrary)->ArgsProduct ({ { 100000 }, { 0, 1, 2 } })->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (loadInLargeLibrary)->Arg (10000)->Arg (100000)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (starInLargeLibrary)->Arg (10000)->Arg (100000)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (loadDuringRescan)->Arg (10000)->Iterations (1)->Repetitions (3)->UseManualTime()->Unit (benchmark::kMillisecond);

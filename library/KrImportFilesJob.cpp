@@ -59,7 +59,11 @@ void KrImportFilesJob::run()
 
 void KrImportFilesJob::importFile (const juce::File& file)
 {
-    const auto target = library::safeChildFile (targetFolder, file.getFileName());
+    // A preset file of that name in any subfolder is the one a replace writes over: a second file
+    // in the library folder would hide one of them.
+    const auto listedPath = library.getPresetFilePath (file.getFileNameWithoutExtension());
+    const auto target = juce::File::isAbsolutePath (listedPath) ? juce::File (listedPath)
+                                                                : library::safeChildFile (targetFolder, file.getFileName());
 
     // A file that already is the library's file of that name is left alone.
     if (target == file)
@@ -73,6 +77,8 @@ void KrImportFilesJob::importFile (const juce::File& file)
         clashes.add ({ file, target });
     else if (const auto written = tables::writeFileSafely (target, content.getData(), content.getDataSize()); written.failed())
         failedCopies.add ({ target, written.getErrorMessage() });
+    else
+        ++copied;
 }
 
 void KrImportFilesJob::threadComplete (bool)

@@ -7,8 +7,9 @@ class KrLibraryManager;
 
 // Copies preset files into the library folder on a thread of its own while a modal "Please
 // wait." window shows the progress. A file that is no preset this program reads is refused, with
-// the reason, and not copied; a file whose name the library folder already holds is not copied
-// but collected as a clash for the replace question. The library owns the job; it ends
+// the reason, and not copied; a file whose name a preset file anywhere in the library already
+// has (the library's lookup, which asks the disk) is not copied but collected as a clash with
+// that file, for the replace question. The library owns the job; it ends
 // it only after the thread has run out, and a job destroyed early waits for its thread without
 // any time limit: a running job is never deleted.
 class KrImportFilesJob : public juce::ThreadWithProgressWindow
@@ -40,6 +41,7 @@ public:
     const juce::Array<Refusal>& getRefusals() const noexcept { return refusals; }
     const juce::Array<Refusal>& getFailedCopies() const noexcept { return failedCopies; }
     const juce::Array<juce::File>& getFiles() const noexcept { return files; }
+    int getCopiedCount() const noexcept { return copied; }
 
     // The names of the clashing presets, one per line, for the replace question.
     juce::String clashText;
@@ -68,6 +70,7 @@ private:
     juce::Array<Clash> clashes;
     juce::Array<Refusal> refusals;
     juce::Array<Refusal> failedCopies;
+    int copied = 0;
 
     JUCE_DECLARE_NON_COPYABLE (KrImportFilesJob)
 };

@@ -18,7 +18,7 @@ const juce::String libraryManagerTag { "libraryManager" };
 //==============================================================================================
 KrLibraryManager::KrLibraryManager (KrLibraryOwner& ownerToUse) : owner (ownerToUse)
 {
-    onImportFinished = [this] { updatePresetList(); };
+    onImportFinished = [this] { rescanPresetsInBackground (importCopiedFiles); };
 }
 
 KrLibraryManager::~KrLibraryManager()
@@ -68,10 +68,10 @@ juce::File KrLibraryManager::getFactoryPresetsFolder()
 
 void KrLibraryManager::setNewCustomLibraryPath (const juce::File& folder)
 {
-    const juce::ScopedLock sl (lock);
+    // No lock across the listing: loads on the pool take it to find the folder.
     setLibraryPath (folder);
     owner.saveDefaults();
-    rescanPresets();
+    listNewFolder();
     listeners.call ([] (Listener& l) { l.libraryPathChanged(); });
 }
 
@@ -97,13 +97,7 @@ void KrLibraryManager::updatePresetList()
     ++scanGeneration;
     auto scan = KrPresetScan::of (getLibraryPath(), currentFilter(), {}, &owner.getThreadPool());
     takeScan (scan);
-    runRequestWaitingForListing();
-}
-
-void KrLibraryManager::runRequestWaitingForListing()
-{
-    if (auto request = std::exchange (requestWaitingForListing, nullptr))
-        request();
+    runStepWaitingForListing();
 }
 
 void KrLibraryManager::takeScan (KrPresetScan& scan)
@@ -111,11 +105,17 @@ void KrLibraryManager::takeScan (KrPresetScan& scan)
     // The scan is left holding the lists it replaces, for its owner to free.
     const juce::ScopedLock sl (lock);
 
+    std::shared_ptr<KrPresetFileIndex> replacedListings[2];
+
     {
         const std::lock_guard<std::mutex> indexLock (fileIndexLock);
-        fileIndex = scan.fileIndex;
-        listedFiles = scan.fileIndex;
+        replacedListings[0] = std::exchange (fileIndex, scan.fileIndex);
+        replacedListings[1] = std::exchange (listedFiles, scan.fileIndex);
     }
+
+    // Freed on the pool: a large library's listings hold a hundred thousand paths.
+    for (auto& replaced : replacedListings)
+        freeOnThePool (std::move (replaced));
 
     firstListingTaken = true;
 
@@ -162,17 +162,24 @@ juce::Result KrLibraryManager::changeFiles (const std::function<juce::Result()>&
     if (result.failed())
         return result;
 
+    const auto tell = [=] (KrPresetFileIndex& index) {
+        if (removed != juce::File())
+            index.fileRemoved (removed, removedBefore);
+
+        if (written != juce::File())
+            index.fileWritten (written, writtenBefore);
+    };
+
+    // A scan under way may have listed the folder before the change.
+    if (isBackgroundScanPending())
+        indexChangesDuringScan.push_back (tell);
+
     const std::lock_guard<std::mutex> indexLock (fileIndexLock);
 
     // The listing behind the lists hears of it too, when a lookup has listed the folder since.
     for (auto* index : { fileIndex.get(), listedFiles != fileIndex ? listedFiles.get() : nullptr })
-    {
-        if (index != nullptr && removed != juce::File())
-            index->fileRemoved (removed, removedBefore);
-
-        if (index != nullptr && written != juce::File())
-            index->fileWritten (written, writtenBefore);
-    }
+        if (index != nullptr)
+            tell (*index);
 
     return result;
 }
@@ -313,9 +320,14 @@ juce::String KrLibraryManager::getPresetFilePath (const juce::String& name) cons
     auto listed = std::make_shared<KrPresetFileIndex> (KrPresetFileIndex::of (folder));
     listed->takeFiles();
     const auto path = listed->find (name);
+    std::shared_ptr<KrPresetFileIndex> replaced;
 
-    const std::lock_guard<std::mutex> indexLock (fileIndexLock);
-    fileIndex = std::move (listed);
+    {
+        const std::lock_guard<std::mutex> indexLock (fileIndexLock);
+        replaced = std::exchange (fileIndex, std::move (listed));
+    }
+
+    freeOnThePool (std::move (replaced));
     return path;
 }
 
@@ -340,6 +352,8 @@ void KrLibraryManager::notifyCurrentPresetChanged()
 
 void KrLibraryManager::reset()
 {
+    dropWaitingStep();
+
     {
         const juce::SpinLock::ScopedLockType names (namesLock);
         currentPresetName.clear();
@@ -370,6 +384,10 @@ void KrLibraryManager::loadStateFromXml (const juce::XmlElement* root, bool asPr
 {
     if (root == nullptr || asPreset)
         return;
+
+    // A state the host brings in is the user's choice too: a preset step still waiting for the
+    // first listing would load over it.
+    dropWaitingStep();
 
     auto* element = root->getChildByName (libraryManagerTag);
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class KrLibraryOwner;
@@ -79,7 +80,7 @@ public:
 
     // Called on the import's thread as each import starts (nothing in the program sets it).
     std::function<void()> onImportStarted;
-    // Called on the message thread as each import ends; rescans the library.
+    // Called on the message thread as each import ends; lists the library again on the pool.
     std::function<void()> onImportFinished;
 
     void addListener (Listener* l) { listeners.add (l); }
@@ -90,26 +91,32 @@ public:
     // Taken as given (it may not exist); no scan, no notification.
     void setLibraryPath (const juce::File& folder);
     static juce::File getFactoryPresetsFolder();
-    // Takes the folder as given, writes it to the defaults file, rescans and tells the listeners.
+    // Takes the folder as given, writes it to the defaults file and tells the listeners. The lists
+    // wait for the new folder's listing, which runs on the pool (as a new instance's first one).
     void setNewCustomLibraryPath (const juce::File& folder);
     // The folder dialog of the settings page; a chosen folder goes to setNewCustomLibraryPath.
     void openDialogAddNewCustomLibraryPath();
 
-    // Rebuilds the lists from the library folder and tells the listeners.
+    // Rebuilds the lists from the library folder now, on the calling thread, and tells the
+    // listeners. The program itself lists on the pool (rescanPresetsInBackground).
     void rescanPresets();
-    // Whether the lists are still waiting for their first listing of the folder (a new
-    // instance lists its library on the pool).
+    // Whether the lists are still waiting for their first listing of the folder (a new instance,
+    // or a new library folder, lists it on the pool). Until it arrives they stay empty, and a
+    // preset step waits for it.
     bool isWaitingForFirstListing() const noexcept { return ! firstListingTaken; }
     // The same scan on the shared pool (message thread): the lists stay as they are until it
     // has read the folder, then the message thread takes its result and tells the listeners as
-    // rescanPresets does. A newer scan, in the background or not, replaces one still running.
-    void rescanPresetsInBackground();
+    // rescanPresets does. While one of the same folder runs it serves the request (the program's
+    // own changes of files made meanwhile are shown in the lists it brings), unless
+    // restartRunning asks for a new one: the folder changed in a way it cannot have seen. A scan
+    // now, in the background or not, replaces one still running.
+    void rescanPresetsInBackground (bool restartRunning = false);
     bool isBackgroundScanPending() const noexcept { return backgroundScanGeneration != 0; }
     // Back to the default folder with fresh factory presets: an existing "Factory" subfolder
     // goes to the trash first. Does not write the defaults file. Presets that cannot be written
     // give one alert naming the folder and the reason, and are written at a later start
-    // (finishFactoryInstall). initPresetsDefault then rescans; installPresetsDefault leaves the
-    // listing to the caller.
+    // (finishFactoryInstall). initPresetsDefault then lists the folder again on the pool;
+    // installPresetsDefault leaves the listing to the caller.
     void initPresetsDefault();
     void installPresetsDefault();
     // Whether the last install into the default Factory folder was cut short.
@@ -157,11 +164,17 @@ public:
     // MIDI output), in the order of the file format.
     static std::unique_ptr<juce::XmlElement> createPresetDocument (KrLibraryOwner& owner,
                                                                    const KrPresetItemWithOptions& item);
-    // Writes "<name>.krvl" into the library folder and makes it the current preset. The name is
-    // cleaned first; an empty one saves nothing. A file of that name that belongs to another
-    // preset (or to none) is never replaced: the save fails with the save alert.
-    bool savePreset (const KrPresetItemWithOptions& item);
-    // Whether a save of the (cleaned) name would replace a listed preset; tells the listeners.
+    // Writes the preset and makes it the current one: a new name as "<name>.krvl" into the
+    // library folder, a name the library holds into the file the lookup finds for it (in any
+    // subfolder). The name is cleaned first; an empty one saves nothing. A preset is replaced only
+    // when replaceConfirmed says the user agreed: otherwise nothing is written, the override
+    // check says so (isPresetOverrideNeeded, presetOverrideChecked) and false comes back, for the
+    // caller to ask. A file of that name that belongs to another preset (or to none) is never
+    // replaced: the save fails with the save alert. A step waiting for the first listing is
+    // dropped.
+    bool savePreset (const KrPresetItemWithOptions& item, bool replaceConfirmed = false);
+    // Whether a save of the (cleaned) name would replace a preset: the list holds it, or the
+    // disk does (the lookup), which the list may not show yet. Tells the listeners.
     void checkIfPresetShouldBeOverride (juce::String name);
     bool isPresetOverrideNeeded() const noexcept { return presetOverrideNeeded; }
     bool setPresetAuthor (int index, const juce::String& author);
@@ -212,15 +225,22 @@ public:
     // one; a row that cannot be loaded is passed over for the next one in the same direction
     // (after a random row, the rows after it), and when none can be, one alert says why. From
     // another thread (MIDI learn on the audio thread) the request is passed to the message
-    // thread. Before the first listing has arrived the request waits for it.
+    // thread. Before the first listing has arrived the steps wait for it and add up (three
+    // presses of next are three rows on, a random press starts from a random row), and then run
+    // as one undo step; a later explicit choice drops them (dropWaitingStep).
     void loadNextPreset();
     void loadPreviousPreset();
     void loadRandomPreset();
+    // Whether a preset step waits for the first listing (message thread).
+    bool isStepWaitingForListing() const;
+    // The user chose otherwise (loaded or saved a preset, edited, a host state came in): a step
+    // still waiting for the first listing never runs. Any thread.
+    void dropWaitingStep() noexcept { ++explicitChoices; }
     // Queues a load of the named preset on the shared pool and returns; it starts at once,
     // whatever else the pool is doing. A newer request replaces an older one of this instance
     // that has not been applied yet; other instances' loads are never touched. A preset that
     // cannot be loaded gives an alert naming its file and the reason; a row whose file has gone
-    // leaves the lists.
+    // leaves the lists. A step waiting for the first listing is dropped.
     void loadPresetWithName (const juce::String& name);
     // Removes this instance's queued loads and waits for a running one; later requests are
     // ignored. Called before the instance's models go; never under the processor's lock.
@@ -237,20 +257,45 @@ private:
     friend class KrImportFilesJob;
 
     void updatePresetList();
+    // The lists go back to waiting for a listing, of the library folder now set, which starts on
+    // the pool; what they held is freed there.
+    void listNewFolder();
     PresetFilter currentFilter() const;
     // The edited preset's row in the displayed list, after the list changed.
     void followEditedPreset();
     void takeScan (KrPresetScan& scan);
+    // A listing of the folder that a scan has just made, before it reads the files: from then on
+    // it answers the name-to-file lookups, unless they hold a current listing of that folder
+    // (any thread).
+    void offerListing (const std::shared_ptr<KrPresetFileIndex>& listing) const;
     void takeBackgroundScan (std::shared_ptr<KrPresetScan> scan, juce::uint32 generation);
     // Stops this instance's background scan: the queued one goes, a running one is told to stop
     // and, when waitForRunning is true, waited for.
     void stopBackgroundScan (bool waitForRunning);
+    // A change of the manager's own to one preset's file: the file as it is now (gone when
+    // removed) and the name of the entry it replaces, if any.
+    struct FileChange
+    {
+        juce::File file;
+        std::optional<juce::String> replacedName;
+    };
+
     // After the manager itself has written, renamed or removed one preset's file: the lists as a
     // scan would now find them for that file (its entry read again, or dropped when it is gone;
     // the entry of replacedName, when given, dropped first), at once; then a scan on the pool
     // takes in whatever else has changed. A file operation thus never waits for a whole scan.
+    // Before the folder's first listing has arrived the lists stay as they are; the change shows
+    // in the list that arrives.
     void presetFileChanged (const juce::File& file, const std::optional<juce::String>& replacedName = {});
-    void keepAuthorListInStep (const juce::String& newAuthor);
+    // Records the change for the lists a scan still running brings (it may have read the folder
+    // before the change).
+    void noteChangeForRunningScan (const FileChange& change);
+    // Shows changes in the lists at once, in one pass over them, and tells the listeners.
+    void showFileChanges (const std::vector<FileChange>& changes);
+    // Drops the entries of those names and puts the given ones in their places, in one pass over
+    // the lists; tells the listeners.
+    void replaceEntries (const std::unordered_set<juce::String>& dropped, std::vector<KrPresetItemWithOptions> entries);
+    void keepAuthorListInStep (const juce::StringArray& newAuthors);
     // Runs a change of the manager's own to preset files (a write, a move, a removal) and, when it
     // succeeds, tells the name-to-file lookup the file written and the file removed (either may
     // be none).
@@ -263,6 +308,10 @@ private:
     void launchChooser (const KrUserDialogs::ChooserRequest& request, KrUserDialogs::ChooserResult onChosen);
     juce::File dialogStartLocation() const;
     void removeConfirmed (const juce::String& name);
+    // Whether the list or the disk holds a preset of that name (message thread).
+    bool isNameHeld (const juce::String& name) const;
+    // Whether writing the named preset to the target would replace a preset of that name.
+    bool replacesAPreset (const juce::File& target, const juce::String& name) const;
     // A file operation on the named preset failed: one alert of the kind names the preset, its
     // file (the library folder when it has none) and the reason; then showAsTheFileHolds.
     void presetFileFailed (int kind, const juce::String& name, const juce::File& file, const juce::String& reason);
@@ -288,15 +337,29 @@ private:
         bool gone = false;
     };
 
-    void loadAtOffset (int offset);
+    // What a load found of the names it could not load: the first failure (for the alert), how
+    // many there were, and the names whose files have gone (which leave the lists). Made and freed
+    // on the pool: a step over a library whose files have all gone fails on every row.
+    struct LoadFailures
+    {
+        LoadFailure first;
+        int count = 0;
+        std::unordered_set<juce::String> gone;
+    };
+
+    // A preset step: rows on from the current one (back when negative), after a random row when
+    // random is set. While the first listing is awaited it waits for it, added to a step that
+    // already waits.
+    void step (int offset, bool random);
+    void loadFrom (int offset, bool random);
     // Loads the first of the names that can be loaded, in their order.
     void loadFirstLoadable (std::vector<juce::String> names);
-    // Runs the request now when the lists have had their first listing, else once they have.
-    void whenListed (std::function<void()> request);
-    void runRequestWaitingForListing();
+    void runStepWaitingForListing();
     LoadFailure lookUpFailure (const juce::String& name) const;
-    void loadFailed (const std::vector<LoadFailure>& failures);
-    void dropGonePresets (const std::vector<LoadFailure>& failures);
+    void loadFailed (const LoadFailures& failures);
+    void dropGonePresets (const std::unordered_set<juce::String>& gone);
+    // Frees what the message thread is done with on the pool (the last owner of it).
+    void freeOnThePool (std::shared_ptr<const void> held) const;
     void applyLoadedPreset (const juce::String& name);
     bool isLatestLoad (juce::uint32 generation) const noexcept { return loadGeneration.load() == generation; }
     void notifyCurrentPresetChanged();
@@ -317,10 +380,21 @@ private:
     // fileIndex); under fileIndexLock.
     std::shared_ptr<KrPresetFileIndex> listedFiles;
     mutable std::mutex fileIndexLock;
-    // Whether a listing has reached the lists yet; requests that need them wait meanwhile
-    // (message thread).
+    // Whether a listing of the library folder has reached the lists yet; preset steps wait
+    // meanwhile (message thread).
     std::atomic<bool> firstListingTaken { false };
-    std::function<void()> requestWaitingForListing;
+
+    // A preset step asked for before the first listing (message thread): how many rows on, and
+    // whether from a random row. It runs only while no explicit choice came since it was asked.
+    struct WaitingStep
+    {
+        int offset = 0;
+        bool random = false;
+        juce::uint32 choices = 0;
+    };
+
+    std::optional<WaitingStep> waitingStep;
+    std::atomic<juce::uint32> explicitChoices { 0 };
     KrSortPresetsByTypes sortPresetsByType = sortByAuthorThenName;
     juce::String currentPresetName;
     juce::String searchFilterText;
@@ -336,11 +410,19 @@ private:
     bool showOnlyFavoritePresets = false;
     std::shared_ptr<KrUserDialogs> userDialogs = std::make_shared<KrUserDialogs>();
     std::unique_ptr<KrImportFilesJob> importJob;
+    // Whether the import that ended last copied any file into the library.
+    bool importCopiedFiles = false;
     // Message thread only: every scan takes the next generation; a background scan's result is
     // taken only while no scan has started since. backgroundScanGeneration is that of the
-    // background scan not taken yet, 0 when there is none.
+    // background scan not taken yet, 0 when there is none, and backgroundScanFolder the folder it
+    // lists.
     juce::uint32 scanGeneration = 0;
     juce::uint32 backgroundScanGeneration = 0;
+    juce::File backgroundScanFolder;
+    // The manager's own changes of files made while that scan runs, for the lists and the file
+    // index it brings (message thread).
+    std::vector<FileChange> changesDuringScan;
+    std::vector<std::function<void (KrPresetFileIndex&)>> indexChangesDuringScan;
 
     // Guards only the current and selected names (read by the UI while a load completes or a
     // host restores state); never held while anything else is called.

@@ -77,7 +77,8 @@ void KrLibraryManager::openImportPresetsDialog()
                            library->importPresetFiles (paths);
                    });
 
-    updatePresetList();
+    // The clash question compares with the disk; the list only shows it.
+    rescanPresetsInBackground();
 }
 
 void KrLibraryManager::importPresetFiles (const juce::StringArray& paths)
@@ -107,6 +108,8 @@ void KrLibraryManager::importPresetFiles (const juce::StringArray& paths)
 
     if (importFiles.isEmpty())
     {
+        importCopiedFiles = false;
+
         if (onImportStarted)
             onImportStarted();
 
@@ -137,6 +140,9 @@ void KrLibraryManager::importFinished (KrImportFilesJob& job)
                            library->replaceClashingPresets (clashes);
                    });
 
+    // A listing under way may have read the folder before the copies.
+    importCopiedFiles = job.getCopiedCount() > 0;
+
     if (onImportFinished)
         onImportFinished();
 
@@ -158,8 +164,14 @@ void KrLibraryManager::replaceClashingPresets (const juce::Array<KrImportFilesJo
 //==============================================================================================
 void KrLibraryManager::initPresetsDefault()
 {
+    const auto folderBefore = getLibraryPath();
     installPresetsDefault();
-    updatePresetList();
+
+    // Listed on the pool: the folder's presets were replaced, or it is another folder.
+    if (getLibraryPath() == folderBefore)
+        rescanPresetsInBackground (true);
+    else
+        listNewFolder();
 }
 
 void KrLibraryManager::installPresetsDefault()

@@ -8,6 +8,7 @@
 #include "library/LibraryFiles.h"
 #include "library/PresetFiles.h"
 #include <optional>
+#include <unordered_set>
 
 using tables::readXmlFile;
 
@@ -41,7 +42,7 @@ public:
 
     JobStatus runJob() override
     {
-        std::vector<LoadFailure> failures;
+        auto failures = std::make_shared<LoadFailures>();
 
         for (const auto& name : names)
         {
@@ -54,19 +55,27 @@ public:
             if (! failure.has_value())
             {
                 if (applied)
-                    library.messageThreadCalls.post ([name, failures] (KrLibraryManager& l) {
-                        l.dropGonePresets (failures);
+                    library.messageThreadCalls.post ([name, failures] (KrLibraryManager& l) mutable {
+                        l.dropGonePresets (failures->gone);
                         l.applyLoadedPreset (name);
+                        l.freeOnThePool (std::move (failures));
                     });
 
                 return jobHasFinished;
             }
 
-            failures.push_back (std::move (*failure));
+            if (failures->count++ == 0)
+                failures->first = *failure;
+
+            if (failure->gone)
+                failures->gone.insert (name);
         }
 
         if (library.isLatestLoad (generation))
-            library.messageThreadCalls.post ([failures] (KrLibraryManager& l) { l.loadFailed (failures); });
+            library.messageThreadCalls.post ([failures] (KrLibraryManager& l) mutable {
+                l.loadFailed (*failures);
+                l.freeOnThePool (std::move (failures));
+            });
 
         return jobHasFinished;
     }
@@ -109,77 +118,99 @@ private:
 //==============================================================================================
 void KrLibraryManager::loadNextPreset()
 {
-    loadAtOffset (1);
+    step (1, false);
 }
 
 void KrLibraryManager::loadPreviousPreset()
 {
-    loadAtOffset (-1);
-}
-
-void KrLibraryManager::whenListed (std::function<void()> request)
-{
-    if (firstListingTaken)
-        request();
-    else
-        requestWaitingForListing = std::move (request); // a later request replaces it
-}
-
-void KrLibraryManager::loadAtOffset (int offset)
-{
-    if (! isMessageThread())
-    {
-        messageThreadCalls.post ([offset] (KrLibraryManager& library) { library.loadAtOffset (offset); });
-        return;
-    }
-
-    whenListed ([this, offset] {
-        const auto count = (int) displayedPresets.size();
-
-        if (allPresets.empty() || count == 0)
-            return;
-
-        // Not displayed counts as index -1: next gives the first entry, previous entry count - 2.
-        // Then on in the same direction, past the rows that cannot be loaded.
-        const auto first = indexOfPresetWithName (getCurrentPresetName()) + offset;
-        std::vector<juce::String> names;
-        names.reserve ((size_t) count);
-
-        for (int step = 0; step < count; ++step)
-        {
-            auto index = (first + step * (offset < 0 ? -1 : 1)) % count;
-            names.push_back (displayedPresets[(size_t) (index < 0 ? index + count : index)].name);
-        }
-
-        loadFirstLoadable (std::move (names));
-    });
+    step (-1, false);
 }
 
 void KrLibraryManager::loadRandomPreset()
 {
+    step (0, true);
+}
+
+void KrLibraryManager::step (int offset, bool random)
+{
     if (! isMessageThread())
     {
-        messageThreadCalls.post ([] (KrLibraryManager& library) { library.loadRandomPreset(); });
+        messageThreadCalls.post ([offset, random] (KrLibraryManager& library) { library.step (offset, random); });
         return;
     }
 
-    whenListed ([this] {
-        const auto count = displayedPresets.size();
+    if (firstListingTaken)
+    {
+        loadFrom (offset, random);
+        return;
+    }
 
-        if (count == 0)
-            return;
+    // Presses made while the list is on its way add up; one made after an explicit choice starts
+    // afresh, since that choice dropped what waited before it.
+    const auto choices = explicitChoices.load();
 
-        juce::Random random;
-        random.setSeedRandomly();
-        const auto first = (size_t) random.nextInt ((int) count);
-        std::vector<juce::String> names;
-        names.reserve (count);
+    if (! waitingStep.has_value() || waitingStep->choices != choices)
+        waitingStep = WaitingStep { 0, false, choices };
 
-        for (size_t step = 0; step < count; ++step)
-            names.push_back (displayedPresets[(first + step) % count].name);
+    // A random press makes the rows asked for before it meaningless.
+    if (random)
+        *waitingStep = WaitingStep { 0, true, choices };
 
-        loadFirstLoadable (std::move (names));
-    });
+    waitingStep->offset += offset;
+}
+
+bool KrLibraryManager::isStepWaitingForListing() const
+{
+    return waitingStep.has_value() && waitingStep->choices == explicitChoices.load()
+           && (waitingStep->random || waitingStep->offset != 0);
+}
+
+void KrLibraryManager::runStepWaitingForListing()
+{
+    if (! isStepWaitingForListing())
+    {
+        waitingStep.reset();
+        return;
+    }
+
+    const auto waiting = *std::exchange (waitingStep, std::nullopt);
+
+    // It lands later, from the pool, as an arrow's step does: the undo step holds the state
+    // before it.
+    owner.runAsOneUndoStep ([this, waiting] { loadFrom (waiting.offset, waiting.random); });
+}
+
+void KrLibraryManager::loadFrom (int offset, bool random)
+{
+    const auto count = (int) displayedPresets.size();
+
+    if (allPresets.empty() || count == 0)
+        return;
+
+    // Not displayed counts as index -1: next gives the first entry, previous entry count - 2.
+    // Then on in the same direction, past the rows that cannot be loaded (after a random row,
+    // forward).
+    auto first = indexOfPresetWithName (getCurrentPresetName());
+
+    if (random)
+    {
+        juce::Random generator;
+        generator.setSeedRandomly();
+        first = generator.nextInt (count);
+    }
+
+    first += offset;
+    const auto direction = offset < 0 ? -1 : 1;
+    std::vector<juce::String> names;
+    names.reserve ((size_t) count);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto index = (first + i * direction) % count;
+        names.push_back (displayedPresets[(size_t) (index < 0 ? index + count : index)].name);
+    }
+
+    loadFirstLoadable (std::move (names));
 }
 
 void KrLibraryManager::loadPresetWithName (const juce::String& name)
@@ -192,6 +223,7 @@ void KrLibraryManager::loadPresetWithName (const juce::String& name)
         return;
     }
 
+    dropWaitingStep();
     loadFirstLoadable ({ name });
 }
 
@@ -229,46 +261,29 @@ KrLibraryManager::LoadFailure KrLibraryManager::lookUpFailure (const juce::Strin
     return { name, getLibraryPath(), library::noFileFor (name) };
 }
 
-void KrLibraryManager::loadFailed (const std::vector<LoadFailure>& failures)
+void KrLibraryManager::loadFailed (const LoadFailures& failures)
 {
-    if (failures.empty())
+    if (failures.count == 0)
         return;
 
-    dropGonePresets (failures);
+    dropGonePresets (failures.gone);
 
     // One alert for the whole request: the first failure, and how many more there were.
-    const auto& first = failures.front();
+    const auto& first = failures.first;
     auto subject = KrAlerts::presetFileAndReason (first.name, first.file, first.reason);
 
-    if (failures.size() > 1)
-        subject << "\r\n\r\nand " << (int) failures.size() - 1 << " more presets that cannot be loaded";
+    if (failures.count > 1)
+        subject << "\r\n\r\nand " << failures.count - 1 << " more presets that cannot be loaded";
 
     showAlert (KrAlerts::loadPresetFailed, subject);
 }
 
-void KrLibraryManager::dropGonePresets (const std::vector<LoadFailure>& failures)
+void KrLibraryManager::dropGonePresets (const std::unordered_set<juce::String>& gone)
 {
-    bool dropped = false;
-
-    for (const auto& failure : failures)
-    {
-        if (failure.gone && presetIndex.count (failure.name) != 0)
-        {
-            const juce::ScopedLock sl (lock);
-            removePresetWithName (failure.name);
-            dropped = true;
-        }
-    }
-
-    if (! dropped)
+    if (! firstListingTaken || std::none_of (gone.begin(), gone.end(), [this] (const auto& name) { return presetIndex.count (name) != 0; }))
         return;
 
-    {
-        const juce::ScopedLock sl (lock);
-        keepAuthorListInStep ({});
-        filterPresetList();
-        listeners.call ([] (Listener& l) { l.presetListChanged(); });
-    }
+    replaceEntries (gone, {});
 
     // Whatever else changed on disk (a file renamed outside comes back under its new name).
     rescanPresetsInBackground();

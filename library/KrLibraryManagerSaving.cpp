@@ -115,7 +115,7 @@ std::unique_ptr<juce::XmlElement> KrLibraryManager::createPresetDocument (KrLibr
     return root;
 }
 
-bool KrLibraryManager::savePreset (const KrPresetItemWithOptions& item)
+bool KrLibraryManager::savePreset (const KrPresetItemWithOptions& item, bool replaceConfirmed)
 {
     auto preset = item;
     preset.name = KrPresetNames::clean (item.name);
@@ -124,8 +124,23 @@ bool KrLibraryManager::savePreset (const KrPresetItemWithOptions& item)
     if (preset.name.isEmpty())
         return false;
 
+    dropWaitingStep();
+
+    // Where the name's file is on disk now, whatever the list says (it may not have arrived, or
+    // another program may have written since): a preset of that name in a subfolder is the one
+    // replaced, never hidden behind a second file.
+    const auto listedPath = getPresetFilePath (preset.name);
     const juce::ScopedLock sl (lock);
-    const auto target = KrPresetNames::fileFor (libraryPath, preset.name);
+    const auto target = juce::File::isAbsolutePath (listedPath) ? juce::File (listedPath)
+                                                                : KrPresetNames::fileFor (libraryPath, preset.name);
+
+    if (! replaceConfirmed && replacesAPreset (target, preset.name))
+    {
+        presetOverrideNeeded = true;
+        listeners.call ([] (Listener& l) { l.presetOverrideChecked(); });
+        return false;
+    }
+
     const auto document = createPresetDocument (owner, preset);
 
     const auto written = target == juce::File()
@@ -167,8 +182,24 @@ juce::String KrLibraryManager::descriptionToSave (const juce::String& presetName
 
 void KrLibraryManager::checkIfPresetShouldBeOverride (juce::String name)
 {
-    presetOverrideNeeded = containsPresetWithName (KrPresetNames::clean (name));
+    presetOverrideNeeded = isNameHeld (KrPresetNames::clean (name));
     listeners.call ([] (Listener& l) { l.presetOverrideChecked(); });
+}
+
+bool KrLibraryManager::isNameHeld (const juce::String& name) const
+{
+    // The list may not have arrived yet, or be behind another program's write: the disk answers
+    // too.
+    return name.isNotEmpty() && (containsPresetWithName (name) || getPresetFilePath (name).isNotEmpty());
+}
+
+bool KrLibraryManager::replacesAPreset (const juce::File& target, const juce::String& name) const
+{
+    // Another preset's file, or a folder, in the way is refused by the write with its reason.
+    if (target.isDirectory() || belongsToAnotherPreset (target, name))
+        return false;
+
+    return target.existsAsFile() || containsPresetWithName (name);
 }
 
 bool KrLibraryManager::setPresetAuthor (int index, const juce::String& author)
@@ -212,13 +243,13 @@ void KrLibraryManager::setEditDescriptionActive (int index, bool active)
 
 juce::Result KrLibraryManager::setPresetDescription (const juce::String& text)
 {
-    const juce::ScopedLock sl (lock);
-
     if (! editDescriptionActive || editedPresetName.isEmpty())
         return juce::Result::fail ("no description is being edited");
 
     const auto name = editedPresetName;
+    // The lookup may list the folder: never under the lock, which loads on the pool take.
     const juce::File file (getPresetFilePath (name));
+    const juce::ScopedLock sl (lock);
     std::unique_ptr<juce::XmlElement> document;
     auto written = readForEdit (file, name, document);
 
@@ -243,7 +274,7 @@ bool KrLibraryManager::renamePreset (int index, const juce::String& typedName)
 {
     const auto newName = KrPresetNames::clean (typedName);
 
-    if (newName.isEmpty() || containsPresetWithName (newName))
+    if (newName.isEmpty() || isNameHeld (newName))
     {
         if (newName.isNotEmpty())
             showAlert (KrAlerts::presetNameExists, newName);
@@ -272,7 +303,7 @@ bool KrLibraryManager::renamePreset (int index, const juce::String& typedName)
         renamed.failed())
     {
         showAlert (KrAlerts::renamePresetFailed, oldName + "\r\n\r\n" + renamed.getErrorMessage());
-        rescanPresets();
+        showAsTheFileHolds (oldName);
         return false;
     }
 
@@ -315,11 +346,12 @@ void KrLibraryManager::duplicatePreset (const juce::String& name)
         return;
     }
 
-    // A free name: neither listed nor the name of a file already in the library folder.
+    // A free name: neither listed nor the name of a file anywhere in the library (the list may
+    // be behind the disk), nor a folder's in the library folder.
     auto copyName = KrPresetNames::clean (name + " Copy");
     auto target = KrPresetNames::fileFor (getLibraryPath(), copyName);
 
-    while (target != juce::File() && (containsPresetWithName (copyName) || target.exists()))
+    while (target != juce::File() && (isNameHeld (copyName) || target.exists()))
     {
         copyName << " Copy";
         target = KrPresetNames::fileFor (getLibraryPath(), copyName);
@@ -384,8 +416,9 @@ void KrLibraryManager::removeConfirmed (const juce::String& name)
 
 void KrLibraryManager::setPresetFavorite (const juce::String& name)
 {
-    const juce::ScopedLock sl (lock);
+    // The lookup may list the folder: never under the lock, which loads on the pool take.
     const juce::File file (getPresetFilePath (name));
+    const juce::ScopedLock sl (lock);
     std::unique_ptr<juce::XmlElement> document;
     auto written = readForEdit (file, name, document);
     const auto favourite = written.wasOk() && ! document->getBoolAttribute ("favorite", false);
@@ -404,9 +437,8 @@ void KrLibraryManager::setPresetFavorite (const juce::String& name)
         // The flag takes no part in the order: only what the filter lets through changes.
         filterPresetList();
 
-        // A scan under way may have read the file before this write: it reads it again.
-        if (isBackgroundScanPending())
-            rescanPresetsInBackground();
+        // A scan under way may have read the file before this write.
+        noteChangeForRunningScan ({ file, name });
     }
     else
     {

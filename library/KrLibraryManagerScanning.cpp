@@ -12,7 +12,8 @@
 //==============================================================================================
 // A scan for one instance. It reads the folder without any lock of the library and hands the
 // result to the message thread; a call queued for an instance that has gone is dropped, and the
-// instance waits for a running scan before it goes.
+// instance waits for a running scan before it goes. Its listing of the folder answers the
+// lookups as soon as it is made, long before the files are read.
 class KrLibraryManager::ScanPresetsJob : public KrThreadPool::InstanceJob
 {
 public:
@@ -29,7 +30,8 @@ public:
     JobStatus runJob() override
     {
         auto scan = std::make_shared<KrPresetScan> (KrPresetScan::of (
-            folder, filter, [this] { return shouldExit(); }, &library.owner.getThreadPool()));
+            folder, filter, [this] { return shouldExit(); }, &library.owner.getThreadPool(),
+            [this] (const std::shared_ptr<KrPresetFileIndex>& listing) { library.offerListing (listing); }));
 
         if (scan->complete)
             library.messageThreadCalls.post ([scan = std::move (scan), generation = generation] (KrLibraryManager& l) mutable {
@@ -47,63 +49,198 @@ private:
 };
 
 //==============================================================================================
-void KrLibraryManager::rescanPresetsInBackground()
+void KrLibraryManager::rescanPresetsInBackground (bool restartRunning)
 {
     jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
 
-    if (isBackgroundScanPending())
-        stopBackgroundScan (false);
+    const auto folder = getLibraryPath();
 
+    if (isBackgroundScanPending())
+    {
+        // Restarting on every request would never let a large library's listing end.
+        if (! restartRunning && folder == backgroundScanFolder)
+            return;
+
+        stopBackgroundScan (false);
+    }
+
+    backgroundScanFolder = folder;
     backgroundScanGeneration = ++scanGeneration;
-    owner.getThreadPool().addJob (new ScanPresetsJob (*this, getLibraryPath(), currentFilter(), backgroundScanGeneration),
-                                  true);
+    owner.getThreadPool().addJob (new ScanPresetsJob (*this, folder, currentFilter(), backgroundScanGeneration), true);
+}
+
+void KrLibraryManager::offerListing (const std::shared_ptr<KrPresetFileIndex>& listing) const
+{
+    if (listing == nullptr || listing->getFolder() != getLibraryPath())
+        return;
+
+    const std::lock_guard<std::mutex> indexLock (fileIndexLock);
+
+    if (fileIndex == nullptr || fileIndex->getFolder() != listing->getFolder() || ! fileIndex->isCurrent())
+        fileIndex = listing;
 }
 
 void KrLibraryManager::takeBackgroundScan (std::shared_ptr<KrPresetScan> scan, juce::uint32 generation)
 {
-    // A scan started since (a file operation's, a newer background one) reads newer files.
+    // A scan started since (a file operation's, a newer background one) reads newer files. What
+    // this one read is freed on the pool, as what a taken one replaces is.
     if (scan == nullptr || generation != scanGeneration || generation != backgroundScanGeneration)
+    {
+        freeOnThePool (std::move (scan));
         return;
+    }
+
+    // The folder was set anew meanwhile (setLibraryPath takes it as given): it is listed instead.
+    if (scan->fileIndex->getFolder() != getLibraryPath())
+    {
+        freeOnThePool (std::move (scan));
+        stopBackgroundScan (false);
+        rescanPresetsInBackground();
+        return;
+    }
 
     backgroundScanGeneration = 0;
+    const auto changes = std::exchange (changesDuringScan, {});
+
+    {
+        // What the program itself changed while the folder was read, the listing may have missed.
+        const std::lock_guard<std::mutex> indexLock (fileIndexLock);
+
+        for (const auto& change : std::exchange (indexChangesDuringScan, {}))
+            change (*scan->fileIndex);
+    }
+
     takeScan (*scan);
 
+    if (! changes.empty())
+        showFileChanges (changes);
+
     // The lists it replaced are freed on the pool: a large library's take tens of milliseconds.
-    owner.getThreadPool().addJob ([replaced = std::move (scan)] {});
+    freeOnThePool (std::move (scan));
     listeners.call ([] (Listener& l) { l.presetListChanged(); });
-    runRequestWaitingForListing();
+    runStepWaitingForListing();
+}
+
+void KrLibraryManager::listNewFolder()
+{
+    stopBackgroundScan (false);
+
+    auto replaced = std::make_shared<KrPresetScan>();
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        {
+            const std::lock_guard<std::mutex> indexLock (fileIndexLock);
+            listedFiles = nullptr;
+        }
+
+        firstListingTaken = false;
+        allPresets.swap (replaced->presets);
+        presetIndex.swap (replaced->presetIndex);
+        displayedPresets.swap (replaced->displayed);
+        authorList.swapWith (replaced->authors);
+        followEditedPreset();
+    }
+
+    freeOnThePool (std::move (replaced));
+    listeners.call ([] (Listener& l) { l.authorListChanged(); });
+    listeners.call ([] (Listener& l) { l.presetListChanged(); });
+    rescanPresetsInBackground (true);
 }
 
 void KrLibraryManager::presetFileChanged (const juce::File& file, const std::optional<juce::String>& replacedName)
 {
     jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
 
-    {
-        const juce::ScopedLock sl (lock);
+    const FileChange change { file, replacedName };
+    noteChangeForRunningScan (change);
 
-        if (replacedName.has_value() && presetIndex.count (*replacedName) != 0)
-            allPresets.erase (allPresets.begin() + (std::ptrdiff_t) presetIndex[*replacedName]);
+    if (firstListingTaken)
+        showFileChanges ({ change });
 
-        // The first file of a name is the one listed: an entry of that name read from another
-        // file stays until the scan says which comes first.
-        std::optional<KrPresetItemWithOptions> entry;
-
-        if (file.existsAsFile())
-            entry = library::readPresetEntry (file);
-
-        if (entry.has_value() && std::none_of (allPresets.begin(), allPresets.end(), [&] (const auto& p) { return p.name == entry->name; }))
-            allPresets.insert (std::upper_bound (allPresets.begin(), allPresets.end(), *entry, KrPresetScan::listedBefore), *entry);
-
-        presetIndex = KrPresetScan::indexByName (allPresets);
-        keepAuthorListInStep (entry.has_value() ? entry->author : juce::String());
-        filterPresetList();
-        listeners.call ([] (Listener& l) { l.presetListChanged(); });
-    }
-
+    // Whatever else has changed; a scan under way serves, and shows this change too.
     rescanPresetsInBackground();
 }
 
-void KrLibraryManager::keepAuthorListInStep (const juce::String& newAuthor)
+void KrLibraryManager::noteChangeForRunningScan (const FileChange& change)
+{
+    if (isBackgroundScanPending())
+        changesDuringScan.push_back (change);
+}
+
+void KrLibraryManager::showFileChanges (const std::vector<FileChange>& changes)
+{
+    jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
+
+    const juce::ScopedLock sl (lock);
+    std::unordered_set<juce::String> replaced;
+    std::vector<KrPresetItemWithOptions> entries;
+
+    for (const auto& change : changes)
+        if (change.replacedName.has_value())
+            replaced.insert (*change.replacedName);
+
+    // The files as they are now, each read once. The first file of a name is the one listed: an
+    // entry of that name read from another file stays until the scan says which comes first.
+    std::unordered_set<juce::String> readFiles, readNames;
+
+    for (const auto& change : changes)
+    {
+        if (! readFiles.insert (change.file.getFullPathName()).second || ! change.file.existsAsFile())
+            continue;
+
+        auto entry = library::readPresetEntry (change.file);
+        const auto listedElsewhere = presetIndex.count (entry.name) != 0 && replaced.count (entry.name) == 0;
+
+        if (! listedElsewhere && readNames.insert (entry.name).second)
+            entries.push_back (std::move (entry));
+    }
+
+    replaceEntries (replaced, std::move (entries));
+}
+
+void KrLibraryManager::replaceEntries (const std::unordered_set<juce::String>& dropped,
+                                       std::vector<KrPresetItemWithOptions> entries)
+{
+    const juce::ScopedLock sl (lock);
+    std::unordered_set<juce::String> added;
+    juce::StringArray newAuthors;
+
+    for (const auto& entry : entries)
+    {
+        added.insert (entry.name);
+        newAuthors.add (entry.author);
+    }
+
+    // One pass over the list however many entries go (a step over a library whose files have all
+    // gone drops every row at once), the new ones merged in their places. What the lists held is
+    // freed on the pool: a large library's take tens of milliseconds to free.
+    auto replaced = std::make_shared<KrPresetScan>();
+    std::vector<KrPresetItemWithOptions> kept;
+    kept.reserve (allPresets.size() + entries.size());
+
+    for (auto& preset : allPresets)
+        if (dropped.count (preset.name) == 0 && (added.empty() || added.count (preset.name) == 0))
+            kept.push_back (std::move (preset));
+
+    KrPresetScan::sort (entries);
+    replaced->presets.swap (allPresets);
+    allPresets.resize (kept.size() + entries.size());
+    std::merge (std::make_move_iterator (kept.begin()), std::make_move_iterator (kept.end()),
+                std::make_move_iterator (entries.begin()), std::make_move_iterator (entries.end()),
+                allPresets.begin(), KrPresetScan::listedBefore);
+
+    replaced->presetIndex.swap (presetIndex);
+    presetIndex = KrPresetScan::indexByName (allPresets);
+    keepAuthorListInStep (newAuthors);
+    replaced->displayed.swap (displayedPresets);
+    filterPresetList();
+    freeOnThePool (std::move (replaced));
+    listeners.call ([] (Listener& l) { l.presetListChanged(); });
+}
+
+void KrLibraryManager::keepAuthorListInStep (const juce::StringArray& newAuthors)
 {
     // The authors stay in the order their files were found; one no preset has now goes, a new
     // one comes last (the scan then puts it in its place).
@@ -118,16 +255,25 @@ void KrLibraryManager::keepAuthorListInStep (const juce::String& newAuthor)
         if (author == allAuthors || present.count (author) != 0)
             authors.add (author);
 
-    if (newAuthor.isNotEmpty() && ! authors.contains (newAuthor))
-        authors.add (newAuthor);
+    for (const auto& author : newAuthors)
+        if (author.isNotEmpty() && ! authors.contains (author))
+            authors.add (author);
 
     // Told as a scan tells it, changed or not.
     authorList = authors;
     listeners.call ([] (Listener& l) { l.authorListChanged(); });
 }
 
+void KrLibraryManager::freeOnThePool (std::shared_ptr<const void> held) const
+{
+    if (held != nullptr)
+        owner.getThreadPool().addJob ([held = std::move (held)] {});
+}
+
 void KrLibraryManager::stopBackgroundScan (bool waitForRunning)
 {
     backgroundScanGeneration = 0;
+    changesDuringScan.clear();
+    indexChangesDuringScan.clear();
     owner.getThreadPool().removeOwnedJobs (scanJobName, this, waitForRunning, true);
 }

@@ -27,6 +27,10 @@ public:
     // Writes the instance's state element into root; as a preset, only the chord content.
     virtual void saveState (juce::XmlElement* root, bool asPreset) = 0;
 
+    // Runs a preset step that waited for the library's first listing as one step of the undo
+    // history, as a click of the preset arrows is (message thread).
+    virtual void runAsOneUndoStep (const std::function<void()>& presetStep) { presetStep(); }
+
     // The process's worker pool, which preset loads run on.
     virtual KrThreadPool& getThreadPool() noexcept = 0;
 

@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 KrPresetScan KrPresetScan::of (const juce::File& folder, const Filter& filter, const std::function<bool()>& shouldStop,
-                               KrThreadPool* pool)
+                               KrThreadPool* pool, const ListingCallback& onListed)
 {
     KrPresetScan scan;
     scan.fileIndex = std::make_shared<KrPresetFileIndex> (KrPresetFileIndex::of (folder, shouldStop));
@@ -17,6 +17,9 @@ KrPresetScan KrPresetScan::of (const juce::File& folder, const Filter& filter, c
         return scan;
 
     const auto files = scan.fileIndex->takeFiles();
+
+    if (onListed != nullptr)
+        onListed (scan.fileIndex);
     std::vector<Preset> entries ((size_t) files.size());
     std::atomic<bool> stopped { false };
 

@@ -24,9 +24,11 @@ public:
     // Reads the folder now, on the calling thread and, side by side with it, on threads of the
     // pool when one is given (the files are read on as many threads, the result is the same).
     // shouldStop is asked as the folder is listed and between files; a scan it stops is not
-    // complete.
+    // complete. onListed, when given, receives the listing as soon as the folder is listed, before
+    // the files are read (reading is nearly all of a scan's time).
+    using ListingCallback = std::function<void (const std::shared_ptr<KrPresetFileIndex>&)>;
     static KrPresetScan of (const juce::File& folder, const Filter& filter, const std::function<bool()>& shouldStop = {},
-                            KrThreadPool* pool = nullptr);
+                            KrThreadPool* pool = nullptr, const ListingCallback& onListed = {});
 
     // The list's order: by author, then by name, both exactly (code points, so upper case before
     // lower case and an empty author first).

@@ -39,6 +39,8 @@ void KrActionManager::reset()
 //==============================================================================================
 void KrActionManager::beginAction()
 {
+    owner.editBegan();
+
     // The snapshot is a copy under the model lock, which keeps every change of the model out
     // meanwhile; no audio block of the host waits for it on the callback lock.
     const juce::ScopedLock history (getModel().getLock());
@@ -76,6 +78,7 @@ void KrActionManager::commitPending() noexcept
 
 void KrActionManager::undo()
 {
+    owner.editBegan();
     int slot = 0;
 
     {
@@ -97,6 +100,7 @@ void KrActionManager::undo()
 
 void KrActionManager::redo()
 {
+    owner.editBegan();
     int slot = 0;
 
     {

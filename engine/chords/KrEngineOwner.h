@@ -31,6 +31,10 @@ public:
     // A reset of the whole chords model, under its lock: the owner forgets the loaded preset.
     virtual void chordsModelWasReset() = 0;
 
+    // The user edits the model (an undo step begins) or undoes or redoes a step: what waited to
+    // change the model on the user's behalf no longer should. Before any lock is taken.
+    virtual void editBegan() {}
+
     // MIDI capture stopped because its store was full: the user is told.
     virtual void captureStoppedFull() = 0;
 

@@ -116,13 +116,15 @@ TEST_F (LibraryDialogs, ACancelledImportEmptiesTheStartFolderSoTheNextDialogsSta
     library.openImportPresetsDialog();
     expectRequest ("Please select the presets to import...", outside, "*.krvl",
                    openFilesFlags | Flags::canSelectMultipleItems);
-    EXPECT_EQ (log.events, juce::StringArray ({ "authorList", "presetList" })) << "rescanned as the dialog opens";
+    EXPECT_TRUE (library.isBackgroundScanPending()) << "listed on the pool as the dialog opens";
+    EXPECT_TRUE (log.events.isEmpty());
 
-    log.events.clear();
     dialogs->choose ({});
     EXPECT_TRUE (owner.lastPresetsFolder.isEmpty());
     EXPECT_EQ (library.getImportJob(), nullptr);
-    EXPECT_EQ (log.events, juce::StringArray ({ "authorList", "presetList" })) << "an import of nothing still ends with a rescan";
+    EXPECT_TRUE (library.isBackgroundScanPending()) << "an import of nothing still ends with a listing";
+    ASSERT_TRUE (waitForLoads());
+    EXPECT_EQ (log.events, juce::StringArray ({ "authorList", "presetList", "presetList" })) << "one listing serves both";
 
     library.openImportPresetsDialog();
     expectRequest ("Please select the presets to import...", folder, "*.krvl", openFilesFlags | Flags::canSelectMultipleItems);
@@ -148,8 +150,11 @@ TEST_F (LibraryDialogs, AChosenLibraryFolderIsStoredScannedAndReported)
     library.openDialogAddNewCustomLibraryPath();
     dialogs->choose ({ custom });
     EXPECT_EQ (library.getLibraryPath(), custom);
+    EXPECT_TRUE (library.isWaitingForFirstListing()) << "the new folder is listed on the pool";
+    EXPECT_EQ (log.events, juce::StringArray ({ "authorList", "presetList", "path" }));
+    ASSERT_TRUE (testing_support::waitForFirstListing (library));
     EXPECT_TRUE (library.containsPresetWithName ("Mine"));
-    EXPECT_EQ (log.events, juce::StringArray ({ "authorList", "presetList", "presetList", "path" }));
+    EXPECT_EQ (log.events, juce::StringArray ({ "authorList", "presetList", "path", "authorList", "presetList", "presetList" }));
 
     EXPECT_EQ (owner.savedLibraryPaths, juce::Array<juce::File> ({ custom })) << "the defaults keep the new folder";
 

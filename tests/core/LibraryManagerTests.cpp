@@ -835,6 +835,7 @@ TEST_F (DefaultFolderFixture, ResetGoesBackToTheDefaultFolderAndTrashesTheOldFac
     EXPECT_TRUE (trash.getChildFile ("files/Factory").getChildFile (edited.getFileName()).existsAsFile());
     EXPECT_TRUE (trash.getChildFile ("info/Factory.trashinfo").loadFileAsString().contains ("\nPath=" + factoryFolder.getFullPathName() + "\n"));
 
+    ASSERT_TRUE (testing_support::waitForFirstListing (library)) << "the default folder is listed on the pool";
     EXPECT_TRUE (library.containsPresetWithName (mine.getFileNameWithoutExtension()));
     EXPECT_FALSE (library.containsPresetWithName (edited.getFileNameWithoutExtension()));
     ASSERT_GE (log.events.size(), 3);

@@ -355,7 +355,7 @@ TEST_F (LibraryFixture, AFailedWriteLeavesEveryFileAsItWasAndShowsTheAlertOfItsO
 
     const Case cases[] = {
         { "save new", [&] { return reported (library.savePreset ({ "Fresh", "A", {}, false })); }, denied (10, "Fresh", "Fresh.krvl") },
-        { "save over its own file", [&] { return reported (library.savePreset ({ "Pad", "A", {}, false })); }, denied (10, "Pad", "Pad.krvl") },
+        { "save over its own file", [&] { return reported (library.savePreset ({ "Pad", "A", {}, false }, true)); }, denied (10, "Pad", "Pad.krvl") },
         { "rename", [&] { return reported (library.renamePreset (pad(), "Lead")); }, denied (KrAlerts::renamePresetFailed, "Pad", "Pad.krvl") },
         { "duplicate", [&] { library.duplicatePreset ("Pad"); return notReported(); }, denied (10, "Pad Copy", "Pad Copy.krvl") },
         { "favourite", [&] { library.setPresetFavorite ("Pad"); return notReported(); }, denied (10, "Pad", "Pad.krvl") },

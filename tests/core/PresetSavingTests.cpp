@@ -34,6 +34,8 @@ TEST_F (LibraryProcessorFixture, ASavedPresetIsByteForByteWhatTheFactoryPresetWi
     ASSERT_NE (data, nullptr);
     const auto original = juce::parseXML (juce::String::fromUTF8 (data, size));
     ASSERT_NE (original, nullptr);
+    library.rescanPresets(); // the library folder listed, as the instance's first listing does
+    log.events.clear();
 
     {
         const juce::ScopedLock sl (processor.getCallbackLock());
@@ -96,7 +98,7 @@ TEST_F (LibraryFixture, SavingReplacesOnlyThePresetsOwnFile)
     EXPECT_EQ (testing_support::contentsBelow (folder), before);
     EXPECT_TRUE (library.getCurrentPresetName().isEmpty());
 
-    ASSERT_TRUE (library.savePreset ({ " Own ", "new author", {}, false }));
+    ASSERT_TRUE (library.savePreset ({ " Own ", "new author", {}, false }, true));
     EXPECT_EQ (library.findPresetWithName ("Own")->author, "new author");
 }
 
@@ -119,15 +121,23 @@ TEST_F (LibraryFixture, TheOverwriteCheckLooksForTheCleanedNameExactly)
     EXPECT_EQ (log.events[0], "overrideChecked");
 }
 
-TEST_F (LibraryFixture, SavingANameAFactoryPresetUsesKeepsBothAndListsTheNewOne)
+// A second file of that name in the library folder would hide one of the two: the save asks, and
+// replaces the factory preset's own file.
+TEST_F (LibraryFixture, SavingANameAFactoryPresetUsesAsksAndThenReplacesThatPreset)
 {
     writePreset (folder / "Factory/Blues Roots.krvl", "Blues Roots", "Quillon");
     library.rescanPresets();
+    const auto before = testing_support::contentsBelow (folder);
 
-    ASSERT_TRUE (library.savePreset ({ "Blues Roots", "Me", "mine", false }));
-    EXPECT_TRUE ((folder / "Factory/Blues Roots.krvl").existsAsFile());
-    EXPECT_EQ (library.findPresetWithName ("Blues Roots")->author, "Me") << "the library folder's own file is listed";
-    EXPECT_EQ (library.getPresetFilePath ("Blues Roots"), (folder / "Blues Roots.krvl").getFullPathName());
+    EXPECT_FALSE (library.savePreset ({ "Blues Roots", "Me", "mine", false }));
+    EXPECT_TRUE (library.isPresetOverrideNeeded());
+    EXPECT_EQ (testing_support::contentsBelow (folder), before) << "nothing written before the answer";
+    EXPECT_TRUE (dialogs->log.isEmpty());
+
+    ASSERT_TRUE (library.savePreset ({ "Blues Roots", "Me", "mine", false }, true));
+    EXPECT_EQ (testing_support::filesBelow (folder), juce::StringArray ({ "Factory/Blues Roots.krvl" }));
+    EXPECT_EQ (library.findPresetWithName ("Blues Roots")->author, "Me");
+    EXPECT_EQ (library.getPresetFilePath ("Blues Roots"), (folder / "Factory/Blues Roots.krvl").getFullPathName());
 }
 
 //==============================================================================================

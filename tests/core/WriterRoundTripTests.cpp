@@ -107,7 +107,7 @@ struct WriterRoundTrips : LibraryProcessorFixture
                  library.checkIfPresetShouldBeOverride (listed.name);
                  EXPECT_TRUE (library.isPresetOverrideNeeded());
                  EXPECT_EQ (library.descriptionToSave (listed.name, listed.description), listed.description);
-                 ASSERT_TRUE (library.savePreset ({ listed.name, listed.author, library.descriptionToSave (listed.name, listed.description), false }));
+                 ASSERT_TRUE (library.savePreset ({ listed.name, listed.author, library.descriptionToSave (listed.name, listed.description), false }, true));
                  expectPreset (typed.name, typed.author, typed.description);
              } },
             { "the favourite's edit", [this] (const juce::String& value) {

@@ -218,3 +218,53 @@ TEST_F (PagesSave, ANameFromAFileIsCleanedAsATypedOneBeforeItIsSaved)
     EXPECT_EQ (testing_support::filesBelow (scratch.get()),
                juce::StringArray ({ "library/--EvilName.krvl", "library/Bar.krvl", "library/Evil.krvl", "library/Foo.krvl" }));
 }
+
+// Another program wrote a preset of the typed name after the list was made: the page asks the
+// disk as SAVE is clicked, and the file stays as it was until the answer.
+TEST_F (PagesSave, ASaveOverAFileWrittenAfterTheListingAsksFirst)
+{
+    typeOver (page().getNameField(), "Later");
+    ASSERT_EQ (saveButton().getButtonText(), "SAVE");
+
+    ASSERT_TRUE (testing_support::waitForTheFileClockToPass (folder, scratch.get()));
+    testing_support::writePreset (folder / "Later.krvl", "Later", "Someone");
+    const auto before = contentsBelowFolder();
+
+    clickSave();
+    ASSERT_NE (openAlert (*stage), nullptr) << "asked before replacing";
+    EXPECT_EQ (saveButton().getButtonText(), "OVERWRITE");
+    EXPECT_EQ (contentsBelowFolder(), before) << "nothing before the answer";
+
+    ASSERT_TRUE (answerAlert ("CANCEL"));
+    EXPECT_EQ (contentsBelowFolder(), before);
+
+    clickSave();
+    ASSERT_TRUE (answerAlert ("OK"));
+    EXPECT_EQ (readXmlFile (folder / "Later.krvl")->getStringAttribute ("author"), "");
+    EXPECT_FALSE (manager.showSavePresetPanel);
+}
+
+// The page opens while the library's first listing is on its way: a name that a preset file
+// holds is taken at once (the disk answers), and one the list alone shows (a preset named
+// otherwise than its file) as soon as the list arrives.
+TEST_F (PagesSave, TheButtonFollowsTheDiskAndTheListThatArrives)
+{
+    testing_support::writePreset (folder / "Sub/Deep.krvl", "Deep", "Me");
+    testing_support::writePreset (folder / "Sub/Other file.krvl", "Alias", "Me");
+
+    {
+        testing_support::HeldScans held (manager.getThreadPool());
+        library.setNewCustomLibraryPath (folder); // listed afresh, behind the held threads
+        ASSERT_TRUE (library.isWaitingForFirstListing());
+
+        typeOver (page().getNameField(), "Deep");
+        EXPECT_EQ (saveButton().getButtonText(), "OVERWRITE") << "a file in a subfolder holds the name";
+
+        typeOver (page().getNameField(), "Alias");
+        EXPECT_EQ (saveButton().getButtonText(), "SAVE");
+    }
+
+    ASSERT_TRUE (testing_support::waitForFirstListing (library));
+    EXPECT_TRUE (testing_support::pumpUntil ([this] { return saveButton().getButtonText() == "OVERWRITE"; }))
+        << "the list holds the name";
+}

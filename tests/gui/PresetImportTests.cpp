@@ -26,9 +26,10 @@ protected:
         writePreset (incoming / "Existing.krvl", "Existing", "New");
     }
 
+    // The import ends with a listing of the library on the pool.
     bool waitForImport()
     {
-        return pumpUntil ([this] { return library.getImportJob() == nullptr; }, 10000);
+        return pumpUntil ([this] { return library.getImportJob() == nullptr && ! library.isBackgroundScanPending(); }, 60000);
     }
 
     juce::String authorIn (const juce::File& file) const
@@ -105,6 +106,25 @@ TEST_F (PresetImport, AFolderIsCopiedBehindAProgressWindowAndAClashIsAskedAbout)
         (folder / "B.krvl").deleteFile();
         writePreset (folder / "Existing.krvl", "Existing", "Old");
     }
+}
+
+// A preset of the imported file's name anywhere in the library clashes with it, whether the list
+// shows it yet or not: a second file of that name in the library folder would hide one of them.
+// Replacing writes over the library's file of that name.
+TEST_F (PresetImport, APresetOfTheNameInASubfolderIsAClashWithThatFile)
+{
+    writePreset (folder / "Sub/Deep.krvl", "Deep", "Old");
+    writePreset (incoming / "Deep.krvl", "Deep", "New");
+    ASSERT_FALSE (library.containsPresetWithName ("Deep")) << "written after the list was made";
+
+    library.importPresetFiles ({ (incoming / "Deep.krvl").getFullPathName() });
+    ASSERT_TRUE (waitForImport());
+    EXPECT_EQ (dialogs->log, juce::StringArray ({ "2:Deep\n" }));
+    EXPECT_EQ (filesBelow (folder), juce::StringArray ({ "Existing.krvl", "Sub/Deep.krvl" })) << "nothing copied before the answer";
+
+    dialogs->answer (1);
+    EXPECT_EQ (authorIn (folder / "Sub/Deep.krvl"), "New");
+    EXPECT_EQ (filesBelow (folder), juce::StringArray ({ "Existing.krvl", "Sub/Deep.krvl" }));
 }
 
 TEST_F (PresetImport, TheNextDialogStartsInTheFolderOfTheLastImportedFile)

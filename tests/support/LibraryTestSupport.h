@@ -106,6 +106,28 @@ inline bool waitForFirstListing (KrLibraryManager& library)
     return pumpUntil ([&] { return ! library.isWaitingForFirstListing(); }, 20000);
 }
 
+// Waits until a file written now gets a later time of change than the folder has, so that a
+// change made next is told apart from what a listing of the folder saw (file systems keep these
+// times with a clock that ticks in steps of milliseconds).
+inline bool waitForTheFileClockToPass (const juce::File& folder, const juce::File& scratchFolder)
+{
+    struct stat folderInfo;
+
+    if (::stat (folder.getFullPathName().toRawUTF8(), &folderInfo) != 0)
+        return false;
+
+    const auto probe = scratchFolder.getChildFile ("clock-probe");
+
+    return pumpUntil ([&] {
+        struct stat probeInfo;
+        probe.replaceWithText ("tick");
+        return ::stat (probe.getFullPathName().toRawUTF8(), &probeInfo) == 0
+               && std::make_pair (probeInfo.st_mtim.tv_sec, probeInfo.st_mtim.tv_nsec)
+                      > std::make_pair (folderInfo.st_mtim.tv_sec, folderInfo.st_mtim.tv_nsec);
+    },
+                      10000);
+}
+
 inline juce::StringArray namesOf (const std::vector<KrLibraryManager::KrPresetItemWithOptions>& presets)
 {
     juce::StringArray names;

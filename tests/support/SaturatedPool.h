@@ -56,4 +56,25 @@ struct SaturatedPool
     // The jobs that keep the threads busy: the pool's job count while nothing else is queued.
     int blockers = 0;
 };
+
+// Occupies the pool's ordinary threads until released or destroyed, and not the one kept for
+// urgent jobs: a listing of the library queued meanwhile waits, as behind a large library's,
+// while preset loads still run.
+struct HeldScans
+{
+    explicit HeldScans (KrThreadPool& pool)
+    {
+        for (int i = 0; i < pool.getNumThreads(); ++i)
+            pool.addJob (new SaturatedPool::Blocker (gate), true);
+
+        while (gate->started.load() < pool.getNumThreads())
+            juce::Thread::yield();
+    }
+
+    ~HeldScans() { release(); }
+
+    void release() { gate->release.signal(); }
+
+    std::shared_ptr<SaturatedPool::Gate> gate = std::make_shared<SaturatedPool::Gate>();
+};
 }

@@ -61,6 +61,14 @@ std::unique_ptr<KrButtonWithOneIconCustomColour> KrPresetController::makeLoadBut
 
 void KrPresetController::loadAsOneStep (void (KrLibraryManager::*load)())
 {
+    // A step that waits for the library's first listing becomes an undo step when it runs: the
+    // user may edit meanwhile (which drops it), and the step must hold the state before the load.
+    if (libraryManager.isWaitingForFirstListing())
+    {
+        std::invoke (load, libraryManager);
+        return;
+    }
+
     // The load lands later, from the worker pool: the step holds the state before it.
     runAsOneUndoStep (manager, [this, load] { std::invoke (load, libraryManager); });
 }

@@ -128,6 +128,13 @@ void KrSavePresetPanel::checkName()
     library.checkIfPresetShouldBeOverride (cleanedName());
 }
 
+void KrSavePresetPanel::presetListChanged()
+{
+    // The list arrived, or files changed: the name may be taken now, or free.
+    if (isShowing())
+        checkName();
+}
+
 void KrSavePresetPanel::presetOverrideChecked()
 {
     const auto empty = cleanedName().isEmpty();
@@ -149,17 +156,13 @@ void KrSavePresetPanel::buttonClicked (juce::Button* button)
         if (item.name.isEmpty())
             return;
 
-        if (! library.isPresetOverrideNeeded())
-        {
-            save (item);
-            return;
-        }
+        // Against the disk as it is now: another program may have written the file meanwhile.
+        checkName();
 
-        manager.getAlertPresenter().showAlert (KrAlertPresenter::confirmOverwritePreset, item.name,
-                                               [page = juce::Component::SafePointer<KrSavePresetPanel> (this), item] (int result) {
-                                                   if (result == 1 && page != nullptr)
-                                                       page->save (item);
-                                               });
+        if (library.isPresetOverrideNeeded())
+            askToReplace (item);
+        else
+            save (item, false);
     }
     else if (button == cancelButton.get() || button == closeButton.get())
     {
@@ -175,10 +178,21 @@ void KrSavePresetPanel::buttonClicked (juce::Button* button)
     }
 }
 
-void KrSavePresetPanel::save (const KrLibraryManager::KrPresetItemWithOptions& item)
+void KrSavePresetPanel::askToReplace (const KrLibraryManager::KrPresetItemWithOptions& item)
 {
-    if (library.savePreset (item))
+    manager.getAlertPresenter().showAlert (KrAlertPresenter::confirmOverwritePreset, item.name,
+                                           [page = juce::Component::SafePointer<KrSavePresetPanel> (this), item] (int result) {
+                                               if (result == 1 && page != nullptr)
+                                                   page->save (item, true);
+                                           });
+}
+
+void KrSavePresetPanel::save (const KrLibraryManager::KrPresetItemWithOptions& item, bool replaceConfirmed)
+{
+    if (library.savePreset (item, replaceConfirmed))
         close();
+    else if (! replaceConfirmed && library.isPresetOverrideNeeded())
+        askToReplace (item); // a preset of that name came in the moment before
     else
         nameField->selectAll(); // the library has shown why
 }

@@ -11,9 +11,11 @@
 #include "ui/widgets/KrTextButtonLAF.h"
 
 // The save page: a veil over the work area with a centred form (name, author, description),
-// CANCEL and a button that reads "PRESET NAME REQUIRED", "OVERWRITE" or "SAVE". Replacing an
-// existing preset is asked first. A click on the veil outside the form closes the page; only
-// the manager's flag shows and hides it.
+// CANCEL and a button that reads "PRESET NAME REQUIRED", "OVERWRITE" or "SAVE". Whether the name
+// is taken is asked of the library at every keystroke and list change, and again as SAVE is
+// clicked (the library answers from the disk too, which the list may not show yet). Replacing an
+// existing preset is asked first. A click on the veil outside the form closes the page; only the
+// manager's flag shows and hides it.
 class KrSavePresetPanel : public juce::Component,
                           private juce::Button::Listener,
                           private KrLookManager::Listener,
@@ -51,9 +53,12 @@ private:
     void buttonClicked (juce::Button*) override;
     void coloursChanged() override;
     void presetOverrideChecked() override;
+    void presetListChanged() override;
 
     void checkName();
-    void save (const KrLibraryManager::KrPresetItemWithOptions& item);
+    // Saves; replacing a preset only when replaceConfirmed, otherwise asking first.
+    void save (const KrLibraryManager::KrPresetItemWithOptions& item, bool replaceConfirmed);
+    void askToReplace (const KrLibraryManager::KrPresetItemWithOptions& item);
     void close();
     juce::String cleanedName() const;
 
