@@ -533,7 +533,8 @@ private:
     juce::MidiBuffer blockOutput;
     KrMidiBlockWriter blockWriter;
 
-    // Last member: destroyed first, which drops calls still queued for the message thread.
+    // The last two members, so destroyed first: the calls they still have queued for the message
+    // thread (listener passes, host pushes) are dropped before anything those calls read goes.
     KrListenerList<Listener> listeners;
     KrPostedCalls<KrChordsModel> messageThreadCalls { *this }; // host pushes queued by putInPlace
 
