@@ -4,8 +4,11 @@
 #include "ChordsModelRecorder.h"
 #include "engine/tables/KrCallbackLockHold.h"
 #include "engine/tables/KrMessageThreadPump.h"
+#include "support/TestSupport.h"
 #include <functional>
 #include <map>
+#include <optional>
+#include <thread>
 
 namespace
 {
@@ -19,6 +22,7 @@ struct PutInPlace : ChordsModelFixture
     static std::unique_ptr<juce::XmlElement> otherChordSet (bool asPreset, int scaleIndex)
     {
         KrProcessor other;
+        other.getManager().getMidiManager().storeInputChannel (scaleIndex % 16);
         auto& otherModel = other.getManager().getChordsModel();
         otherModel.setScaleIndex (scaleIndex);
         otherModel.setSingleChordModeActive (false, false);
@@ -41,6 +45,7 @@ TEST_F (PutInPlace, QueuesNothingWhileItHoldsTheCallbackLockAndTellsEachCallOnce
 
     const auto preset = otherChordSet (true, 9);
     const auto hostState = otherChordSet (false, 21);
+    const auto standalonePreset = otherChordSet (true, 7);
 
     auto edit = [this] {
         model.setScaleIndex (5);
@@ -50,6 +55,36 @@ TEST_F (PutInPlace, QueuesNothingWhileItHoldsTheCallbackLockAndTellsEachCallOnce
         history.commitAction();
     };
 
+    // No listener runs while a block would wait for the lock.
+    int callsUnderTheLock = 0;
+    auto countIfHeld = [&] {
+        std::thread other ([&] {
+            if (! processor.getCallbackLock().tryEnter())
+                ++callsUnderTheLock;
+            else
+                processor.getCallbackLock().exit();
+        });
+        other.join();
+    };
+    recorder.onCall = [&] (const std::string&) { countIfHeld(); };
+
+    struct MidiSettingsHeard : KrMidiManager::Listener
+    {
+        void midiSettingsLoaded() override
+        {
+            ++calls;
+            onCall();
+        }
+
+        std::function<void()> onCall;
+        int calls = 0;
+    } midiSettings;
+
+    midiSettings.onCall = countIfHeld;
+
+    auto& midi = processor.getManager().getMidiManager();
+    midi.addListener (&midiSettings);
+
     // Each case prepares what is read before the lock and gives what runs under it.
     struct Case
     {
@@ -57,22 +92,23 @@ TEST_F (PutInPlace, QueuesNothingWhileItHoldsTheCallbackLockAndTellsEachCallOnce
         std::function<std::function<void()>()> prepare;
         std::string scaleTold;
         int hostPushes;
+        bool standalone = false; // read and put in place as the standalone program does
     };
 
     const Case cases[] = {
         { "preset", [&] { return processor.getManager().readPresetState (*preset); }, "scaleIndexChanged 9", 2 },
+        { "preset in the standalone program", [&] { return processor.getManager().readPresetState (*standalonePreset); },
+          "scaleIndexChanged 7", 2, true },
         { "host state", [&] {
              auto state = std::make_shared<KrStoredChordsState> (model.readStoredState (hostState.get(), false));
              return std::function<void()> ([this, state] { model.applyStoredState (*state, true); });
          },
-          "scaleIndexChanged 21",
-          0 },
+          "scaleIndexChanged 21", 0 },
         { "undo", [&] {
              edit();
              return std::function<void()> ([this] { history.undo(); });
          },
-          "scaleIndexChanged 5",
-          1 },
+          "scaleIndexChanged 5", 1 },
         { "redo", [&] { return std::function<void()> ([this] { history.redo(); }); }, "scaleIndexChanged 33", 1 },
     };
 
@@ -81,6 +117,11 @@ TEST_F (PutInPlace, QueuesNothingWhileItHoldsTheCallbackLockAndTellsEachCallOnce
         model.setShowScaleKeyaboard (false, false);
         model.setSingleChordModeActive (true, false);
         deliverQueuedCalls();
+        std::optional<testing_support::StandaloneForThisScope> standalone;
+
+        if (c.standalone)
+            standalone.emplace();
+
         const auto putInPlace = c.prepare();
         deliverQueuedCalls();
         recorder.take();
@@ -94,7 +135,9 @@ TEST_F (PutInPlace, QueuesNothingWhileItHoldsTheCallbackLockAndTellsEachCallOnce
             postedInside = posts() - before;
         }
 
+        standalone.reset();
         EXPECT_EQ (postedInside, 0u) << c.name << ": queued while a block would wait";
+        EXPECT_EQ (std::exchange (callsUnderTheLock, 0), 0) << c.name << ": a listener ran while a block would wait";
         EXPECT_GT (posts(), before) << c.name << ": nothing queued after the release";
 
         deliverQueuedCalls();
@@ -111,6 +154,7 @@ TEST_F (PutInPlace, QueuesNothingWhileItHoldsTheCallbackLockAndTellsEachCallOnce
         }
 
         EXPECT_EQ (told[c.scaleTold], 1) << c.name;
+        EXPECT_EQ (std::exchange (midiSettings.calls, 0), c.standalone ? 1 : 0) << c.name;
         EXPECT_EQ (hostPushes, c.hostPushes) << c.name;
 
         for (const auto& [entry, times] : told)
@@ -119,6 +163,9 @@ TEST_F (PutInPlace, QueuesNothingWhileItHoldsTheCallbackLockAndTellsEachCallOnce
         }
     }
 
+    EXPECT_EQ (midi.getMidiInputChannel(), 7) << "the standalone program's preset";
+    recorder.onCall = nullptr;
+    midi.removeListener (&midiSettings);
     singleChordMode->removeListener (&recorder);
     scaleKeyboard->removeListener (&recorder);
 }
