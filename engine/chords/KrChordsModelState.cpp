@@ -326,10 +326,10 @@ void readVoice (const juce::XmlElement& e, KrChordVoice& v, int voiceIndex)
 
 //==============================================================================================
 // One pad. A missing attribute gives the pad's default.
-void writePad (juce::XmlElement& chords, const KrChord& pad)
+void writePad (juce::XmlElement& chords, const KrPadSettings& pad, int padIndex)
 {
-    auto* e = chords.createNewChildElement (Tag::chordPrefix + juce::String (pad.index));
-    e->setAttribute ("index", pad.index);
+    auto* e = chords.createNewChildElement (Tag::chordPrefix + juce::String (padIndex));
+    e->setAttribute ("index", padIndex);
     writeFields<KrPadSettings> (*e, pad);
 
     for (int v = 0; v < KrChord::numVoices; ++v)
@@ -387,6 +387,40 @@ void readPad (const juce::XmlElement& chords, KrPadSettings& pad, int padIndex)
         readFlagItems (*chordTypes, Tag::chordTypeItem, pad.availableChordIndexForRetrigger);
 }
 
+//==============================================================================================
+// What the stored form holds of the model, copied under the model lock and written from the copy
+// without it. Made before the lock is taken: the copy under it allocates nothing (the lists have
+// room for as many entries as the form holds) and writes memory already written once.
+struct WrittenValues
+{
+    WrittenValues()
+    {
+        keepList.ensureStorageAllocated (maxListEntries);
+        randomList.ensureStorageAllocated (maxListEntries);
+    }
+
+    std::array<KrPadSettings, KrTableSizes::numPads> pads;
+    juce::StringArray keepList, randomList;
+    int lastSelectedPadIndex = 0;
+    bool singleChordModeActive = true, showKeyboardChordNotes = false, retriggerPadActive = false;
+    bool selectPadFromMidi = true, playPadWhenSelected = true;
+    KrOctaveOptions globalOctave = KrOctaveOptions::none;
+    KrScale::CustomScale customScale;
+    int scaleIndex = 0, rootScaleNote = 0;
+    bool showScaleKeyboard = false, retriggerScaleActive = false, retriggerRootScaleActive = false;
+    KrFixedList<bool, KrTableSizes::numScales> scaleRetriggerOptions;
+    KrFixedList<bool, KrTableSizes::numRoots> rootRetriggerOptions;
+};
+
+// The first entries the stored form holds, into a list with room for them.
+void copyIds (const juce::StringArray& from, juce::StringArray& to) noexcept
+{
+    to.clearQuick();
+
+    for (int i = 0; i < juce::jmin (from.size(), maxListEntries); ++i)
+        to.add (from[i]);
+}
+
 // Puts what readPad may have changed in place on the live pad.
 void takeReadPad (const KrPadSettings& read, KrChord& pad)
 {
@@ -417,38 +451,67 @@ void KrChordsModel::saveStateToXml (juce::XmlElement* parent, bool asPreset)
     if (parent == nullptr)
         return;
 
-    const juce::ScopedLock sl (modelLock);
+    // The host asks for its state on its own thread while blocks play: the model lock is held
+    // for the copy alone, and the document is built from the copy.
+    const auto values = std::make_unique<WrittenValues>();
+    auto& v = *values;
+
+    {
+        const juce::ScopedLock sl (modelLock);
+
+        for (size_t p = 0; p < pads.size(); ++p)
+            v.pads[p] = pads[p];
+
+        copyIds (keepOnPresetSwitchList, v.keepList);
+        copyIds (globalRandomList, v.randomList);
+        v.lastSelectedPadIndex = lastSelectedPadIndex;
+        v.singleChordModeActive = singleChordModeActive;
+        v.showKeyboardChordNotes = showKeyboardChordNotes;
+        v.globalOctave = globalOctave;
+        v.retriggerPadActive = retriggerPadActive;
+        v.selectPadFromMidi = selectPadFromMidi;
+        v.playPadWhenSelected = playPadWhenSelected;
+        v.customScale = scale.copyCustomScale();
+        v.scaleIndex = scale.getScaleIndex();
+        v.rootScaleNote = scale.getRootNote();
+        v.showScaleKeyboard = showScaleKeyaboard;
+        v.retriggerScaleActive = retriggerScaleActive;
+        v.retriggerRootScaleActive = retriggerRootScaleActive;
+        v.scaleRetriggerOptions = scaleRetriggerOptions;
+        v.rootRetriggerOptions = rootRetriggerOptions;
+    }
+
     auto* model = parent->createNewChildElement (Tag::chordsModel);
 
     if (! asPreset)
-        writeIdList (*parent->createNewChildElement (Tag::keepList), keepOnPresetSwitchList);
+        writeIdList (*parent->createNewChildElement (Tag::keepList), v.keepList);
 
-    model->setAttribute ("lastSelectedPadIndex", lastSelectedPadIndex.load());
-    setBool (*model, "singleChordModeActive", singleChordModeActive);
-    setBool (*model, "showKeyboardChordNotes", showKeyboardChordNotes);
-    model->setAttribute ("globalOctave", octaveIndex (globalOctave));
-    setBool (*model, "retriggerPadActive", retriggerPadActive);
-    setBool (*model, "selectPadFromMidi", selectPadFromMidi);
-    setBool (*model, "playPadWhenSelected", playPadWhenSelected);
+    model->setAttribute ("lastSelectedPadIndex", v.lastSelectedPadIndex);
+    setBool (*model, "singleChordModeActive", v.singleChordModeActive);
+    setBool (*model, "showKeyboardChordNotes", v.showKeyboardChordNotes);
+    model->setAttribute ("globalOctave", octaveIndex (v.globalOctave));
+    setBool (*model, "retriggerPadActive", v.retriggerPadActive);
+    setBool (*model, "selectPadFromMidi", v.selectPadFromMidi);
+    setBool (*model, "playPadWhenSelected", v.playPadWhenSelected);
 
     auto* scaleElement = model->createNewChildElement (Tag::scale);
-    scale.writeCustomScale (*scaleElement);
-    scaleElement->setAttribute ("scaleIndex", scale.getScaleIndex());
-    scaleElement->setAttribute ("rootScaleNote", scale.getRootNote());
-    setBool (*scaleElement, "showScaleKeyaboard", showScaleKeyaboard);
-    setBool (*scaleElement, "retriggerScaleActive", retriggerScaleActive);
-    setBool (*scaleElement, "retriggerRootScaleActive", retriggerRootScaleActive);
+    KrScale::writeCustomScale (*scaleElement, v.customScale);
+    scaleElement->setAttribute ("scaleIndex", v.scaleIndex);
+    scaleElement->setAttribute ("rootScaleNote", v.rootScaleNote);
+    setBool (*scaleElement, "showScaleKeyaboard", v.showScaleKeyboard);
+    setBool (*scaleElement, "retriggerScaleActive", v.retriggerScaleActive);
+    setBool (*scaleElement, "retriggerRootScaleActive", v.retriggerRootScaleActive);
 
     auto* options = model->createNewChildElement (Tag::retriggerOptions);
-    writeFlagItems (*options, Tag::scaleItem, scaleRetriggerOptions);
-    writeFlagItems (*options, Tag::rootScaleItem, rootRetriggerOptions);
+    writeFlagItems (*options, Tag::scaleItem, v.scaleRetriggerOptions);
+    writeFlagItems (*options, Tag::rootScaleItem, v.rootRetriggerOptions);
 
     auto* chords = model->createNewChildElement (Tag::chords);
 
-    for (const auto& pad : pads)
-        writePad (*chords, pad);
+    for (int p = 0; p < numPads; ++p)
+        writePad (*chords, v.pads[(size_t) p], p);
 
-    writeIdList (*parent->createNewChildElement (Tag::randomList), globalRandomList);
+    writeIdList (*parent->createNewChildElement (Tag::randomList), v.randomList);
 }
 
 void KrChordsModel::loadStateFromXml (const juce::XmlElement* parent, bool isPresetSwitch, bool fromHost)
