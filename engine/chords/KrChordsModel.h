@@ -261,9 +261,10 @@ public:
     void loadStateFromXml (const juce::XmlElement* parent, bool isPresetSwitch, bool fromHost = false);
 
     // loadStateFromXml in its two halves, for callers that read the document before they take
-    // the processor's callback lock: the reading takes modelLock only to copy the model's values
-    // and may run on any thread; applying puts the values in place under modelLock (and the
-    // caller's callback lock) in microseconds, with the notifications and host pushes of a load.
+    // the processor's callback lock: the reading reads the document alone (no lock, nothing of
+    // the model) and may run on any thread; applying puts the values in place under modelLock
+    // (and the caller's callback lock) in microseconds, resolving what the document leaves to the
+    // model against the model as it is then, with the notifications and host pushes of a load.
     KrStoredChordsState readStoredState (const juce::XmlElement* parent, bool isPresetSwitch) const;
     void applyStoredState (KrStoredChordsState& state, bool fromHost);
 

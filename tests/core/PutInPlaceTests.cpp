@@ -169,3 +169,128 @@ TEST_F (PutInPlace, QueuesNothingWhileItHoldsTheCallbackLockAndTellsEachCallOnce
     singleChordMode->removeListener (&recorder);
     scaleKeyboard->removeListener (&recorder);
 }
+
+//==============================================================================================
+// A preset is read before the callback lock is taken and put in place under it: a host state, an
+// undo, an edit or a second preset may land in between. What the preset leaves to the model and
+// the rules that depend on the model are judged when it is put in place, so the result is the
+// one the landing change followed by the preset gives, never a mix of the two.
+namespace
+{
+juce::String chordsStateOf (KrProcessor& processor)
+{
+    juce::XmlElement parent ("state");
+    processor.getManager().getChordsModel().saveStateToXml (&parent, false);
+    return parent.toString();
+}
+
+juce::XmlElement* chordOf (juce::XmlElement& root, int pad)
+{
+    return root.getChildByName ("chordsModel")->getChildByName ("chords")->getChildByName ("chord" + juce::String (pad));
+}
+
+// A preset with scale 12 and pad 0's bass transposed by 3, whose pad 0 leaves to the model its
+// voice 1's velocity and whether chord type 5 is among those a retrigger may pick.
+std::unique_ptr<juce::XmlElement> presetLeavingSomeToTheModel()
+{
+    KrProcessor source;
+    source.getManager().getChordsModel().setScaleIndex (12);
+    auto preset = std::make_unique<juce::XmlElement> ("preset");
+    source.getManager().saveState (preset.get(), true);
+
+    auto* pad = chordOf (*preset, 0);
+    pad->setAttribute ("tranposeBassNote", 3);
+    pad->getChildByName ("voice1")->removeAttribute ("velocity");
+    auto* chordTypes = pad->getChildByName ("availableChordIndexForRetrigger");
+    chordTypes->removeChildElement (chordTypes->getChildElement (5), true);
+    return preset;
+}
+
+// A host state whose pad 0 has its bass voice locked with a transpose of 7, and voice 1 at
+// velocity 11.
+juce::MemoryBlock hostStateWithALockedBass()
+{
+    KrProcessor source;
+    auto& model = source.getManager().getChordsModel();
+    model.setSelectedPads (0, true, true);
+    model.setTransposeBassNoteForPads (7);
+    model.setVoiceLockActiveForPads (0, true);
+    model.setVoiceVelocityForPads (1, 11);
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+    return block;
+}
+
+// Another preset whose pad 0 has voice 1 at velocity 42.
+std::unique_ptr<juce::XmlElement> presetWithVelocity42()
+{
+    KrProcessor source;
+    auto& model = source.getManager().getChordsModel();
+    model.setSelectedPads (0, true, true);
+    model.setVoiceVelocityForPads (1, 42);
+    auto preset = std::make_unique<juce::XmlElement> ("preset");
+    source.getManager().saveState (preset.get(), true);
+    return preset;
+}
+
+void putPresetInPlace (KrProcessor& processor, const std::function<void()>& putInPlace)
+{
+    const KrCallbackLockHold hold (processor.getCallbackLock());
+    putInPlace();
+}
+} // namespace
+
+TEST (PresetReadBeforeAChange, IsPutInPlaceAsIfReadAfterIt)
+{
+    const auto preset = presetLeavingSomeToTheModel();
+    const auto hostState = hostStateWithALockedBass();
+    const auto secondPreset = presetWithVelocity42();
+
+    auto voice1Edit = [] (KrProcessor& p) {
+        auto& history = p.getManager().getActionManager();
+        history.beginAction();
+        p.getManager().getChordsModel().setVoiceVelocityForPads (1, 20);
+        history.commitAction();
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (KrProcessor&)> before; // on both instances, before the preset is read
+        std::function<void (KrProcessor&)> landing;
+    };
+
+    const Case cases[] = {
+        { "host state", [] (KrProcessor&) {}, [&] (KrProcessor& p) { p.setStateInformation (hostState.getData(), (int) hostState.getSize()); } },
+        { "undo", voice1Edit, [] (KrProcessor& p) { p.getManager().getActionManager().undo(); } },
+        { "edit", [] (KrProcessor&) {}, [] (KrProcessor& p) {
+             auto& model = p.getManager().getChordsModel();
+             model.setKeepOnPresetSwitch (KrIds::Scale, true);
+             model.setIncludedInGlobalRandom (KrIds::Scale_Root, true);
+             model.setChordIncludedInRetriggerForSelectedPad (5, false);
+             model.setVoiceVelocityForPads (1, 30); } },
+        { "second preset", [] (KrProcessor&) {}, [&] (KrProcessor& p) { putPresetInPlace (p, p.getManager().readPresetState (*secondPreset)); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        KrProcessor interleaved, landingFirst, presetFirst;
+
+        for (auto* p : { &interleaved, &landingFirst, &presetFirst })
+            c.before (*p);
+
+        const auto putInPlace = interleaved.getManager().readPresetState (*preset);
+        c.landing (interleaved);
+        putPresetInPlace (interleaved, putInPlace);
+
+        c.landing (landingFirst);
+        putPresetInPlace (landingFirst, landingFirst.getManager().readPresetState (*preset));
+
+        putPresetInPlace (presetFirst, presetFirst.getManager().readPresetState (*preset));
+        c.landing (presetFirst);
+
+        const auto result = chordsStateOf (interleaved);
+        EXPECT_EQ (result, chordsStateOf (landingFirst)) << c.name << ": not the result of the change, then the preset";
+        EXPECT_NE (chordsStateOf (landingFirst), chordsStateOf (presetFirst)) << c.name << ": the order does not matter here";
+    }
+}
