@@ -70,7 +70,8 @@ constexpr int firstPadCode = (int) std::tuple_size_v<decltype (plainCallbacks)>;
 constexpr int currentPadCode = firstPadCode + KrTableSizes::numPads;
 constexpr int scaleIndexCode = currentPadCode + 1;
 constexpr int scaleRootNoteCode = scaleIndexCode + 1;
-constexpr int firstPushCode = scaleRootNoteCode + 1;
+constexpr int keyboardUpdateCode = scaleRootNoteCode + 1; // updateKeyboardNotes, run when told
+constexpr int firstPushCode = keyboardUpdateCode + 1;
 static_assert (firstPushCode + KrChordsModel::numHostSwitches <= KrModelChanges::maxCodes);
 
 int codeOf (PlainCallback callback) noexcept
@@ -198,6 +199,10 @@ void KrChordsModel::tell (int code)
     else if (code == scaleRootNoteCode)
     {
         listeners.call ([this] (Listener& l) { l.scaleRootNoteChanged (scale.getRootNote()); });
+    }
+    else if (code == keyboardUpdateCode)
+    {
+        updateKeyboardNotes();
     }
     else
     {
@@ -715,6 +720,11 @@ void KrChordsModel::updateKeyboardNotes()
         keyboardUpdateDue = true;
         return;
     }
+
+    // The display-only keys are no part of what a block plays: values put in place under the
+    // callback lock have them follow from the message thread, after the locks.
+    if (record (keyboardUpdateCode))
+        return;
 
     showCurrentChordOnKeyboard();
     notify (&Listener::keyboardNotesChanged);

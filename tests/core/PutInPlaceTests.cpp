@@ -82,6 +82,22 @@ TEST_F (PutInPlace, QueuesNothingWhileItHoldsTheCallbackLockAndTellsEachCallOnce
 
     midiSettings.onCall = countIfHeld;
 
+    // The keys of the display-only keyboard show the current pad's chord.
+    struct KeysShown : juce::MidiKeyboardState::Listener
+    {
+        void handleNoteOn (juce::MidiKeyboardState*, int, int, float) override { onCall(); }
+        void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override { onCall(); }
+
+        std::function<void()> onCall;
+    } keys;
+
+    int keyChanges = 0;
+    keys.onCall = [&] {
+        ++keyChanges;
+        countIfHeld();
+    };
+    model.getKeyboardState()->addListener (&keys);
+
     auto& midi = processor.getManager().getMidiManager();
     midi.addListener (&midiSettings);
 
@@ -163,6 +179,8 @@ TEST_F (PutInPlace, QueuesNothingWhileItHoldsTheCallbackLockAndTellsEachCallOnce
         }
     }
 
+    EXPECT_GT (keyChanges, 0) << "the keyboard never showed another chord";
+    model.getKeyboardState()->removeListener (&keys);
     EXPECT_EQ (midi.getMidiInputChannel(), 7) << "the standalone program's preset";
     recorder.onCall = nullptr;
     midi.removeListener (&midiSettings);
