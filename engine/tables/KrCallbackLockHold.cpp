@@ -62,26 +62,30 @@ void runWaitingCalls() noexcept
 }
 } // namespace
 
+// The thread's CPU clock is a system call (microseconds on a virtual machine): it is read before
+// the lock is taken and after it is released, so that counting never lengthens a hold; the CPU
+// figure then holds the taking and the release as well. The wall clock is read inside.
 KrCallbackLockHold::KrCallbackLockHold (const juce::CriticalSection& callbackLock) noexcept : lock (callbackLock)
 {
-    lock.enter();
+    const auto counted = holdDepth == 0 && ! threadInsideBlock;
 
-    if (holdDepth++ == 0 && ! threadInsideBlock)
-    {
-        startNanoseconds = nanosecondsOf (CLOCK_MONOTONIC);
+    if (counted)
         startCpuNanoseconds = nanosecondsOf (CLOCK_THREAD_CPUTIME_ID);
-    }
+
+    lock.enter();
+    ++holdDepth;
+
+    if (counted)
+        startNanoseconds = nanosecondsOf (CLOCK_MONOTONIC);
 }
 
 KrCallbackLockHold::~KrCallbackLockHold()
 {
-    if (startNanoseconds >= 0)
-    {
-        const auto cpuLength = since (startCpuNanoseconds, CLOCK_THREAD_CPUTIME_ID);
-        record (since (startNanoseconds, CLOCK_MONOTONIC), cpuLength);
-    }
-
+    const auto length = startNanoseconds >= 0 ? since (startNanoseconds, CLOCK_MONOTONIC) : 0;
     lock.exit();
+
+    if (startNanoseconds >= 0)
+        record (length, since (startCpuNanoseconds, CLOCK_THREAD_CPUTIME_ID));
 
     if (--holdDepth == 0)
         runWaitingCalls();

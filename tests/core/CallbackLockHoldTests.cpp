@@ -110,8 +110,6 @@ TEST (CallbackLockHold, CountsTheHoldersCpuTimeApartFromTheWallTime)
         EXPECT_EQ (figures.longestCpuNanoseconds, figures.totalCpuNanoseconds) << c.name;
         EXPECT_GE (figures.longestNanoseconds, (std::uint64_t) twoMs) << c.name;
 
-        EXPECT_LE (figures.longestCpuNanoseconds, figures.longestNanoseconds) << c.name;
-
         if (c.busy)
             EXPECT_GE (figures.longestCpuNanoseconds, (std::uint64_t) twoMs) << c.name;
         else
