@@ -62,21 +62,19 @@ void runWaitingCalls() noexcept
 }
 } // namespace
 
-// The thread's CPU clock is a system call (microseconds on a virtual machine): it is read before
-// the lock is taken and after it is released, so that counting never lengthens a hold; the CPU
-// figure then holds the taking and the release as well. The wall clock is read inside.
+// The thread's CPU clock is a system call (microseconds on a virtual machine): it is read once
+// the lock is taken (a thread waiting for it may spin) and again after the release, which the
+// CPU figure then holds too, so that counting lengthens a hold by one read. The wall clock is
+// read inside.
 KrCallbackLockHold::KrCallbackLockHold (const juce::CriticalSection& callbackLock) noexcept : lock (callbackLock)
 {
-    const auto counted = holdDepth == 0 && ! threadInsideBlock;
-
-    if (counted)
-        startCpuNanoseconds = nanosecondsOf (CLOCK_THREAD_CPUTIME_ID);
-
     lock.enter();
-    ++holdDepth;
 
-    if (counted)
+    if (holdDepth++ == 0 && ! threadInsideBlock)
+    {
         startNanoseconds = nanosecondsOf (CLOCK_MONOTONIC);
+        startCpuNanoseconds = nanosecondsOf (CLOCK_THREAD_CPUTIME_ID);
+    }
 }
 
 KrCallbackLockHold::~KrCallbackLockHold()

@@ -10,8 +10,8 @@
 // the waiting audio thread's priority to the holder, so the holder's CPU time is what the block
 // loses; the rest is the holder waiting for a core). A hold on a thread inside a block (the
 // audio thread's own, nested in the wrapper's) costs the audio nothing and is not counted; nor
-// is a hold nested in another of the same thread. Counting is four clock reads (the two of the
-// thread's CPU clock, a system call, outside the hold) and a few relaxed atomic operations: no
+// is a hold nested in another of the same thread. Counting is four clock reads (of the thread's
+// CPU clock, a system call, one inside the hold) and a few relaxed atomic operations: no
 // allocation and no lock of its own.
 //
 // Holds it cannot see: those of JUCE's own code, which never take it through here (the plug-in
