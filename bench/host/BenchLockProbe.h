@@ -17,9 +17,9 @@ class BenchLockProbe
 public:
     struct Hold
     {
-        int lock = 0;      // the watched lock's number, in the order the audio thread first took them
-        float wallUs = 0;  // taken to released
-        float cpuUs = 0;   // of the holding thread
+        int lock = 0;       // the watched lock's number, in the order the audio thread first took them
+        float wallUs = 0;   // taken to released
+        float cpuUs = 0;    // of the holding thread
         int pageFaults = 0; // minor and major, of the holding thread
         int thread = 0;     // the holding thread's id
     };
