@@ -173,17 +173,18 @@ std::function<void()> KrManager::readPresetState (const juce::XmlElement& root)
 {
     auto chords = std::make_shared<KrStoredChordsState> (chordsModel->readStoredState (&root, true));
 
-    // The MIDI settings of a preset are attributes of its root: a copy of those alone goes along.
-    auto midiSettings = std::make_shared<juce::XmlElement> (root.getTagName());
+    // The MIDI settings of a preset are the input channel, an attribute of its root.
+    const auto inputChannel = isStandalone() ? KrMidiManager::readInputChannel (&root) : -1;
 
-    for (int i = 0; i < root.getNumAttributes(); ++i)
-        midiSettings->setAttribute (root.getAttributeName (i), root.getAttributeValue (i));
-
-    return [this, chords, midiSettings] {
+    return [this, chords, inputChannel] {
         chordsModel->applyStoredState (*chords, false);
 
-        if (isStandalone())
-            midiManager.loadFromXml (midiSettings.get(), true);
+        if (inputChannel >= 0)
+        {
+            midiManager.storeInputChannel (inputChannel);
+            KrCallbackLockHold::callAfterRelease ([] (void* midi) { static_cast<KrMidiManager*> (midi)->tellSettingsLoaded(); },
+                                                  &midiManager);
+        }
     };
 }
 

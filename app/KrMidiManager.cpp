@@ -167,13 +167,33 @@ void KrMidiManager::saveToXml (juce::XmlElement* e) const
     outputs->setAttribute (outputChannelAttribute, outputConnectionChannel.load());
 }
 
-void KrMidiManager::loadFromXml (const juce::XmlElement* e, bool fromPreset)
+int KrMidiManager::readInputChannel (const juce::XmlElement* e)
 {
     if (e == nullptr || e->getNumAttributes() == 0)
-        return;
+        return -1;
 
     const auto inputChannel = e->getIntAttribute (inputChannelAttribute, 0);
-    midiInputChannel = isValidInputChannel (inputChannel) ? inputChannel : 0;
+    return isValidInputChannel (inputChannel) ? inputChannel : 0;
+}
+
+void KrMidiManager::storeInputChannel (int channel) noexcept
+{
+    midiInputChannel = isValidInputChannel (channel) ? channel : 0;
+}
+
+void KrMidiManager::tellSettingsLoaded()
+{
+    listeners.call ([] (Listener& l) { l.midiSettingsLoaded(); });
+}
+
+void KrMidiManager::loadFromXml (const juce::XmlElement* e, bool fromPreset)
+{
+    const auto inputChannel = readInputChannel (e);
+
+    if (inputChannel < 0)
+        return;
+
+    storeInputChannel (inputChannel);
 
     if (standalone && ! fromPreset)
     {
@@ -188,11 +208,11 @@ void KrMidiManager::loadFromXml (const juce::XmlElement* e, bool fromPreset)
                         setOutputConnectionDevice (i + 1);
 
             setOutputConnectionChannel (outputs->getIntAttribute (outputChannelAttribute, defaultOutputChannel));
-            listeners.call ([] (Listener& l) { l.midiSettingsLoaded(); });
+            tellSettingsLoaded();
         }
     }
 
-    listeners.call ([] (Listener& l) { l.midiSettingsLoaded(); });
+    tellSettingsLoaded();
 }
 
 void KrMidiManager::processKeyboardState (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

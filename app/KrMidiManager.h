@@ -68,6 +68,13 @@ public:
     void saveToXml (juce::XmlElement* e) const;
     void loadFromXml (const juce::XmlElement* e, bool fromPreset);
 
+    // A preset's part of loadFromXml in three steps, for a preset put in place under the
+    // processor's callback lock: the input channel read before (-1: the element holds no MIDI
+    // settings), stored under the lock, and the listeners told after its release.
+    static int readInputChannel (const juce::XmlElement* e);
+    void storeInputChannel (int channel) noexcept;
+    void tellSettingsLoaded();
+
     // Audio thread, inside the processor's callback lock.
     void processKeyboardState (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void sendToOutputConnection (const juce::MidiBuffer& midi);

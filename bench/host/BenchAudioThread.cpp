@@ -1,9 +1,11 @@
 #include "bench/host/BenchAudioThread.h"
 #include "bench/BenchMessageLoop.h"
+#include "bench/host/BenchLockProbe.h"
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <time.h>
 
 namespace
@@ -15,6 +17,13 @@ std::int64_t monotonicNanoseconds()
     timespec now {};
     clock_gettime (CLOCK_MONOTONIC, &now);
     return (std::int64_t) now.tv_sec * 1000000000 + now.tv_nsec;
+}
+
+long pageFaultsOfThisThread()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
 void sleepUntil (std::int64_t nanoseconds)
@@ -61,6 +70,17 @@ void BenchAudioThread::waitForBlocks (Phase phase, int count) const
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
 }
 
+std::vector<int> BenchAudioThread::pageFaultsOf (Phase phase) const
+{
+    std::vector<int> kept;
+
+    for (int i = 0; i < numKept; ++i)
+        if (phases[(size_t) i] == phase)
+            kept.push_back (faults[(size_t) i]);
+
+    return kept;
+}
+
 std::vector<double> BenchAudioThread::microsecondsOf (Phase phase) const
 {
     std::vector<double> kept;
@@ -75,6 +95,7 @@ std::vector<double> BenchAudioThread::microsecondsOf (Phase phase) const
 void BenchAudioThread::run()
 {
     // What a host's audio thread asks for (JACK's default is 70 or so; below the kernel's own).
+    BenchLockProbe::markAudioThread();
     priority = 70;
     const sched_param parameters { priority };
     const auto result = pthread_setschedparam (pthread_self(), SCHED_FIFO, &parameters);
@@ -116,12 +137,14 @@ void BenchAudioThread::playBlock()
     }
 
     const auto phase = current.load();
+    const auto faultsBefore = pageFaultsOfThisThread();
     const auto start = std::chrono::steady_clock::now();
     plugin.processBlock (audio, midi);
     const auto micros = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();
 
     if (numKept < capacity)
     {
+        faults[(size_t) numKept] = (int) (pageFaultsOfThisThread() - faultsBefore);
         times[(size_t) numKept] = (float) micros;
         phases[(size_t) numKept] = phase;
         ++numKept;

@@ -49,6 +49,8 @@ public:
     void stop();
     // The times of the phase's blocks in microseconds, in the order played (after stop).
     std::vector<double> microsecondsOf (Phase phase) const;
+    // The page faults the audio thread took in each of the phase's blocks, in the same order.
+    std::vector<int> pageFaultsOf (Phase phase) const;
 
 private:
     void run();
@@ -63,6 +65,7 @@ private:
     // About two minutes of blocks; beyond that blocks still play but are not kept.
     static constexpr int capacity = 180000;
     std::vector<float> times = std::vector<float> (capacity);
+    std::vector<int> faults = std::vector<int> (capacity);
     std::vector<Phase> phases = std::vector<Phase> (capacity);
     int numKept = 0;
 

@@ -6,16 +6,23 @@
 #include "bench/BenchMessageLoop.h"
 #include "bench/host/BenchAudioThread.h"
 #include "bench/host/BenchHostedPlugin.h"
+#include "bench/host/BenchLockProbe.h"
 #include "host/HostedEditor.h"
 #include "host/LoadedModuleLockFigures.h"
 #include "x11/EditorPoints.h"
 #include "x11/XdoTool.h"
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <optional>
 #include <thread>
+#include <time.h>
+#include <vector>
 
 namespace testing_support
 {
@@ -145,12 +152,149 @@ void waitForTheLockToRest (const LoadedModuleLockFigures& probe)
     }
 }
 
+template <typename Value>
+Value percentile (std::vector<Value> values, int p)
+{
+    if (values.empty())
+        return {};
+
+    std::sort (values.begin(), values.end());
+    return values[std::min (values.size() - 1, values.size() * (size_t) p / 100)];
+}
+
+// The holds the independent probe timed of the callback lock (the audio thread's outermost lock
+// in a block) or of the other locks the audio thread takes (the chords model's, the scale's, the
+// keyboard state's...), by threads other than the audio thread.
+void reportHolds (benchmark::State& state, const std::string& prefix, bool callbackLock)
+{
+    const auto callbackLockNumber = BenchLockProbe::callbackLock();
+    std::vector<float> cpu, wall;
+    int faults = 0, holdsWithFaults = 0;
+
+    for (const auto& hold : BenchLockProbe::holds())
+    {
+        if ((hold.lock == callbackLockNumber) != callbackLock)
+            continue;
+
+        cpu.push_back (hold.cpuUs);
+        wall.push_back (hold.wallUs);
+        faults += hold.pageFaults;
+        holdsWithFaults += hold.pageFaults > 0 ? 1 : 0;
+    }
+
+    state.counters[prefix + "holds"] = (double) cpu.size();
+    state.counters[prefix + "cpu_p50_us"] = percentile (cpu, 50);
+    state.counters[prefix + "cpu_p99_us"] = percentile (cpu, 99);
+    state.counters[prefix + "cpu_max_us"] = percentile (cpu, 100);
+    state.counters[prefix + "wall_p99_us"] = percentile (wall, 99);
+    state.counters[prefix + "wall_max_us"] = percentile (wall, 100);
+    state.counters[prefix + "faults"] = faults;
+    state.counters[prefix + "holds_faulting"] = holdsWithFaults;
+}
+
+// VELAMOR_BENCH_LOCKS: every lock the audio thread takes, with the holds of other threads and
+// their holders' names, and the longest holds of the callback lock, on the standard error.
+void printLocks()
+{
+    if (std::getenv ("VELAMOR_BENCH_LOCKS") == nullptr)
+        return;
+
+    const auto locks = BenchLockProbe::locks();
+    std::vector<int> perLock (locks.size());
+    std::vector<float> longest (locks.size());
+    std::vector<std::map<juce::String, int>> holders (locks.size());
+    std::vector<std::pair<float, float>> largest;
+
+    for (const auto& hold : BenchLockProbe::holds())
+    {
+        if (hold.lock >= (int) locks.size())
+            continue;
+
+        ++perLock[(size_t) hold.lock];
+        longest[(size_t) hold.lock] = std::max (longest[(size_t) hold.lock], hold.cpuUs);
+        const auto name = juce::File ("/proc/self/task/" + juce::String (hold.thread) + "/comm").loadFileAsString().trim();
+        ++holders[(size_t) hold.lock][name.isEmpty() ? juce::String (hold.thread) : name];
+
+        if (hold.lock == BenchLockProbe::callbackLock())
+            largest.emplace_back (hold.cpuUs, hold.wallUs);
+    }
+
+    for (size_t i = 0; i < locks.size(); ++i)
+    {
+        std::cerr << "lock " << i << " depth " << locks[i].depth << " enclosing " << locks[i].enclosedTakes << " holds "
+                  << perLock[i] << " longest cpu " << longest[i] << " us by";
+
+        for (const auto& [name, count] : holders[i])
+            std::cerr << " " << name << " " << count;
+
+        std::cerr << "\n";
+    }
+
+    std::sort (largest.rbegin(), largest.rend());
+    std::cerr << "longest callback lock holds (cpu/wall us):";
+
+    for (size_t i = 0; i < std::min ((size_t) 12, largest.size()); ++i)
+        std::cerr << " " << largest[i].first << "/" << largest[i].second;
+
+    std::cerr << "\n";
+}
+
+// VELAMOR_BENCH_BUSY_THREADS=n: n threads of normal priority spin for the whole run, a busy
+// machine made the same way every time.
+class BusyThreads
+{
+public:
+    BusyThreads()
+    {
+        const auto* text = std::getenv ("VELAMOR_BENCH_BUSY_THREADS");
+        const auto count = text != nullptr ? std::atoi (text) : 0;
+
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back ([this] {
+                std::uint64_t n = 0;
+
+                while (! stopping.load (std::memory_order_relaxed))
+                    benchmark::DoNotOptimize (++n);
+            });
+    }
+
+    ~BusyThreads()
+    {
+        stopping = true;
+
+        for (auto& t : threads)
+            t.join();
+    }
+
+    int count() const { return (int) threads.size(); }
+
+private:
+    std::atomic<bool> stopping { false };
+    std::vector<std::thread> threads;
+};
+
 void report (benchmark::State& state, const BenchAudioThread& audio, const KrCallbackLockHold::Figures& holds)
 {
     const auto during = figuresOf (audio.microsecondsOf (BenchAudioThread::scenario));
     const auto idle = figuresOf (audio.microsecondsOf (BenchAudioThread::idle));
 
     state.counters["blocks"] = (double) audio.blocksIn (BenchAudioThread::scenario);
+
+    // Slow blocks in which the audio thread itself took a page fault (the xdotool the undo
+    // benchmark starts for each click forks this process: its pages are copied on write after).
+    for (const auto& [phase, name] : { std::pair { BenchAudioThread::scenario, "over_300us_faulting" },
+                                       std::pair { BenchAudioThread::idle, "idle_over_300us_faulting" } })
+    {
+        const auto times = audio.microsecondsOf (phase);
+        const auto faults = audio.pageFaultsOf (phase);
+        int count = 0;
+
+        for (size_t i = 0; i < times.size() && i < faults.size(); ++i)
+            count += times[i] > slowBlockMicroseconds && faults[i] > 0 ? 1 : 0;
+
+        state.counters[name] = count;
+    }
+
     state.counters["over_300us"] = during.slow;
     state.counters["idle_over_300us"] = idle.slow;
     state.counters["longest_us"] = during.longest;
@@ -161,7 +305,11 @@ void report (benchmark::State& state, const BenchAudioThread& audio, const KrCal
     state.counters["holds"] = (double) holds.holds;
     state.counters["longest_hold_us"] = (double) holds.longestNanoseconds / 1000.0;
     state.counters["mean_hold_us"] = holds.holds > 0 ? (double) holds.totalNanoseconds / (double) holds.holds / 1000.0 : 0.0;
+    state.counters["longest_hold_cpu_us"] = (double) holds.longestCpuNanoseconds / 1000.0;
     state.counters["sched_fifo"] = audio.isRealTime() ? 1 : 0;
+    reportHolds (state, "cb_", true);
+    reportHolds (state, "other_", false);
+    printLocks();
     state.SetLabel (audio.scheduling().toStdString());
 }
 
@@ -169,8 +317,30 @@ enum class Action
 {
     loadHostState,
     stepPreset,
-    undoOrRedo
+    undoOrRedo,
+    askForState,
+    fixedWork
 };
+
+// A fixed piece of work, about 20 µs of one core on an idle machine, with the calling thread's
+// CPU time in it: what the machine makes of a hold's CPU time when nothing in the hold varies.
+float fixedWorkCpuMicroseconds()
+{
+    const auto cpuNow = [] {
+        timespec now {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return (double) now.tv_sec * 1.0e6 + (double) now.tv_nsec / 1000.0;
+    };
+
+    const auto start = cpuNow();
+    std::uint64_t x = 1;
+
+    for (int i = 0; i < 20000; ++i)
+        x = x * 6364136223846793005ull + 1442695040888963407ull;
+
+    benchmark::DoNotOptimize (x);
+    return (float) (cpuNow() - start);
+}
 
 // One run: the audio thread plays while the message thread does the action 200 times 20 ms
 // apart, then as many idle blocks again. The time is the scenario's.
@@ -195,6 +365,13 @@ void whilePlaying (benchmark::State& state, Action action)
     setMidiMappings (*pluginState, { { "increment_Preset", stepController } });
     plugin.setPluginState (*pluginState);
 
+    if (! BenchLockProbe::isActive())
+    {
+        state.SkipWithError ("the lock probe does not see the process's mutexes (the program's lock functions are not exported?)");
+        return;
+    }
+
+    const BusyThreads busy;
     std::optional<HostedEditorWindow> editor;
 
     if (action == Action::undoOrRedo)
@@ -221,6 +398,8 @@ void whilePlaying (benchmark::State& state, Action action)
             BenchAudioThread audio (plugin.get(), stepController);
             audio.waitForBlocks (BenchAudioThread::warmUp, warmUpBlocks);
             probe.reset();
+            BenchLockProbe::reset();
+            std::vector<float> fixedWork;
             audio.setPhase (BenchAudioThread::scenario);
             const auto start = juce::Time::getMillisecondCounterHiRes();
 
@@ -234,6 +413,15 @@ void whilePlaying (benchmark::State& state, Action action)
                 else if (action == Action::stepPreset)
                 {
                     audio.pressController();
+                }
+                else if (action == Action::askForState)
+                {
+                    juce::MemoryBlock block;
+                    plugin.get().getStateInformation (block);
+                }
+                else if (action == Action::fixedWork)
+                {
+                    fixedWork.push_back (fixedWorkCpuMicroseconds());
                 }
                 else
                 {
@@ -253,6 +441,14 @@ void whilePlaying (benchmark::State& state, Action action)
             audio.waitForBlocks (BenchAudioThread::idle, audio.blocksIn (BenchAudioThread::scenario));
             audio.stop();
             report (state, audio, holds);
+            state.counters["busy_threads"] = busy.count();
+
+            if (! fixedWork.empty())
+            {
+                state.counters["work_cpu_p50_us"] = percentile (fixedWork, 50);
+                state.counters["work_cpu_p99_us"] = percentile (fixedWork, 99);
+                state.counters["work_cpu_max_us"] = percentile (fixedWork, 100);
+            }
         }
     }
     catch (const std::runtime_error& e)
@@ -274,8 +470,19 @@ void presetStepsWhilePlaying (benchmark::State& state) { whilePlaying (state, Ac
 // undos, then ten redos, over ten preset steps of the history), each putting another preset's
 // chord set in place. Needs an X display (the hosted editor is clicked with xdotool).
 void undoRedoWhilePlaying (benchmark::State& state) { whilePlaying (state, Action::undoOrRedo); }
+
+// stateRequestsWhilePlaying: the host asks for the plug-in's state 200 times, 20 ms apart, on its
+// message thread, as a host does to save a project or to mark it changed.
+void stateRequestsWhilePlaying (benchmark::State& state) { whilePlaying (state, Action::askForState); }
+
+// fixedWorkWhilePlaying: the same fixed piece of work 200 times, 20 ms apart, on the message
+// thread, timed in its CPU time (work_cpu_*): the spread the machine alone gives to a hold's CPU
+// time in the same conditions.
+void fixedWorkWhilePlaying (benchmark::State& state) { whilePlaying (state, Action::fixedWork); }
 } // namespace
 
 BENCHMARK (hostStateLoadsWhilePlaying)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
 BENCHMARK (presetStepsWhilePlaying)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
 BENCHMARK (undoRedoWhilePlaying)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
+BENCHMARK (stateRequestsWhilePlaying)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
+BENCHMARK (fixedWorkWhilePlaying)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);

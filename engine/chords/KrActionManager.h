@@ -11,15 +11,19 @@ class KrChordsModel;
 // scale and model-wide switches), of which at most 39 steps can be undone in a row.
 //
 // An edit is bracketed by beginAction (which snapshots the model) and commitAction; undo and
-// redo move the model between snapshots. The history changes only under the model lock, so it
-// is never changed by two threads at once (undo and redo may run on the audio thread, inside a
-// block) and a snapshot never sees half of a preset load, which is put in place under that lock
-// too. Undo and redo take the processor's callback lock first, so no block sees the chord set
-// half restored; beginAction and commitAction take only the model lock, and a block never waits
-// on the callback lock for a snapshot. Never call undo or redo while holding the model lock, and
-// so never from inside a KrChordsModel::Listener callback (those made at once run under a
-// setter's model lock): taking the callback lock there inverts the audio thread's lock order and
-// can deadlock. Keep beginAction and commitAction out of those callbacks as well.
+// redo move the model between snapshots. The history changes only under the model lock, and a
+// snapshot never sees half of a preset load, which is put in place under that lock too.
+//
+// Undo and redo run on the message thread only: the editor's buttons call them there, and the
+// MIDI-learned commands are posted there from the blocks. Each takes its step under the model
+// lock, releases it, then puts the step in place under the callback lock (so no block sees the
+// chord set half restored and no block waits for the snapshot of the live model). Two of them
+// on different threads could put their steps in place in the other order than they took them,
+// so never call them from another thread. beginAction and commitAction take only the model lock.
+// Never call undo or redo while holding the model lock, and so never from inside a
+// KrChordsModel::Listener callback (those made at once run under a setter's model lock): taking
+// the callback lock there inverts the audio thread's lock order and can deadlock. Keep
+// beginAction and commitAction out of those callbacks as well.
 //
 // Snapshots are fixed-size records allocated once, so taking, undoing and redoing allocate
 // nothing.

@@ -6,6 +6,83 @@
 
 namespace
 {
+using L = KrChordsModel::Listener;
+using PlainCallback = void (L::*)();
+
+// The codes of what a change put in place records to tell (KrModelChanges): the listener
+// callbacks without arguments in the order of this table, then padChanged for each pad, the
+// current pad's padChanged, scaleIndexChanged and scaleRootNoteChanged (read when told), then the
+// pushes of the six host parameters.
+const std::array<PlainCallback, 50> plainCallbacks {
+    &L::selectedPadsChanged,
+    &L::chordTypeChanged,
+    &L::voiceActiveChanged,
+    &L::voiceLockActiveChanged,
+    &L::voiceOctChanged,
+    &L::voiceDelayChanged,
+    &L::voiceVelocityChanged,
+    &L::retriggerOctActiveChanged,
+    &L::retriggerDelayActiveChanged,
+    &L::retriggerVelocityActiveChanged,
+    &L::retriggerChordTypeActiveChanged,
+    &L::retriggerScaleTypeActiveChanged,
+    &L::retriggerRootScaleActiveChanged,
+    &L::linkOctActiveChanged,
+    &L::linkDelayActiveChanged,
+    &L::linkVelocityActiveChanged,
+    &L::singleChordModeActiveChanged,
+    &L::rootNoteChanged,
+    &L::mappedNoteChanged,
+    &L::showScaleKeyboardChanged,
+    &L::velocityRandomRangeChanged,
+    &L::delayRandomRangeChanged,
+    &L::keyboardNotesChanged,
+    &L::showKeyboardChordNotesChanged,
+    &L::delayGridActiveChanged,
+    &L::retriggerPadActiveChanged,
+    &L::globalOctaveChanged,
+    &L::transposeBassNoteChanged,
+    &L::retriggerTransposeBassNoteChanged,
+    &L::allPadsChanged,
+    &L::lockOctActiveChanged,
+    &L::lockDelayActiveChanged,
+    &L::lockVelocityActiveChanged,
+    &L::globalRandomised,
+    &L::selectPadFromMidiActiveChanged,
+    &L::playPadWhenSelectedActiveChanged,
+    &L::gospelActiveChanged,
+    &L::repeaterVoiceGridSpeedChanged,
+    &L::repeaterVoiceFreeSpeedChanged,
+    &L::repeaterVoiceGridActiveChanged,
+    &L::repeaterActiveChanged,
+    &L::repeaterVoiceActiveChanged,
+    &L::repeaterRetriggerActiveChanged,
+    &L::repeaterLinkActiveChanged,
+    &L::repeatsReset,
+    &L::repeaterRandomised,
+    &L::repeaterLockActiveChanged,
+    &L::strumChanged,
+    &L::repeaterFreeSpeedRangeChanged,
+    &L::randomStrumActiveChanged
+};
+
+constexpr int firstPadCode = (int) std::tuple_size_v<decltype (plainCallbacks)>;
+constexpr int currentPadCode = firstPadCode + KrTableSizes::numPads;
+constexpr int scaleIndexCode = currentPadCode + 1;
+constexpr int scaleRootNoteCode = scaleIndexCode + 1;
+constexpr int keyboardUpdateCode = scaleRootNoteCode + 1; // updateKeyboardNotes, run when told
+constexpr int firstPushCode = keyboardUpdateCode + 1;
+static_assert (firstPushCode + KrChordsModel::numHostSwitches <= KrModelChanges::maxCodes);
+
+int codeOf (PlainCallback callback) noexcept
+{
+    for (size_t i = 0; i < plainCallbacks.size(); ++i)
+        if (plainCallbacks[i] == callback)
+            return (int) i;
+
+    return -1;
+}
+
 template <size_t... Index>
 std::array<KrChord, sizeof...(Index)> makePads (std::index_sequence<Index...>)
 {
@@ -37,29 +114,46 @@ KrChordsModel::~KrChordsModel()
 
 //==============================================================================================
 // Notifications.
+bool KrChordsModel::record (int code) noexcept
+{
+    if (! recordingChanges || code < 0)
+        return false;
+
+    changesToTell.add (code);
+    return true;
+}
+
 void KrChordsModel::notify (Callback callback)
 {
-    deliver ([callback] (Listener& l) { (l.*callback)(); });
+    const auto code = codeOf (callback);
+    jassert (code >= 0); // every callback has its row in the table
+
+    if (! record (code))
+        listeners.call ([callback] (Listener& l) { (l.*callback)(); });
 }
 
 void KrChordsModel::notifyPadChanged (int padIndex)
 {
-    deliver ([padIndex] (Listener& l) { l.padChanged (padIndex); });
+    if (! record (firstPadCode + juce::jlimit (0, numPads - 1, padIndex)))
+        listeners.call ([padIndex] (Listener& l) { l.padChanged (padIndex); });
 }
 
 void KrChordsModel::notifyCurrentPadChanged()
 {
-    deliver ([this] (Listener& l) { l.padChanged (getCurrentPadIndex()); });
+    if (! record (currentPadCode))
+        listeners.call ([this] (Listener& l) { l.padChanged (getCurrentPadIndex()); });
 }
 
 void KrChordsModel::notifyScaleIndexChanged()
 {
-    deliver ([this] (Listener& l) { l.scaleIndexChanged (scale.getScaleIndex()); });
+    if (! record (scaleIndexCode))
+        listeners.call ([this] (Listener& l) { l.scaleIndexChanged (scale.getScaleIndex()); });
 }
 
 void KrChordsModel::notifyScaleRootNoteChanged()
 {
-    deliver ([this] (Listener& l) { l.scaleRootNoteChanged (scale.getRootNote()); });
+    if (! record (scaleRootNoteCode))
+        listeners.call ([this] (Listener& l) { l.scaleRootNoteChanged (scale.getRootNote()); });
 }
 
 void KrChordsModel::pushToHost (KrExposedParameter* parameter, bool value)
@@ -68,11 +162,85 @@ void KrChordsModel::pushToHost (KrExposedParameter* parameter, bool value)
     if (parameter == nullptr)
         return;
 
-    // The host hears the value the model holds when the call runs, after the caller's locks.
-    if (queueNotifications)
-        messageThreadCalls.post ([parameter] (KrChordsModel& m) { m.manager.setExposedParameterValue (parameter, parameter->getValue()); });
+    const auto slots = getHostSwitchSlots();
+    const auto slot = (int) (std::find (slots.begin(), slots.end(), parameter) - slots.begin());
+
+    if (slot < numHostSwitches && record (firstPushCode + slot))
+        return;
+
+    manager.setExposedParameterValue (parameter, value ? 1.0f : 0.0f);
+}
+
+std::array<KrExposedParameter*, KrChordsModel::numHostSwitches> KrChordsModel::getHostSwitchSlots() const noexcept
+{
+    return { singleChordModeParameter, retriggerScaleParameter, retriggerRootScaleParameter,
+             selectPadFromMidiParameter, playPadWhenSelectedParameter, showScaleKeyboardParameter };
+}
+
+void KrChordsModel::tell (int code)
+{
+    if (code < firstPadCode)
+    {
+        const auto callback = plainCallbacks[(size_t) code];
+        listeners.call ([callback] (Listener& l) { (l.*callback)(); });
+    }
+    else if (code < currentPadCode)
+    {
+        listeners.call ([padIndex = code - firstPadCode] (Listener& l) { l.padChanged (padIndex); });
+    }
+    else if (code == currentPadCode)
+    {
+        listeners.call ([this] (Listener& l) { l.padChanged (getCurrentPadIndex()); });
+    }
+    else if (code == scaleIndexCode)
+    {
+        listeners.call ([this] (Listener& l) { l.scaleIndexChanged (scale.getScaleIndex()); });
+    }
+    else if (code == scaleRootNoteCode)
+    {
+        listeners.call ([this] (Listener& l) { l.scaleRootNoteChanged (scale.getRootNote()); });
+    }
+    else if (code == keyboardUpdateCode)
+    {
+        updateKeyboardNotes();
+    }
     else
-        manager.setExposedParameterValue (parameter, value ? 1.0f : 0.0f);
+    {
+        // The host hears the value the model holds now, as a push queued from a block does.
+        const auto slots = getHostSwitchSlots();
+
+        if (auto* parameter = slots[(size_t) juce::jlimit (0, numHostSwitches - 1, code - firstPushCode)])
+            manager.setExposedParameterValue (parameter, parameter->getValue());
+    }
+}
+
+void KrChordsModel::queueTellingChanges (void* context)
+{
+    auto& model = *static_cast<KrChordsModel*> (context);
+    bool queue = false;
+
+    {
+        // One queued call tells everything recorded until it runs, a later put-in-place's too.
+        const juce::ScopedLock sl (model.modelLock);
+        queue = ! model.changesToTell.isEmpty() && ! std::exchange (model.tellingQueued, true);
+    }
+
+    if (queue)
+        model.messageThreadCalls.post ([] (KrChordsModel& m) { m.tellChanges(); });
+}
+
+void KrChordsModel::tellChanges()
+{
+    KrModelChanges changes;
+
+    {
+        const juce::ScopedLock sl (modelLock);
+        changes = changesToTell;
+        changesToTell.clear();
+        tellingQueued = false;
+    }
+
+    changes.forEach ([this] (int code) { tell (code); });
 }
 
 //==============================================================================================
@@ -552,6 +720,11 @@ void KrChordsModel::updateKeyboardNotes()
         keyboardUpdateDue = true;
         return;
     }
+
+    // The display-only keys are no part of what a block plays: values put in place under the
+    // callback lock have them follow from the message thread, after the locks.
+    if (record (keyboardUpdateCode))
+        return;
 
     showCurrentChordOnKeyboard();
     notify (&Listener::keyboardNotesChanged);

@@ -2,8 +2,10 @@
 
 #include "engine/chords/KrChord.h"
 #include "engine/chords/KrMidiBlockWriter.h"
+#include "engine/chords/KrModelChanges.h"
 #include "engine/chords/KrScale.h"
 #include "engine/chords/KrStoredChordsState.h"
+#include "engine/tables/KrCallbackLockHold.h"
 #include "engine/tables/KrListenerList.h"
 #include "engine/tables/KrPostedCalls.h"
 #include <atomic>
@@ -259,21 +261,29 @@ public:
     void loadStateFromXml (const juce::XmlElement* parent, bool isPresetSwitch, bool fromHost = false);
 
     // loadStateFromXml in its two halves, for callers that read the document before they take
-    // the processor's callback lock: the reading takes modelLock only to copy the model's values
-    // and may run on any thread; applying puts the values in place under modelLock (and the
-    // caller's callback lock) in microseconds, with the notifications and host pushes of a load.
+    // the processor's callback lock: the reading reads the document alone (no lock, nothing of
+    // the model) and may run on any thread; applying puts the values in place under modelLock
+    // (and the caller's callback lock) in microseconds, resolving what the document leaves to the
+    // model against the model as it is then, with the notifications and host pushes of a load.
     KrStoredChordsState readStoredState (const juce::XmlElement* parent, bool isPresetSwitch) const;
     void applyStoredState (KrStoredChordsState& state, bool fromHost);
 
-    // Runs a change that puts values built before in place (an undo step's), under modelLock,
-    // for a caller that holds the processor's callback lock: the change's notifications and host
-    // pushes are queued for the message thread, so none of them runs while a block waits.
+    // Runs a change that puts values built before in place (a stored state's, an undo step's),
+    // under modelLock, for a caller that holds the processor's callback lock through
+    // KrCallbackLockHold. What the change's setters would tell (listeners, host pushes) is only
+    // recorded under the locks; once the caller's hold has released the callback lock, one call
+    // is queued for the message thread, which tells it all there, each call once, in order. So
+    // nothing inside the hold posts, allocates or runs a listener.
     template <typename Change>
     void putInPlace (Change&& change)
     {
-        const juce::ScopedLock sl (modelLock);
-        const juce::ScopedValueSetter<bool> queued (queueNotifications, true);
-        change();
+        {
+            const juce::ScopedLock sl (modelLock);
+            const juce::ScopedValueSetter<bool> recording (recordingChanges, true);
+            change();
+        }
+
+        KrCallbackLockHold::callAfterRelease (&KrChordsModel::queueTellingChanges, this);
     }
 
     // Writes a pad's chord (0..11) as a MIDI file; false when the file could not be written. The
@@ -408,6 +418,7 @@ public:
     juce::uint32 getServedStopRequests() const noexcept { return servedStopRequests.load(); }
 
     // Host parameter slots (not owned; empty in the standalone program).
+    static constexpr int numHostSwitches = 6;
     KrExposedParameter* singleChordModeParameter = nullptr;
     KrExposedParameter* retriggerScaleParameter = nullptr;
     KrExposedParameter* retriggerRootScaleParameter = nullptr;
@@ -445,19 +456,17 @@ private:
     // up the blocks. Listeners copy what they show under the lock (copyCurrentPad).
     void notify (Callback callback);
 
-    // Every notification goes through here: at once (or queued from another thread), or always
-    // queued while values built before are put in place (putInPlace), so that no listener runs
-    // while an audio block waits.
-    template <typename Call>
-    void deliver (Call&& call)
-    {
-        if (queueNotifications)
-            listeners.post (std::forward<Call> (call));
-        else
-            listeners.call (std::forward<Call> (call));
-    }
+    // Every notification and host push goes through these: at once (or queued from another
+    // thread), or, while values built before are put in place (putInPlace), recorded as a code of
+    // changesToTell and told from the message thread after the locks.
+    void tell (int code);
+    bool record (int code) noexcept;
+    static void queueTellingChanges (void* model);
+    void tellChanges();
 
-    bool queueNotifications = false; // under modelLock
+    KrModelChanges changesToTell;  // under modelLock
+    bool tellingQueued = false;    // under modelLock
+    bool recordingChanges = false; // under modelLock
     void notifyPadChanged (int padIndex);
     void notifyCurrentPadChanged();
     void notifyScaleIndexChanged();
@@ -470,6 +479,7 @@ private:
     void setSwitch (std::atomic<bool>& field, bool value, Callback callback,
                     KrExposedParameter* parameter, bool fromHost);
     void pushToHost (KrExposedParameter* parameter, bool value);
+    std::array<KrExposedParameter*, numHostSwitches> getHostSwitchSlots() const noexcept;
 
     KrExposedParameter* makeSwitchParameter (KrExposedParameter*& slot, const juce::String& identifier,
                                              bool defaultOn, std::atomic<bool>& field,
@@ -533,7 +543,8 @@ private:
     juce::MidiBuffer blockOutput;
     KrMidiBlockWriter blockWriter;
 
-    // Last member: destroyed first, which drops calls still queued for the message thread.
+    // The last two members, so destroyed first: the calls they still have queued for the message
+    // thread (listener passes, host pushes) are dropped before anything those calls read goes.
     KrListenerList<Listener> listeners;
     KrPostedCalls<KrChordsModel> messageThreadCalls { *this }; // host pushes queued by putInPlace
 

@@ -212,19 +212,40 @@ void writeField (juce::XmlElement& e, const Field& field, const typename Field::
         e.setAttribute (field.attribute, toStored (value));
 }
 
+// The field's value when the element gives one that can be read; none when the attribute is
+// missing, is not a number or (for indices) is outside its table.
 template <typename Field>
-typename Field::Value readField (const juce::XmlElement& e, const Field& field, const typename Field::Value& fallback)
+std::optional<typename Field::Value> readGivenField (const juce::XmlElement& e, const Field& field)
 {
     using T = typename Field::Value;
 
+    if (! e.hasAttribute (field.attribute))
+        return {};
+
     if constexpr (std::is_same_v<T, bool>)
-        return readBool (e, field.attribute, fallback);
+    {
+        return readBool (e, field.attribute, false);
+    }
     else if constexpr (std::is_floating_point_v<T>)
-        return readClampedDouble (e, field.attribute, fallback, field.minimum, field.maximum);
-    else if (field.has (KrFieldUse::indexed))
-        return fromStored<T> (readInRange (e, field.attribute, toStored (fallback), field.minimum, field.maximum));
+    {
+        const auto value = parseDouble (e.getStringAttribute (field.attribute));
+        return value ? std::optional<T> ((T) juce::jlimit ((double) field.minimum, (double) field.maximum, *value)) : std::nullopt;
+    }
     else
-        return fromStored<T> (readClampedInt (e, field.attribute, toStored (fallback), field.minimum, field.maximum));
+    {
+        const auto value = readInteger (e, field.attribute);
+
+        if (! value || (field.has (KrFieldUse::indexed) && (*value < field.minimum || *value > field.maximum)))
+            return {};
+
+        return fromStored<T> ((int) juce::jlimit ((juce::int64) field.minimum, (juce::int64) field.maximum, *value));
+    }
+}
+
+template <typename Field>
+typename Field::Value readField (const juce::XmlElement& e, const Field& field, const typename Field::Value& fallback)
+{
+    return readGivenField (e, field).value_or (fallback);
 }
 
 // Writes the record's written fields, in table order.
@@ -249,6 +270,39 @@ void readFields (const juce::XmlElement& e, Record& record, const Record& fallba
     });
 }
 
+// Reads the fields the element gives into the record and marks them, one bit per row of the
+// record's field table; the others are left as they are.
+template <typename Record, size_t Rows>
+void readGivenFields (const juce::XmlElement& e, Record& record, std::bitset<Rows>& given)
+{
+    size_t row = 0;
+
+    Record::forEachField ([&] (const auto& field) {
+        if constexpr (! isListField<decltype (field)>)
+            if (field.has (KrFieldUse::read))
+                if (const auto value = readGivenField (e, field))
+                {
+                    record.*field.member = *value;
+                    given.set (row);
+                }
+
+        jassert (row < Rows);
+        ++row;
+    });
+}
+
+// Copies the fields marked by readGivenFields.
+template <typename Record, size_t Rows>
+void copyGivenFields (const Record& from, Record& to, const std::bitset<Rows>& given)
+{
+    size_t row = 0;
+
+    Record::forEachField ([&] (const auto& field) {
+        if (given[row++])
+            to.*field.member = from.*field.member;
+    });
+}
+
 //==============================================================================================
 // Flag lists stored as items with "index" and "active". Items are applied in document order
 // with the list rules (a store past the end appends); a negative index is skipped, and an index
@@ -265,16 +319,20 @@ void writeFlagItems (juce::XmlElement& parent, const juce::String& itemTag, cons
 }
 
 template <int Capacity>
-void readFlagItems (const juce::XmlElement& parent, const juce::String& itemTag, KrFixedList<bool, Capacity>& flags)
+KrStoredChordsState::FlagItems<Capacity> readFlagItems (const juce::XmlElement& parent, const juce::String& itemTag)
 {
+    KrStoredChordsState::FlagItems<Capacity> flags;
+
     for (const auto* item : parent.getChildWithTagNameIterator (itemTag))
     {
         const auto active = readBool (*item, "active", false);
         const auto index = readInteger (*item, "index").value_or (0);
 
         if (juce::isPositiveAndBelow (index, (juce::int64) Capacity))
-            flags.set ((int) index, active);
+            flags.add ((int) index, active);
     }
+
+    return flags;
 }
 
 //==============================================================================================
@@ -288,20 +346,76 @@ void writeIdList (juce::XmlElement& e, const juce::StringArray& ids)
         e.setAttribute ("componentID" + juce::String (i), ids[i]);
 }
 
-// Adds the entries the element names that are identifiers of the program; other names are
-// dropped. The count (defaultCount when missing) is bounded by the stored form's limit, so a
-// huge "listSize" cannot stall the load.
-void readIdList (const juce::XmlElement& e, juce::StringArray& ids, int defaultCount)
+// The entries the element names that are identifiers of the program, in the order of their
+// numbers, each once; other names are dropped. A count the element does not give (or gives as
+// no number) is the live list's size, which only putting the list in place knows: up to the form's
+// limit are read then. The count is bounded by that limit, so a huge "listSize" cannot stall the
+// load.
+KrStoredChordsState::IdList readIdList (const juce::XmlElement& e, int roomForTheResult)
 {
-    const auto count = readClampedInt (e, "listSize", defaultCount, 0, maxListEntries);
+    KrStoredChordsState::IdList list;
 
-    for (int i = 0; i < count; ++i)
+    if (const auto count = readInteger (e, "listSize"))
+        list.count = (int) juce::jlimit ((juce::int64) 0, (juce::int64) maxListEntries, *count);
+
+    for (int i = 0; i < list.count.value_or (maxListEntries); ++i)
     {
         const auto id = e.getStringAttribute ("componentID" + juce::String (i));
 
-        if (id.isNotEmpty() && KrIds::all.contains (id) && ids.size() < maxListEntries)
-            ids.addIfNotAlreadyThere (id);
+        if (id.isNotEmpty() && KrIds::all.contains (id) && ! list.ids.contains (id))
+        {
+            list.ids.add (id);
+            list.indices.push_back (i);
+        }
     }
+
+    list.room.ensureStorageAllocated (juce::jmax (roomForTheResult, list.ids.size()));
+    return list;
+}
+
+// The list's first entries the count takes, put in place of the live list (the keep list).
+void replaceIds (KrStoredChordsState::IdList& list, juce::StringArray& live) noexcept
+{
+    const auto taken = list.numTaken (live.size());
+
+    if (taken == list.ids.size())
+    {
+        live.swapWith (list.ids);
+        return;
+    }
+
+    list.room.clearQuick();
+
+    for (int i = 0; i < taken; ++i)
+        list.room.add (list.ids[i]);
+
+    live.swapWith (list.room);
+}
+
+// The list's first entries the count takes, added to the live list where it lacks them and has
+// room for them (the global-random list: a load only adds to it).
+void addIds (KrStoredChordsState::IdList& list, juce::StringArray& live) noexcept
+{
+    const auto taken = list.numTaken (live.size());
+    int missing = 0;
+
+    for (int i = 0; i < taken; ++i)
+        if (! live.contains (list.ids[i]))
+            ++missing;
+
+    if (missing == 0 || live.size() >= maxListEntries)
+        return;
+
+    list.room.clearQuick();
+
+    for (const auto& id : live)
+        list.room.add (id);
+
+    for (int i = 0; i < taken && list.room.size() < maxListEntries; ++i)
+        if (! list.room.contains (list.ids[i]))
+            list.room.add (list.ids[i]);
+
+    live.swapWith (list.room);
 }
 
 //==============================================================================================
@@ -312,9 +426,12 @@ void writeVoice (juce::XmlElement& chord, const KrChordVoice& v, int voiceIndex)
     writeFields (*chord.createNewChildElement (Tag::voicePrefix + juce::String (voiceIndex)), v);
 }
 
-void readVoice (const juce::XmlElement& e, KrChordVoice& v, int voiceIndex)
+KrStoredChordsState::Voice readVoice (const juce::XmlElement& e, int voiceIndex)
 {
-    readFields (e, v, v);
+    KrStoredChordsState::Voice voice;
+    voice.present = true;
+    auto& v = voice.values;
+    readGivenFields (e, v, voice.attributesGiven);
     v.index = readIndex (e, "index", voiceIndex, KrTableSizes::numVoices);
 
     const KrChordVoice defaults;
@@ -322,14 +439,15 @@ void readVoice (const juce::XmlElement& e, KrChordVoice& v, int voiceIndex)
     v.repeaterFreeSpeedHzRangeMin = readClampedDouble (e, "repeaterFreeSpeedHzRangeMin", defaults.repeaterFreeSpeedHzRangeMin, minHz, maxHz);
     v.repeaterFreeSpeedHzRangeMax = readClampedDouble (e, "repeaterFreeSpeedHzRangeMax", defaults.repeaterFreeSpeedHzRangeMax, minHz, maxHz);
     v.repeaterFreeSpeedHzRangeMin = juce::jmin (v.repeaterFreeSpeedHzRangeMin, v.repeaterFreeSpeedHzRangeMax);
+    return voice;
 }
 
 //==============================================================================================
 // One pad. A missing attribute gives the pad's default.
-void writePad (juce::XmlElement& chords, const KrChord& pad)
+void writePad (juce::XmlElement& chords, const KrPadSettings& pad, int padIndex)
 {
-    auto* e = chords.createNewChildElement (Tag::chordPrefix + juce::String (pad.index));
-    e->setAttribute ("index", pad.index);
+    auto* e = chords.createNewChildElement (Tag::chordPrefix + juce::String (padIndex));
+    e->setAttribute ("index", padIndex);
     writeFields<KrPadSettings> (*e, pad);
 
     for (int v = 0; v < KrChord::numVoices; ++v)
@@ -344,19 +462,17 @@ void writePad (juce::XmlElement& chords, const KrChord& pad)
                     pad.availableChordIndexForRetrigger);
 }
 
-void readPad (const juce::XmlElement& chords, KrPadSettings& pad, int padIndex)
+KrStoredChordsState::Pad readPad (const juce::XmlElement& chords, int padIndex)
 {
+    KrStoredChordsState::Pad stored;
     const auto* e = chords.getChildByName (Tag::chordPrefix + juce::String (padIndex));
 
     if (e == nullptr)
-        return;
+        return stored;
 
-    // Voice 0's lock as it stands before the voices are read protects the transpose.
-    const auto transpose = pad.tranposeBassNote;
+    stored.present = true;
+    auto& pad = stored.values;
     readFields<KrPadSettings> (*e, pad, KrPadSettings (padIndex));
-
-    if (pad.voices[0].lock)
-        pad.tranposeBassNote = transpose;
 
     // The three locks have no attributes of their own: they follow the link flags, as in every
     // document written so far.
@@ -376,39 +492,92 @@ void readPad (const juce::XmlElement& chords, KrPadSettings& pad, int padIndex)
         if (voiceElement == nullptr)
             continue;
 
-        auto& voice = pad.voices[(size_t) v];
-        readVoice (*voiceElement, voice, v);
+        auto& voice = stored.voices[(size_t) v];
+        voice = readVoice (*voiceElement, v);
 
         if (const auto* divisions = childWithTag (*e, Tag::includedDivisions, v))
-            readFlagItems (*divisions, Tag::divisionItem, voice.availableRepeaterIndexForRetrigger);
+            voice.divisions = readFlagItems<KrTableSizes::numDivisions> (*divisions, Tag::divisionItem);
     }
 
     if (const auto* chordTypes = e->getChildByName (Tag::includedChordTypes))
-        readFlagItems (*chordTypes, Tag::chordTypeItem, pad.availableChordIndexForRetrigger);
+        stored.chordTypes = readFlagItems<KrTableSizes::numChordTypes> (*chordTypes, Tag::chordTypeItem);
+
+    return stored;
 }
 
-// Puts what readPad may have changed in place on the live pad.
-void takeReadPad (const KrPadSettings& read, KrChord& pad)
+// Puts a pad the document holds in place on the live pad: its attributes, then what its voices
+// and lists give onto what the pad holds.
+void takeReadPad (const KrStoredChordsState::Pad& read, KrChord& pad)
 {
-    copyFields<KrPadSettings> (read, pad, KrFieldUse::read);
-    pad.lockOctActive = read.lockOctActive;
-    pad.lockDelayActive = read.lockDelayActive;
-    pad.lockVelocityActive = read.lockVelocityActive;
-    pad.availableChordIndexForRetrigger = read.availableChordIndexForRetrigger;
+    // The transpose follows the document only under an unlocked bass voice, as the pad stands
+    // when the state is put in place, before the document's voices are.
+    const auto transpose = pad.tranposeBassNote;
+    copyFields<KrPadSettings> (read.values, pad, KrFieldUse::read);
+
+    if (pad.voices[0].lock)
+        pad.tranposeBassNote = transpose;
+
+    pad.lockOctActive = read.values.lockOctActive;
+    pad.lockDelayActive = read.values.lockDelayActive;
+    pad.lockVelocityActive = read.values.lockVelocityActive;
+
+    if (read.chordTypes.has_value())
+        read.chordTypes->applyTo (pad.availableChordIndexForRetrigger);
 
     for (size_t v = 0; v < pad.voices.size(); ++v)
     {
         const auto& from = read.voices[v];
         auto& to = pad.voices[v];
-        copyFields<KrChordVoice> (from, to, KrFieldUse::read);
-        to.index = from.index;
-        to.repeaterFreeSpeedHzRangeMin = from.repeaterFreeSpeedHzRangeMin;
-        to.repeaterFreeSpeedHzRangeMax = from.repeaterFreeSpeedHzRangeMax;
-        to.availableRepeaterIndexForRetrigger = from.availableRepeaterIndexForRetrigger;
+
+        if (! from.present)
+            continue;
+
+        copyGivenFields (from.values, to, from.attributesGiven);
+        to.index = from.values.index;
+        to.repeaterFreeSpeedHzRangeMin = from.values.repeaterFreeSpeedHzRangeMin;
+        to.repeaterFreeSpeedHzRangeMax = from.values.repeaterFreeSpeedHzRangeMax;
+
+        if (from.divisions.has_value())
+            from.divisions->applyTo (to.availableRepeaterIndexForRetrigger);
     }
 
     pad.updateIntervals();
 }
+
+//==============================================================================================
+// What the stored form holds of the model, copied under the model lock and written from the copy
+// without it. Made before the lock is taken: the copy under it allocates nothing (the lists have
+// room for as many entries as the form holds) and writes memory already written once.
+struct WrittenValues
+{
+    WrittenValues()
+    {
+        keepList.ensureStorageAllocated (maxListEntries);
+        randomList.ensureStorageAllocated (maxListEntries);
+    }
+
+    std::array<KrPadSettings, KrTableSizes::numPads> pads;
+    juce::StringArray keepList, randomList;
+    int lastSelectedPadIndex = 0;
+    bool singleChordModeActive = true, showKeyboardChordNotes = false, retriggerPadActive = false;
+    bool selectPadFromMidi = true, playPadWhenSelected = true;
+    KrOctaveOptions globalOctave = KrOctaveOptions::none;
+    KrScale::CustomScale customScale;
+    int scaleIndex = 0, rootScaleNote = 0;
+    bool showScaleKeyboard = false, retriggerScaleActive = false, retriggerRootScaleActive = false;
+    KrFixedList<bool, KrTableSizes::numScales> scaleRetriggerOptions;
+    KrFixedList<bool, KrTableSizes::numRoots> rootRetriggerOptions;
+};
+
+// The first entries the stored form holds, into a list with room for them.
+void copyIds (const juce::StringArray& from, juce::StringArray& to) noexcept
+{
+    to.clearQuick();
+
+    for (int i = 0; i < juce::jmin (from.size(), maxListEntries); ++i)
+        to.add (from[i]);
+}
+
 } // namespace
 
 //==============================================================================================
@@ -417,38 +586,67 @@ void KrChordsModel::saveStateToXml (juce::XmlElement* parent, bool asPreset)
     if (parent == nullptr)
         return;
 
-    const juce::ScopedLock sl (modelLock);
+    // The host asks for its state on its own thread while blocks play: the model lock is held
+    // for the copy alone, and the document is built from the copy.
+    const auto values = std::make_unique<WrittenValues>();
+    auto& v = *values;
+
+    {
+        const juce::ScopedLock sl (modelLock);
+
+        for (size_t p = 0; p < pads.size(); ++p)
+            v.pads[p] = pads[p];
+
+        copyIds (keepOnPresetSwitchList, v.keepList);
+        copyIds (globalRandomList, v.randomList);
+        v.lastSelectedPadIndex = lastSelectedPadIndex;
+        v.singleChordModeActive = singleChordModeActive;
+        v.showKeyboardChordNotes = showKeyboardChordNotes;
+        v.globalOctave = globalOctave;
+        v.retriggerPadActive = retriggerPadActive;
+        v.selectPadFromMidi = selectPadFromMidi;
+        v.playPadWhenSelected = playPadWhenSelected;
+        v.customScale = scale.copyCustomScale();
+        v.scaleIndex = scale.getScaleIndex();
+        v.rootScaleNote = scale.getRootNote();
+        v.showScaleKeyboard = showScaleKeyaboard;
+        v.retriggerScaleActive = retriggerScaleActive;
+        v.retriggerRootScaleActive = retriggerRootScaleActive;
+        v.scaleRetriggerOptions = scaleRetriggerOptions;
+        v.rootRetriggerOptions = rootRetriggerOptions;
+    }
+
     auto* model = parent->createNewChildElement (Tag::chordsModel);
 
     if (! asPreset)
-        writeIdList (*parent->createNewChildElement (Tag::keepList), keepOnPresetSwitchList);
+        writeIdList (*parent->createNewChildElement (Tag::keepList), v.keepList);
 
-    model->setAttribute ("lastSelectedPadIndex", lastSelectedPadIndex.load());
-    setBool (*model, "singleChordModeActive", singleChordModeActive);
-    setBool (*model, "showKeyboardChordNotes", showKeyboardChordNotes);
-    model->setAttribute ("globalOctave", octaveIndex (globalOctave));
-    setBool (*model, "retriggerPadActive", retriggerPadActive);
-    setBool (*model, "selectPadFromMidi", selectPadFromMidi);
-    setBool (*model, "playPadWhenSelected", playPadWhenSelected);
+    model->setAttribute ("lastSelectedPadIndex", v.lastSelectedPadIndex);
+    setBool (*model, "singleChordModeActive", v.singleChordModeActive);
+    setBool (*model, "showKeyboardChordNotes", v.showKeyboardChordNotes);
+    model->setAttribute ("globalOctave", octaveIndex (v.globalOctave));
+    setBool (*model, "retriggerPadActive", v.retriggerPadActive);
+    setBool (*model, "selectPadFromMidi", v.selectPadFromMidi);
+    setBool (*model, "playPadWhenSelected", v.playPadWhenSelected);
 
     auto* scaleElement = model->createNewChildElement (Tag::scale);
-    scale.writeCustomScale (*scaleElement);
-    scaleElement->setAttribute ("scaleIndex", scale.getScaleIndex());
-    scaleElement->setAttribute ("rootScaleNote", scale.getRootNote());
-    setBool (*scaleElement, "showScaleKeyaboard", showScaleKeyaboard);
-    setBool (*scaleElement, "retriggerScaleActive", retriggerScaleActive);
-    setBool (*scaleElement, "retriggerRootScaleActive", retriggerRootScaleActive);
+    KrScale::writeCustomScale (*scaleElement, v.customScale);
+    scaleElement->setAttribute ("scaleIndex", v.scaleIndex);
+    scaleElement->setAttribute ("rootScaleNote", v.rootScaleNote);
+    setBool (*scaleElement, "showScaleKeyaboard", v.showScaleKeyboard);
+    setBool (*scaleElement, "retriggerScaleActive", v.retriggerScaleActive);
+    setBool (*scaleElement, "retriggerRootScaleActive", v.retriggerRootScaleActive);
 
     auto* options = model->createNewChildElement (Tag::retriggerOptions);
-    writeFlagItems (*options, Tag::scaleItem, scaleRetriggerOptions);
-    writeFlagItems (*options, Tag::rootScaleItem, rootRetriggerOptions);
+    writeFlagItems (*options, Tag::scaleItem, v.scaleRetriggerOptions);
+    writeFlagItems (*options, Tag::rootScaleItem, v.rootRetriggerOptions);
 
     auto* chords = model->createNewChildElement (Tag::chords);
 
-    for (const auto& pad : pads)
-        writePad (*chords, pad);
+    for (int p = 0; p < numPads; ++p)
+        writePad (*chords, v.pads[(size_t) p], p);
 
-    writeIdList (*parent->createNewChildElement (Tag::randomList), globalRandomList);
+    writeIdList (*parent->createNewChildElement (Tag::randomList), v.randomList);
 }
 
 void KrChordsModel::loadStateFromXml (const juce::XmlElement* parent, bool isPresetSwitch, bool fromHost)
@@ -459,6 +657,7 @@ void KrChordsModel::loadStateFromXml (const juce::XmlElement* parent, bool isPre
 
 KrStoredChordsState KrChordsModel::readStoredState (const juce::XmlElement* parent, bool isPresetSwitch) const
 {
+    // The document alone: no lock, nothing of the model.
     KrStoredChordsState state;
     const auto* model = parent != nullptr ? parent->getChildByName (Tag::chordsModel) : nullptr;
 
@@ -466,40 +665,15 @@ KrStoredChordsState KrChordsModel::readStoredState (const juce::XmlElement* pare
         return state;
 
     state.present = true;
-    juce::StringArray keepList, randomList;
-    decltype (scaleRetriggerOptions) scaleOptions;
-    decltype (rootRetriggerOptions) rootOptions;
+    state.presetSwitch = isPresetSwitch;
 
-    {
-        // Only the copy of what the document may leave as it is: the reading runs unlocked.
-        const juce::ScopedLock sl (modelLock);
-
-        for (size_t p = 0; p < pads.size(); ++p)
-            state.pads[p] = pads[p];
-
-        keepList = keepOnPresetSwitchList;
-        randomList = globalRandomList;
-        scaleOptions = scaleRetriggerOptions;
-        rootOptions = rootRetriggerOptions;
-    }
-
-    // The keep list is replaced; its count defaults to the current number of entries.
+    // The keep list is replaced.
     if (const auto* keep = parent->getChildByName (Tag::keepList))
-    {
-        const auto currentCount = keepList.size();
-        keepList.clear();
-        readIdList (*keep, keepList, currentCount);
-        state.keepOnPresetSwitchList = keepList;
-    }
+        state.keepOnPresetSwitchList = readIdList (*keep, 0);
 
     if (const auto* chords = model->getChildByName (Tag::chords))
-    {
         for (int p = 0; p < numPads; ++p)
-        {
-            state.padsRead[(size_t) p] = chords->getChildByName (Tag::chordPrefix + juce::String (p)) != nullptr;
-            readPad (*chords, state.pads[(size_t) p], p);
-        }
-    }
+            state.pads[(size_t) p] = readPad (*chords, p);
 
     // The current pad as every use of it limits the index.
     state.lastSelectedPadIndex = readClampedInt (*model, "lastSelectedPadIndex", 0, 0, numPads - 1);
@@ -514,36 +688,24 @@ KrStoredChordsState KrChordsModel::readStoredState (const juce::XmlElement* pare
     if (const auto* scaleElement = model->getChildByName (Tag::scale))
     {
         state.scalePresent = true;
-
-        if (! (isPresetSwitch && keepList.contains (KrIds::Scale)))
-        {
-            state.scaleIndex = readIndex (*scaleElement, "scaleIndex", 0, KrTableSizes::numScales);
-            state.showScaleKeyboard = readBool (*scaleElement, "showScaleKeyaboard", false);
-            state.customScaleSteps = KrScale::readCustomSteps (*scaleElement);
-        }
-
-        if (! (isPresetSwitch && keepList.contains (KrIds::Scale_Root)))
-            state.scaleRootNote = readClampedInt (*scaleElement, "rootScaleNote", 0, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max());
-
+        state.scaleIndex = readIndex (*scaleElement, "scaleIndex", 0, KrTableSizes::numScales);
+        state.showScaleKeyboard = readBool (*scaleElement, "showScaleKeyaboard", false);
+        state.customScaleSteps = KrScale::readCustomSteps (*scaleElement);
+        state.scaleRootNote = readClampedInt (*scaleElement, "rootScaleNote", 0, std::numeric_limits<int>::min(),
+                                              std::numeric_limits<int>::max());
         state.retriggerScaleActive = readBool (*scaleElement, "retriggerScaleActive", false);
         state.retriggerRootScaleActive = readBool (*scaleElement, "retriggerRootScaleActive", false);
 
         if (const auto* options = model->getChildByName (Tag::retriggerOptions))
         {
-            readFlagItems (*options, Tag::scaleItem, scaleOptions);
-            readFlagItems (*options, Tag::rootScaleItem, rootOptions);
-            state.scaleRetriggerOptions = scaleOptions;
-            state.rootRetriggerOptions = rootOptions;
+            state.scaleRetriggerOptions = readFlagItems<KrTableSizes::numScales> (*options, Tag::scaleItem);
+            state.rootRetriggerOptions = readFlagItems<KrTableSizes::numRoots> (*options, Tag::rootScaleItem);
         }
     }
 
     // Presets only add to the global-random list.
     if (const auto* randomElement = parent->getChildByName (Tag::randomList))
-    {
-        readIdList (*randomElement, randomList, randomList.size());
-        state.globalRandomList = randomList;
-    }
+        state.globalRandomList = readIdList (*randomElement, maxListEntries);
 
     return state;
 }
@@ -560,10 +722,10 @@ void KrChordsModel::applyStoredState (KrStoredChordsState& state, bool fromHost)
     // released, from the message thread's queue.
     putInPlace ([&] {
         if (state.keepOnPresetSwitchList.has_value())
-            keepOnPresetSwitchList.swapWith (*state.keepOnPresetSwitchList);
+            replaceIds (*state.keepOnPresetSwitchList, keepOnPresetSwitchList);
 
         for (size_t p = 0; p < pads.size(); ++p)
-            if (state.padsRead[p])
+            if (state.pads[p].present)
                 takeReadPad (state.pads[p], pads[p]);
 
         lastSelectedPadIndex = state.lastSelectedPadIndex;
@@ -576,30 +738,31 @@ void KrChordsModel::applyStoredState (KrStoredChordsState& state, bool fromHost)
 
         if (state.scalePresent)
         {
-            if (state.scaleIndex.has_value())
+            // What a preset switch keeps is what the keep list says as it stands now.
+            if (! (state.presetSwitch && keepOnPresetSwitchList.contains (KrIds::Scale)))
             {
-                setScaleIndex (*state.scaleIndex);
+                setScaleIndex (state.scaleIndex);
                 setShowScaleKeyaboard (state.showScaleKeyboard, fromHost);
 
                 if (state.customScaleSteps.has_value())
                     scale.storeCustomSteps (*state.customScaleSteps);
             }
 
-            if (state.scaleRootNote.has_value())
-                setScaleRootNote (*state.scaleRootNote);
+            if (! (state.presetSwitch && keepOnPresetSwitchList.contains (KrIds::Scale_Root)))
+                setScaleRootNote (state.scaleRootNote);
 
             setRetriggerScaleTypeActive (state.retriggerScaleActive, fromHost);
             setRetriggeRootScaleActive (state.retriggerRootScaleActive, fromHost);
 
             if (state.scaleRetriggerOptions.has_value())
-                scaleRetriggerOptions = *state.scaleRetriggerOptions;
+                state.scaleRetriggerOptions->applyTo (scaleRetriggerOptions);
 
             if (state.rootRetriggerOptions.has_value())
-                rootRetriggerOptions = *state.rootRetriggerOptions;
+                state.rootRetriggerOptions->applyTo (rootRetriggerOptions);
         }
 
         if (state.globalRandomList.has_value())
-            globalRandomList.swapWith (*state.globalRandomList);
+            addIds (*state.globalRandomList, globalRandomList);
 
         // Some pad must stay selected for the per-pad edits to reach anything.
         if (getNumSelectedPads() == 0)

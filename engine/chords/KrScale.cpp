@@ -181,10 +181,20 @@ void KrScale::storeCustomSteps (const KrFixedList<int, maxSteps>& newSteps)
 
 void KrScale::writeCustomScale (juce::XmlElement& scaleElement) const
 {
-    const juce::ScopedLock sl (lock);
-    auto* custom = scaleElement.createNewChildElement ("customScale");
-    custom->setAttribute ("name", name);
+    writeCustomScale (scaleElement, copyCustomScale());
+}
 
-    for (int k = 0; k < steps.size(); ++k)
-        custom->createNewChildElement ("interval")->setAttribute ("i" + juce::String (k), steps[k]);
+KrScale::CustomScale KrScale::copyCustomScale() const noexcept
+{
+    const juce::ScopedLock sl (lock);
+    return { name, steps };
+}
+
+void KrScale::writeCustomScale (juce::XmlElement& scaleElement, const CustomScale& custom)
+{
+    auto* element = scaleElement.createNewChildElement ("customScale");
+    element->setAttribute ("name", custom.name);
+
+    for (int k = 0; k < custom.steps.size(); ++k)
+        element->createNewChildElement ("interval")->setAttribute ("i" + juce::String (k), custom.steps[k]);
 }

@@ -56,6 +56,17 @@ public:
     void readCustomScale (const juce::XmlElement& scaleElement);
     void writeCustomScale (juce::XmlElement& scaleElement) const;
 
+    // The custom scale as it is written: copied under the scale's lock (no allocation), written
+    // from the copy without it.
+    struct CustomScale
+    {
+        juce::String name;
+        KrFixedList<int, maxSteps> steps;
+    };
+
+    CustomScale copyCustomScale() const noexcept;
+    static void writeCustomScale (juce::XmlElement& scaleElement, const CustomScale& custom);
+
     // The steps readCustomScale would store, read without touching the scale; none without the
     // child. storeCustomSteps then stores them as they are.
     static std::optional<KrFixedList<int, maxSteps>> readCustomSteps (const juce::XmlElement& scaleElement);

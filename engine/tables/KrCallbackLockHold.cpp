@@ -1,45 +1,113 @@
 #include "engine/tables/KrCallbackLockHold.h"
+#include <array>
 #include <atomic>
-#include <chrono>
+#include <time.h>
+#include <utility>
 
 namespace
 {
 std::atomic<std::uint64_t> holds { 0 }, longestNanoseconds { 0 }, totalNanoseconds { 0 };
+std::atomic<std::uint64_t> longestCpuNanoseconds { 0 }, totalCpuNanoseconds { 0 };
 
 thread_local bool threadInsideBlock = false;
 thread_local int holdDepth = 0;
 
-std::int64_t nowNanoseconds() noexcept
+struct WaitingCall
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    KrCallbackLockHold::AfterRelease call;
+    void* context;
+};
+
+constexpr size_t maxWaitingCalls = 8;
+thread_local std::array<WaitingCall, maxWaitingCalls> waitingCalls;
+thread_local size_t numWaitingCalls = 0;
+
+std::int64_t nanosecondsOf (clockid_t clock) noexcept
+{
+    timespec now {};
+    clock_gettime (clock, &now);
+    return (std::int64_t) now.tv_sec * 1000000000 + now.tv_nsec;
 }
 
-void record (std::uint64_t length) noexcept
+void raise (std::atomic<std::uint64_t>& longest, std::uint64_t length) noexcept
+{
+    auto current = longest.load (std::memory_order_relaxed);
+
+    while (length > current && ! longest.compare_exchange_weak (current, length, std::memory_order_relaxed))
+    {}
+}
+
+void record (std::uint64_t length, std::uint64_t cpuLength) noexcept
 {
     holds.fetch_add (1, std::memory_order_relaxed);
     totalNanoseconds.fetch_add (length, std::memory_order_relaxed);
-    auto longest = longestNanoseconds.load (std::memory_order_relaxed);
+    totalCpuNanoseconds.fetch_add (cpuLength, std::memory_order_relaxed);
+    raise (longestNanoseconds, length);
+    raise (longestCpuNanoseconds, cpuLength);
+}
 
-    while (length > longest && ! longestNanoseconds.compare_exchange_weak (longest, length, std::memory_order_relaxed))
-    {}
+std::uint64_t since (std::int64_t start, clockid_t clock) noexcept
+{
+    return (std::uint64_t) juce::jmax ((std::int64_t) 0, nanosecondsOf (clock) - start);
+}
+
+void runWaitingCalls() noexcept
+{
+    // Taken out first: a call may take a hold of its own and leave calls for its release.
+    const auto calls = waitingCalls;
+    const auto count = std::exchange (numWaitingCalls, (size_t) 0);
+
+    for (size_t i = 0; i < count; ++i)
+        calls[i].call (calls[i].context);
 }
 } // namespace
 
+// The thread's CPU clock is a system call (microseconds on a virtual machine): it is read once
+// the lock is taken (a thread waiting for it may spin) and again after the release, which the
+// CPU figure then holds too, so that counting lengthens a hold by one read. The wall clock is
+// read inside.
 KrCallbackLockHold::KrCallbackLockHold (const juce::CriticalSection& callbackLock) noexcept : lock (callbackLock)
 {
     lock.enter();
 
     if (holdDepth++ == 0 && ! threadInsideBlock)
-        startNanoseconds = nowNanoseconds();
+    {
+        startNanoseconds = nanosecondsOf (CLOCK_MONOTONIC);
+        startCpuNanoseconds = nanosecondsOf (CLOCK_THREAD_CPUTIME_ID);
+    }
 }
 
 KrCallbackLockHold::~KrCallbackLockHold()
 {
-    if (startNanoseconds >= 0)
-        record ((std::uint64_t) juce::jmax ((std::int64_t) 0, nowNanoseconds() - startNanoseconds));
-
-    --holdDepth;
+    const auto length = startNanoseconds >= 0 ? since (startNanoseconds, CLOCK_MONOTONIC) : 0;
     lock.exit();
+
+    if (startNanoseconds >= 0)
+        record (length, since (startCpuNanoseconds, CLOCK_THREAD_CPUTIME_ID));
+
+    if (--holdDepth == 0)
+        runWaitingCalls();
+}
+
+void KrCallbackLockHold::callAfterRelease (AfterRelease call, void* context) noexcept
+{
+    if (holdDepth == 0)
+    {
+        call (context);
+        return;
+    }
+
+    for (size_t i = 0; i < numWaitingCalls; ++i)
+        if (waitingCalls[i].call == call && waitingCalls[i].context == context)
+            return;
+
+    if (numWaitingCalls == maxWaitingCalls)
+    {
+        call (context);
+        return;
+    }
+
+    waitingCalls[numWaitingCalls++] = { call, context };
 }
 
 KrCallbackLockHold::InsideBlock::InsideBlock() noexcept : wasInside (std::exchange (threadInsideBlock, true))
@@ -54,12 +122,12 @@ KrCallbackLockHold::InsideBlock::~InsideBlock()
 KrCallbackLockHold::Figures KrCallbackLockHold::figures() noexcept
 {
     return { holds.load (std::memory_order_relaxed), longestNanoseconds.load (std::memory_order_relaxed),
-             totalNanoseconds.load (std::memory_order_relaxed) };
+             totalNanoseconds.load (std::memory_order_relaxed), longestCpuNanoseconds.load (std::memory_order_relaxed),
+             totalCpuNanoseconds.load (std::memory_order_relaxed) };
 }
 
 void KrCallbackLockHold::resetFigures() noexcept
 {
-    holds.store (0, std::memory_order_relaxed);
-    longestNanoseconds.store (0, std::memory_order_relaxed);
-    totalNanoseconds.store (0, std::memory_order_relaxed);
+    for (auto* figure : { &holds, &longestNanoseconds, &totalNanoseconds, &longestCpuNanoseconds, &totalCpuNanoseconds })
+        figure->store (0, std::memory_order_relaxed);
 }

@@ -4,12 +4,18 @@
 #include <cstdint>
 
 // Holds the processor's callback lock while it lives. Every hold of that lock by our code goes
-// through here, so that the holds outside an audio block are counted with their length: the
-// plug-in wrapper holds the lock around every block, so each of them stops the host's audio
-// thread for as long as it lasts. A hold on a thread inside a block (the audio thread's own,
-// nested in the wrapper's) costs the audio nothing and is not counted; nor is a hold nested in
-// another of the same thread. Counting is two clock reads and a few relaxed atomic operations:
-// no allocation and no lock of its own.
+// through here, so that the holds outside an audio block are counted with their length, in wall
+// time and in the holding thread's CPU time: the plug-in wrapper holds the lock around every
+// block, so each of them stops the host's audio thread for as long as it lasts (the lock lends
+// the waiting audio thread's priority to the holder, so the holder's CPU time is what the block
+// loses; the rest is the holder waiting for a core). A hold on a thread inside a block (the
+// audio thread's own, nested in the wrapper's) costs the audio nothing and is not counted; nor
+// is a hold nested in another of the same thread. Counting is four clock reads (of the thread's
+// CPU clock, a system call, one inside the hold) and a few relaxed atomic operations: no
+// allocation and no lock of its own.
+//
+// Holds it cannot see: those of JUCE's own code, which never take it through here (the plug-in
+// wrapper's and the standalone player's around every block, and suspendProcessing).
 class KrCallbackLockHold
 {
 public:
@@ -33,12 +39,22 @@ public:
         const bool wasInside;
     };
 
+    // Runs call (context) on this thread right after its outermost hold has released the lock, or
+    // at once when the thread holds none: what is put in place under the lock is told from there,
+    // so no block waits for the telling. A call already waiting is not added twice; calls run in
+    // the order they were added. A few can wait at a time; beyond that a call runs at once.
+    using AfterRelease = void (*) (void* context);
+    static void callAfterRelease (AfterRelease call, void* context) noexcept;
+
     // The counted holds of this module since the last reset (in a host: the plug-in's own).
+    // Fields are only ever added at the end: a host's benchmark reads them from older builds.
     struct Figures
     {
         std::uint64_t holds = 0;
         std::uint64_t longestNanoseconds = 0;
         std::uint64_t totalNanoseconds = 0;
+        std::uint64_t longestCpuNanoseconds = 0; // of the holding thread
+        std::uint64_t totalCpuNanoseconds = 0;
     };
 
     static Figures figures() noexcept;
@@ -53,4 +69,5 @@ public:
 private:
     const juce::CriticalSection& lock;
     std::int64_t startNanoseconds = -1; // -1: a hold that is not counted
+    std::int64_t startCpuNanoseconds = 0;
 };

@@ -69,17 +69,6 @@ public:
         });
     }
 
-    // Queues the call also on the message thread: it runs with the calls queued before it, once
-    // the caller has returned (a change put in place under a lock the audio thread takes is told
-    // after the lock is released).
-    template <typename Callback>
-    void post (Callback&& callback)
-    {
-        postToMessageThread ([c = std::forward<Callback> (callback)] (KrPostTarget& target) mutable {
-            static_cast<KrListenerList&> (target).runPass (c);
-        });
-    }
-
     // Delivers every queued call of the process now (message thread only).
     void deliverPostedCalls() { getPump().drainAll(); }
 

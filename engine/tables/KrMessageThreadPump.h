@@ -60,6 +60,9 @@ public:
     // The timer's current period (for tests).
     int getPollIntervalMs() const noexcept { return getTimerInterval(); }
 
+    // How many calls the calling thread has queued so far (tests count what a lock hold posts).
+    static juce::uint64 countPostsFromThisThread() noexcept { return postsFromThisThread; }
+
     // Registry of targets (any thread but the audio thread).
     juce::uint64 add (KrPostTarget* target);
     void remove (juce::uint64 id);
@@ -67,6 +70,7 @@ public:
     template <typename Callable>
     void post (juce::uint64 targetId, Callable&& callable)
     {
+        ++postsFromThisThread;
         queue.push ([targetId, c = std::forward<Callable> (callable)] (KrMessageThreadPump& pump) mutable {
             if (auto* target = pump.findTarget (targetId))
                 c (*target);
@@ -77,6 +81,8 @@ private:
     KrMessageThreadPump() = default;
     void timerCallback() override;
     KrPostTarget* findTarget (juce::uint64 id) const;
+
+    static inline thread_local juce::uint64 postsFromThisThread = 0;
 
     juce::CriticalSection lock;
     std::unordered_map<juce::uint64, KrPostTarget*> targets;

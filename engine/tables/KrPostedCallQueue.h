@@ -3,6 +3,7 @@
 #include <JuceHeader.h>
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -48,6 +49,14 @@ public:
     }
 
     bool isEmpty() const noexcept { return operations == nullptr; }
+
+    // Writes the empty slot's storage once, so that its pages are in memory before any call is
+    // stored there (a first write faults the page in, which takes the kernel microseconds).
+    void touchStorage() noexcept
+    {
+        jassert (isEmpty());
+        std::memset (storage, 0, sizeof (storage));
+    }
 
     void operator() (Arg& argument)
     {
@@ -106,8 +115,13 @@ public:
         : slots ((size_t) juce::nextPowerOfTwo ((int) juce::jmax ((size_t) 2, capacityPowerOfTwo))),
           mask (slots.size() - 1)
     {
+        // Every page of the ring is written here, once: a call pushed later, from the audio
+        // thread or under a lock it waits for, never faults a page in.
         for (size_t i = 0; i < slots.size(); ++i)
+        {
             slots[i].sequence.store (i, std::memory_order_relaxed);
+            slots[i].call.touchStorage();
+        }
     }
 
     template <typename Callable>

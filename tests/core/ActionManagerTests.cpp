@@ -224,10 +224,11 @@ TEST_F (History, APresetLoadBetweenEditsIsNotAStep)
     EXPECT_EQ (velocity(), 7); // the redo step is the model as it was at the first undo
 }
 
-// The audio thread runs undo and redo for controller commands, inside a block (holding the
-// callback lock), while the message thread keeps making edits. Here each block also holds the
-// model lock around an undo and its redo, so an edit's setter cannot fall between the two: the
-// history alone decides what the model ends as.
+// Another thread runs undo and redo while holding the callback lock, as a block would (the
+// program posts its controller commands to the message thread instead), while the message
+// thread keeps making edits. Here each round also holds the model lock around an undo and its
+// redo, so an edit's setter cannot fall between the two: the history alone decides what the
+// model ends as.
 TEST_F (History, UndoOnTheAudioThreadNeverInterleavesWithEdits)
 {
     std::atomic<bool> stop { false };

@@ -1,14 +1,28 @@
 #include "AllocationCounter.h"
+#include <JuceHeader.h>
 #include <cstdlib>
+#include <pthread.h>
+#include <unistd.h>
 
 namespace
 {
 thread_local bool countAllocations = false;
 thread_local int allocationCount = 0;
+thread_local const pthread_mutex_t* onlyWhileHolding = nullptr;
+thread_local pid_t threadId = 0;
+
+// A juce::CriticalSection is one recursive pthread mutex, whose owner glibc keeps as the
+// owning thread's id while it is locked.
+static_assert (sizeof (juce::CriticalSection) == sizeof (pthread_mutex_t));
+
+bool holdsWatchedLock() noexcept
+{
+    return onlyWhileHolding == nullptr || __atomic_load_n (&onlyWhileHolding->__data.__owner, __ATOMIC_RELAXED) == threadId;
+}
 
 void noteAllocation() noexcept
 {
-    if (countAllocations)
+    if (countAllocations && holdsWatchedLock())
         ++allocationCount;
 }
 } // namespace
@@ -79,8 +93,16 @@ namespace allocation_counter
 void start() noexcept
 {
     installHooks();
+    onlyWhileHolding = nullptr;
     allocationCount = 0;
     countAllocations = true;
+}
+
+void startWhileHolding (const juce::CriticalSection& lock) noexcept
+{
+    start();
+    threadId = gettid();
+    onlyWhileHolding = reinterpret_cast<const pthread_mutex_t*> (&lock);
 }
 
 int stop() noexcept

@@ -1,8 +1,10 @@
 #include "app/KrProcessor.h"
 #include "engine/tables/KrCallbackLockHold.h"
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
+#include <time.h>
 
 namespace
 {
@@ -14,6 +16,26 @@ std::uint64_t countedHolds() { return KrCallbackLockHold::figures().holds; }
 void holdOnAnotherThread (const juce::CriticalSection& lock)
 {
     std::thread ([&lock] { const KrCallbackLockHold hold (lock); }).join();
+}
+
+std::int64_t threadCpuNanoseconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (std::int64_t) now.tv_sec * 1000000000 + now.tv_nsec;
+}
+
+// Whether another thread could take the lock now.
+bool isFreeForAnotherThread (const juce::CriticalSection& lock)
+{
+    bool free = false;
+    std::thread ([&] {
+        free = lock.tryEnter();
+
+        if (free)
+            lock.exit();
+    }).join();
+    return free;
 }
 
 struct HostPlayingAt120 : juce::AudioPlayHead
@@ -50,6 +72,107 @@ TEST (CallbackLockHold, CountsEachHoldOutsideABlockOnceWithItsLength)
     EXPECT_EQ (KrCallbackLockHold::figures().holds, 0u);
     EXPECT_EQ (KrCallbackLockHold::figures().longestNanoseconds, 0u);
     EXPECT_EQ (KrCallbackLockHold::figures().totalNanoseconds, 0u);
+}
+
+// The holder's CPU time is what a waiting block loses (the lock lends it the block's priority);
+// a holder that sleeps or waits for a core shows in the wall time alone.
+TEST (CallbackLockHold, CountsTheHoldersCpuTimeApartFromTheWallTime)
+{
+    constexpr std::int64_t twoMs = 2'000'000;
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> whileHeld;
+        bool busy;
+    };
+
+    const auto sleep = [] { std::this_thread::sleep_for (2ms); };
+    const auto spin = [] {
+        for (const auto start = threadCpuNanoseconds(); threadCpuNanoseconds() - start < twoMs;)
+            continue;
+    };
+    const Case cases[] = { { "sleeping", sleep, false }, { "busy", spin, true } };
+
+    juce::CriticalSection lock;
+
+    for (const auto& c : cases)
+    {
+        KrCallbackLockHold::resetFigures();
+
+        {
+            const KrCallbackLockHold hold (lock);
+            c.whileHeld();
+        }
+
+        const auto figures = KrCallbackLockHold::figures();
+        EXPECT_EQ (figures.holds, 1u) << c.name;
+        EXPECT_EQ (figures.longestCpuNanoseconds, figures.totalCpuNanoseconds) << c.name;
+        EXPECT_GE (figures.longestNanoseconds, (std::uint64_t) twoMs) << c.name;
+
+        if (c.busy)
+            EXPECT_GE (figures.longestCpuNanoseconds, (std::uint64_t) twoMs) << c.name;
+        else
+            EXPECT_LT (figures.longestCpuNanoseconds, figures.longestNanoseconds) << c.name << ": a sleep is no CPU time";
+    }
+
+    KrCallbackLockHold::resetFigures();
+    EXPECT_EQ (KrCallbackLockHold::figures().longestCpuNanoseconds, 0u);
+    EXPECT_EQ (KrCallbackLockHold::figures().totalCpuNanoseconds, 0u);
+}
+
+// What a hold put in place is told after the lock is released: a call left for the release runs
+// once the thread's outermost hold has ended, at once on a thread that holds none, once however
+// often it was left, and in the order the calls were left.
+TEST (CallbackLockHold, CallsLeftForTheReleaseRunOnceTheOutermostHoldHasReleasedTheLock)
+{
+    struct Log
+    {
+        const juce::CriticalSection* lock = nullptr;
+        std::vector<std::string> entries;
+    };
+
+    struct Call
+    {
+        static void first (void* log) { note (log, "first"); }
+        static void second (void* log) { note (log, "second"); }
+
+        static void note (void* context, const char* name)
+        {
+            auto& log = *static_cast<Log*> (context);
+            log.entries.push_back (std::string (name) + (isFreeForAnotherThread (*log.lock) ? "" : " while held"));
+        }
+    };
+
+    juce::CriticalSection lock;
+    Log log { &lock, {} };
+
+    KrCallbackLockHold::callAfterRelease (&Call::first, &log);
+    EXPECT_EQ (log.entries, std::vector<std::string> { "first" }) << "without a hold it runs at once";
+    log.entries.clear();
+
+    {
+        const KrCallbackLockHold outer (lock);
+
+        {
+            const KrCallbackLockHold nested (lock);
+            KrCallbackLockHold::callAfterRelease (&Call::second, &log);
+            KrCallbackLockHold::callAfterRelease (&Call::first, &log);
+            KrCallbackLockHold::callAfterRelease (&Call::second, &log);
+        }
+
+        EXPECT_TRUE (log.entries.empty()) << "the nested hold's end is no release";
+    }
+
+    EXPECT_EQ (log.entries, (std::vector<std::string> { "second", "first" }));
+
+    // Another thread's calls wait for its own release.
+    log.entries.clear();
+    std::thread ([&] {
+        const KrCallbackLockHold hold (lock);
+        KrCallbackLockHold::callAfterRelease (&Call::first, &log);
+    }).join();
+    EXPECT_EQ (log.entries, std::vector<std::string> { "first" });
 }
 
 TEST (CallbackLockHold, HoldsOnAThreadInsideABlockAreNotCountedAndOtherThreadsStillAre)

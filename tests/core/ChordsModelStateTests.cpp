@@ -271,6 +271,30 @@ TEST_F (StateFixture, IdentifierListsKeepTheirRules)
     EXPECT_EQ (model.keepOnPresetSwitchList, (juce::StringArray { KrIds::Global_Octave, KrIds::Scale_Root }));
 }
 
+// What a document leaves to the model is the model's as it is when the document is put in place:
+// a list's count, and the order of items onto a list shorter than its table.
+TEST_F (StateFixture, ACountOrAnItemLeftToTheModelFollowsItsLists)
+{
+    model.setKeepOnPresetSwitch (KrIds::Scale_Root, true);
+    model.setKeepOnPresetSwitch (KrIds::Scale, true);
+    model.setIncludedInGlobalRandom (KrIds::Scale, true);
+    model.setRootRetriggerOptions ({ true, false });
+
+    model.loadStateFromXml (parse ("<state><chordsModel><scale/><retriggerOptions>"
+                                   "<rootScaleItem index='7' active='0'/><rootScaleItem index='3' active='1'/>"
+                                   "</retriggerOptions></chordsModel>"
+                                   "<keepOnPresetSwitchList componentID0='Scale' componentID1='Global_Octave' "
+                                   "componentID2='Scale_Root'/>"
+                                   "<RANDOMLIST componentID0='Scale_Root' componentID1='Random_Inversion'/></state>")
+                                .get(),
+                            false);
+
+    EXPECT_EQ (model.keepOnPresetSwitchList, (juce::StringArray { KrIds::Scale, KrIds::Global_Octave }))
+        << "as many as the list held";
+    EXPECT_EQ (model.globalRandomList, (juce::StringArray { KrIds::Scale, KrIds::Scale_Root })) << "as many as the list held";
+    EXPECT_EQ (model.rootRetriggerOptions.toArray(), (juce::Array<bool> { true, false, false, true })) << "in document order";
+}
+
 TEST_F (StateFixture, PresetSwitchKeepsScaleAndRootWhenTheKeepListSaysSo)
 {
     // The preset: every scale value different from the instance's.

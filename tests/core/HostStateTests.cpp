@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "ModelFieldChanges.h"
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
@@ -245,6 +246,33 @@ TEST (HostState, TheChordsModelsListenersRunAfterTheCallbackLockIsReleased)
     model.removeListener (&watcher);
     EXPECT_FALSE (watcher.heldDuringACall);
     EXPECT_EQ (model.scale.getScaleIndex(), 9);
+}
+
+// The host asks for its state on a thread of its own while blocks play, each of which holds the
+// chords model's lock: the writer holds that lock only to copy the model (no allocation, no XML),
+// so a block never waits for the document to be built.
+TEST (HostState, IsWrittenFromACopyOfTheChordsModelTakenUnderItsLock)
+{
+    KrProcessor processor;
+    auto& model = processor.getManager().getChordsModel();
+    model.setScaleIndex (9);
+    model.setIncludedInGlobalRandom (KrIds::Scale, true);
+    model.setKeepOnPresetSwitch (KrIds::Scale_Root, true);
+    const auto expected = stateOf (processor);
+
+    testing_support::LockHeldElsewhere block (model.getLock());
+    int allocationsUnderTheLock = -1;
+    juce::MemoryBlock written;
+    std::thread host ([&] {
+        allocation_counter::startWhileHolding (model.getLock());
+        processor.getStateInformation (written);
+        allocationsUnderTheLock = allocation_counter::stop();
+    });
+
+    block.release();
+    host.join();
+    EXPECT_EQ (allocationsUnderTheLock, 0);
+    EXPECT_TRUE (written == expected) << "the state written while another thread held the lock differs";
 }
 
 // The whole chunk of an instance with every stored chord field changed, against the bytes this

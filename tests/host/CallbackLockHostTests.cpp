@@ -21,4 +21,5 @@ TEST (HostedVst3, TheLoadedModuleCountsTheCallbackLockHoldOfAHostStateLoad)
     EXPECT_GE (afterLoad.holds, 1u);
     EXPECT_GT (afterLoad.longestNanoseconds, 0u);
     EXPECT_GE (afterLoad.totalNanoseconds, afterLoad.longestNanoseconds);
+    EXPECT_GT (afterLoad.totalCpuNanoseconds, 0u);
 }

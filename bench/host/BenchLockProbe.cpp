@@ -1,0 +1,333 @@
+#include "bench/host/BenchLockProbe.h"
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <dlfcn.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+// Everything here runs inside every mutex operation of the process: no lock, no allocation, only
+// thread-local and atomic state, and fixed-size tables.
+namespace
+{
+using LockFunction = int (*) (pthread_mutex_t*);
+
+std::atomic<LockFunction> realLock { nullptr }, realTryLock { nullptr }, realUnlock { nullptr };
+std::atomic<bool> called { false };
+
+LockFunction resolve (std::atomic<LockFunction>& slot, const char* name)
+{
+    auto function = slot.load (std::memory_order_acquire);
+
+    if (function == nullptr)
+    {
+        function = reinterpret_cast<LockFunction> (dlsym (RTLD_NEXT, name));
+        slot.store (function, std::memory_order_release);
+    }
+
+    return function;
+}
+
+constexpr int maxWatched = 64;
+std::array<std::atomic<const void*>, maxWatched> watched {};
+std::array<std::atomic<int>, maxWatched> watchedDepth {};
+std::array<std::atomic<long>, maxWatched> watchedEnclosedTakes {};
+std::atomic<int> numWatched { 0 };
+
+constexpr size_t maxHolds = 1 << 20;
+std::array<BenchLockProbe::Hold, maxHolds> recorded;
+std::atomic<size_t> numRecorded { 0 };
+
+struct Held
+{
+    const void* mutex;
+    int recursion;
+    int watchedIndex; // -1: not timed
+    std::int64_t startWall, startCpu, probeTimeAtStart;
+    long startFaults;
+};
+
+constexpr int maxHeld = 32;
+thread_local bool isAudioThread = false;
+thread_local std::array<Held, maxHeld> held;
+thread_local int numHeld = 0;
+
+// The probe's own time inside the holds it times (the locks taken and released in them, its
+// clock reads for the nested holds), taken out of their figures.
+thread_local int numTimed = 0;
+thread_local std::int64_t probeTime = 0;
+
+std::int64_t nanoseconds (clockid_t clock)
+{
+    timespec now {};
+    clock_gettime (clock, &now);
+    return (std::int64_t) now.tv_sec * 1000000000 + now.tv_nsec;
+}
+
+long faultsOfThisThread()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+int findWatched (const void* mutex)
+{
+    const auto count = numWatched.load (std::memory_order_acquire);
+
+    for (int i = 0; i < count; ++i)
+        if (watched[(size_t) i].load (std::memory_order_relaxed) == mutex)
+            return i;
+
+    return -1;
+}
+
+void watch (const void* mutex, int depth)
+{
+    if (findWatched (mutex) >= 0)
+        return;
+
+    // Only the audio thread adds: one writer.
+    const auto index = numWatched.load (std::memory_order_relaxed);
+
+    if (index >= maxWatched)
+        return;
+
+    watched[(size_t) index].store (mutex, std::memory_order_relaxed);
+    watchedDepth[(size_t) index].store (depth, std::memory_order_relaxed);
+    numWatched.store (index + 1, std::memory_order_release);
+}
+
+// Counts the probe's time in the calls made inside timed holds.
+struct ProbeTime
+{
+    ProbeTime() : counting (numTimed > 0), start (counting ? nanoseconds (CLOCK_MONOTONIC) : 0) {}
+
+    ~ProbeTime()
+    {
+        if (counting)
+            probeTime += nanoseconds (CLOCK_MONOTONIC) - start;
+    }
+
+    const bool counting;
+    const std::int64_t start;
+};
+
+// The holding thread's CPU clock and page faults (each read a system call, microseconds on a
+// virtual machine) are read as little inside the hold as can be: the faults before the lock is
+// taken, the CPU clock once it is taken (a thread waiting for a lock may spin), both again after
+// it is released, so the figures hold the release too.
+struct OutsideReadings
+{
+    bool timed = false;
+    long faults = 0;
+};
+
+bool isTimedHoldOf (const void* mutex)
+{
+    if (isAudioThread || findWatched (mutex) < 0)
+        return false;
+
+    for (int i = 0; i < numHeld; ++i)
+        if (held[(size_t) i].mutex == mutex)
+            return false; // a recursive taking: the hold is timed already
+
+    return true;
+}
+
+OutsideReadings readBeforeTaking (const void* mutex)
+{
+    const ProbeTime probe;
+
+    if (! isTimedHoldOf (mutex))
+        return {};
+
+    return { true, faultsOfThisThread() };
+}
+
+void taken (pthread_mutex_t* mutex, const OutsideReadings& before)
+{
+    const ProbeTime probe;
+
+    for (int i = numHeld - 1; i >= 0; --i)
+    {
+        if (held[(size_t) i].mutex == mutex)
+        {
+            ++held[(size_t) i].recursion;
+            return;
+        }
+    }
+
+    if (numHeld == maxHeld)
+        return;
+
+    auto& entry = held[(size_t) numHeld];
+    entry = { mutex, 1, -1, 0, 0, 0, 0 };
+
+    if (isAudioThread)
+    {
+        watch (mutex, numHeld);
+
+        if (numHeld > 0)
+            if (const auto outermost = findWatched (held[0].mutex); outermost >= 0)
+                watchedEnclosedTakes[(size_t) outermost].fetch_add (1, std::memory_order_relaxed);
+    }
+    else if (before.timed)
+    {
+        entry.watchedIndex = findWatched (mutex);
+        entry.startFaults = before.faults;
+        entry.startWall = nanoseconds (CLOCK_MONOTONIC);
+        entry.startCpu = nanoseconds (CLOCK_THREAD_CPUTIME_ID);
+        entry.probeTimeAtStart = probeTime;
+        ++numTimed;
+    }
+
+    ++numHeld;
+}
+
+// What a release leaves to record once the lock is released.
+struct Ending
+{
+    int watchedIndex = -1;
+    std::int64_t wall = 0, startCpu = 0, nested = 0;
+    long startFaults = 0;
+};
+
+Ending releasing (pthread_mutex_t* mutex)
+{
+    const ProbeTime probe;
+
+    for (int i = numHeld - 1; i >= 0; --i)
+    {
+        auto& entry = held[(size_t) i];
+
+        if (entry.mutex != mutex)
+            continue;
+
+        if (--entry.recursion > 0)
+            return {};
+
+        Ending ending;
+
+        if (entry.watchedIndex >= 0)
+        {
+            ending.nested = probeTime - entry.probeTimeAtStart;
+            ending.wall = nanoseconds (CLOCK_MONOTONIC) - entry.startWall - ending.nested;
+            ending.watchedIndex = entry.watchedIndex;
+            ending.startCpu = entry.startCpu;
+            ending.startFaults = entry.startFaults;
+            --numTimed;
+        }
+
+        for (int j = i; j + 1 < numHeld; ++j)
+            held[(size_t) j] = held[(size_t) j + 1];
+
+        --numHeld;
+        return ending;
+    }
+
+    return {};
+}
+
+void released (const Ending& ending)
+{
+    if (ending.watchedIndex < 0)
+        return;
+
+    const ProbeTime probe;
+    const auto cpu = nanoseconds (CLOCK_THREAD_CPUTIME_ID) - ending.startCpu - ending.nested;
+    const auto faults = faultsOfThisThread() - ending.startFaults;
+    const auto slot = numRecorded.fetch_add (1, std::memory_order_relaxed);
+
+    if (slot < maxHolds)
+        recorded[slot] = { ending.watchedIndex, (float) ending.wall / 1000.0f, (float) cpu / 1000.0f, (int) faults,
+                           (int) gettid() };
+}
+} // namespace
+
+extern "C"
+{
+int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    if (! called.load (std::memory_order_relaxed))
+        called.store (true, std::memory_order_relaxed);
+
+    const auto before = readBeforeTaking (mutex);
+    const auto result = resolve (realLock, "pthread_mutex_lock") (mutex);
+
+    if (result == 0)
+        taken (mutex, before);
+
+    return result;
+}
+
+int pthread_mutex_trylock (pthread_mutex_t* mutex)
+{
+    const auto before = readBeforeTaking (mutex);
+    const auto result = resolve (realTryLock, "pthread_mutex_trylock") (mutex);
+
+    if (result == 0)
+        taken (mutex, before);
+
+    return result;
+}
+
+int pthread_mutex_unlock (pthread_mutex_t* mutex)
+{
+    const auto ending = releasing (mutex);
+    const auto result = resolve (realUnlock, "pthread_mutex_unlock") (mutex);
+    released (ending);
+    return result;
+}
+}
+
+bool BenchLockProbe::isActive()
+{
+    return called.load();
+}
+
+void BenchLockProbe::markAudioThread()
+{
+    isAudioThread = true;
+}
+
+void BenchLockProbe::reset()
+{
+    // The table is written through once, so that recording never faults a page in a hold.
+    static const bool touched = [] {
+        recorded.fill ({});
+        return true;
+    }();
+    (void) touched;
+    numRecorded.store (0);
+}
+
+std::vector<BenchLockProbe::Hold> BenchLockProbe::holds()
+{
+    const auto count = std::min (numRecorded.load(), maxHolds);
+    return { recorded.begin(), recorded.begin() + (std::ptrdiff_t) count };
+}
+
+std::vector<BenchLockProbe::Lock> BenchLockProbe::locks()
+{
+    std::vector<Lock> result;
+
+    for (int i = 0; i < numWatched.load(); ++i)
+        result.push_back ({ watchedDepth[(size_t) i].load(), watchedEnclosedTakes[(size_t) i].load() });
+
+    return result;
+}
+
+int BenchLockProbe::callbackLock()
+{
+    const auto all = locks();
+    int found = -1;
+
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i].depth == 0 && (found < 0 || all[i].enclosedTakes > all[(size_t) found].enclosedTakes))
+            found = (int) i;
+
+    return found;
+}

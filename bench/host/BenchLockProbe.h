@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// An independent probe of the locks the host's audio thread takes. This program defines
+// pthread_mutex_lock, pthread_mutex_trylock and pthread_mutex_unlock (and exports them), so every
+// mutex the loaded plug-in locks, JUCE's critical sections included, goes through here first,
+// whatever code takes it: the plug-in's own holds, JUCE's wrapper's, the host's. Each mutex the
+// audio thread takes becomes a watched lock; every hold of a watched lock by another thread is
+// timed from its taking to its release in wall time, in the holding thread's CPU time and in the
+// page faults the holding thread took meanwhile. The plug-in's own probe counts only the holds of
+// the callback lock that it makes itself; this one sees every hold of every lock a block waits
+// for.
+class BenchLockProbe
+{
+public:
+    struct Hold
+    {
+        int lock = 0;       // the watched lock's number, in the order the audio thread first took them
+        float wallUs = 0;   // taken to released
+        float cpuUs = 0;    // of the holding thread
+        int pageFaults = 0; // minor and major, of the holding thread
+        int thread = 0;     // the holding thread's id
+    };
+
+    struct Lock
+    {
+        // How many locks the audio thread already held when it first took this one, and how
+        // often it took another lock while this one was its outermost: the VST3 wrapper's
+        // callback lock is the outermost lock of every block, around all of the plug-in's.
+        int depth = 0;
+        long enclosedTakes = 0;
+    };
+
+    // The number of the lock the audio thread holds around the others in its blocks (the
+    // processor's callback lock in a VST3 host), -1 before any block.
+    static int callbackLock();
+
+    // Whether this program's lock functions are the ones the process calls (they count calls).
+    static bool isActive();
+
+    // Marks the calling thread as the audio thread: the locks it takes are watched from then on.
+    static void markAudioThread();
+
+    // Forgets the holds recorded so far (the watched locks stay).
+    static void reset();
+
+    // The holds of watched locks by other threads since the reset, in the order they ended, and
+    // the watched locks.
+    static std::vector<Hold> holds();
+    static std::vector<Lock> locks();
+};
