@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "engine/tables/KrListenerList.h"
 #include <thread>
 
 namespace juce
@@ -50,12 +51,29 @@ int HeldThread::endWhileHeld (const std::function<void()>& end, double holdMilli
     return waited.load() && ranToItsEnd.load() ? 0 : 3;
 }
 
-// The queue runs in order: once a marker posted now has run, so has everything before it.
+// Each queue runs in order: once a marker posted now has run, so has everything before it. The
+// calls other threads and undo steps queue for the message thread go through the process's pump,
+// whose timer runs them; a marker there is delivered by that timer, as they are.
 bool deliverQueuedMessages (int timeoutMilliseconds)
 {
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMilliseconds;
+    const auto left = [end] { return juce::jmax (0, (int) (end - juce::Time::getMillisecondCounterHiRes())); };
+
+    struct Marker
+    {
+    };
+    Marker marker;
+    KrListenerList<Marker> markers;
+    markers.add (&marker);
+    bool postedCallsRan = false;
+    markers.post ([&postedCallsRan] (Marker&) { postedCallsRan = true; });
+
+    if (! pumpUntil ([&postedCallsRan] { return postedCallsRan; }, left()))
+        return false;
+
     auto reached = std::make_shared<bool> (false);
     juce::MessageManager::callAsync ([reached] { *reached = true; });
-    return pumpUntil ([reached] { return *reached; }, timeoutMilliseconds);
+    return pumpUntil ([reached] { return *reached; }, left());
 }
 
 bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)

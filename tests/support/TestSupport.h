@@ -8,15 +8,18 @@
 namespace testing_support
 {
 // Runs queued messages of the message thread (the test's main thread) for the given time, and
-// at least until everything posted before the call has been delivered.
+// at least until everything posted before the call has been delivered (the framework's messages
+// and the calls queued in the process's pump).
 void pumpMessages (int milliseconds);
 
 // Runs queued messages until the predicate holds or the time is up; returns the predicate's last value.
 bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds = 5000);
 
-// Runs every message queued so far (views refresh from the model on the next turn of the loop),
-// then returns; false if they did not all run within the time.
-bool deliverQueuedMessages (int timeoutMilliseconds = 5000);
+// Runs every call queued so far for the message thread: first the process's pump (listener
+// calls and host pushes from other threads and undo steps), then the framework's messages (views
+// refresh from the model on the next turn of the loop); false if they did not all run within
+// the time.
+bool deliverQueuedMessages (int timeoutMilliseconds = 30000);
 
 // Another thread holds the lock, as an audio block holds the callback lock, from construction
 // until release() or the object's end.
