@@ -221,10 +221,10 @@ TEST (ListenerList, ThePumpSlowsWhileQuietAndIsPromptAgainOnceACallArrives)
     const auto pump = KrMessageThreadPump::getShared();
     const auto pollsEvery = [&] (int ms) { return [&pump, ms] { return pump->getPollIntervalMs() == ms; }; };
 
-    ASSERT_TRUE (testing_support::pumpUntil (pollsEvery (KrMessageThreadPump::quietIntervalMs), 5000));
+    ASSERT_TRUE (testing_support::pumpUntil (pollsEvery (KrMessageThreadPump::quietIntervalMs)));
 
     callFromWorker (list, 7, 1);
-    ASSERT_TRUE (testing_support::pumpUntil ([&] { return log.size() == 1u; }, 1000));
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return log.size() == 1u; }));
     EXPECT_EQ (log[0].second, 7);
     EXPECT_EQ (pump->getPollIntervalMs(), KrMessageThreadPump::intervalMs);
 

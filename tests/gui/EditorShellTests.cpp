@@ -217,7 +217,7 @@ TEST_F (EditorLayout, AClickLeftInXlibsQueueIsHandledWithoutAnotherEvent)
     testing_support::pumpMessages (200);
 
     ASSERT_TRUE (testing_support::queueUnreadClick (*peer, peer->getComponent().getLocalPoint (&button, button.getLocalBounds().getCentre())));
-    EXPECT_TRUE (testing_support::pumpUntil ([this] { return manager().showColoursBar.load(); }, 5000))
+    EXPECT_TRUE (testing_support::pumpUntil ([this] { return manager().showColoursBar.load(); }))
         << "the click still waits in Xlib's queue";
 }
 

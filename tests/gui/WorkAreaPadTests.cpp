@@ -508,7 +508,7 @@ TEST_F (WorkAreaPads, APadDrawnPressedBetweenTwoRefreshesIsRepaintedAsReleased)
         showModelChanges();
 
         EXPECT_EQ (repaints.of (pad (0)), 1) << "asked to repaint";
-        ASSERT_TRUE (testing_support::pumpUntil ([&] { return drawn.paints > paintsWithTheNote; }, 5000)) << "not repainted";
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return drawn.paints > paintsWithTheNote; })) << "not repainted";
         const auto drawnAfter = drawn.last;
 
         // As a paint of the pad as it is now draws it.

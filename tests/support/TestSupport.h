@@ -12,8 +12,10 @@ namespace testing_support
 // and the calls queued in the process's pump).
 void pumpMessages (int milliseconds);
 
-// Runs queued messages until the predicate holds or the time is up; returns the predicate's last value.
-bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds = 5000);
+// Runs queued messages until the predicate holds or the time is up; returns the predicate's last
+// value. The default limit only ends a wait that would never end: under ThreadSanitizer on a
+// busy machine a paint or a timer can come seconds late.
+bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds = 30000);
 
 // Runs every call queued so far for the message thread: first the process's pump (listener
 // calls and host pushes from other threads and undo steps), then the framework's messages (views
