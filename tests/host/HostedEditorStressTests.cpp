@@ -1,6 +1,6 @@
 #include "host/HostedEditor.h"
 #include "host/HostedPlugin.h"
-#include "host/ThreadSleepClock.h"
+#include "support/ThreadClock.h"
 #include "x11/EditorPoints.h"
 #include "x11/XdoTool.h"
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ private:
     {
         auto& parameters = plugin.get().getParameters();
         juce::Random random (15);
-        const ThreadSleepClock sleepClock;
+        const ThreadClock clock;
 
         while (! stopping)
         {
@@ -89,9 +89,9 @@ private:
             }
 
             const auto start = juce::Time::getMillisecondCounterHiRes();
-            const auto asleepBefore = sleepClock.read();
+            const auto before = clock.read();
             plugin.process (midi);
-            longestSleep = juce::jmax (longestSleep.load(), sleepClock.read() - asleepBefore);
+            longestSleep = juce::jmax (longestSleep.load(), ThreadClock::asleep (before, clock.read()));
             longestBlock = juce::jmax (longestBlock.load(), juce::Time::getMillisecondCounterHiRes() - start);
             ++numBlocks;
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
