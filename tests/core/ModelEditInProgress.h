@@ -1,20 +1,11 @@
 #pragma once
 
 #include "engine/chords/KrChordsModel.h"
+#include "support/TestSupport.h"
 #include <atomic>
 #include <functional>
 #include <future>
-#include <sys/syscall.h>
 #include <thread>
-#include <unistd.h>
-
-// Whether the thread of this id is asleep (in a lock's wait, for one), as the kernel tells.
-inline bool threadIsAsleep (long threadId)
-{
-    const auto stat = juce::File ("/proc/self/task/" + juce::String (threadId) + "/stat").loadFileAsString();
-    // "<id> (<name>) <state> ...": the name may hold spaces and brackets, the state follows the last.
-    return stat.fromLastOccurrenceOf (") ", false, false).startsWithChar ('S');
-}
 
 // Calls `call` on a thread of its own while another thread holds the model lock for an edit,
 // which makes its change (`edit`) and lets go only once the call has either returned or gone to
@@ -33,7 +24,7 @@ inline bool waitsForAnEditInProgress (KrChordsModel& model, const std::function<
         editing.set_value();
 
         for (const auto end = juce::Time::getMillisecondCounterHiRes() + 20000.0;
-             ! returned && ! (callerId != 0 && threadIsAsleep (callerId)) && juce::Time::getMillisecondCounterHiRes() < end;)
+             ! returned && ! (callerId != 0 && testing_support::threadIsAsleep (callerId)) && juce::Time::getMillisecondCounterHiRes() < end;)
             std::this_thread::yield();
 
         edit();
@@ -42,7 +33,7 @@ inline bool waitsForAnEditInProgress (KrChordsModel& model, const std::function<
     editing.get_future().wait();
 
     std::thread caller ([&] {
-        callerId = (long) ::syscall (SYS_gettid);
+        callerId = testing_support::currentThreadId();
         call();
         returnedAfterTheEdit = edited.load();
         returned = true;

@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 #include "engine/tables/KrListenerList.h"
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 namespace juce
 {
@@ -17,6 +19,18 @@ void pumpMessages (int milliseconds)
     const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
     deliverQueuedMessages();
     pumpUntil ([end] { return juce::Time::getMillisecondCounterHiRes() >= end; }, milliseconds);
+}
+
+long currentThreadId()
+{
+    return (long) ::syscall (SYS_gettid);
+}
+
+bool threadIsAsleep (long threadId)
+{
+    const auto stat = juce::File ("/proc/self/task/" + juce::String (threadId) + "/stat").loadFileAsString();
+    // "<id> (<name>) <state> ...": the name may hold spaces and brackets, the state follows the last.
+    return stat.fromLastOccurrenceOf (") ", false, false).startsWithChar ('S');
 }
 
 void HeldThread::holdHere()

@@ -23,6 +23,12 @@ bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds 
 // the time.
 bool deliverQueuedMessages (int timeoutMilliseconds = 30000);
 
+// The kernel's id of the calling thread, and whether the thread of such an id is asleep: waiting
+// for a lock, an event or the disk, as the kernel tells (a thread kept from running by a busy
+// machine is not).
+long currentThreadId();
+bool threadIsAsleep (long threadId);
+
 // Another thread holds the lock, as an audio block holds the callback lock, from construction
 // until release() or the object's end.
 class LockHeldElsewhere
