@@ -56,12 +56,13 @@ struct WorkAreaPads : workarea_testing::WorkAreaTest
         window->dragTo (host, end);
     }
 
-    // The container keeps a finished drag for up to 200 ms while its image fades out, and
-    // starts no other drag meanwhile.
+    // The container keeps a finished drag while its image fades out (200 ms, or as late as its
+    // timer comes), and starts no other drag meanwhile.
     void releaseAndSettle()
     {
         window->release();
-        pumpMessages (250);
+        ASSERT_TRUE (testing_support::pumpUntil ([this] { return ! host.isDragAndDropActive(); })) << "the drag never ended";
+        pumpMessages (20);
     }
 
     void select (std::initializer_list<int> pads)
