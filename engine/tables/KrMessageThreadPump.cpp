@@ -44,10 +44,6 @@ juce::uint64 KrMessageThreadPump::add (KrPostTarget* target)
     const juce::ScopedLock sl (lock);
     const auto id = nextId++;
     targets[id] = target;
-
-    if (! isTimerRunning())
-        startTimer (intervalMs);
-
     return id;
 }
 

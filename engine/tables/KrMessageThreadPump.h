@@ -74,7 +74,9 @@ public:
     }
 
 private:
-    KrMessageThreadPump() = default;
+    // The timer starts with the pump: a later start from whichever thread adds a target would
+    // read the timer's state while the message thread's callback changes its rate.
+    KrMessageThreadPump() { startTimer (intervalMs); }
     void timerCallback() override;
     KrPostTarget* findTarget (juce::uint64 id) const;
 
