@@ -475,6 +475,7 @@ TEST_F (WorkAreaPads, APadDrawnPressedBetweenTwoRefreshesIsRepaintedAsReleased)
         SCOPED_TRACE (c.paint);
         KrRepaintCounter repaints (host);
         juce::Image drawnPressed;
+        int paintsWithTheNote = 0;
         bool noteDue = true;
 
         // The window paints itself before its children: the note starts there and ends once the
@@ -487,7 +488,10 @@ TEST_F (WorkAreaPads, APadDrawnPressedBetweenTwoRefreshesIsRepaintedAsReleased)
             if (drawnPressed.isValid() || noteDue)
                 return;
 
+            // Counted here: the refresh that follows may run, and its paint come, before the
+            // loop that waits for this paint returns.
             drawnPressed = drawn.last;
+            paintsWithTheNote = drawn.paints;
             playNote (false);
             repaints.reset();
         };
@@ -505,7 +509,6 @@ TEST_F (WorkAreaPads, APadDrawnPressedBetweenTwoRefreshesIsRepaintedAsReleased)
 
         ASSERT_TRUE (testing_support::pumpUntil ([&] { return drawnPressed.isValid(); }, 30000)) << "the window never painted";
         ASSERT_FALSE (model.isPadPressed (0)) << "the note has ended";
-        const auto paintsWithTheNote = drawn.paints;
         showModelChanges();
 
         EXPECT_EQ (repaints.of (pad (0)), 1) << "asked to repaint";
