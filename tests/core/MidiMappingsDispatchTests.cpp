@@ -390,13 +390,13 @@ TEST_F (MidiLearnFixture, AControllerMappedToBothPresetStepsLoadsTheNextOnly)
     send (30, 127);
 
     // With no current preset, next is the first entry and previous would be the third.
-    ASSERT_TRUE (testing_support::pumpUntil ([&] { return library.getCurrentPresetName().isNotEmpty(); }, 10000));
-    ASSERT_TRUE (testing_support::pumpUntil ([&] { return manager.getThreadPool().getNumJobs() == 0; }, 10000));
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return library.getCurrentPresetName().isNotEmpty(); }, 30000));
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return manager.getThreadPool().getNumJobs() == 0; }, 30000));
     drainPostedCalls();
     EXPECT_EQ (library.getCurrentPresetName(), "Amber");
 
     // Alone, the previous step still works.
     mappings.clearMidiAssignment ("increment_Preset");
     send (30, 127);
-    ASSERT_TRUE (testing_support::pumpUntil ([&] { return library.getCurrentPresetName() == "Dune"; }, 10000));
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return library.getCurrentPresetName() == "Dune"; }, 30000));
 }

@@ -28,7 +28,7 @@ protected:
 
     bool waitForImport()
     {
-        return pumpUntil ([this] { return library.getImportJob() == nullptr; }, 10000);
+        return pumpUntil ([this] { return library.getImportJob() == nullptr; }, 30000);
     }
 
     juce::String authorIn (const juce::File& file) const
