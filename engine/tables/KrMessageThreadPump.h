@@ -74,9 +74,7 @@ public:
     }
 
 private:
-    // The timer starts with the pump: a later start from whichever thread adds a target would
-    // read the timer's state while the message thread's callback changes its rate.
-    KrMessageThreadPump() { startTimer (intervalMs); }
+    KrMessageThreadPump() = default;
     void timerCallback() override;
     KrPostTarget* findTarget (juce::uint64 id) const;
 
