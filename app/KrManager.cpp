@@ -99,7 +99,7 @@ bool KrManager::saveDefaults()
     juce::XmlElement root (KrIds::stateIdentifier);
     root.setAttribute ("pv", "1.0.0");
     auto* settings = root.createNewChildElement ("pluginDefaultStateXML");
-    settings->setAttribute ("updateAlertActive", updateAlertActive ? 1 : 0);
+    settings->setAttribute ("updateAlertActive", updateAlertActive.load() ? 1 : 0);
     settings->setAttribute ("presetPath", libraryManager->getLibraryPath().getFullPathName());
 
     const auto written = tables::writeXmlToFile (defaultsFile, root);
@@ -122,7 +122,7 @@ void KrManager::reportSettingsWriteFailure (const juce::String& reason)
 
 void KrManager::setUpdateAlertActive (bool active)
 {
-    if (updateAlertActive == active)
+    if (updateAlertActive.load() == active)
         return;
 
     const juce::ScopedLock sl (lock);
@@ -207,10 +207,10 @@ void KrManager::setExposedParameterValue (KrExposedParameter* parameter, float v
     messageThreadCalls.post ([parameter] (KrManager&) { parameter->setValueAndNotifyHost (parameter->getValue()); });
 }
 
-template <typename Value, typename Notify>
-void KrManager::storeFlag (Value& flag, bool value, Notify notify)
+template <typename Notify>
+void KrManager::storeFlag (std::atomic<bool>& flag, bool value, Notify notify)
 {
-    if (flag == value)
+    if (flag.load() == value)
         return;
 
     const juce::ScopedLock sl (lock);
@@ -226,36 +226,36 @@ void KrManager::setBypassActive (bool active)
     if (bypassActive.exchange (active) == active)
         return;
 
-    listeners.call ([this] (Listener& l) { l.bypassActiveChanged (bypassActive); });
+    listeners.call ([this] (Listener& l) { l.bypassActiveChanged (bypassActive.load()); });
 }
 
 void KrManager::setShowToolTips (bool show)
 {
-    storeFlag (showToolTips, show, [this] (Listener& l) { l.showToolTipsChanged (showToolTips); });
+    storeFlag (showToolTips, show, [this] (Listener& l) { l.showToolTipsChanged (showToolTips.load()); });
 }
 
 void KrManager::setShowLibraryPanel (bool show)
 {
-    storeFlag (showLibraryPanel, show, [this] (Listener& l) { l.showLibraryPanelChanged (showLibraryPanel); });
+    storeFlag (showLibraryPanel, show, [this] (Listener& l) { l.showLibraryPanelChanged (showLibraryPanel.load()); });
 }
 
 void KrManager::setShowSavePresetPanel (bool show)
 {
-    storeFlag (showSavePresetPanel, show, [this] (Listener& l) { l.showSavePresetPanelChanged (showSavePresetPanel); });
+    storeFlag (showSavePresetPanel, show, [this] (Listener& l) { l.showSavePresetPanelChanged (showSavePresetPanel.load()); });
 }
 
 void KrManager::setShowColoursBar (bool show)
 {
-    storeFlag (showColoursBar, show, [this] (Listener& l) { l.showColoursBarChanged (showColoursBar); });
+    storeFlag (showColoursBar, show, [this] (Listener& l) { l.showColoursBarChanged (showColoursBar.load()); });
 }
 
 void KrManager::setExtraPanel (KrExtraPanel panel)
 {
-    if (extraPanel == panel)
+    if (extraPanel.load() == panel)
         return;
 
     extraPanel = panel;
-    listeners.call ([this] (Listener& l) { l.extraPanelChanged (extraPanel); });
+    listeners.call ([this] (Listener& l) { l.extraPanelChanged (extraPanel.load()); });
 }
 
 void KrManager::setEditorSize (int width, int height, bool notify)
@@ -264,7 +264,7 @@ void KrManager::setEditorSize (int width, int height, bool notify)
     editorHeight = height;
 
     if (notify)
-        listeners.call ([this] (Listener& l) { l.editorSizeChanged ({ editorWidth, editorHeight }); });
+        listeners.call ([this] (Listener& l) { l.editorSizeChanged ({ editorWidth.load(), editorHeight.load() }); });
 }
 
 void KrManager::saveState (juce::XmlElement* root, bool asPreset)
@@ -276,10 +276,10 @@ void KrManager::saveState (juce::XmlElement* root, bool asPreset)
 
     if (! asPreset)
     {
-        root->setAttribute ("editor-width", editorWidth);
-        root->setAttribute ("editor-height", editorHeight);
-        root->setAttribute ("bypassActive", bypassActive ? 1 : 0);
-        root->setAttribute ("showToolTips", showToolTips ? 1 : 0);
+        root->setAttribute ("editor-width", editorWidth.load());
+        root->setAttribute ("editor-height", editorHeight.load());
+        root->setAttribute ("bypassActive", bypassActive.load() ? 1 : 0);
+        root->setAttribute ("showToolTips", showToolTips.load() ? 1 : 0);
         sampler->saveStateToXml (root);
     }
 

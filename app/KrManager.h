@@ -86,17 +86,20 @@ public:
     void setExtraPanel (KrExtraPanel panel);
     void setEditorSize (int width, int height, bool notify);
 
-    // The editor writes its size here directly after each resize.
-    int editorWidth = 900;
-    int editorHeight = 810;
+    // The settings the setters above write are atomic: a host state writes the size and the
+    // tooltips on the host's thread, MIDI learn writes bypass and the extra panel inside a block,
+    // while the editor reads them on the message thread. The editor writes its size here
+    // directly after each resize.
+    std::atomic<int> editorWidth { 900 };
+    std::atomic<int> editorHeight { 810 };
     std::atomic<KrExtraPanel> extraPanel { KrExtraPanel::none };
-    // The last update check found no newer version.
+    // The last update check found no newer version (message thread only).
     bool latestVersionConfirmed = false;
-    bool updateAlertActive = true;
-    bool showToolTips = true;
-    bool showLibraryPanel = false;
-    bool showSavePresetPanel = false;
-    bool showColoursBar = false;
+    std::atomic<bool> updateAlertActive { true };
+    std::atomic<bool> showToolTips { true };
+    std::atomic<bool> showLibraryPanel { false };
+    std::atomic<bool> showSavePresetPanel { false };
+    std::atomic<bool> showColoursBar { false };
     // Read by the audio thread every block.
     std::atomic<bool> bypassActive { false };
     // Where the library's, the look manager's and the MIDI save dialogs start (message thread):
@@ -178,8 +181,8 @@ private:
     juce::CriticalSection lock;
     KrPostedCalls<KrManager> messageThreadCalls { *this };
 
-    template <typename Value, typename Notify>
-    void storeFlag (Value& flag, bool value, Notify notify);
+    template <typename Notify>
+    void storeFlag (std::atomic<bool>& flag, bool value, Notify notify);
 
     void readDefaults();
     void startWithoutDefaults();

@@ -114,8 +114,8 @@ bool KrStandaloneHolder::saveSettings()
 {
     juce::XmlElement root (KrIds::stateIdentifier);
     root.setAttribute ("pv", "1.0.0");
-    root.setAttribute ("e-width", manager->editorWidth);
-    root.setAttribute ("e-height", manager->editorHeight);
+    root.setAttribute ("e-width", manager->editorWidth.load());
+    root.setAttribute ("e-height", manager->editorHeight.load());
 
     auto* settings = root.createNewChildElement ("Settings");
     auto* device = deviceManager.getCurrentAudioDevice();

@@ -29,8 +29,12 @@ std::shared_ptr<KrMessageThreadPump> KrMessageThreadPump::getShared()
     if (auto existing = instance.lock())
         return existing;
 
+    // The timer starts once the pump is owned: its callback on the message thread takes a
+    // reference of its own. It is never started from add(), whose caller may be another thread,
+    // which would read the timer's state while the callback changes its rate.
     std::shared_ptr<KrMessageThreadPump> created (new KrMessageThreadPump());
     instance = created;
+    created->startTimer (intervalMs);
     return created;
 }
 
@@ -44,10 +48,6 @@ juce::uint64 KrMessageThreadPump::add (KrPostTarget* target)
     const juce::ScopedLock sl (lock);
     const auto id = nextId++;
     targets[id] = target;
-
-    if (! isTimerRunning())
-        startTimer (intervalMs);
-
     return id;
 }
 

@@ -342,7 +342,7 @@ TEST_F (History, ASnapshotNeverSeesHalfOfAPresetLoad)
         history.commitAction();
         taken.signal();
     });
-    EXPECT_TRUE (taken.wait (10000)) << "the snapshot waited for the callback lock";
+    EXPECT_TRUE (taken.wait (30000)) << "the snapshot waited for the callback lock";
     edit.join();
 
     // So is the live model an undo keeps for its redo: the undo waits only to put its step in

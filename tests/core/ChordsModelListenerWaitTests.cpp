@@ -12,25 +12,23 @@ using namespace midi_learn_testing;
 // for it: the call runs without the model lock that every block takes.
 namespace
 {
-constexpr int listenerMilliseconds = 60;
-
-// Tells when its first callback starts, then spends 60 ms in it.
+// Tells when its first callback starts, then stays in it until the audio thread has run a block
+// meanwhile, or for 20 s at most: a block that waits for the call ends only after it.
 class SlowListener
 {
 public:
     explicit SlowListener (KrChordsModel& m) : model (m)
     {
         recorder.onCall = [this] (const std::string& name) {
-            if (firstCall.empty())
-            {
-                {
-                    const std::lock_guard<std::mutex> lock (mutex);
-                    firstCall = name;
-                }
+            std::unique_lock<std::mutex> lock (mutex);
 
-                started.notify_all();
-                juce::Thread::sleep (listenerMilliseconds);
-            }
+            if (! firstCall.empty())
+                return;
+
+            firstCall = name;
+            changed.notify_all();
+            changed.wait_for (lock, std::chrono::seconds (20), [this] { return blockEnded; });
+            left = true;
         };
         model.addListener (&recorder);
     }
@@ -41,7 +39,17 @@ public:
     bool waitUntilInside()
     {
         std::unique_lock<std::mutex> lock (mutex);
-        return started.wait_for (lock, std::chrono::seconds (20), [this] { return ! firstCall.empty(); });
+        return changed.wait_for (lock, std::chrono::seconds (20), [this] { return ! firstCall.empty(); });
+    }
+
+    // Audio thread, after its block: whether the listener was still inside its call, and lets
+    // it go.
+    bool blockEndedWhileInside()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        blockEnded = true;
+        changed.notify_all();
+        return ! left;
     }
 
     std::string getFirstCall()
@@ -54,8 +62,9 @@ private:
     KrChordsModel& model;
     ChordsModelRecorder recorder;
     std::mutex mutex;
-    std::condition_variable started;
+    std::condition_variable changed;
     std::string firstCall;
+    bool blockEnded = false, left = false;
 };
 
 struct Change
@@ -79,8 +88,9 @@ void map (KrProcessor& processor, const char* identifier, int cc)
     processor.getManager().getMidiMappingsManager().loadFromXml (document.get(), false);
 }
 
-// How long a block takes while a listener is inside its call for the change a block before made.
-double blockMillisecondsDuringTheListener (const Change& change, std::string& firstCall)
+// Whether a block run while a listener is inside its call for the change a block before made
+// ends before that call does.
+bool blockEndsWhileTheListenerTakesItsTime (const Change& change, std::string& firstCall)
 {
     KrProcessor processor;
     processor.prepareToPlay (44100.0, 512);
@@ -88,7 +98,7 @@ double blockMillisecondsDuringTheListener (const Change& change, std::string& fi
     drainPostedCalls();
 
     SlowListener listener (processor.getManager().getChordsModel());
-    std::atomic<double> milliseconds { -1.0 };
+    std::atomic<int> outcome { -1 }; // -1: running, 0: the block waited or no call came, 1: it did not wait
 
     std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, 512);
@@ -97,20 +107,19 @@ double blockMillisecondsDuringTheListener (const Change& change, std::string& fi
 
         if (! listener.waitUntilInside())
         {
-            milliseconds = 1.0e9; // the change never reached the listener
+            outcome = 0; // the change never reached the listener
             return;
         }
 
         juce::MidiBuffer empty;
-        const auto start = juce::Time::getMillisecondCounterHiRes();
         processor.processBlock (buffer, empty);
-        milliseconds = juce::Time::getMillisecondCounterHiRes() - start;
+        outcome = listener.blockEndedWhileInside() ? 1 : 0;
     });
 
-    const auto ended = testing_support::pumpUntil ([&] { return milliseconds.load() >= 0.0; }, 60000);
+    testing_support::pumpUntil ([&] { return outcome.load() >= 0; }, 60000);
     audio.join();
     firstCall = listener.getFirstCall();
-    return ended ? milliseconds.load() : 1.0e9;
+    return outcome.load() == 1;
 }
 } // namespace
 
@@ -138,10 +147,8 @@ TEST (ChordsModelListenerWait, ABlockRunsOnWhileAListenerTakesItsTimeOverWhatThe
     for (const auto& change : changes)
     {
         std::string firstCall;
-        const auto milliseconds = blockMillisecondsDuringTheListener (change, firstCall);
+        const auto blockEndedFirst = blockEndsWhileTheListenerTakesItsTime (change, firstCall);
         EXPECT_FALSE (firstCall.empty()) << change.what << ": no listener call";
-
-        // A block takes microseconds; one that waited for the listener takes its 60 ms.
-        EXPECT_LT (milliseconds, listenerMilliseconds / 2) << change.what << " (the listener's first call: " << firstCall << ")";
+        EXPECT_TRUE (blockEndedFirst) << change.what << ": the block waited for the listener's first call, " << firstCall;
     }
 }

@@ -169,7 +169,9 @@ TEST (HostState, APresetLoadAppliesTheChordContentOnly)
 
 // A host loads a state while its audio thread runs blocks, each under the callback lock. Only
 // the chord set waits for the lock (no block may see it half replaced); the settings, the look,
-// the library's and the sampler's state are put in place without it.
+// the library's and the sampler's state are put in place without it. The block lasts until they
+// are all seen here, however slowly the host's thread reads the state: a load that waited for
+// the lock would never show them.
 TEST (HostState, WhileABlockHoldsTheCallbackLockOnlyTheChordSetWaitsForIt)
 {
     KrProcessor source;
@@ -186,10 +188,11 @@ TEST (HostState, WhileABlockHoldsTheCallbackLockOnlyTheChordSetWaitsForIt)
     auto& to = target.getManager();
     testing_support::LockHeldElsewhere audio (target.getCallbackLock());
     std::thread host ([&] { target.setStateInformation (block.getData(), (int) block.getSize()); });
-    const auto restoredWithoutTheLock = testing_support::pumpUntil ([&] {
+    const auto restored = [&] {
         return ! to.showToolTips && to.getLibraryManager().getCurrentPresetName() == "Somewhere"
                && to.getLookManager().getColourForDestination (KrDestinationsColours::background) == juce::Colour (0xff123456);
-    });
+    };
+    const auto restoredWithoutTheLock = testing_support::pumpUntil (restored, 60000);
     const auto chordSetBeforeTheBlockEnded = to.getChordsModel().scale.getScaleIndex();
 
     audio.release();

@@ -743,18 +743,25 @@ TEST_F (LibraryFixture, AnInstanceDestroyedFirstWaitsForItsRunningLoad)
     doomed->getLibraryManager().setLibraryPath (folder);
 
     // Another thread holds the doomed instance's callback lock, so its load is running but
-    // stuck when the instance starts going away.
-    juce::WaitableEvent locked, release;
+    // stuck when the instance starts going away; the lock is let go once this thread sleeps in
+    // the instance's end, waiting for the load.
+    const auto thisThread = testing_support::currentThreadId();
+    std::atomic<bool> going { false };
+    juce::WaitableEvent locked;
     std::thread holder ([&, &lockToHold = doomed->getCallbackLock()] {
         const juce::ScopedLock sl (lockToHold);
         locked.signal();
-        release.wait (200);
+
+        for (const auto end = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+             ! (going && testing_support::threadIsAsleep (thisThread)) && juce::Time::getMillisecondCounterHiRes() < end;)
+            juce::Thread::sleep (1);
     });
-    ASSERT_TRUE (locked.wait (5000));
+    ASSERT_TRUE (locked.wait (60000));
 
     doomed->getLibraryManager().loadPresetWithName ("Mine");
     ASSERT_TRUE (testing_support::pumpUntil ([&] { return pool.getNamesOfAllJobs (true).contains ("LoadProjectJob"); }));
 
+    going = true;
     doomed.reset(); // returns once the load has given up
     EXPECT_EQ (pool.getNumJobs(), 0);
     holder.join();

@@ -1,4 +1,5 @@
 #include "engine/tables/KrListenerList.h"
+#include "engine/tables/KrMessageThreadPump.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <thread>
@@ -221,10 +222,10 @@ TEST (ListenerList, ThePumpSlowsWhileQuietAndIsPromptAgainOnceACallArrives)
     const auto pump = KrMessageThreadPump::getShared();
     const auto pollsEvery = [&] (int ms) { return [&pump, ms] { return pump->getPollIntervalMs() == ms; }; };
 
-    ASSERT_TRUE (testing_support::pumpUntil (pollsEvery (KrMessageThreadPump::quietIntervalMs), 5000));
+    ASSERT_TRUE (testing_support::pumpUntil (pollsEvery (KrMessageThreadPump::quietIntervalMs)));
 
     callFromWorker (list, 7, 1);
-    ASSERT_TRUE (testing_support::pumpUntil ([&] { return log.size() == 1u; }, 1000));
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return log.size() == 1u; }));
     EXPECT_EQ (log[0].second, 7);
     EXPECT_EQ (pump->getPollIntervalMs(), KrMessageThreadPump::intervalMs);
 
@@ -236,5 +237,46 @@ TEST (ListenerList, ThePumpSlowsWhileQuietAndIsPromptAgainOnceACallArrives)
     }
 
     EXPECT_EQ (log.size(), 31u);
+    EXPECT_EQ (pump->getPollIntervalMs(), KrMessageThreadPump::intervalMs);
+}
+
+// A list made on another thread while the pump runs at its prompt rate, which the pump then
+// leaves for the slow one once a second has passed without calls, and takes up again when the
+// list's call arrives: making the list touches nothing the pump's timer changes on the message
+// thread. (A ThreadSanitizer build sees no race between the two threads, which share nothing
+// meanwhile but relaxed flags, which order nothing.)
+TEST (ListenerList, AListMadeOnAnotherThreadGetsItsCallsAtEitherRateOfThePump)
+{
+    Log log;
+    Recorder recorder (log, 1);
+    KrListenerList<Probe> here;
+    Recorder first (log, 0);
+    here.add (&first);
+    const auto pump = KrMessageThreadPump::getShared();
+    std::thread ([&here] { here.call ([] (Probe& p) { p.changed (0); }); }).join(); // queued
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return log.size() == 1u; }));
+    ASSERT_EQ (pump->getPollIntervalMs(), KrMessageThreadPump::intervalMs);
+
+    std::unique_ptr<KrListenerList<Probe>> made;
+    std::atomic<bool> ready { false }, goOn { false };
+    std::thread worker ([&] {
+        made = std::make_unique<KrListenerList<Probe>>();
+        made->add (&recorder);
+        ready.store (true, std::memory_order_relaxed);
+
+        for (const auto end = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+             ! goOn.load (std::memory_order_relaxed) && juce::Time::getMillisecondCounterHiRes() < end;)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        made->call ([] (Probe& p) { p.changed (7); });
+    });
+
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return ready.load (std::memory_order_relaxed); }));
+    EXPECT_TRUE (testing_support::pumpUntil ([&pump] { return pump->getPollIntervalMs() == KrMessageThreadPump::quietIntervalMs; }));
+    goOn.store (true, std::memory_order_relaxed);
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return log.size() == 2u; }));
+    worker.join();
+
+    EXPECT_EQ (log, (Log { { 0, 0 }, { 1, 7 } }));
     EXPECT_EQ (pump->getPollIntervalMs(), KrMessageThreadPump::intervalMs);
 }

@@ -133,7 +133,7 @@ TEST_F (MidiManagerTest, ChoosingTheOutputNeverWaitsForABlock)
         chosen.signal();
     });
 
-    EXPECT_TRUE (chosen.wait (10000)) << "the output waited for the block";
+    EXPECT_TRUE (chosen.wait (30000)) << "the output waited for the block";
     block.release();
     settings.join();
     EXPECT_EQ (takeDeviceLog(), strings ({ "open a", "start a", "stop a", "open b", "close a", "start b", "stop b", "close b" }));

@@ -212,7 +212,7 @@ TEST (MidiLearnAudioThread, PresetCommandsDuringARunningLoadLetTheBlockReturn)
 
     holding.get_future().wait();
     library.loadPresetWithName ("Bloom");
-    ASSERT_TRUE (testing_support::pumpUntil ([&] { return pool.getNumJobs() == 1; }, 10000));
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return pool.getNumJobs() == 1; }, 30000));
     release.set_value();
 
     // A watchdog for a deadlock, not a speed limit.

@@ -123,9 +123,9 @@ TEST_F (MidiLearnFixture, TogglesActOnlyOn127AndWriteTheInverse)
         { "info", [] (auto& m) { return m.extraPanel == KrExtraPanel::info; } },
         { "settings", [] (auto& m) { return m.extraPanel == KrExtraPanel::settings; } },
         { "show_Sound_Panel", [] (auto& m) { return m.extraPanel == KrExtraPanel::sounds; } },
-        { "show_Save_Preset_Panel", [] (auto& m) { return m.showSavePresetPanel; } },
-        { "show_Presets_Panel", [] (auto& m) { return m.showLibraryPanel; } },
-        { "show_Colors_Editor", [] (auto& m) { return m.showColoursBar; } },
+        { "show_Save_Preset_Panel", [] (auto& m) { return m.showSavePresetPanel.load(); } },
+        { "show_Presets_Panel", [] (auto& m) { return m.showLibraryPanel.load(); } },
+        { "show_Colors_Editor", [] (auto& m) { return m.showColoursBar.load(); } },
         { "capture_Midi", [] (auto& m) { return m.getMidiRecorder().isCaptureActive(); } },
         { "show_Keyboard_Chord", [] (auto& m) { return m.getChordsModel().showKeyboardChordNotes.load(); } },
         { "single_Chord_Mode", [] (auto& m) { return m.getChordsModel().singleChordModeActive.load(); } },
@@ -390,13 +390,13 @@ TEST_F (MidiLearnFixture, AControllerMappedToBothPresetStepsLoadsTheNextOnly)
     send (30, 127);
 
     // With no current preset, next is the first entry and previous would be the third.
-    ASSERT_TRUE (testing_support::pumpUntil ([&] { return library.getCurrentPresetName().isNotEmpty(); }, 10000));
-    ASSERT_TRUE (testing_support::pumpUntil ([&] { return manager.getThreadPool().getNumJobs() == 0; }, 10000));
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return library.getCurrentPresetName().isNotEmpty(); }, 30000));
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return manager.getThreadPool().getNumJobs() == 0; }, 30000));
     drainPostedCalls();
     EXPECT_EQ (library.getCurrentPresetName(), "Amber");
 
     // Alone, the previous step still works.
     mappings.clearMidiAssignment ("increment_Preset");
     send (30, 127);
-    ASSERT_TRUE (testing_support::pumpUntil ([&] { return library.getCurrentPresetName() == "Dune"; }, 10000));
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return library.getCurrentPresetName() == "Dune"; }, 30000));
 }

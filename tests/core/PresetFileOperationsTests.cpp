@@ -1,6 +1,7 @@
 #include "library/KrAlerts.h"
 #include "library/KrPresetNames.h"
 #include "support/LibraryTestSupport.h"
+#include "support/ThreadClock.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -441,7 +442,8 @@ TEST_F (LibraryFixture, AnOperationOnAPresetWhoseFileHasGoneSaysSoAndDropsItsRow
 // random bytes it ends at once (one click on a star once froze the editor for minutes). The
 // preset is listed from an ordinary file whose bytes then change behind the library's back. The
 // speed itself is measured in the benchmarks; the limit here only tells an edit that ends at
-// once from one that holds the message thread for seconds or minutes.
+// once from one that holds the message thread for seconds or minutes, working or waiting: what
+// the message thread did and waited for counts, not the time a busy machine kept it from running.
 TEST_F (LibraryFixture, EditsOfHostileFilesEndAtOnce)
 {
     const auto presetWith = [this] (const char* fileName, const juce::String& rootAttributes) {
@@ -467,6 +469,7 @@ TEST_F (LibraryFixture, EditsOfHostileFilesEndAtOnce)
 
     const auto file = folder / "Hostile.krvl";
     const auto listed = [this] { return library.indexOfPresetWithName ("Hostile"); };
+    const ThreadClock clock;
 
     const struct
     {
@@ -493,9 +496,10 @@ TEST_F (LibraryFixture, EditsOfHostileFilesEndAtOnce)
             ASSERT_GE (listed(), 0);
             ASSERT_TRUE (file.deleteFile() && hostile.createSymbolicLink (file, true));
 
-            const auto start = juce::Time::getMillisecondCounterHiRes();
+            const auto start = clock.read();
             edit.run();
-            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0) << "the edit held the message thread";
+            const auto end = clock.read();
+            EXPECT_LT (ThreadClock::ranOrAsleep (start, end), 5000.0) << "the edit held the message thread";
         }
 
     // A document within the limits is edited, its long value cut as the scan cuts it.

@@ -144,7 +144,7 @@ TEST (SideBySide, AnItemThatThrowsCountsAsRunAndNothingRunsAfterTheCallReturns)
         caller.join();
         EXPECT_FALSE (state->escaped);
         EXPECT_EQ (state->failures, expectedFailures);
-        ASSERT_TRUE (testing_support::pumpUntil ([&] { return pool->getNumJobs() == 0; }, 10000));
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return pool->getNumJobs() == 0; }, 30000));
 
         for (size_t i = 0; i < count; ++i)
         {

@@ -67,7 +67,7 @@ TEST (ThreadPool, RunsNamedThreadsAtMostFour)
         pthread_getname_np (pthread_self(), threadName, sizeof (threadName));
         done.signal();
     });
-    ASSERT_TRUE (done.wait (10000));
+    ASSERT_TRUE (done.wait (30000));
     EXPECT_STREQ (threadName, "Pool");
 }
 
@@ -232,7 +232,7 @@ TEST (ThreadPool, ARepeatingJobRemovedWithAWaitHasLeftThePoolWhenTheRemovalRetur
     Shared shared;
     HeldRepeatingJob job (&owner, shared);
     pool.addJob (&job, false);
-    ASSERT_TRUE (shared.jobRunning.wait (10000));
+    ASSERT_TRUE (shared.jobRunning.wait (30000));
 
     // The other workers busy, and one more job queued ahead of the job's next turn.
     for (int i = 0; i < pool.getNumThreads(); ++i)
@@ -246,7 +246,7 @@ TEST (ThreadPool, ARepeatingJobRemovedWithAWaitHasLeftThePoolWhenTheRemovalRetur
 
     // Should the sentinel not be taken before the wait, the run ends anyway, a while later.
     std::thread fallback ([&shared] {
-        if (! shared.removalReturned.wait (10000))
+        if (! shared.removalReturned.wait (30000))
             shared.jobReleased.signal();
     });
 

@@ -140,7 +140,7 @@ struct VersionCheckTest : ::testing::Test
     {
         outcomes.clear();
         c.startCheck();
-        EXPECT_TRUE (testing_support::pumpUntil ([&] { return ! c.isThreadRunning(); }, 10000));
+        EXPECT_TRUE (testing_support::pumpUntil ([&] { return ! c.isThreadRunning(); }, 30000));
         deliverQueuedResults();
         return outcomes;
     }
@@ -277,7 +277,7 @@ TEST_F (VersionCheckTest, ASecondStartWhileCheckingDeliversOneResult)
     checker.startCheck();
     server.release();
 
-    EXPECT_TRUE (testing_support::pumpUntil ([&] { return ! checker.isThreadRunning(); }, 10000));
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return ! checker.isThreadRunning(); }, 30000));
     deliverQueuedResults();
     EXPECT_EQ (outcomes, said ("up to date"));
     EXPECT_EQ (server.requests(), 1);

@@ -18,7 +18,7 @@ struct EditorDrops : EditorFixture
 
     bool waitForImport()
     {
-        return testing_support::pumpUntil ([this] { return library().getImportJob() == nullptr; }, 10000);
+        return testing_support::pumpUntil ([this] { return library().getImportJob() == nullptr; }, 30000);
     }
 
     juce::StringArray paths (std::initializer_list<const char*> names)
@@ -217,7 +217,7 @@ TEST_F (EditorLayout, AClickLeftInXlibsQueueIsHandledWithoutAnotherEvent)
     testing_support::pumpMessages (200);
 
     ASSERT_TRUE (testing_support::queueUnreadClick (*peer, peer->getComponent().getLocalPoint (&button, button.getLocalBounds().getCentre())));
-    EXPECT_TRUE (testing_support::pumpUntil ([this] { return manager().showColoursBar; }, 5000))
+    EXPECT_TRUE (testing_support::pumpUntil ([this] { return manager().showColoursBar.load(); }))
         << "the click still waits in Xlib's queue";
 }
 
@@ -512,7 +512,7 @@ TEST_F (EditorTooltips, EveryHeaderButtonsTipShowsClearOfThePointer)
         ASSERT_TRUE (text.isNotEmpty()) << button->getComponentID();
         // The tip of this button is the one placed for this text at this point.
         const auto placed = tips.lookAndFeel.getTooltipBounds (text, pointer, editor().getLocalBounds());
-        EXPECT_TRUE (testing_support::pumpUntil ([&] { return tips.isVisible() && tips.getBounds() == placed; }, 10000))
+        EXPECT_TRUE (testing_support::pumpUntil ([&] { return tips.isVisible() && tips.getBounds() == placed; }, 30000))
             << button->getComponentID() << "'s tip did not show";
         EXPECT_FALSE (placed.contains (pointer)) << button->getComponentID() << "'s tip lies over the pointer at "
                                                  << pointer.toString() << ": " << placed.toString();

@@ -1,5 +1,6 @@
 #include "PagesTestSupport.h"
 #include "support/ImageChecks.h"
+#include "support/ThreadClock.h"
 
 using tables::readXmlFile;
 
@@ -479,7 +480,8 @@ TEST_F (PagesBrowser, ClosingTheEditorWhileTheRowMenuIsOpenLeavesTheLaterChoiceU
 // Presets whose file carries 5 MB in a name, an author or a description: the browser lists them
 // and selecting each one keeps the message thread free (the information pane lays out at most
 // what the description field holds). The speed itself is measured in the benchmarks; the limit
-// here only tells a pane that stays responsive from one that freezes for seconds or minutes.
+// here only tells a pane that stays responsive from one that freezes for seconds or minutes, by
+// what the message thread did and waited for, not by the time a busy machine kept it from running.
 TEST_F (PagesBrowser, SelectingPresetsWithHugeNamesAuthorsAndDescriptionsKeepsTheEditorResponsive)
 {
     constexpr int huge = 5 * 1024 * 1024;
@@ -496,6 +498,7 @@ TEST_F (PagesBrowser, SelectingPresetsWithHugeNamesAuthorsAndDescriptionsKeepsTh
     ASSERT_TRUE (shownNames().contains (listedLongName));
 
     auto& info = panel().getPresetInfo();
+    const ThreadClock clock;
     const struct
     {
         juce::String name, shownDescription;
@@ -509,10 +512,10 @@ TEST_F (PagesBrowser, SelectingPresetsWithHugeNamesAuthorsAndDescriptionsKeepsTh
     for (const auto& s : selections)
     {
         SCOPED_TRACE (s.name.substring (0, 20).toStdString());
-        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto start = clock.read();
         shown->click (*rowOf (s.name).nameLabel);
         const auto panelImage = panel().createComponentSnapshot (panel().getLocalBounds()); // lays out and paints the pane
-        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+        const auto elapsed = ThreadClock::ranOrAsleep (start, clock.read());
 
         EXPECT_EQ (library.getSelectedPresetName(), s.name);
         EXPECT_EQ (info.getDescriptionField().getText(), s.shownDescription);

@@ -55,9 +55,9 @@ TEST_F (PagesHeader, PageButtonsAskTheManagerAndFollowItsFlagsWithoutClicking)
         juce::Button* button;
         std::function<bool()> flag;
     } toggles[] {
-        { h.getMenuButton(), [this] { return manager.showLibraryPanel; } },
-        { h.getSaveButton(), [this] { return manager.showSavePresetPanel; } },
-        { h.getColourEditorButton(), [this] { return manager.showColoursBar; } },
+        { h.getMenuButton(), [this] { return manager.showLibraryPanel.load(); } },
+        { h.getSaveButton(), [this] { return manager.showSavePresetPanel.load(); } },
+        { h.getColourEditorButton(), [this] { return manager.showColoursBar.load(); } },
         { h.getBypassButton(), [this] { return manager.bypassActive.load(); } },
     };
 

@@ -142,11 +142,11 @@ TEST_F (PagesSound, TheViewRepaintsOnlyWhenWhatItShowsChanges)
     EXPECT_EQ (repaints.total(), 0) << repaints.describe();
 
     sampler().setStartPosition (0.25f, true);
-    ASSERT_TRUE (testing_support::pumpUntil ([&] { return repaints.total() > 0; }, 1000));
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return repaints.total() > 0; }));
 
     repaints.reset();
     sampler().synth.noteOn (1, 60, 1.0f);
-    ASSERT_TRUE (testing_support::pumpUntil ([&] { return repaints.total() > 0; }, 1000)) << "a voice started";
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return repaints.total() > 0; })) << "a voice started";
 
     sampler().synth.allNotesOff (0, false);
     testing_support::pumpMessages (100);

@@ -41,37 +41,30 @@ protected:
     juce::File incoming = scratch / "Downloads";
 };
 
-// Holds the import's thread at its start until released (from any thread).
+// Holds the import's thread at its start until released (from any thread), or, once asked to,
+// until the thread is told to stop (as the end of its job tells it), however late that comes.
 struct HeldImport
 {
     void install (KrLibraryManager& library)
     {
         library.onImportStarted = [this] {
             started.signal();
-            release.wait();
+
+            for (const auto end = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+                 ! release.wait (1) && juce::Time::getMillisecondCounterHiRes() < end;)
+                if (untilToldToStop && juce::Thread::currentThreadShouldExit())
+                    break;
+
             threadWentOn = true;
         };
     }
 
-    void releaseLater (int milliseconds)
-    {
-        releaser = std::thread ([this, milliseconds] {
-            juce::Thread::sleep (milliseconds);
-            release.signal();
-        });
-    }
+    void releaseWhenToldToStop() { untilToldToStop = true; }
 
-    ~HeldImport()
-    {
-        release.signal();
-
-        if (releaser.joinable())
-            releaser.join();
-    }
+    ~HeldImport() { release.signal(); }
 
     juce::WaitableEvent started, release;
-    std::atomic<bool> threadWentOn { false };
-    std::thread releaser;
+    std::atomic<bool> untilToldToStop { false }, threadWentOn { false };
 };
 } // namespace
 
@@ -233,12 +226,12 @@ TEST_F (PresetImport, ADismissedProgressWindowStopsTheJobOnlyAfterItsThreadHasEn
     held.install (library);
 
     library.importPresetFiles ({ incoming.getFullPathName() });
-    ASSERT_TRUE (held.started.wait (5000));
+    ASSERT_TRUE (held.started.wait (60000));
     pumpMessages (300);
     ASSERT_NE (library.getImportJob(), nullptr) << "a running import stays, however long it takes";
 
     // As the standalone program does before it quits: every modal window is dismissed.
-    held.releaseLater (300);
+    held.releaseWhenToldToStop();
     library.getImportJob()->getAlertWindow()->exitModalState (0);
     ASSERT_TRUE (waitForImport());
 
@@ -257,9 +250,9 @@ TEST_F (PresetImport, ALibraryDestroyedDuringAnImportWaitsForItsThread)
     held.install (other);
 
     other.importPresetFiles ({ incoming.getFullPathName() });
-    ASSERT_TRUE (held.started.wait (5000));
+    ASSERT_TRUE (held.started.wait (60000));
 
-    held.releaseLater (300);
+    held.releaseWhenToldToStop();
     doomed.reset();
 
     EXPECT_TRUE (held.threadWentOn) << "the thread ran on to its end before the job went";

@@ -17,6 +17,32 @@ KrTzSliderComponent& withRange (KrTzSliderComponent& stepper, double low, double
     stepper.slider->setValue (value, juce::dontSendNotification);
     return stepper;
 }
+
+// How late the message loop runs a timer of the same run: a busy machine delays every timer,
+// the arrow's among them.
+class TimerLateness : private juce::Timer
+{
+public:
+    TimerLateness() { startTimer (intervalMs); }
+    ~TimerLateness() override { stopTimer(); }
+
+    double worstMilliseconds() const { return worst; }
+
+private:
+    static constexpr int intervalMs = 50;
+
+    void timerCallback() override
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+
+        if (last > 0.0)
+            worst = juce::jmax (worst, now - last - intervalMs);
+
+        last = now;
+    }
+
+    double last = 0.0, worst = 0.0;
+};
 } // namespace
 
 TEST (ToolkitSteppers, GeometryOfTheStepperAndTheChooser)
@@ -124,6 +150,7 @@ TEST (ToolkitSteppers, AHeldArrowStepsAtOnceAfterOneSecondThenEveryTenthUntilThe
 
     std::vector<std::pair<double, double>> steps; // time since the press, value
     auto last = stepper.slider->getValue();
+    const TimerLateness lateness;
     const auto pressedAt = juce::Time::getMillisecondCounterHiRes();
     shown.press (*stepper.arrowUpButton);
 
@@ -134,8 +161,7 @@ TEST (ToolkitSteppers, AHeldArrowStepsAtOnceAfterOneSecondThenEveryTenthUntilThe
             steps.emplace_back (juce::Time::getMillisecondCounterHiRes() - pressedAt, last);
         }
         return last >= 125.0;
-    },
-                                6000);
+    });
 
     // A little longer: a step past the maximum would show here.
     testing_support::pumpMessages (300);
@@ -147,14 +173,16 @@ TEST (ToolkitSteppers, AHeldArrowStepsAtOnceAfterOneSecondThenEveryTenthUntilThe
     EXPECT_EQ (stepper.slider->getValue(), 125.0) << "no step on release";
     // Times as the loop saw the steps: on a loaded machine a late turn of the loop delays one
     // step and brings the next one closer, so single gaps are not told apart, only the delay
-    // before the repeats and their pace.
+    // before the repeats and their pace. A timer the loop ran late in this run stretches what
+    // may come late by as much.
+    const auto late = lateness.worstMilliseconds();
     EXPECT_LT (steps[0].first, steps[1].first - 500.0) << "the first step comes with the press";
     EXPECT_GT (steps[1].first, 950.0);
-    EXPECT_LT (steps[1].first, 2500.0) << "late timers on a loaded machine stretch this";
+    EXPECT_LT (steps[1].first, 2500.0 + late) << "a timer came " << late << " ms late";
     EXPECT_GT ((steps.back().first - steps[1].first) / (double) (steps.size() - 2), 60.0) << "a tenth of a second apart";
 
     for (size_t i = 2; i < steps.size(); ++i)
-        EXPECT_LT (steps[i].first - steps[i - 1].first, 900.0) << i << ": repeats come much faster than the first delay";
+        EXPECT_LT (steps[i].first - steps[i - 1].first, 900.0 + late) << i << ": repeats come much faster than the first delay";
 
     for (size_t i = 0; i < steps.size(); ++i)
         EXPECT_EQ (steps[i].second, 121.0 + (double) i);

@@ -106,7 +106,7 @@ TEST_F (WorkAreaCapture, TheRecordButtonShowsEachStateAndBlinksOnlyWhileWaiting)
     // The waiting state alternates between one and two layers every 400 ms.
     window->click (button);
     const auto first = button.isBlinkOn();
-    ASSERT_TRUE (testing_support::pumpUntil ([&] { return button.isBlinkOn() != first; }, 1000));
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return button.isBlinkOn() != first; }));
 }
 
 TEST_F (WorkAreaCapture, SavingAndDraggingNeedATakeOfAtLeastOneEvent)

@@ -56,12 +56,13 @@ struct WorkAreaPads : workarea_testing::WorkAreaTest
         window->dragTo (host, end);
     }
 
-    // The container keeps a finished drag for up to 200 ms while its image fades out, and
-    // starts no other drag meanwhile.
+    // The container keeps a finished drag while its image fades out (200 ms, or as late as its
+    // timer comes), and starts no other drag meanwhile.
     void releaseAndSettle()
     {
         window->release();
-        pumpMessages (250);
+        ASSERT_TRUE (testing_support::pumpUntil ([this] { return ! host.isDragAndDropActive(); })) << "the drag never ended";
+        pumpMessages (20);
     }
 
     void select (std::initializer_list<int> pads)
@@ -474,6 +475,7 @@ TEST_F (WorkAreaPads, APadDrawnPressedBetweenTwoRefreshesIsRepaintedAsReleased)
         SCOPED_TRACE (c.paint);
         KrRepaintCounter repaints (host);
         juce::Image drawnPressed;
+        int paintsWithTheNote = 0;
         bool noteDue = true;
 
         // The window paints itself before its children: the note starts there and ends once the
@@ -486,7 +488,10 @@ TEST_F (WorkAreaPads, APadDrawnPressedBetweenTwoRefreshesIsRepaintedAsReleased)
             if (drawnPressed.isValid() || noteDue)
                 return;
 
+            // Counted here: the refresh that follows may run, and its paint come, before the
+            // loop that waits for this paint returns.
             drawnPressed = drawn.last;
+            paintsWithTheNote = drawn.paints;
             playNote (false);
             repaints.reset();
         };
@@ -504,11 +509,10 @@ TEST_F (WorkAreaPads, APadDrawnPressedBetweenTwoRefreshesIsRepaintedAsReleased)
 
         ASSERT_TRUE (testing_support::pumpUntil ([&] { return drawnPressed.isValid(); }, 30000)) << "the window never painted";
         ASSERT_FALSE (model.isPadPressed (0)) << "the note has ended";
-        const auto paintsWithTheNote = drawn.paints;
         showModelChanges();
 
         EXPECT_EQ (repaints.of (pad (0)), 1) << "asked to repaint";
-        ASSERT_TRUE (testing_support::pumpUntil ([&] { return drawn.paints > paintsWithTheNote; }, 5000)) << "not repainted";
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return drawn.paints > paintsWithTheNote; })) << "not repainted";
         const auto drawnAfter = drawn.last;
 
         // As a paint of the pad as it is now draws it.

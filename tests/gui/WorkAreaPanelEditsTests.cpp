@@ -169,10 +169,17 @@ TEST_F (WorkAreaPanelEdits, EveryStepOfAWholePanelSessionUndoesBackToTheStoredFo
     for (int step = 0; step < 6; ++step)
         manager.getActionManager().undo();
 
-    pumpMessages (50);
+    // The widgets hear of each restored step from the message thread's queue.
+    auto& scale = *panel->getSelector (KrControlPanel::scaleSelector).comboBox;
+    const auto widgetsShowTheStart = [&] {
+        return chord.comboBox->getSelectedId() == model.getCurrentPad().chordSelectedIndex + 1 && scale.getSelectedId() == 1
+               && root.comboBox->getSelectedId() == 1 && panel->activeVoiceButtons->getButton (3).getToggleState()
+               && row.comboBox->getSelectedId() == defaultLoopLength + 1;
+    };
+    pumpUntil (widgetsShowTheStart, 30000);
     EXPECT_EQ (storedModel(), start);
     EXPECT_EQ (chord.comboBox->getSelectedId(), model.getCurrentPad().chordSelectedIndex + 1);
-    EXPECT_EQ (panel->getSelector (KrControlPanel::scaleSelector).comboBox->getSelectedId(), 1);
+    EXPECT_EQ (scale.getSelectedId(), 1);
     EXPECT_EQ (root.comboBox->getSelectedId(), 1);
     EXPECT_TRUE (panel->activeVoiceButtons->getButton (3).getToggleState());
     EXPECT_EQ (row.comboBox->getSelectedId(), defaultLoopLength + 1);

@@ -198,7 +198,7 @@ TEST_F (WorkAreaRepeater, ARateDragIsOneUndoStepAndARightClickOnTheRateOpensItsM
 TEST_F (WorkAreaRepeater, ThePiesFollowTheVoicesRepeatAndRepaintOnlyWhenItMoves)
 {
     model.getCurrentPad().voices[2].repeaterProgress = 0.5f;
-    ASSERT_TRUE (pumpUntil ([this] { return row (2).cycleIndicator->getProgress() == 0.5; }, 1000));
+    ASSERT_TRUE (pumpUntil ([this] { return row (2).cycleIndicator->getProgress() == 0.5; }));
     EXPECT_EQ (row (1).cycleIndicator->getProgress(), 0.0);
 
     // The pointer rests away from the window: hovering is a change of its own.
@@ -209,7 +209,7 @@ TEST_F (WorkAreaRepeater, ThePiesFollowTheVoicesRepeatAndRepaintOnlyWhenItMoves)
     EXPECT_EQ (repaints.total(), 0) << repaints.describe();
 
     model.getCurrentPad().voices[2].repeaterProgress = 0.75f;
-    ASSERT_TRUE (pumpUntil ([this] { return row (2).cycleIndicator->getProgress() == 0.75; }, 1000));
+    ASSERT_TRUE (pumpUntil ([this] { return row (2).cycleIndicator->getProgress() == 0.75; }));
     EXPECT_EQ (repaints.of (*row (2).cycleIndicator), 1);
     EXPECT_EQ (repaints.total(), 1) << repaints.describe();
 }

@@ -18,10 +18,13 @@ namespace
 {
 using namespace Steinberg;
 
-// A host's component handler that refuses a restart while it loads a state: such a call is
-// recorded as a fault, as a deadlock would be. Restarts afterwards are recorded with the value
-// the host then reads of one parameter. Restarts come from the plug-in's message thread, which
-// is not the test's while no view is open.
+// A host's component handler that holds a lock through its load of a state, which its
+// restartComponent takes as well, as Ardour does. A restart from inside the load (on the loading
+// thread) would wait for ever: it is recorded as a fault instead. A restart from another thread
+// waits for the load to end, and is recorded with the value the host then reads of one
+// parameter, as every restart afterwards. Restarts come from the plug-in's message thread, which
+// is not the test's while no view is open: one the plug-in queues during the load may run there
+// before the load has ended, however fast the machine.
 class LoadingHost : public Vst::IComponentHandler
 {
 public:
@@ -33,12 +36,12 @@ public:
 
     void load (Vst::IComponent& component, IBStream& stream)
     {
-        setLoading (true);
+        const std::scoped_lock load (loadLock);
+        const juce::ScopedValueSetter<bool> insideTheLoad (loadingOnThisThread, true);
         stream.seek (0, IBStream::kIBSeekSet, nullptr);
         component.setState (&stream);
         stream.seek (0, IBStream::kIBSeekSet, nullptr);
         controller->setComponentState (&stream);
-        setLoading (false);
     }
 
     struct Restart
@@ -61,13 +64,17 @@ public:
 
     tresult PLUGIN_API restartComponent (int32 flags) override
     {
-        const std::scoped_lock lock (mutex);
-
-        if (loading)
+        if (loadingOnThisThread)
+        {
+            const std::scoped_lock lock (mutex);
             duringLoad.push_back (flags);
-        else
-            afterLoad.push_back ({ flags, controller->getParamNormalized (watched) });
+            return kResultOk;
+        }
 
+        const std::scoped_lock load (loadLock);
+        const auto watchedValue = controller->getParamNormalized (watched);
+        const std::scoped_lock lock (mutex);
+        afterLoad.push_back ({ flags, watchedValue });
         return kResultOk;
     }
 
@@ -92,14 +99,9 @@ public:
     }
 
 private:
-    void setLoading (bool isLoading)
-    {
-        const std::scoped_lock lock (mutex);
-        loading = isLoading;
-    }
-
+    static inline thread_local bool loadingOnThisThread = false;
+    std::mutex loadLock;
     mutable std::mutex mutex;
-    bool loading = false;
     std::vector<int32> duringLoad;
     std::vector<Restart> afterLoad;
     Vst::IEditController* controller = nullptr;

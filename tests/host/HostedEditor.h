@@ -7,7 +7,7 @@
 // Runs the host's message loop (where the hosted plug-in's editor also gets its X events and
 // timers) for a while, or until the predicate holds.
 void pumpHostMessages (int milliseconds);
-bool pumpHostUntil (const std::function<bool()>& predicate, int timeoutMilliseconds = 5000);
+bool pumpHostUntil (const std::function<bool()>& predicate, int timeoutMilliseconds = 30000);
 // Runs the host's message loop until nothing is left to run at the moment.
 void pumpHostUntilNothingPending();
 

@@ -1,5 +1,6 @@
 #include "host/HostedEditor.h"
 #include "host/HostedPlugin.h"
+#include "support/ThreadClock.h"
 #include "x11/EditorPoints.h"
 #include "x11/XdoTool.h"
 #include <gtest/gtest.h>
@@ -36,18 +37,28 @@ public:
 
     int blocks() const { return numBlocks; }
 
-    // A block takes well under a millisecond; one that waited for the editor's work (a layout,
-    // a page, a paint) takes as long as that work. The limit leaves room for a loaded machine;
-    // under the sanitizers, where the runtime now and then stops every thread for its own
-    // bookkeeping, far more.
+    // A block runs well under a millisecond and waits for nothing; one that waited for the
+    // editor's work (a layout, a page, a paint) sleeps as long as that work. What counts is the
+    // time a block spent asleep, not its length: a busy machine makes a block long by keeping it
+    // from a processor, never by putting it to sleep. The limit leaves room for the editor's
+    // thread being kept from a processor for a while inside a hold of a few microseconds; under
+    // the sanitizers, whose runtime now and then stops every thread for its own bookkeeping, far
+    // more.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    static constexpr double blockLimitMilliseconds = 2000.0;
+    static constexpr double sleepLimitMilliseconds = 2000.0;
 #else
-    static constexpr double blockLimitMilliseconds = 100.0;
+    static constexpr double sleepLimitMilliseconds = 100.0;
 #endif
-    double longestBlockMilliseconds() const
+    double longestSleepMilliseconds() const
     {
-        return longestBlock;
+        return longestSleep;
+    }
+
+    // For the failure's message: the longest block, waits for a processor included.
+    std::string describe() const
+    {
+        return "the longest block asleep for " + std::to_string (longestSleep.load()) + " ms, the longest block "
+               + std::to_string (longestBlock.load()) + " ms in all";
     }
 
 private:
@@ -55,6 +66,7 @@ private:
     {
         auto& parameters = plugin.get().getParameters();
         juce::Random random (15);
+        const ThreadClock clock;
 
         while (! stopping)
         {
@@ -77,7 +89,9 @@ private:
             }
 
             const auto start = juce::Time::getMillisecondCounterHiRes();
+            const auto before = clock.read();
             plugin.process (midi);
+            longestSleep = juce::jmax (longestSleep.load(), ThreadClock::asleep (before, clock.read()));
             longestBlock = juce::jmax (longestBlock.load(), juce::Time::getMillisecondCounterHiRes() - start);
             ++numBlocks;
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
@@ -89,7 +103,7 @@ private:
     const std::vector<int> controllers;
     std::atomic<bool> stopping { false };
     std::atomic<int> numBlocks { 0 };
-    std::atomic<double> longestBlock { 0.0 };
+    std::atomic<double> longestSleep { 0.0 }, longestBlock { 0.0 };
     std::thread thread { [this] { run(); } };
 };
 
@@ -165,7 +179,7 @@ TEST (HostedEditorStress, OpensAndClosesTwoHundredTimesWhileBlocksRun)
     EXPECT_LT (growth, 2.0e6) << "bytes still in use after " << opens << " more opens";
     EXPECT_TRUE (pumpHostUntil ([&audio] { return audio.blocks() > 100; }, hostedEditorLimit)) << "the audio thread was held up";
     audio.stop();
-    EXPECT_LT (audio.longestBlockMilliseconds(), AudioThread::blockLimitMilliseconds) << "a block waited for the editor";
+    EXPECT_LT (audio.longestSleepMilliseconds(), AudioThread::sleepLimitMilliseconds) << "a block waited for the editor: " << audio.describe();
     expectItStillPlays (plugin);
 }
 
@@ -188,7 +202,7 @@ TEST (HostedEditorStress, AnEditorOpenedWhileProcessingFollowsAutomationAndTakes
     }
 
     audio.stop();
-    EXPECT_LT (audio.longestBlockMilliseconds(), AudioThread::blockLimitMilliseconds) << "a block waited for the editor";
+    EXPECT_LT (audio.longestSleepMilliseconds(), AudioThread::sleepLimitMilliseconds) << "a block waited for the editor: " << audio.describe();
     expectItStillPlays (plugin);
 }
 
@@ -208,7 +222,7 @@ TEST (HostedEditorStress, AnOpenEditorFollowsWhatTheBlocksRandomise)
     }
 
     audio.stop();
-    EXPECT_LT (audio.longestBlockMilliseconds(), AudioThread::blockLimitMilliseconds) << "a block waited for the editor";
+    EXPECT_LT (audio.longestSleepMilliseconds(), AudioThread::sleepLimitMilliseconds) << "a block waited for the editor: " << audio.describe();
 
     // The chords drew new scales (else the editor had nothing to follow).
     const auto state = plugin.getPluginState();
@@ -250,7 +264,7 @@ TEST (HostedEditorStress, AnOpenEditorFollowsWhatMidiLearnedControllersEdit)
     }
 
     audio.stop();
-    EXPECT_LT (audio.longestBlockMilliseconds(), AudioThread::blockLimitMilliseconds) << "a block waited for the editor";
+    EXPECT_LT (audio.longestSleepMilliseconds(), AudioThread::sleepLimitMilliseconds) << "a block waited for the editor: " << audio.describe();
     const auto after = plugin.getPluginState();
     ASSERT_NE (after, nullptr);
     EXPECT_NE (after->getChildByName ("chordsModel")->toString(), padsBefore) << "the controllers edited nothing";

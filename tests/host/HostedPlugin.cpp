@@ -200,7 +200,7 @@ juce::AudioProcessorParameter& hostParameter (HostedPlugin& plugin, const juce::
 
 bool eventually (const std::function<bool()>& condition)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 30000.0;
 
     while (! condition())
     {

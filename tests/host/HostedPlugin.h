@@ -57,6 +57,6 @@ void pressController (HostedPlugin& plugin, int controller);
 // The plug-in's host parameter of that name; throws when there is none.
 juce::AudioProcessorParameter& hostParameter (HostedPlugin& plugin, const juce::String& name);
 
-// Whether the condition holds within ten seconds, looked at every few milliseconds (for what
+// Whether the condition holds within 30 seconds, looked at every few milliseconds (for what
 // the plug-in's own message thread delivers while no host loop runs).
 bool eventually (const std::function<bool()>& condition);

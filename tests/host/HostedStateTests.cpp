@@ -206,6 +206,9 @@ TEST (HostedVst3, RestoringItsStateSendsTheHostNoGestures)
 
     plugin.process ({ { juce::MidiMessage::controllerEvent (1, 20, 127), 0 } });
     ASSERT_TRUE (eventually ([&] { return gestures.byParameter[1] == 2; })) << "the controller's edit is pushed";
-    juce::Thread::sleep (50);
-    EXPECT_EQ (gestures.total.load(), 2) << "only the controller's begin and end";
+
+    // A second press's push travels behind anything the first one queued.
+    plugin.process ({ { juce::MidiMessage::controllerEvent (1, 20, 127), 0 } });
+    ASSERT_TRUE (eventually ([&] { return gestures.byParameter[1] == 4; })) << "the second edit is pushed";
+    EXPECT_EQ (gestures.total.load(), 4) << "only the controller's begins and ends";
 }

@@ -149,7 +149,8 @@ TEST_F (StandaloneWindowManager, AWindowThatGrowsStaysInsideTheScreen)
 // A window manager that imposes its own size and answers every request with it again (tiling
 // window managers, and those that ignore size hints): the window asks once more, then takes the
 // size and lays the editor out at the largest 10 : 9 rectangle inside it, centred. No loop of
-// requests and layouts: a bounded number of requests, then a window that stays as it is.
+// requests and layouts: one request for a new size, then a window that stays as it is and
+// requests nothing more.
 namespace
 {
 struct StandaloneImposingWindowManager : StandaloneRun
@@ -184,12 +185,24 @@ TEST_F (StandaloneImposingWindowManager, AsksOnceMoreThenLaysTheEditorOutInsideT
     settings.setAttribute ("e-height", 810);
     start (settings);
 
-    // It asks for a size of its own once the imposed one has stayed a moment.
-    ASSERT_TRUE (testing_support::pumpUntil ([&] { return windowManager.sizeRequests() > 0; }, startLimit))
+    // It asks for a size of its own once the imposed one has stayed a moment. What it shows is
+    // looked at once the window manager has answered every request and the program has done
+    // with the answers.
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return windowManager.newSizeRequests() > 0; }, startLimit))
         << whatWasSeen ("the window never asked for a size of its own");
-    shot = waits.settled();
+
+    for (int round = 0; round < 10; ++round)
+    {
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return windowManager.answeredRequests() == windowManager.sizeRequests(); }, startLimit))
+            << whatWasSeen ("the window manager did not answer");
+        shot = waits.settled();
+
+        if (windowManager.answeredRequests() == windowManager.sizeRequests())
+            break;
+    }
+
     const auto requests = windowManager.sizeRequests();
-    EXPECT_LE (requests, 2) << whatWasSeen ("the window kept asking for another size");
+    EXPECT_EQ (windowManager.newSizeRequests(), 1) << whatWasSeen ("the window kept asking for another size");
 
     const auto editorHeight = imposed.height, editorWidth = juce::roundToInt (imposed.height * (10.0 / 9.0));
     const auto editorLeft = (imposed.width - editorWidth) / 2;

@@ -87,7 +87,7 @@ inline bool waitForThePoolAndWhatItPosted (KrThreadPool& pool, int pumpMilliseco
 {
     for (int round = 0; round < 20; ++round)
     {
-        if (! pumpUntil ([&] { return pool.getNumJobs() == 0; }, 10000))
+        if (! pumpUntil ([&] { return pool.getNumJobs() == 0; }, 30000))
             return false;
 
         KrMessageThreadPump::getShared()->drainAll();

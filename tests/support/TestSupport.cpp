@@ -1,5 +1,8 @@
 #include "TestSupport.h"
+#include "engine/tables/KrListenerList.h"
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 namespace juce
 {
@@ -16,6 +19,18 @@ void pumpMessages (int milliseconds)
     const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
     deliverQueuedMessages();
     pumpUntil ([end] { return juce::Time::getMillisecondCounterHiRes() >= end; }, milliseconds);
+}
+
+long currentThreadId()
+{
+    return (long) ::syscall (SYS_gettid);
+}
+
+bool threadIsAsleep (long threadId)
+{
+    const auto stat = juce::File ("/proc/self/task/" + juce::String (threadId) + "/stat").loadFileAsString();
+    // "<id> (<name>) <state> ...": the name may hold spaces and brackets, the state follows the last.
+    return stat.fromLastOccurrenceOf (") ", false, false).startsWithChar ('S');
 }
 
 void HeldThread::holdHere()
@@ -50,12 +65,31 @@ int HeldThread::endWhileHeld (const std::function<void()>& end, double holdMilli
     return waited.load() && ranToItsEnd.load() ? 0 : 3;
 }
 
-// The queue runs in order: once a marker posted now has run, so has everything before it.
+// Each queue runs in order: once a marker posted now has run, so has everything before it. The
+// calls other threads and undo steps queue for the message thread go through the process's pump,
+// whose timer runs them; a marker there is delivered by that timer, as they are.
 bool deliverQueuedMessages (int timeoutMilliseconds)
 {
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMilliseconds;
+    const auto left = [end] { return juce::jmax (0, (int) (end - juce::Time::getMillisecondCounterHiRes())); };
+
+    struct Marker
+    {
+    };
+    Marker marker;
+    KrListenerList<Marker> markers;
+    markers.add (&marker);
+    bool postedCallsRan = false;
+
+    // Made from another thread, the marker's call takes the queue's path.
+    std::thread ([&markers, &postedCallsRan] { markers.call ([&postedCallsRan] (Marker&) { postedCallsRan = true; }); }).join();
+
+    if (! pumpUntil ([&postedCallsRan] { return postedCallsRan; }, left()))
+        return false;
+
     auto reached = std::make_shared<bool> (false);
     juce::MessageManager::callAsync ([reached] { *reached = true; });
-    return pumpUntil ([reached] { return *reached; }, timeoutMilliseconds);
+    return pumpUntil ([reached] { return *reached; }, left());
 }
 
 bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)

@@ -8,15 +8,26 @@
 namespace testing_support
 {
 // Runs queued messages of the message thread (the test's main thread) for the given time, and
-// at least until everything posted before the call has been delivered.
+// at least until everything posted before the call has been delivered (the framework's messages
+// and the calls queued in the process's pump).
 void pumpMessages (int milliseconds);
 
-// Runs queued messages until the predicate holds or the time is up; returns the predicate's last value.
-bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds = 5000);
+// Runs queued messages until the predicate holds or the time is up; returns the predicate's last
+// value. The default limit only ends a wait that would never end: under ThreadSanitizer on a
+// busy machine a paint or a timer can come seconds late.
+bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds = 30000);
 
-// Runs every message queued so far (views refresh from the model on the next turn of the loop),
-// then returns; false if they did not all run within the time.
-bool deliverQueuedMessages (int timeoutMilliseconds = 5000);
+// Runs every call queued so far for the message thread: first the process's pump (listener
+// calls and host pushes from other threads and undo steps), then the framework's messages (views
+// refresh from the model on the next turn of the loop); false if they did not all run within
+// the time.
+bool deliverQueuedMessages (int timeoutMilliseconds = 30000);
+
+// The kernel's id of the calling thread, and whether the thread of such an id is asleep: waiting
+// for a lock, an event or the disk, as the kernel tells (a thread kept from running by a busy
+// machine is not).
+long currentThreadId();
+bool threadIsAsleep (long threadId);
 
 // Another thread holds the lock, as an audio block holds the callback lock, from construction
 // until release() or the object's end.

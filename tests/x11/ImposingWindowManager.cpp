@@ -1,6 +1,7 @@
 #include "ImposingWindowManager.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <map>
 #include <poll.h>
 #include <set>
 
@@ -76,6 +77,8 @@ void ImposingWindowManager::run()
 {
     auto* d = static_cast<Display*> (display);
     std::set<Window> managed;
+    std::map<Window, std::pair<int, int>> lastAskedSize;
+    int handled = 0;
 
     while (! stopping)
     {
@@ -94,25 +97,41 @@ void ImposingWindowManager::run()
             {
                 const auto& request = event.xconfigurerequest;
 
+                const auto size = std::make_pair (request.width, request.height);
+                const auto asksForASize = (request.value_mask & (CWWidth | CWHeight)) != 0;
+
                 if (managed.count (request.window) == 0)
                 {
                     grant (d, request);
                 }
                 else
                 {
-                    if ((request.value_mask & (CWWidth | CWHeight)) != 0)
+                    if (asksForASize)
+                    {
+                        const auto last = lastAskedSize.find (request.window);
+
+                        if (size != std::make_pair (imposed.width, imposed.height) && (last == lastAskedSize.end() || last->second != size))
+                            ++newSizes;
+
                         ++requests;
+                        ++handled;
+                    }
 
                     impose (d, request.window, imposed);
                 }
+
+                if (asksForASize)
+                    lastAskedSize[request.window] = size;
             }
             else if (event.type == DestroyNotify)
             {
                 managed.erase (event.xdestroywindow.window);
+                lastAskedSize.erase (event.xdestroywindow.window);
             }
         }
 
         XFlush (d);
+        answered = handled;
         pollfd connection { ConnectionNumber (d), POLLIN, 0 };
         ::poll (&connection, 1, 20);
     }

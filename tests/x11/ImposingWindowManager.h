@@ -9,6 +9,11 @@
 // another one by setting its own again, with the notice a window manager sends when it refuses a
 // request (a synthetic ConfigureNotify). It counts the requests for a size, and runs on a thread
 // of its own with a display connection of its own.
+//
+// Not every request asks for a new size: JUCE sends the bounds a window has once more when it
+// places it and when it first paints, which a busy machine can put after the window's own
+// request or after the window manager's answer. Those repeat the size last asked for or the one
+// imposed; a request for any other size asks for a new one.
 namespace x11probe
 {
 class ImposingWindowManager
@@ -21,8 +26,11 @@ public:
     bool start (Area imposedGeometry);
     void stop();
 
-    // How many times a managed window has asked for a size.
+    // How many times a managed window has asked for a size, and for a new one.
     int sizeRequests() const { return requests.load(); }
+    int newSizeRequests() const { return newSizes.load(); }
+    // The requests whose answer has gone to the display.
+    int answeredRequests() const { return answered.load(); }
 
 private:
     void run();
@@ -31,7 +39,7 @@ private:
     Area imposed;
     std::thread thread;
     std::atomic<bool> stopping { false };
-    std::atomic<int> requests { 0 };
+    std::atomic<int> requests { 0 }, newSizes { 0 }, answered { 0 };
 
     ImposingWindowManager (const ImposingWindowManager&) = delete;
     ImposingWindowManager& operator= (const ImposingWindowManager&) = delete;

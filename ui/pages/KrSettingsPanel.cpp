@@ -203,7 +203,7 @@ void KrSettingsPanel::versionStateChanged()
 
 void KrSettingsPanel::updateAlertActiveChanged()
 {
-    const auto active = manager.updateAlertActive;
+    const auto active = manager.updateAlertActive.load();
     updateAlertsButton->setToggleState (active, juce::dontSendNotification);
     updateAlertsButton->setButtonText (active ? updateAlertsOnText : updateAlertsOffText);
 }

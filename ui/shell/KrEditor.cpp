@@ -150,8 +150,8 @@ void KrEditor::checkDisplay()
 
     monitorArea = area;
     applyLimits();
-    setBounds (getX(), getY(), juce::jmin (manager.editorWidth, limits.maxWidth),
-               juce::jmin (manager.editorHeight, limits.maxHeight));
+    setBounds (getX(), getY(), juce::jmin (manager.editorWidth.load(), limits.maxWidth),
+               juce::jmin (manager.editorHeight.load(), limits.maxHeight));
     manager.setEditorSize (getWidth(), getHeight(), false);
 }
 
@@ -271,7 +271,7 @@ void KrEditor::applyStoredSize()
 {
     // A stored size (host chunk, settings file) may come from a larger display. The size the
     // editor takes is written back, so the state holds the size the user sees.
-    const auto size = limits.limit (manager.editorWidth, manager.editorHeight);
+    const auto size = limits.limit (manager.editorWidth.load(), manager.editorHeight.load());
     setSize (size.x, size.y);
     manager.setEditorSize (getWidth(), getHeight(), false);
 }
