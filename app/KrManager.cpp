@@ -198,7 +198,7 @@ void KrManager::setExposedParameterValue (KrExposedParameter* parameter, float v
     if (parameter == nullptr || isStandalone())
         return;
 
-    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+    if (KrPostTarget::isMessageThread())
     {
         parameter->setValueAndNotifyHost (value);
         return;

@@ -110,6 +110,11 @@ void KrCallbackLockHold::callAfterRelease (AfterRelease call, void* context) noe
     waitingCalls[numWaitingCalls++] = { call, context };
 }
 
+bool KrCallbackLockHold::isInsideBlock() noexcept
+{
+    return threadInsideBlock;
+}
+
 KrCallbackLockHold::InsideBlock::InsideBlock() noexcept : wasInside (std::exchange (threadInsideBlock, true))
 {
 }

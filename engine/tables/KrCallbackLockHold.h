@@ -39,6 +39,9 @@ public:
         const bool wasInside;
     };
 
+    // Whether the calling thread runs an audio block now.
+    static bool isInsideBlock() noexcept;
+
     // Runs call (context) on this thread right after its outermost hold has released the lock, or
     // at once when the thread holds none: what is put in place under the lock is told from there,
     // so no block waits for the telling. A call already waiting is not added twice; calls run in

@@ -58,7 +58,7 @@ public:
     template <typename Callback>
     void call (Callback&& callback)
     {
-        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+        if (isMessageThread())
         {
             runPass (callback);
             return;

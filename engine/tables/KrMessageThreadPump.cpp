@@ -1,4 +1,10 @@
 #include "engine/tables/KrMessageThreadPump.h"
+#include "engine/tables/KrCallbackLockHold.h"
+
+bool KrPostTarget::isMessageThread() noexcept
+{
+    return ! KrCallbackLockHold::isInsideBlock() && juce::MessageManager::getInstance()->isThisTheMessageThread();
+}
 
 KrPostTarget::KrPostTarget() : pump (KrMessageThreadPump::getShared())
 {

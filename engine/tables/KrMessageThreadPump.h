@@ -14,6 +14,11 @@ public:
     KrPostTarget();
     virtual ~KrPostTarget();
 
+    // Whether the calling thread is the message thread. An audio block is never told it is (its
+    // calls are queued, which is always safe) without asking the framework, whose answer takes a
+    // lock without priority inheritance that the message thread takes all the time.
+    static bool isMessageThread() noexcept;
+
 protected:
     // Queues a call taking this target (any thread): no lock, no allocation and no message while
     // the pump's queue has room, so the audio thread may post.

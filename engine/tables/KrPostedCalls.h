@@ -17,7 +17,7 @@ public:
     template <typename Callable>
     void callOnMessageThread (Callable&& callable)
     {
-        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+        if (isMessageThread())
         {
             callable (target);
             return;

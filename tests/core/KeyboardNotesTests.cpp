@@ -56,7 +56,8 @@ struct ReferenceKeyboard : KrChordsModel::Listener
         state.removeListener (&view);
     }
 
-    // Delivered at once: the test thread is the message thread.
+    // Delivered on the test thread, the message thread, once a block's queued calls are (see
+    // playBlock).
     void keyboardNotesChanged() override
     {
         juce::MidiBuffer events;
@@ -83,7 +84,15 @@ struct KeyboardRig : ChordBlockRig
     void block (MidiInput input)
     {
         auto midi = makeInput (input);
+        playBlock (processor, audio, midi);
+    }
+
+    // A block's notifications are queued for the message thread, as from the audio thread, even
+    // when the block runs on it: they are delivered right after it.
+    static void playBlock (KrProcessor& processor, juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
+    {
         processor.processBlock (audio, midi);
+        KrMessageThreadPump::getShared()->drainAll();
     }
 
     KeyView view;
@@ -102,7 +111,7 @@ Step blockOf (std::vector<std::pair<juce::MidiMessage, int>> events)
         auto midi = juce::MidiBuffer();
         for (const auto& [message, position] : events)
             midi.addEvent (message, position);
-        t.processor.processBlock (t.audio, midi);
+        KeyboardRig::playBlock (t.processor, t.audio, midi);
     };
 }
 } // namespace

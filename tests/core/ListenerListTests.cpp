@@ -1,3 +1,4 @@
+#include "engine/tables/KrCallbackLockHold.h"
 #include "engine/tables/KrListenerList.h"
 #include "engine/tables/KrMessageThreadPump.h"
 #include "support/TestSupport.h"
@@ -99,6 +100,29 @@ TEST (ListenerList, CallOnTheMessageThreadIsImmediateAndFromAWorkerArrivesLaterI
     ASSERT_TRUE (testing_support::pumpUntil ([&] { return log.size() == 102u; }));
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ (log[(size_t) i + 2].second, i + 1);
+}
+
+// An audio block never asks the framework which thread it runs on: the answer takes a lock,
+// without priority inheritance, that the message thread takes all the time. Its calls are queued,
+// also when a block runs on the message thread (as a host's offline render may run one).
+TEST (ListenerList, ABlocksCallsAreQueuedWhateverThreadItRunsOn)
+{
+    Log log;
+    Recorder a (log, 1);
+    KrListenerList<Probe> list;
+    list.add (&a);
+
+    {
+        const KrCallbackLockHold::InsideBlock block;
+        list.call ([] (Probe& p) { p.changed (1); });
+        EXPECT_TRUE (log.empty());
+    }
+
+    list.call ([] (Probe& p) { p.changed (2); });
+    EXPECT_EQ (log, Log ({ { 1, 2 } })) << "outside the block, at once";
+
+    KrMessageThreadPump::getShared()->drainAll();
+    EXPECT_EQ (log, Log ({ { 1, 2 }, { 1, 1 } }));
 }
 
 TEST (ListenerList, CallsBeyondTheQueueCapacityAreAllDeliveredInOrder)
@@ -253,7 +277,10 @@ TEST (ListenerList, AListMadeOnAnotherThreadGetsItsCallsAtEitherRateOfThePump)
     Recorder first (log, 0);
     here.add (&first);
     const auto pump = KrMessageThreadPump::getShared();
-    std::thread ([&here] { here.call ([] (Probe& p) { p.changed (0); }); }).join(); // queued
+    {
+        const KrCallbackLockHold::InsideBlock asABlock; // queued, as a block's call
+        here.call ([] (Probe& p) { p.changed (0); });
+    }
     ASSERT_TRUE (testing_support::pumpUntil ([&] { return log.size() == 1u; }));
     ASSERT_EQ (pump->getPollIntervalMs(), KrMessageThreadPump::intervalMs);
 

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "engine/tables/KrCallbackLockHold.h"
 #include "engine/tables/KrListenerList.h"
 #include <sys/syscall.h>
 #include <thread>
@@ -81,8 +82,11 @@ bool deliverQueuedMessages (int timeoutMilliseconds)
     markers.add (&marker);
     bool postedCallsRan = false;
 
-    // Made from another thread, the marker's call takes the queue's path.
-    std::thread ([&markers, &postedCallsRan] { markers.call ([&postedCallsRan] (Marker&) { postedCallsRan = true; }); }).join();
+    {
+        // A block's calls are queued wherever it runs, so the marker takes the queue's path.
+        const KrCallbackLockHold::InsideBlock asABlock;
+        markers.call ([&postedCallsRan] (Marker&) { postedCallsRan = true; });
+    }
 
     if (! pumpUntil ([&postedCallsRan] { return postedCallsRan; }, left()))
         return false;
