@@ -1,6 +1,7 @@
 #include "bench/host/BenchAudioThread.h"
 #include "bench/BenchMessageLoop.h"
 #include "bench/host/BenchLockProbe.h"
+#include "bench/host/BenchThreadClock.h"
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -11,20 +12,6 @@
 namespace
 {
 constexpr std::int64_t blockNanoseconds = (std::int64_t) (1.0e9 * BenchAudioThread::blockSize / BenchAudioThread::sampleRate);
-
-std::int64_t monotonicNanoseconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_MONOTONIC, &now);
-    return (std::int64_t) now.tv_sec * 1000000000 + now.tv_nsec;
-}
-
-long pageFaultsOfThisThread()
-{
-    rusage usage {};
-    getrusage (RUSAGE_THREAD, &usage);
-    return usage.ru_minflt + usage.ru_majflt;
-}
 
 void sleepUntil (std::int64_t nanoseconds)
 {
@@ -103,13 +90,13 @@ void BenchAudioThread::run()
     refusal = realTime ? juce::String() : juce::String (std::strerror (result));
     started = true;
 
-    auto deadline = monotonicNanoseconds();
+    auto deadline = benchNanoseconds (CLOCK_MONOTONIC);
 
     while (! stopping.load())
     {
         playBlock();
         deadline += blockNanoseconds;
-        const auto now = monotonicNanoseconds();
+        const auto now = benchNanoseconds (CLOCK_MONOTONIC);
 
         // A block that ended past the next one's time is followed at once, and the clock starts
         // again from there, as a device does after a dropout.
@@ -137,14 +124,14 @@ void BenchAudioThread::playBlock()
     }
 
     const auto phase = current.load();
-    const auto faultsBefore = pageFaultsOfThisThread();
+    const auto faultsBefore = benchPageFaultsOfThisThread();
     const auto start = std::chrono::steady_clock::now();
     plugin.processBlock (audio, midi);
     const auto micros = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();
 
     if (numKept < capacity)
     {
-        faults[(size_t) numKept] = (int) (pageFaultsOfThisThread() - faultsBefore);
+        faults[(size_t) numKept] = (int) (benchPageFaultsOfThisThread() - faultsBefore);
         times[(size_t) numKept] = (float) micros;
         phases[(size_t) numKept] = phase;
         ++numKept;

@@ -1,4 +1,5 @@
 #include "bench/host/BenchLockProbe.h"
+#include "bench/host/BenchThreadClock.h"
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -59,20 +60,6 @@ thread_local int numHeld = 0;
 thread_local int numTimed = 0;
 thread_local std::int64_t probeTime = 0;
 
-std::int64_t nanoseconds (clockid_t clock)
-{
-    timespec now {};
-    clock_gettime (clock, &now);
-    return (std::int64_t) now.tv_sec * 1000000000 + now.tv_nsec;
-}
-
-long faultsOfThisThread()
-{
-    rusage usage {};
-    getrusage (RUSAGE_THREAD, &usage);
-    return usage.ru_minflt + usage.ru_majflt;
-}
-
 int findWatched (const void* mutex)
 {
     const auto count = numWatched.load (std::memory_order_acquire);
@@ -103,12 +90,12 @@ void watch (const void* mutex, int depth)
 // Counts the probe's time in the calls made inside timed holds.
 struct ProbeTime
 {
-    ProbeTime() : counting (numTimed > 0), start (counting ? nanoseconds (CLOCK_MONOTONIC) : 0) {}
+    ProbeTime() : counting (numTimed > 0), start (counting ? benchNanoseconds (CLOCK_MONOTONIC) : 0) {}
 
     ~ProbeTime()
     {
         if (counting)
-            probeTime += nanoseconds (CLOCK_MONOTONIC) - start;
+            probeTime += benchNanoseconds (CLOCK_MONOTONIC) - start;
     }
 
     const bool counting;
@@ -144,7 +131,7 @@ OutsideReadings readBeforeTaking (const void* mutex)
     if (! isTimedHoldOf (mutex))
         return {};
 
-    return { true, faultsOfThisThread() };
+    return { true, benchPageFaultsOfThisThread() };
 }
 
 void taken (pthread_mutex_t* mutex, const OutsideReadings& before)
@@ -178,8 +165,8 @@ void taken (pthread_mutex_t* mutex, const OutsideReadings& before)
     {
         entry.watchedIndex = findWatched (mutex);
         entry.startFaults = before.faults;
-        entry.startWall = nanoseconds (CLOCK_MONOTONIC);
-        entry.startCpu = nanoseconds (CLOCK_THREAD_CPUTIME_ID);
+        entry.startWall = benchNanoseconds (CLOCK_MONOTONIC);
+        entry.startCpu = benchNanoseconds (CLOCK_THREAD_CPUTIME_ID);
         entry.probeTimeAtStart = probeTime;
         ++numTimed;
     }
@@ -214,7 +201,7 @@ Ending releasing (pthread_mutex_t* mutex)
         if (entry.watchedIndex >= 0)
         {
             ending.nested = probeTime - entry.probeTimeAtStart;
-            ending.wall = nanoseconds (CLOCK_MONOTONIC) - entry.startWall - ending.nested;
+            ending.wall = benchNanoseconds (CLOCK_MONOTONIC) - entry.startWall - ending.nested;
             ending.watchedIndex = entry.watchedIndex;
             ending.startCpu = entry.startCpu;
             ending.startFaults = entry.startFaults;
@@ -237,8 +224,8 @@ void released (const Ending& ending)
         return;
 
     const ProbeTime probe;
-    const auto cpu = nanoseconds (CLOCK_THREAD_CPUTIME_ID) - ending.startCpu - ending.nested;
-    const auto faults = faultsOfThisThread() - ending.startFaults;
+    const auto cpu = benchNanoseconds (CLOCK_THREAD_CPUTIME_ID) - ending.startCpu - ending.nested;
+    const auto faults = benchPageFaultsOfThisThread() - ending.startFaults;
     const auto slot = numRecorded.fetch_add (1, std::memory_order_relaxed);
 
     if (slot < maxHolds)
