@@ -1,5 +1,6 @@
 #include "library/KrLibraryManager.h"
 #include "library/KrLibraryOwner.h"
+#include "library/KrPresetFileIndex.h"
 #include "library/KrPresetScan.h"
 #include "library/KrThreadPool.h"
 #include "library/PresetFiles.h"

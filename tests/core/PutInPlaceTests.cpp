@@ -2,6 +2,7 @@
 // callback lock, which the host's audio thread takes for every block: inside that hold nothing is
 // queued for the message thread, and what is to be told reaches it after the release, once each.
 #include "ChordsModelRecorder.h"
+#include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/KrCallbackLockHold.h"
 #include "engine/tables/KrMessageThreadPump.h"
 #include "support/TestSupport.h"
