@@ -607,8 +607,56 @@ void listingOperationInLargeLibrary (benchmark::State& state)
     static const char* const names[] { "import dialog", "folder change", "import's end" };
     state.SetLabel (names[state.range (1)]);
 }
+
+// An import of 100 new presets into a library of N small presets (as startToListed): the time
+// from the import's start to its end, the job copying on its thread meanwhile. The copies are
+// removed after each import. Needs an X display for the job's window (`xvfb-run -a`).
+void importIntoLargeLibrary (benchmark::State& state)
+{
+    const auto& presets = benchLargeLibrary ((int) state.range (0));
+    const auto incoming = presets.folder.getSiblingFile ("velamor-bench-incoming");
+    juce::StringArray paths;
+    incoming.createDirectory();
+
+    for (int i = 0; i < 100; ++i)
+    {
+        juce::XmlElement preset (KrIds::presetTag);
+        preset.setAttribute ("name", "Incoming " + juce::String (i));
+        preset.createNewChildElement ("chordsModel");
+        const auto file = incoming.getChildFile ("Incoming " + juce::String (i) + ".krvl");
+        preset.writeTo (file);
+        paths.add (file.getFullPathName());
+    }
+
+    const BenchAsApplication asApplication; // the job's "Please wait." window, under Xvfb
+    const BenchMessageThread messages;
+    KrProcessor processor;
+    auto& library = processor.getManager().getLibraryManager();
+    library.setUserDialogs (std::make_shared<BenchDialogs>());
+    millisecondsOnMessageThread ([&] { library.setLibraryPath (presets.folder); });
+
+    for (auto _ : state)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        millisecondsOnMessageThread ([&] { library.importPresetFiles (paths); });
+
+        for (bool running = true; running;)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            millisecondsOnMessageThread ([&] { running = library.getImportJob() != nullptr; });
+        }
+
+        state.SetIterationTime (millisecondsSince (start) / 1000.0);
+
+        for (const auto& path : paths)
+            presets.folder.getChildFile (juce::File (path).getFileName()).deleteFile();
+    }
+
+    incoming.deleteRecursively();
+}
 } // namespace
 
+BENCHMARK (importIntoLargeLibrary)->Arg (10000)->Arg (100000)->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (stepOverGoneRows)->Arg (10000)->Arg (100000)->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (listingOperationInLargeLibrary)->ArgsProduct ({ { 100000 }, { 0, 1, 2 } })->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (loadInLargeLibrary)->Arg (10000)->Arg (100000)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);

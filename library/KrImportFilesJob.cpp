@@ -1,6 +1,7 @@
 #include "library/KrImportFilesJob.h"
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
+#include "library/KrPresetFileIndex.h"
 #include "library/LibraryFiles.h"
 #include "library/PresetFiles.h"
 
@@ -47,9 +48,14 @@ void KrImportFilesJob::run()
     if (library.onImportStarted)
         library.onImportStarted();
 
+    // One listing of the library for the whole import: each copy changes the folder, after which
+    // the library's lookup would list it all again for every further file.
+    auto listing = KrPresetFileIndex::of (targetFolder, [this] { return threadShouldExit(); });
+    listing.takeFiles();
+
     for (int i = 0; i < files.size() && ! threadShouldExit(); ++i)
     {
-        importFile (files.getReference (i));
+        importFile (files.getReference (i), listing);
         progress.fromJob.store ((double) (i + 1) / (double) files.size(), std::memory_order_relaxed);
     }
 
@@ -57,11 +63,12 @@ void KrImportFilesJob::run()
         clashText << clash.existing.getFileNameWithoutExtension() << "\n";
 }
 
-void KrImportFilesJob::importFile (const juce::File& file)
+void KrImportFilesJob::importFile (const juce::File& file, const KrPresetFileIndex& listing)
 {
     // A preset file of that name in any subfolder is the one a replace writes over: a second file
-    // in the library folder would hide one of them.
-    const auto listedPath = library.getPresetFilePath (file.getFileNameWithoutExtension());
+    // in the library folder would hide one of them. (A file this import copied is not listed, but
+    // it is in the library folder, where the target is looked for next.)
+    const auto listedPath = listing.find (file.getFileNameWithoutExtension());
     const auto target = juce::File::isAbsolutePath (listedPath) ? juce::File (listedPath)
                                                                 : library::safeChildFile (targetFolder, file.getFileName());
 

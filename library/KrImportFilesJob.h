@@ -4,14 +4,15 @@
 #include <atomic>
 
 class KrLibraryManager;
+class KrPresetFileIndex;
 
 // Copies preset files into the library folder on a thread of its own while a modal "Please
 // wait." window shows the progress. A file that is no preset this program reads is refused, with
 // the reason, and not copied; a file whose name a preset file anywhere in the library already
-// has (the library's lookup, which asks the disk) is not copied but collected as a clash with
-// that file, for the replace question. The library owns the job; it ends
-// it only after the thread has run out, and a job destroyed early waits for its thread without
-// any time limit: a running job is never deleted.
+// has (as a listing of the folder taken when the job starts finds it, or in the library folder
+// itself) is not copied but collected as a clash with that file, for the replace question. The
+// library owns the job; it ends it only after the thread has run out, and a job destroyed early
+// waits for its thread without any time limit: a running job is never deleted.
 class KrImportFilesJob : public juce::ThreadWithProgressWindow
 {
 public:
@@ -48,7 +49,7 @@ public:
 
 private:
     void threadComplete (bool userPressedCancel) override;
-    void importFile (const juce::File& file);
+    void importFile (const juce::File& file, const KrPresetFileIndex& listing);
 
     // The window's progress bar reads its value on the message thread, so the job's thread does
     // not write it (as JUCE's setProgress would): it stores into fromJob, and a timer on the
