@@ -125,11 +125,17 @@ bool KrChordsModel::record (int code) noexcept
 
 void KrChordsModel::notify (Callback callback)
 {
-    const auto code = codeOf (callback);
-    jassert (code >= 0); // every callback has its row in the table
+    // The table is searched only while changes are recorded, never for an edit from a block.
+    if (recordingChanges)
+    {
+        const auto code = codeOf (callback);
+        jassert (code >= 0); // every callback has its row in the table
 
-    if (! record (code))
-        listeners.call ([callback] (Listener& l) { (l.*callback)(); });
+        if (record (code))
+            return;
+    }
+
+    listeners.call ([callback] (Listener& l) { (l.*callback)(); });
 }
 
 void KrChordsModel::notifyPadChanged (int padIndex)

@@ -22,14 +22,7 @@ public:
         codes[(size_t) count++] = (juce::uint8) code;
     }
 
-    // Appends what another record holds that this one does not, in its order.
-    void add (const KrModelChanges& other) noexcept
-    {
-        other.forEach ([this] (int code) { add (code); });
-    }
-
     bool isEmpty() const noexcept { return count == 0; }
-    int size() const noexcept { return count; }
 
     void clear() noexcept
     {
