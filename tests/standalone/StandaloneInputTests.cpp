@@ -165,6 +165,39 @@ TEST_F (StandaloneInput, APresetDoubleClickedInTheBrowserIsLoaded)
     EXPECT_NE (quit(), nullptr);
 }
 
+// Another program writes a preset after this one has listed its library: a save of that name
+// asks first, and the file stays as it was while the question is open and after it is dismissed.
+TEST_F (StandaloneInput, ASaveOverAPresetWrittenAfterTheListingAsksFirst)
+{
+    const auto library = home / "Library";
+    const auto writePreset = [&library] (const juce::String& name, const juce::String& author) {
+        juce::XmlElement preset (KrIds::presetTag);
+        preset.setAttribute ("name", name);
+        preset.setAttribute ("author", author);
+        preset.createNewChildElement ("chordsModel");
+        return preset.writeTo (library.getChildFile (name + ".krvl"));
+    };
+
+    ASSERT_TRUE (library.createDirectory());
+    ASSERT_TRUE (writePreset ("Pad", "Me"));
+    juce::XmlElement defaults (KrIds::stateIdentifier);
+    defaults.createNewChildElement ("pluginDefaultStateXML")->setAttribute ("presetPath", library.getFullPathName());
+    ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (defaults.writeTo (settingsFile().getSiblingFile ("pluginDefault.krx")));
+    startAtDefaultSize();
+
+    ASSERT_TRUE (writePreset ("Later", "Someone"));
+    const auto written = library.getChildFile ("Later.krvl").loadFileAsString();
+    ASSERT_TRUE (clickChanges (at::saveButton, at::workArea)) << whatWasSeen ("the save page did not open");
+    key ("L a t e r");
+    ASSERT_TRUE (clickChanges (at::savePageSave, at::workArea)) << whatWasSeen ("the save button did nothing");
+    EXPECT_EQ (library.getChildFile ("Later.krvl").loadFileAsString(), written) << whatWasSeen ("replaced unasked");
+
+    key ("Escape");
+    EXPECT_EQ (library.getChildFile ("Later.krvl").loadFileAsString(), written);
+    EXPECT_NE (quit(), nullptr);
+}
+
 // A stored size beyond the display opens within its limits; a new window size lays the editor
 // out again and is kept.
 TEST_F (StandaloneInput, TheWindowKeepsItsSizeLimitsAndFollowsANewSize)

@@ -18,6 +18,7 @@ const P infoButton { 70, 28 }, soundButton { 244, 28 }, saveButton { 302, 28 }, 
     settingsButton { 870, 28 };
 const P settingsClose { 655, 180 }, infoClose { 785, 91 }, browserClose { 879, 78 }, outsideTheSoundCard { 100, 500 };
 const P firstPreset { 440, 186 };
+const P savePageSave { 542, 358 };
 const P backgroundColour { 70, 69 }, diceColours { 262, 69 }, setAsDefault { 818, 69 };
 const P resizeCorner { 891, 801 };
 
