@@ -58,13 +58,18 @@ void KrLibraryManager::rescanPresetsInBackground (bool restartRunning)
 
     if (isBackgroundScanPending())
     {
-        // Restarting on every request would never let a large library's listing end.
+        // Restarting on every request would never let a large library's listing end: when the
+        // folder has changed since the running one read it, another follows it.
         if (! restartRunning && folder == backgroundScanFolder)
+        {
+            listingAskedDuringScan = true;
             return;
+        }
 
         stopBackgroundScan (false);
     }
 
+    listingAskedDuringScan = false;
     backgroundScanFolder = folder;
     backgroundScanGeneration = ++scanGeneration;
     owner.getThreadPool().addJob (new ScanPresetsJob (*this, folder, currentFilter(), backgroundScanGeneration), true);
@@ -76,9 +81,54 @@ void KrLibraryManager::offerListing (const std::shared_ptr<KrPresetFileIndex>& l
         return;
 
     const std::lock_guard<std::mutex> indexLock (fileIndexLock);
+    offeredListing = listing;
+}
 
-    if (fileIndex == nullptr || fileIndex->getFolder() != listing->getFolder() || ! fileIndex->isCurrent())
-        fileIndex = listing;
+bool KrLibraryManager::isListingCurrent() const
+{
+    const auto folder = getLibraryPath();
+
+    // Without a folder there is nothing to list.
+    if (folder == juce::File())
+        return true;
+
+    if (! firstListingTaken)
+        return false;
+
+    const std::lock_guard<std::mutex> indexLock (fileIndexLock);
+    return fileIndex != nullptr && fileIndex->getFolder() == folder && fileIndex->isCurrent();
+}
+
+bool KrLibraryManager::runWithCurrentListing (std::function<void()> operation)
+{
+    jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
+
+    if (isListingCurrent())
+    {
+        operation();
+        return true;
+    }
+
+    waitingForListing.push_back (std::move (operation));
+    rescanPresetsInBackground();
+    return false;
+}
+
+void KrLibraryManager::listingTaken()
+{
+    const auto asked = std::exchange (listingAskedDuringScan, false);
+
+    if (! isListingCurrent())
+    {
+        // Another program changed the folder after this listing read it.
+        if (asked || nameCheckPending || ! waitingForListing.empty())
+            rescanPresetsInBackground();
+
+        return;
+    }
+
+    for (auto& operation : std::exchange (waitingForListing, {}))
+        operation();
 }
 
 void KrLibraryManager::takeBackgroundScan (std::shared_ptr<KrPresetScan> scan, juce::uint32 generation)
@@ -106,6 +156,7 @@ void KrLibraryManager::takeBackgroundScan (std::shared_ptr<KrPresetScan> scan, j
     {
         // What the program itself changed while the folder was read, the listing may have missed.
         const std::lock_guard<std::mutex> indexLock (fileIndexLock);
+        scan->fileIndex->setPresetFiles (std::move (scan->presetFiles));
 
         for (const auto& change : std::exchange (indexChangesDuringScan, {}))
             change (*scan->fileIndex);
@@ -118,6 +169,7 @@ void KrLibraryManager::takeBackgroundScan (std::shared_ptr<KrPresetScan> scan, j
 
     // The lists it replaced are freed on the pool: a large library's take tens of milliseconds.
     freeOnThePool (std::move (scan));
+    listingTaken();
     listeners.call ([] (Listener& l) { l.presetListChanged(); });
     runStepWaitingForListing();
 }
@@ -127,16 +179,19 @@ void KrLibraryManager::listNewFolder()
     stopBackgroundScan (false);
 
     auto replaced = std::make_shared<KrPresetScan>();
+    std::shared_ptr<KrPresetFileIndex> offered;
 
     {
         const juce::ScopedLock sl (lock);
 
         {
             const std::lock_guard<std::mutex> indexLock (fileIndexLock);
-            listedFiles = nullptr;
+            replaced->fileIndex = std::exchange (fileIndex, nullptr);
+            offered = std::exchange (offeredListing, nullptr);
         }
 
         firstListingTaken = false;
+        waitingForListing.clear(); // they were meant for the presets of the folder before
         allPresets.swap (replaced->presets);
         presetIndex.swap (replaced->presetIndex);
         displayedPresets.swap (replaced->displayed);
@@ -145,6 +200,7 @@ void KrLibraryManager::listNewFolder()
     }
 
     freeOnThePool (std::move (replaced));
+    freeOnThePool (std::move (offered));
     listeners.call ([] (Listener& l) { l.authorListChanged(); });
     listeners.call ([] (Listener& l) { l.presetListChanged(); });
     rescanPresetsInBackground (true);
@@ -154,13 +210,23 @@ void KrLibraryManager::presetFileChanged (const juce::File& file, const std::opt
 {
     jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
 
-    const FileChange change { file, replacedName };
-    noteChangeForRunningScan (change);
+    presetFilesChanged ({ { file, replacedName } });
+}
+
+void KrLibraryManager::presetFilesChanged (const std::vector<FileChange>& changes)
+{
+    jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
+
+    if (changes.empty())
+        return;
+
+    for (const auto& change : changes)
+        noteChangeForRunningScan (change);
 
     if (firstListingTaken)
-        showFileChanges ({ change });
+        showFileChanges (changes);
 
-    // Whatever else has changed; a scan under way serves, and shows this change too.
+    // Whatever else has changed; a scan under way serves, and shows these changes too.
     rescanPresetsInBackground();
 }
 
@@ -274,6 +340,7 @@ void KrLibraryManager::freeOnThePool (std::shared_ptr<const void> held) const
 void KrLibraryManager::stopBackgroundScan (bool waitForRunning)
 {
     backgroundScanGeneration = 0;
+    listingAskedDuringScan = false;
     changesDuringScan.clear();
     indexChangesDuringScan.clear();
     owner.getThreadPool().removeOwnedJobs (scanJobName, this, waitForRunning, true);

@@ -20,7 +20,7 @@ KrPresetScan KrPresetScan::of (const juce::File& folder, const Filter& filter, c
 
     if (onListed != nullptr)
         onListed (scan.fileIndex);
-    std::vector<Preset> entries ((size_t) files.size());
+    std::vector<library::ListedEntry> entries ((size_t) files.size());
     std::atomic<bool> stopped { false };
 
     // Reading and parsing the files is nearly all of a scan's time, and each file is read on its
@@ -29,20 +29,22 @@ KrPresetScan KrPresetScan::of (const juce::File& folder, const Filter& filter, c
     const auto helpers = pool != nullptr ? juce::jmin (KrThreadPool::defaultThreadCount(), files.size() / 32) : 0;
     const auto stopAsked = [&] { return stopped = stopped || (shouldStop != nullptr && shouldStop()); };
     library::runSideBySide (
-        pool, helpers, entries.size(), [&] (size_t i) { entries[i] = library::readPresetEntry (files.getReference ((int) i)); },
+        pool, helpers, entries.size(), [&] (size_t i) { entries[i] = library::readListedEntry (files.getReference ((int) i)); },
         stopAsked);
 
     if (stopped)
         return scan;
 
-    std::unordered_set<juce::String> names;
-    names.reserve (entries.size());
+    scan.presetFiles.reserve (entries.size());
     scan.presets.reserve (entries.size());
 
-    // The first file found with a name wins; later ones stay on disk unlisted.
-    for (auto& entry : entries)
-        if (names.insert (entry.name).second)
-            scan.presets.push_back (std::move (entry));
+    // The first file found with a name wins; later ones stay on disk unlisted. A file that has
+    // gone meanwhile gives no name, and no entry.
+    for (const auto namedAfterFiles : { false, true })
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (auto& entry = entries[i]; entry.namedAfterFile == namedAfterFiles && entry.preset.name.isNotEmpty()
+                                          && scan.presetFiles.emplace (entry.preset.name, files.getReference ((int) i).getFullPathName()).second)
+                scan.presets.push_back (std::move (entry.preset));
 
     // Each step takes tens of milliseconds for a hundred thousand presets: a stop is asked between.
     if (stopAsked())

@@ -10,9 +10,11 @@ class KrThreadPool;
 
 // What a scan of the library folder finds, by the listing rules: every preset file below the
 // folder in the listing's order, the first file of a name listed and later ones left out (names
-// compared exactly); the authors in the order their presets were found; the presets then ordered
-// by author and name, and those the browser's filter lets through. Touches no manager: it runs
-// on any thread, and the manager takes the result on the message thread.
+// compared exactly; a file listed under its own file name, as one that cannot be read is, comes
+// after every preset a document names); the authors in the order their presets were found; the
+// presets then ordered by author and name, and those the browser's filter lets through; and the
+// file each listed preset comes from. Touches no manager: it runs on any thread, and the manager
+// takes the result on the message thread.
 class KrPresetScan
 {
 public:
@@ -44,6 +46,8 @@ public:
     bool complete = false;
     // The files the scan listed, by name, for the name-to-file lookup.
     std::shared_ptr<KrPresetFileIndex> fileIndex;
+    // The file of each listed preset, by its name (for the index, once the manager takes it).
+    std::unordered_map<juce::String, juce::String> presetFiles;
     std::vector<Preset> presets;
     NameIndex presetIndex;
     juce::StringArray authors;
