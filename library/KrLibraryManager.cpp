@@ -289,25 +289,40 @@ bool KrLibraryManager::containsPresetWithName (const juce::String& name) const
 
 int KrLibraryManager::indexOfPresetWithName (const juce::String& name) const
 {
-    const auto found = std::find_if (displayedPresets.begin(), displayedPresets.end(),
-                                     [&] (const auto& p) { return p.name == name; });
-    return found == displayedPresets.end() ? -1 : (int) std::distance (displayedPresets.begin(), found);
+    const auto found = presetIndex.find (name);
+
+    if (found == presetIndex.end())
+        return -1;
+
+    const auto position = KrPresetScan::positionOf (displayedPresets, name, found->second);
+    return position < displayedPresets.size() ? (int) position : -1;
 }
 
 KrLibraryManager::KrPresetItemWithOptions* KrLibraryManager::findPresetWithName (const juce::String& name)
 {
     const auto found = presetIndex.find (name);
-    return found == presetIndex.end() ? nullptr : &allPresets[found->second];
+
+    if (found == presetIndex.end())
+        return nullptr;
+
+    const auto position = KrPresetScan::positionOf (allPresets, name, found->second);
+    return position < allPresets.size() ? &allPresets[position] : nullptr;
 }
 
 void KrLibraryManager::removePresetWithName (const juce::String& name)
 {
-    if (presetIndex.count (name) == 0)
+    const auto found = presetIndex.find (name);
+
+    if (found == presetIndex.end())
         return;
 
-    allPresets.erase (std::remove_if (allPresets.begin(), allPresets.end(), [&] (const auto& p) { return p.name == name; }),
-                      allPresets.end());
-    presetIndex = KrPresetScan::indexByName (allPresets);
+    // The displayed row goes too: the author that places it in the lists goes with the index.
+    for (auto* list : { &allPresets, &displayedPresets })
+        if (const auto position = KrPresetScan::positionOf (*list, name, found->second); position < list->size())
+            KrPresetScan::eraseAt (*list, { position });
+
+    presetIndex.erase (found);
+    followEditedPreset();
 }
 
 juce::String KrLibraryManager::getPresetFilePath (const juce::String& name) const

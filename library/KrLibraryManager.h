@@ -154,7 +154,9 @@ public:
 
     bool containsPresetWithName (const juce::String& name) const;
     int indexOfPresetWithName (const juce::String& name) const;
+    // The entry's name and author give its place in the lists: a caller changes neither.
     KrPresetItemWithOptions* findPresetWithName (const juce::String& name);
+    // Takes the preset out of both lists.
     void removePresetWithName (const juce::String& name);
     // The file of the preset called name (any thread; never lists the folder): the file the
     // library lists for that name; when it lists none, "<name>.krvl" in the library folder. A
@@ -334,10 +336,16 @@ private:
     void noteChangeForRunningScan (const FileChange& change);
     // Shows changes in the lists at once, in one pass over them, and tells the listeners.
     void showFileChanges (const std::vector<FileChange>& changes);
-    // Drops the entries of those names and puts the given ones in their places, in one pass over
-    // the lists; tells the listeners.
+    // Drops the entries of those names and puts the given ones in their places (and where the
+    // filter shows them), in one pass over the lists after the first change; tells the listeners.
     void replaceEntries (const std::unordered_set<juce::String>& dropped, std::vector<KrPresetItemWithOptions> entries);
-    void keepAuthorListInStep (const juce::StringArray& newAuthors);
+    // Takes the entries of those names out of the lists and the index: a few, each from its place
+    // (giving the authors of the entries taken), or many, in one pass.
+    std::unordered_set<juce::String> dropFew (const std::unordered_set<juce::String>& dropped,
+                                              const std::unordered_set<juce::String>& added);
+    void dropMany (const std::function<bool (const juce::String&)>& leaves);
+    // The authors of the entries that left, when known: only they may have gone.
+    void keepAuthorListInStep (const juce::StringArray& newAuthors, const std::optional<std::unordered_set<juce::String>>& leftAuthors);
     // Runs a change of the manager's own to preset files (a write, a move, a removal) and, when it
     // succeeds, tells the index the file written and the file removed (either may be none), and
     // the presets they now hold or held (empty when no preset's file changes hands).
@@ -422,8 +430,9 @@ private:
     KrLibraryOwner& owner;
     juce::File libraryPath;
     std::vector<KrPresetItemWithOptions> allPresets;
-    // Where each name of allPresets stands in it; rebuilt whenever the list changes order.
-    std::unordered_map<juce::String, size_t> presetIndex;
+    // The author of each name of allPresets, which with the name tells where the entry stands in
+    // allPresets and displayedPresets (both in the list's order).
+    std::unordered_map<juce::String, juce::String> presetIndex;
     std::vector<KrPresetItemWithOptions> displayedPresets;
     // The listing behind the lists, with the file of each listed preset (see getPresetFilePath);
     // a lookup on any thread reads it under fileIndexLock, which guards nothing else and is never

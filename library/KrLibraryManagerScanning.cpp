@@ -271,63 +271,121 @@ void KrLibraryManager::replaceEntries (const std::unordered_set<juce::String>& d
                                        std::vector<KrPresetItemWithOptions> entries)
 {
     const juce::ScopedLock sl (lock);
+
+    // One entry of a name, the first.
     std::unordered_set<juce::String> added;
+    entries.erase (std::remove_if (entries.begin(), entries.end(), [&added] (const auto& e) { return ! added.insert (e.name).second; }),
+                   entries.end());
+
+    // The entries that go are the dropped ones and those the new ones replace. A few leave from
+    // their places, which their names and authors give in the lists' order: the work follows the
+    // changes, not the library's size. Many (a step over a library whose files have all gone
+    // drops every row at once) leave in one pass over the lists.
+    std::optional<std::unordered_set<juce::String>> leftAuthors;
+
+    if (dropped.size() + added.size() > allPresets.size() / 8)
+        dropMany ([&] (const juce::String& name) { return dropped.count (name) != 0 || added.count (name) != 0; });
+    else
+        leftAuthors = dropFew (dropped, added);
+
+    std::vector<KrPresetItemWithOptions> shown;
     juce::StringArray newAuthors;
+    const auto filter = currentFilter();
 
     for (const auto& entry : entries)
     {
-        added.insert (entry.name);
-        newAuthors.add (entry.author);
+        presetIndex.insert_or_assign (entry.name, entry.author);
+        newAuthors.addIfNotAlreadyThere (entry.author);
+
+        if (filter.passes (entry))
+            shown.push_back (entry);
     }
 
-    // One pass over the list however many entries go (a step over a library whose files have all
-    // gone drops every row at once), the new ones merged in their places. What the lists held is
-    // freed on the pool: a large library's take tens of milliseconds to free.
-    auto replaced = std::make_shared<KrPresetScan>();
-    std::vector<KrPresetItemWithOptions> kept;
-    kept.reserve (allPresets.size() + entries.size());
-
-    for (auto& preset : allPresets)
-        if (dropped.count (preset.name) == 0 && (added.empty() || added.count (preset.name) == 0))
-            kept.push_back (std::move (preset));
-
     KrPresetScan::sort (entries);
-    replaced->presets.swap (allPresets);
-    allPresets.resize (kept.size() + entries.size());
-    std::merge (std::make_move_iterator (kept.begin()), std::make_move_iterator (kept.end()),
-                std::make_move_iterator (entries.begin()), std::make_move_iterator (entries.end()),
-                allPresets.begin(), KrPresetScan::listedBefore);
-
-    replaced->presetIndex.swap (presetIndex);
-    presetIndex = KrPresetScan::indexByName (allPresets);
-    keepAuthorListInStep (newAuthors);
-    replaced->displayed.swap (displayedPresets);
-    filterPresetList();
-    freeOnThePool (std::move (replaced));
+    KrPresetScan::sort (shown);
+    KrPresetScan::mergeInto (allPresets, std::move (entries));
+    KrPresetScan::mergeInto (displayedPresets, std::move (shown));
+    keepAuthorListInStep (newAuthors, leftAuthors);
+    followEditedPreset();
     listeners.call ([] (Listener& l) { l.presetListChanged(); });
 }
 
-void KrLibraryManager::keepAuthorListInStep (const juce::StringArray& newAuthors)
+std::unordered_set<juce::String> KrLibraryManager::dropFew (const std::unordered_set<juce::String>& dropped,
+                                                            const std::unordered_set<juce::String>& added)
+{
+    std::vector<std::pair<juce::String, juce::String>> leaving;
+    std::unordered_set<juce::String> leftAuthors;
+
+    const auto leave = [&] (const juce::String& name) {
+        if (const auto found = presetIndex.find (name); found != presetIndex.end())
+        {
+            leaving.emplace_back (found->first, found->second);
+            leftAuthors.insert (found->second);
+            presetIndex.erase (found);
+        }
+    };
+
+    for (const auto* names : { &dropped, &added })
+        for (const auto& name : *names)
+            leave (name);
+
+    for (auto* list : { &allPresets, &displayedPresets })
+    {
+        std::vector<size_t> positions;
+
+        for (const auto& [name, author] : leaving)
+            if (const auto position = KrPresetScan::positionOf (*list, name, author); position < list->size())
+                positions.push_back (position);
+
+        std::sort (positions.begin(), positions.end());
+        KrPresetScan::eraseAt (*list, positions);
+    }
+
+    return leftAuthors;
+}
+
+void KrLibraryManager::dropMany (const std::function<bool (const juce::String&)>& leaves)
+{
+    for (auto* list : { &allPresets, &displayedPresets })
+        list->erase (std::remove_if (list->begin(), list->end(), [&leaves] (const auto& p) { return leaves (p.name); }), list->end());
+
+    // What the index held is freed on the pool: a large library's takes tens of milliseconds.
+    auto replaced = std::make_shared<KrPresetScan>();
+    replaced->presetIndex.swap (presetIndex);
+    presetIndex = KrPresetScan::indexByName (allPresets);
+    freeOnThePool (std::move (replaced));
+}
+
+void KrLibraryManager::keepAuthorListInStep (const juce::StringArray& newAuthors,
+                                             const std::optional<std::unordered_set<juce::String>>& leftAuthors)
 {
     // The authors stay in the order their files were found; one no preset has now goes, a new
-    // one comes last (the scan then puts it in its place).
-    std::unordered_set<juce::String> present;
+    // one comes last (the scan then puts it in its place). Only the authors of the entries that
+    // left can have gone, when they are known.
+    const auto gone = [this] (const juce::String& author) { return ! KrPresetScan::holdsAuthor (allPresets, author); };
 
-    for (const auto& preset : allPresets)
-        present.insert (preset.author);
+    if (leftAuthors.has_value())
+    {
+        for (const auto& author : *leftAuthors)
+            if (author.isNotEmpty() && gone (author))
+                authorList.removeString (author);
+    }
+    else
+    {
+        juce::StringArray kept;
 
-    juce::StringArray authors;
+        for (const auto& author : authorList)
+            if (author == allAuthors || ! gone (author))
+                kept.add (author);
 
-    for (const auto& author : authorList)
-        if (author == allAuthors || present.count (author) != 0)
-            authors.add (author);
+        authorList.swapWith (kept);
+    }
 
     for (const auto& author : newAuthors)
-        if (author.isNotEmpty() && ! authors.contains (author))
-            authors.add (author);
+        if (author.isNotEmpty() && ! authorList.contains (author))
+            authorList.add (author);
 
     // Told as a scan tells it, changed or not.
-    authorList = authors;
     listeners.call ([] (Listener& l) { l.authorListChanged(); });
 }
 

@@ -82,11 +82,63 @@ KrPresetScan::NameIndex KrPresetScan::indexByName (const std::vector<Preset>& pr
     NameIndex index;
     index.reserve (presets.size());
 
-    // The first entry of a name, as a search from the front finds it.
-    for (size_t i = 0; i < presets.size(); ++i)
-        index.emplace (presets[i].name, i);
+    for (const auto& preset : presets)
+        index.emplace (preset.name, preset.author);
 
     return index;
+}
+
+size_t KrPresetScan::positionOf (const std::vector<Preset>& presets, const juce::String& name, const juce::String& author)
+{
+    const Preset key { name, author, {}, false };
+    const auto found = std::lower_bound (presets.begin(), presets.end(), key, listedBefore);
+    return found != presets.end() && found->name == name && found->author == author ? (size_t) std::distance (presets.begin(), found)
+                                                                                    : presets.size();
+}
+
+bool KrPresetScan::holdsAuthor (const std::vector<Preset>& presets, const juce::String& author)
+{
+    // The author's first preset comes where a nameless one of theirs would.
+    const Preset key { {}, author, {}, false };
+    const auto found = std::lower_bound (presets.begin(), presets.end(), key, listedBefore);
+    return found != presets.end() && found->author == author;
+}
+
+void KrPresetScan::eraseAt (std::vector<Preset>& presets, const std::vector<size_t>& positions)
+{
+    if (positions.empty())
+        return;
+
+    auto kept = positions.front();
+    auto next = positions.begin();
+
+    for (auto i = positions.front(); i < presets.size(); ++i)
+    {
+        if (next != positions.end() && *next == i)
+            ++next;
+        else
+            presets[kept++] = std::move (presets[i]);
+    }
+
+    presets.resize (kept);
+}
+
+void KrPresetScan::mergeInto (std::vector<Preset>& presets, std::vector<Preset> added)
+{
+    // A few go in one by one; many, in one pass over the whole list.
+    constexpr size_t fewPresets = 32;
+
+    if (added.size() <= fewPresets)
+    {
+        for (auto& preset : added)
+            presets.insert (std::upper_bound (presets.begin(), presets.end(), preset, listedBefore), std::move (preset));
+
+        return;
+    }
+
+    const auto before = (std::ptrdiff_t) presets.size();
+    presets.insert (presets.end(), std::make_move_iterator (added.begin()), std::make_move_iterator (added.end()));
+    std::inplace_merge (presets.begin(), presets.begin() + before, presets.end(), listedBefore);
 }
 
 juce::StringArray KrPresetScan::authorsOf (const std::vector<Preset>& presets)

@@ -19,7 +19,9 @@ class KrPresetScan
 {
 public:
     using Preset = KrLibraryManager::KrPresetItemWithOptions;
-    using NameIndex = std::unordered_map<juce::String, size_t>;
+    // Each listed preset's author, by its name: with the name, it tells where the preset stands
+    // in a list in the list's order (positionOf), however the list has changed since.
+    using NameIndex = std::unordered_map<juce::String, juce::String>;
 
     using Filter = KrLibraryManager::PresetFilter;
 
@@ -36,8 +38,17 @@ public:
     // lower case and an empty author first).
     static void sort (std::vector<Preset>& presets);
     static bool listedBefore (const Preset& a, const Preset& b);
-    // Where each name stands in the list.
     static NameIndex indexByName (const std::vector<Preset>& presets);
+    // Where the preset of that name and author stands in a list in the list's order (found by
+    // halving); the list's size when it is not there.
+    static size_t positionOf (const std::vector<Preset>& presets, const juce::String& name, const juce::String& author);
+    // Whether a list in the list's order holds a preset by that author.
+    static bool holdsAuthor (const std::vector<Preset>& presets, const juce::String& author);
+    // Takes the presets at those positions (in increasing order) out of a list, in one pass over
+    // the part after the first of them.
+    static void eraseAt (std::vector<Preset>& presets, const std::vector<size_t>& positions);
+    // Puts presets (in the list's order) into a list in the list's order, each in its place.
+    static void mergeInto (std::vector<Preset>& presets, std::vector<Preset> added);
     // "ALL", then every distinct non-empty author of the presets, in their order.
     static juce::StringArray authorsOf (const std::vector<Preset>& presets);
     // The presets the filter lets through, in their order.
