@@ -679,9 +679,10 @@ void listingOperationInLargeLibrary (benchmark::State& state)
     state.SetLabel (names[state.range (1)]);
 }
 
-// An import of 100 new presets into a library of N small presets (as startToListed): the time
-// from the import's start to its end, the job copying on its thread meanwhile. The copies are
-// removed after each import. Needs an X display for the job's window (`xvfb-run -a`).
+// An import of 100 new presets into a library of N small presets (as startToListed), listed as
+// the program lists its library at start: the time from the import's start to its end, the job
+// copying on its thread meanwhile. The copies are removed after each import and the library is
+// listed again (untimed). Needs an X display for the job's window (`xvfb-run -a`).
 void importIntoLargeLibrary (benchmark::State& state)
 {
     const auto& presets = benchLargeLibrary ((int) state.range (0));
@@ -704,7 +705,14 @@ void importIntoLargeLibrary (benchmark::State& state)
     KrProcessor processor;
     auto& library = processor.getManager().getLibraryManager();
     library.setUserDialogs (std::make_shared<BenchDialogs>());
-    millisecondsOnMessageThread ([&] { library.setLibraryPath (presets.folder); });
+    const auto list = [&] {
+        millisecondsOnMessageThread ([&] {
+            library.setLibraryPath (presets.folder);
+            library.rescanPresets();
+        });
+    };
+
+    list();
 
     for (auto _ : state)
     {
@@ -719,8 +727,13 @@ void importIntoLargeLibrary (benchmark::State& state)
 
         state.SetIterationTime (millisecondsSince (start) / 1000.0);
 
+        state.PauseTiming();
+
         for (const auto& path : paths)
             presets.folder.getChildFile (juce::File (path).getFileName()).deleteFile();
+
+        list();
+        state.ResumeTiming();
     }
 
     incoming.deleteRecursively();

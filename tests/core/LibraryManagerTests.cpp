@@ -674,6 +674,7 @@ TEST_F (LibraryFixture, NextPreviousAndRandomDoNothingOnAnEmptyLibrary)
 TEST_F (LibraryFixture, RequestsFromAnotherThreadAreServedOnTheMessageThread)
 {
     writeFiveByOneAuthor (library, folder);
+    ASSERT_TRUE (waitForLoads()); // what the listing replaced is freed on the pool
     setCurrentWithoutLoading ("Amber");
 
     std::thread audioLike ([this] {
