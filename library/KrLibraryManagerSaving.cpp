@@ -252,7 +252,6 @@ juce::Result KrLibraryManager::setPresetDescription (const juce::String& text)
         return juce::Result::fail ("no description is being edited");
 
     const auto name = editedPresetName;
-    // The lookup may list the folder: never under the lock, which loads on the pool take.
     const juce::File file (getPresetFilePath (name));
     const juce::ScopedLock sl (lock);
     std::unique_ptr<juce::XmlElement> document;
@@ -455,7 +454,6 @@ void KrLibraryManager::removeConfirmed (const juce::String& name)
 
 void KrLibraryManager::setPresetFavorite (const juce::String& name)
 {
-    // The lookup may list the folder: never under the lock, which loads on the pool take.
     const juce::File file (getPresetFilePath (name));
     const juce::ScopedLock sl (lock);
     std::unique_ptr<juce::XmlElement> document;

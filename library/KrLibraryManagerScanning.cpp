@@ -13,8 +13,8 @@
 //==============================================================================================
 // A scan for one instance. It reads the folder without any lock of the library and hands the
 // result to the message thread; a call queued for an instance that has gone is dropped, and the
-// instance waits for a running scan before it goes. Its listing of the folder answers the
-// lookups as soon as it is made, long before the files are read.
+// instance waits for a running scan before it goes. Its listing of the folder serves a load's
+// lookup before the first list has arrived, as soon as it is made, long before the files are read.
 class KrLibraryManager::ScanPresetsJob : public KrThreadPool::InstanceJob
 {
 public:
@@ -346,11 +346,23 @@ std::unordered_set<juce::String> KrLibraryManager::dropFew (const std::unordered
 
 void KrLibraryManager::dropMany (const std::function<bool (const juce::String&)>& leaves)
 {
-    for (auto* list : { &allPresets, &displayedPresets })
-        list->erase (std::remove_if (list->begin(), list->end(), [&leaves] (const auto& p) { return leaves (p.name); }), list->end());
-
-    // What the index held is freed on the pool: a large library's takes tens of milliseconds.
+    // What the lists and the index held is freed on the pool: a large library's take tens of
+    // milliseconds.
     auto replaced = std::make_shared<KrPresetScan>();
+
+    for (auto [list, left] : { std::pair { &allPresets, &replaced->presets }, std::pair { &displayedPresets, &replaced->displayed } })
+    {
+        std::vector<KrPresetItemWithOptions> kept;
+        kept.reserve (list->size());
+
+        for (auto& preset : *list)
+            if (! leaves (preset.name))
+                kept.push_back (std::move (preset));
+
+        left->swap (*list);
+        list->swap (kept);
+    }
+
     replaced->presetIndex.swap (presetIndex);
     presetIndex = KrPresetScan::indexByName (allPresets);
     freeOnThePool (std::move (replaced));

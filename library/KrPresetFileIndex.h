@@ -65,7 +65,8 @@ public:
     // gone. Call them right after the change, with the folder's time taken right before it. The
     // folder's new time is taken as seen only when that time was still the one the listing
     // recorded: a change from outside since the listing moved it too, and would go unseen. The
-    // index is then no longer current, and the next lookup lists the folder again.
+    // index is then no longer current, and the library lists the folder again on the pool before
+    // it decides on a name.
     void fileWritten (const juce::File& file, const FolderTime& before);
     void fileRemoved (const juce::File& file, const FolderTime& before);
     // The same for a file written with a preset of that name (which it is listed under when no
