@@ -435,46 +435,51 @@ public:
     std::atomic<int> alerts { 0 };
 };
 
-// The calling thread's processor time, in milliseconds.
-double threadProcessorMs()
+// Files of a large library moved away (as a sync tool or an unmounted drive leaves them) and
+// brought back.
+struct GoneFiles
 {
-    timespec now {};
-    ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
-}
+    const char* what;
+    std::function<bool()> moveAway;
+    std::function<void()> bringBack;
+    // The preset whose row comes right before the gone ones, or empty (the current preset is then
+    // none, and next starts at the first row).
+    juce::String currentBefore;
+};
 
-// One press of next in a library of N small presets (as startToListed) whose folder has gone
-// since the list was made (moved away, as a sync tool or an unmounted drive leaves it): each row
-// is tried on the pool, none loads, the rows are dropped and one alert says why. The time is the
-// message thread's own processor time for its two parts of the step: the press, and the calls
-// the pool's job left for it (taken at once: the message thread waits for the job meanwhile, so
+// One press of next in a library of N small presets (as startToListed) after files it lists have
+// gone: each gone row after the current one is tried on the pool and fails, the rows are dropped,
+// and the first row that loads is loaded (or, when none does, one alert says why). The time is the
+// message thread's own processor time for its two parts of the step: the press, and the calls the
+// pool's job left for it (taken at once: the message thread waits for the job meanwhile, so
 // neither its idle polling nor its queue's timer counts). `press_ms`: the press's part;
-// `pool_ms`: the job's time on the pool.
-void stepOverGoneRows (benchmark::State& state)
+// `pool_ms`: the job's time on the pool; `listed_ms`: the message thread's time when the listing
+// that the drop asks for arrives (not part of the step).
+void stepOverGoneFiles (benchmark::State& state, const BenchLargeLibrary& presets, const GoneFiles& gone)
 {
-    const auto& presets = benchLargeLibrary ((int) state.range (0));
-    const auto away = presets.folder.getSiblingFile (presets.folder.getFileName() + " moved away");
-    away.deleteRecursively(); // left by a run that was stopped
     const BenchMessageThread messages;
     KrProcessor processor;
     auto& library = processor.getManager().getLibraryManager();
     auto& pool = processor.getManager().getThreadPool();
     const auto dialogs = std::make_shared<BenchDialogs>();
     library.setUserDialogs (dialogs);
-    double poolMs = 0, totalPressMs = 0;
+    double poolMs = 0, totalPressMs = 0, listedMs = 0;
 
     for (auto _ : state)
     {
         millisecondsOnMessageThread ([&] {
             library.setLibraryPath (presets.folder);
             library.rescanPresets();
+            juce::XmlElement current ("state");
+            current.createNewChildElement ("libraryManager")->setAttribute ("loadedPreset", gone.currentBefore);
+            library.loadStateFromXml (&current, false);
         });
 
         while (pool.getNumJobs() > 0)
             std::this_thread::yield();
 
-        if (! presets.folder.moveFileTo (away))
-            state.SkipWithError ("the library folder could not be moved away");
+        if (! gone.moveAway())
+            state.SkipWithError ("the files could not be moved away");
 
         const auto alertsBefore = dialogs->alerts.load();
         double pressMs = 0, completionMs = 0;
@@ -495,21 +500,87 @@ void stepOverGoneRows (benchmark::State& state)
             completionMs = threadProcessorMs() - start;
         });
 
-        if (dialogs->alerts.load() != alertsBefore + 1)
-            state.SkipWithError ("the step did not end with one alert");
+        const auto expectedAlerts = gone.currentBefore.isEmpty() ? 1 : 0;
+
+        if (dialogs->alerts.load() != alertsBefore + expectedAlerts)
+            state.SkipWithError ("the step did not end as expected");
 
         state.SetIterationTime ((pressMs + completionMs) / 1000.0);
         totalPressMs += pressMs;
-        away.moveFileTo (presets.folder);
+
+        // The listing the drop asked for, once the pool has read the folder.
+        millisecondsOnMessageThread ([&] {
+            while (pool.getNumJobs() > 0)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            const auto start = threadProcessorMs();
+            KrMessageThreadPump::getShared()->drainAll();
+            listedMs += threadProcessorMs() - start;
+        });
+
+        gone.bringBack();
     }
 
     state.counters["pool_ms"] = benchmark::Counter (poolMs, benchmark::Counter::kAvgIterations);
     state.counters["press_ms"] = benchmark::Counter (totalPressMs, benchmark::Counter::kAvgIterations);
+    state.counters["listed_ms"] = benchmark::Counter (listedMs, benchmark::Counter::kAvgIterations);
+    state.SetLabel (gone.what);
 
     while (pool.getNumJobs() > 0)
         std::this_thread::yield();
 
     millisecondsOnMessageThread ([] {});
+}
+
+// The library's whole folder has gone: every row fails, and one alert says why.
+void stepOverGoneRows (benchmark::State& state)
+{
+    const auto& presets = benchLargeLibrary ((int) state.range (0));
+    const auto away = presets.folder.getSiblingFile (presets.folder.getFileName() + " moved away");
+    away.deleteRecursively(); // left by a run that was stopped
+
+    stepOverGoneFiles (state, presets,
+                       { "the whole folder", [&] { return presets.folder.moveFileTo (away); }, [&] { away.moveFileTo (presets.folder); }, {} });
+}
+
+// Ten of the hundred authors' folders have gone (1000 presets each, consecutive in the list's
+// order, "Author 10" to "Author 19"): next from the row before them steps over the rows of every
+// gone file and loads the first of "Author 2".
+void stepOverSomeGoneRows (benchmark::State& state)
+{
+    const auto& presets = benchLargeLibrary ((int) state.range (0));
+    const auto away = presets.folder.getSiblingFile (presets.folder.getFileName() + " authors moved away");
+    away.deleteRecursively();
+    away.createDirectory();
+    juce::StringArray goneAuthors;
+
+    for (int i = 10; i < 20; ++i)
+        goneAuthors.add ("Author " + juce::String (i));
+
+    // The last row of "Author 1": the rows are ordered by author, then by name.
+    juce::StringArray ofAuthorOne;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (presets.folder.getChildFile ("Author 1"), false, "*.krvl"))
+        ofAuthorOne.add (juce::parseXML (entry.getFile())->getStringAttribute ("name"));
+
+    ofAuthorOne.sort (false);
+
+    stepOverGoneFiles (state, presets,
+                       { "10 of 100 authors",
+                         [&] {
+                             bool moved = true;
+
+                             for (const auto& author : goneAuthors)
+                                 moved = presets.folder.getChildFile (author).moveFileTo (away.getChildFile (author)) && moved;
+
+                             return moved;
+                         },
+                         [&] {
+                             for (const auto& author : goneAuthors)
+                                 away.getChildFile (author).moveFileTo (presets.folder.getChildFile (author));
+                         },
+                         ofAuthorOne[ofAuthorOne.size() - 1] });
+    away.deleteRecursively();
 }
 
 // How long the message thread keeps a call waiting at most while it runs: a thread of its own
@@ -608,9 +679,10 @@ void listingOperationInLargeLibrary (benchmark::State& state)
     state.SetLabel (names[state.range (1)]);
 }
 
-// An import of 100 new presets into a library of N small presets (as startToListed): the time
-// from the import's start to its end, the job copying on its thread meanwhile. The copies are
-// removed after each import. Needs an X display for the job's window (`xvfb-run -a`).
+// An import of 100 new presets into a library of N small presets (as startToListed), listed as
+// the program lists its library at start: the time from the import's start to its end, the job
+// copying on its thread meanwhile. The copies are removed after each import and the library is
+// listed again (untimed). Needs an X display for the job's window (`xvfb-run -a`).
 void importIntoLargeLibrary (benchmark::State& state)
 {
     const auto& presets = benchLargeLibrary ((int) state.range (0));
@@ -633,7 +705,14 @@ void importIntoLargeLibrary (benchmark::State& state)
     KrProcessor processor;
     auto& library = processor.getManager().getLibraryManager();
     library.setUserDialogs (std::make_shared<BenchDialogs>());
-    millisecondsOnMessageThread ([&] { library.setLibraryPath (presets.folder); });
+    const auto list = [&] {
+        millisecondsOnMessageThread ([&] {
+            library.setLibraryPath (presets.folder);
+            library.rescanPresets();
+        });
+    };
+
+    list();
 
     for (auto _ : state)
     {
@@ -648,8 +727,13 @@ void importIntoLargeLibrary (benchmark::State& state)
 
         state.SetIterationTime (millisecondsSince (start) / 1000.0);
 
+        state.PauseTiming();
+
         for (const auto& path : paths)
             presets.folder.getChildFile (juce::File (path).getFileName()).deleteFile();
+
+        list();
+        state.ResumeTiming();
     }
 
     incoming.deleteRecursively();
@@ -658,6 +742,7 @@ void importIntoLargeLibrary (benchmark::State& state)
 
 BENCHMARK (importIntoLargeLibrary)->Arg (10000)->Arg (100000)->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (stepOverGoneRows)->Arg (10000)->Arg (100000)->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (stepOverSomeGoneRows)->Arg (100000)->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (listingOperationInLargeLibrary)->ArgsProduct ({ { 100000 }, { 0, 1, 2 } })->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (loadInLargeLibrary)->Arg (10000)->Arg (100000)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (starInLargeLibrary)->Arg (10000)->Arg (100000)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);

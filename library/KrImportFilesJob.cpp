@@ -2,6 +2,8 @@
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
 #include "library/KrPresetFileIndex.h"
+#include "library/KrPresetNames.h"
+#include "library/KrPresetScan.h"
 #include "library/LibraryFiles.h"
 #include "library/PresetFiles.h"
 
@@ -12,8 +14,9 @@ namespace
 constexpr int waitWithoutLimit = -1;
 
 // Reads the bytes of a file that is a preset this program reads, as every document from outside
-// is read; otherwise says why it is none. The bytes are what gets copied: the file is read once.
-juce::Result readPreset (const juce::File& file, juce::MemoryOutputStream& content)
+// is read, and what the lists show of it; otherwise says why it is none. The bytes are what gets
+// copied: the file is read once.
+juce::Result readPreset (const juce::File& file, juce::MemoryOutputStream& content, KrLibraryManager::KrPresetItemWithOptions& entry)
 {
     const auto read = tables::readRegularFile (file, tables::outsideDocumentLimits().maxBytes,
                                                [&content] (const char* data, size_t size) { return content.write (data, size); });
@@ -23,7 +26,11 @@ juce::Result readPreset (const juce::File& file, juce::MemoryOutputStream& conte
     if (root == nullptr)
         return juce::Result::fail (library::whyNoDocument (file));
 
-    return library::hasPresetTag (root.get()) ? juce::Result::ok() : juce::Result::fail ("it is not a Velamor preset");
+    if (! library::hasPresetTag (root.get()))
+        return juce::Result::fail ("it is not a Velamor preset");
+
+    entry = library::entryOf (*root, file);
+    return juce::Result::ok();
 }
 } // namespace
 
@@ -48,44 +55,76 @@ void KrImportFilesJob::run()
     if (library.onImportStarted)
         library.onImportStarted();
 
-    // One listing of the library for the whole import: each copy changes the folder, after which
-    // the library's lookup would list it all again for every further file.
-    auto listing = KrPresetFileIndex::of (targetFolder, [this] { return threadShouldExit(); });
-    listing.takeFiles();
+    // Which file holds each preset of the library: its index tells while it holds; otherwise one
+    // scan of the folder, here, for the whole import. (A preset this import copied is not in
+    // either, but its file is where the target is looked for next.)
+    if (! library.isListingCurrent())
+    {
+        ownScan = std::make_unique<KrPresetScan> (KrPresetScan::of (targetFolder, {}, [this] { return threadShouldExit(); }));
+
+        if (! ownScan->complete)
+            return;
+    }
 
     for (int i = 0; i < files.size() && ! threadShouldExit(); ++i)
     {
-        importFile (files.getReference (i), listing);
+        importFile (files.getReference (i));
         progress.fromJob.store ((double) (i + 1) / (double) files.size(), std::memory_order_relaxed);
     }
 
     for (const auto& clash : clashes)
-        clashText << clash.existing.getFileNameWithoutExtension() << "\n";
+        clashText << clash.name << "\n";
 }
 
-void KrImportFilesJob::importFile (const juce::File& file, const KrPresetFileIndex& listing)
+juce::File KrImportFilesJob::targetFor (const juce::String& name) const
 {
-    // A preset file of that name in any subfolder is the one a replace writes over: a second file
-    // in the library folder would hide one of them. (A file this import copied is not listed, but
-    // it is in the library folder, where the target is looked for next.)
-    const auto listedPath = listing.find (file.getFileNameWithoutExtension());
-    const auto target = juce::File::isAbsolutePath (listedPath) ? juce::File (listedPath)
-                                                                : library::safeChildFile (targetFolder, file.getFileName());
+    if (ownScan == nullptr)
+        return juce::File (library.getPresetFilePath (name));
 
-    // A file that already is the library's file of that name is left alone.
+    const auto listed = ownScan->presetFiles.find (name);
+    return listed != ownScan->presetFiles.end() ? juce::File (listed->second) : KrPresetNames::fileFor (targetFolder, name);
+}
+
+void KrImportFilesJob::importFile (const juce::File& file)
+{
+    juce::MemoryOutputStream content;
+    KrLibraryManager::KrPresetItemWithOptions entry;
+
+    if (const auto read = readPreset (file, content, entry); read.failed())
+    {
+        refusals.add ({ file, read.getErrorMessage() });
+        return;
+    }
+
+    // The preset's own file: a second file of its name would hide one of the two.
+    const auto target = targetFor (entry.name);
+
+    // A file that already is the library's file of that preset is left alone.
     if (target == file)
         return;
 
-    juce::MemoryOutputStream content;
+    if (target == juce::File())
+    {
+        refusals.add ({ file, "no file name can be made of its preset's name \"" + entry.name + "\"" });
+        return;
+    }
 
-    if (const auto read = readPreset (file, content); read.failed())
-        refusals.add ({ file, read.getErrorMessage() });
-    else if (target.existsAsFile())
-        clashes.add ({ file, target });
-    else if (const auto written = tables::writeFileSafely (target, content.getData(), content.getDataSize()); written.failed())
+    if (target.exists())
+    {
+        if (const auto why = library::whyNotReplaced (target, entry.name); why.isNotEmpty())
+            blocked.add ({ file, "its preset \"" + entry.name + "\" goes to " + target.getFullPathName() + ": " + why });
+        else
+            clashes.add ({ file, target, entry.name });
+
+        return;
+    }
+
+    const auto before = KrPresetFileIndex::folderTimeOf (target);
+
+    if (const auto written = tables::writeFileSafely (target, content.getData(), content.getDataSize()); written.failed())
         failedCopies.add ({ target, written.getErrorMessage() });
     else
-        ++copied;
+        copies.push_back ({ target, entry.name, entry.author, entry.description, entry.favorite, before });
 }
 
 void KrImportFilesJob::threadComplete (bool)

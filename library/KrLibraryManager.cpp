@@ -3,6 +3,7 @@
 #include "library/KrAlerts.h"
 #include "library/KrLibraryOwner.h"
 #include "library/KrPresetFileIndex.h"
+#include "library/KrPresetNames.h"
 #include "library/KrPresetScan.h"
 #include "library/PresetFiles.h"
 #include <algorithm>
@@ -97,6 +98,7 @@ void KrLibraryManager::updatePresetList()
     ++scanGeneration;
     auto scan = KrPresetScan::of (getLibraryPath(), currentFilter(), {}, &owner.getThreadPool());
     takeScan (scan);
+    listingTaken();
     runStepWaitingForListing();
 }
 
@@ -109,8 +111,12 @@ void KrLibraryManager::takeScan (KrPresetScan& scan)
 
     {
         const std::lock_guard<std::mutex> indexLock (fileIndexLock);
+
+        if (scan.fileIndex != nullptr && ! scan.fileIndex->knowsPresets())
+            scan.fileIndex->setPresetFiles (std::move (scan.presetFiles));
+
         replacedListings[0] = std::exchange (fileIndex, scan.fileIndex);
-        replacedListings[1] = std::exchange (listedFiles, scan.fileIndex);
+        replacedListings[1] = std::exchange (offeredListing, nullptr);
     }
 
     // Freed on the pool: a large library's listings hold a hundred thousand paths.
@@ -150,24 +156,29 @@ void KrLibraryManager::updateAuthorList()
     listeners.call ([] (Listener& l) { l.authorListChanged(); });
 }
 
-juce::Result KrLibraryManager::changeFiles (const std::function<juce::Result()>& change, const juce::File& written,
-                                            const juce::File& removed)
+juce::Result KrLibraryManager::changeFiles (const std::function<juce::Result()>& change, const IndexChange& what)
 {
-    // Right before the change: the lookup takes it as the only one since its listing only when
+    // Right before the change: the index takes it as the only one since its listing only when
     // the folders had not changed meanwhile.
-    const auto writtenBefore = KrPresetFileIndex::folderTimeOf (written);
-    const auto removedBefore = KrPresetFileIndex::folderTimeOf (removed);
+    const auto writtenBefore = KrPresetFileIndex::folderTimeOf (what.written);
+    const auto removedBefore = KrPresetFileIndex::folderTimeOf (what.removed);
     const auto result = change();
 
-    if (result.failed())
-        return result;
+    if (result.wasOk())
+        tellIndex (what, writtenBefore, removedBefore);
 
+    return result;
+}
+
+void KrLibraryManager::tellIndex (const IndexChange& what, const KrPresetFileIndex::FolderTime& writtenBefore,
+                                  const KrPresetFileIndex::FolderTime& removedBefore)
+{
     const auto tell = [=] (KrPresetFileIndex& index) {
-        if (removed != juce::File())
-            index.fileRemoved (removed, removedBefore);
+        if (what.removed != juce::File())
+            index.presetRemoved (what.removed, what.removedPreset, removedBefore);
 
-        if (written != juce::File())
-            index.fileWritten (written, writtenBefore);
+        if (what.written != juce::File())
+            index.presetWritten (what.written, what.writtenPreset, writtenBefore);
     };
 
     // A scan under way may have listed the folder before the change.
@@ -176,12 +187,8 @@ juce::Result KrLibraryManager::changeFiles (const std::function<juce::Result()>&
 
     const std::lock_guard<std::mutex> indexLock (fileIndexLock);
 
-    // The listing behind the lists hears of it too, when a lookup has listed the folder since.
-    for (auto* index : { fileIndex.get(), listedFiles != fileIndex ? listedFiles.get() : nullptr })
-        if (index != nullptr)
-            tell (*index);
-
-    return result;
+    if (fileIndex != nullptr)
+        tell (*fileIndex);
 }
 
 bool KrLibraryManager::PresetFilter::passes (const KrPresetItemWithOptions& preset) const
@@ -282,53 +289,108 @@ bool KrLibraryManager::containsPresetWithName (const juce::String& name) const
 
 int KrLibraryManager::indexOfPresetWithName (const juce::String& name) const
 {
-    const auto found = std::find_if (displayedPresets.begin(), displayedPresets.end(),
-                                     [&] (const auto& p) { return p.name == name; });
-    return found == displayedPresets.end() ? -1 : (int) std::distance (displayedPresets.begin(), found);
+    const auto found = presetIndex.find (name);
+
+    if (found == presetIndex.end())
+        return -1;
+
+    const auto position = KrPresetScan::positionOf (displayedPresets, name, found->second);
+    return position < displayedPresets.size() ? (int) position : -1;
 }
 
 KrLibraryManager::KrPresetItemWithOptions* KrLibraryManager::findPresetWithName (const juce::String& name)
 {
     const auto found = presetIndex.find (name);
-    return found == presetIndex.end() ? nullptr : &allPresets[found->second];
+
+    if (found == presetIndex.end())
+        return nullptr;
+
+    const auto position = KrPresetScan::positionOf (allPresets, name, found->second);
+    return position < allPresets.size() ? &allPresets[position] : nullptr;
 }
 
 void KrLibraryManager::removePresetWithName (const juce::String& name)
 {
-    if (presetIndex.count (name) == 0)
+    const auto found = presetIndex.find (name);
+
+    if (found == presetIndex.end())
         return;
 
-    allPresets.erase (std::remove_if (allPresets.begin(), allPresets.end(), [&] (const auto& p) { return p.name == name; }),
-                      allPresets.end());
-    presetIndex = KrPresetScan::indexByName (allPresets);
+    // The displayed row goes too: the author that places it in the lists goes with the index.
+    for (auto* list : { &allPresets, &displayedPresets })
+        if (const auto position = KrPresetScan::positionOf (*list, name, found->second); position < list->size())
+            KrPresetScan::eraseAt (*list, { position });
+
+    presetIndex.erase (found);
+    followEditedPreset();
 }
 
 juce::String KrLibraryManager::getPresetFilePath (const juce::String& name) const
 {
-    // Matched against listed files only: a name never becomes a path. The last listing answers
-    // while no folder has changed since; otherwise the folder is listed again, and that listing
-    // answers the lookups after it.
+    return lookUpPresetFile (name).file.getFullPathName();
+}
+
+KrLibraryManager::PresetFile KrLibraryManager::lookUpPresetFile (const juce::String& name) const
+{
+    // A name never becomes a path unchecked: it is a listed file, or the name cleaned into a file
+    // directly inside the library folder.
     const auto folder = getLibraryPath();
+    PresetFile found;
 
     {
         const std::lock_guard<std::mutex> indexLock (fileIndexLock);
 
-        if (fileIndex != nullptr && fileIndex->getFolder() == folder && fileIndex->isCurrent())
-            return fileIndex->find (name);
+        if (fileIndex != nullptr && fileIndex->getFolder() == folder && fileIndex->knowsPresets())
+        {
+            found.known = true;
+
+            if (const auto path = fileIndex->findPreset (name); path.isNotEmpty())
+            {
+                found.file = juce::File (path);
+                found.listed = true;
+                return found;
+            }
+        }
     }
 
-    auto listed = std::make_shared<KrPresetFileIndex> (KrPresetFileIndex::of (folder));
-    listed->takeFiles();
-    const auto path = listed->find (name);
-    std::shared_ptr<KrPresetFileIndex> replaced;
+    found.file = KrPresetNames::fileFor (folder, name);
+    return found;
+}
+
+juce::File KrLibraryManager::findBeforeTheFirstListing (const juce::String& name) const
+{
+    jassert (! juce::MessageManager::getInstance()->isThisTheMessageThread());
+
+    const auto folder = getLibraryPath();
+    juce::StringArray candidates;
+    auto listed = false;
 
     {
         const std::lock_guard<std::mutex> indexLock (fileIndexLock);
-        replaced = std::exchange (fileIndex, std::move (listed));
+        listed = offeredListing != nullptr && offeredListing->getFolder() == folder && offeredListing->isCurrent();
+
+        if (listed)
+            candidates = offeredListing->findAll (name);
     }
 
-    freeOnThePool (std::move (replaced));
-    return path;
+    if (! listed && folder != juce::File())
+    {
+        auto listing = std::make_shared<KrPresetFileIndex> (KrPresetFileIndex::of (folder));
+        listing->takeFiles();
+        candidates = listing->findAll (name);
+
+        // The next load before the list arrives finds it made (freed with the lists' next listing).
+        const std::lock_guard<std::mutex> indexLock (fileIndexLock);
+
+        if (! firstListingTaken)
+            std::swap (offeredListing, listing);
+    }
+
+    for (const auto& path : candidates)
+        if (library::presetNameIn (juce::File (path)) == name)
+            return juce::File (path);
+
+    return KrPresetNames::fileFor (folder, name);
 }
 
 //==============================================================================================

@@ -3,6 +3,7 @@
 #include "engine/tables/KrListenerList.h"
 #include "engine/tables/KrPostedCalls.h"
 #include "library/KrImportFilesJob.h"
+#include "library/KrPresetFileIndex.h"
 #include "library/KrUserDialogs.h"
 #include <atomic>
 #include <functional>
@@ -108,8 +109,9 @@ public:
     // has read the folder, then the message thread takes its result and tells the listeners as
     // rescanPresets does. While one of the same folder runs it serves the request (the program's
     // own changes of files made meanwhile are shown in the lists it brings), unless
-    // restartRunning asks for a new one: the folder changed in a way it cannot have seen. A scan
-    // now, in the background or not, replaces one still running.
+    // restartRunning asks for a new one: the folder changed in a way it cannot have seen. When the
+    // folder has changed otherwise since the running one read it, another follows it. A scan now,
+    // in the background or not, replaces one still running.
     void rescanPresetsInBackground (bool restartRunning = false);
     bool isBackgroundScanPending() const noexcept { return backgroundScanGeneration != 0; }
     // Back to the default folder with fresh factory presets: an existing "Factory" subfolder
@@ -152,11 +154,18 @@ public:
 
     bool containsPresetWithName (const juce::String& name) const;
     int indexOfPresetWithName (const juce::String& name) const;
+    // The entry's name and author give its place in the lists: a caller changes neither.
     KrPresetItemWithOptions* findPresetWithName (const juce::String& name);
+    // Takes the preset out of both lists.
     void removePresetWithName (const juce::String& name);
-    // The first preset file under the library folder whose file name (without extension)
-    // equals the name exactly; empty when there is none.
+    // The file of the preset called name (any thread; never lists the folder): the file the
+    // library lists for that name; when it lists none, "<name>.krvl" in the library folder. A
+    // file of that file name that holds another preset is never the preset's file: whatever
+    // writes one checks it first. Empty when no library folder is set or the name is refused.
     juce::String getPresetFilePath (const juce::String& name) const;
+    // Whether the index behind the lists still holds: a listing of the library folder has arrived
+    // and no folder of it has changed since but through the library's own operations (any thread).
+    bool isListingCurrent() const;
 
     // Saving and editing (message thread) ---------------------------------------------------
     // The document a preset file holds: the header, the description and the owner's preset
@@ -164,19 +173,26 @@ public:
     // MIDI output), in the order of the file format.
     static std::unique_ptr<juce::XmlElement> createPresetDocument (KrLibraryOwner& owner,
                                                                    const KrPresetItemWithOptions& item);
-    // Writes the preset and makes it the current one: a new name as "<name>.krvl" into the
-    // library folder, a name the library holds into the file the lookup finds for it (in any
-    // subfolder). The name is cleaned first; an empty one saves nothing. A preset is replaced only
-    // when replaceConfirmed says the user agreed: otherwise nothing is written, the override
+    // Writes the preset and makes it the current one, into the preset's file (getPresetFilePath):
+    // the one the library lists for the name, in whatever subfolder, else "<name>.krvl" in the
+    // library folder. The name is cleaned first; an empty one saves nothing. A preset is replaced
+    // only when replaceConfirmed says the user agreed: otherwise nothing is written, the override
     // check says so (isPresetOverrideNeeded, presetOverrideChecked) and false comes back, for the
-    // caller to ask. A file of that name that belongs to another preset (or to none) is never
-    // replaced: the save fails with the save alert. A step waiting for the first listing is
-    // dropped.
+    // caller to ask. A file there that holds another preset (or none) is never replaced: the save
+    // fails with the save alert, which names the file and why. While the listing may be behind
+    // the disk (isListingCurrent), nothing is decided: the pool lists the folder, the override
+    // check says the name is being checked (isNameCheckPending) and false comes back, for the
+    // caller to save again when the list arrives. A step waiting for the first listing is dropped.
     bool savePreset (const KrPresetItemWithOptions& item, bool replaceConfirmed = false);
-    // Whether a save of the (cleaned) name would replace a preset: the list holds it, or the
-    // disk does (the lookup), which the list may not show yet. Tells the listeners.
+    // Whether a save of the (cleaned) name would replace a preset: the list holds it. It answers
+    // from the list and the index behind it, never from a listing on this thread: before the
+    // first listing has arrived it cannot tell (isNameCheckPending), and when the folder has
+    // changed since, the pool lists it and the list that arrives tells the listeners again.
+    // Tells the listeners.
     void checkIfPresetShouldBeOverride (juce::String name);
     bool isPresetOverrideNeeded() const noexcept { return presetOverrideNeeded; }
+    // Whether the last check or save of a name waits for a listing of the folder to tell.
+    bool isNameCheckPending() const noexcept { return nameCheckPending; }
     bool setPresetAuthor (int index, const juce::String& author);
     // Rewrites the description of the preset being edited (by name: the list may have changed).
     // A text that is what the lists show of the file's description (its cut) leaves the whole
@@ -193,10 +209,14 @@ public:
     int getEditedPresetIndex() const noexcept { return editedPresetIndex; }
 
     // File operations (message thread) ------------------------------------------------------
-    // A name already listed, or taken by another file in the preset's folder, is told as a clash
-    // (the list shows the old name again); any other failure names the file and the reason, and
-    // the list is rescanned, so that it shows the files as they are.
+    // A name already listed is told as a clash (the list shows the old name again); another file
+    // of the new name in the preset's folder is never replaced, and the refusal names it and says
+    // why, as any other failure names the file and the reason; the list then shows the files as
+    // they are. The name is decided against a listing that holds: while the list may be behind
+    // the disk, the rename waits for the pool's listing (and false comes back).
     bool renamePreset (int index, const juce::String& newName);
+    // Writes a copy under the first free " Copy" name into the library folder; like a rename it
+    // waits for a listing that holds.
     void duplicatePreset (const juce::String& name);
     // Asks first; a confirmed removal moves the file to the trash.
     void removePreset (juce::String name);
@@ -264,10 +284,33 @@ private:
     // The edited preset's row in the displayed list, after the list changed.
     void followEditedPreset();
     void takeScan (KrPresetScan& scan);
-    // A listing of the folder that a scan has just made, before it reads the files: from then on
-    // it answers the name-to-file lookups, unless they hold a current listing of that folder
+    // A listing of the folder that a scan has just made, before it reads the files: until the
+    // lists have one of that folder, a load on the pool looks for its preset's file in it
     // (any thread).
     void offerListing (const std::shared_ptr<KrPresetFileIndex>& listing) const;
+    // Runs an operation that decides on preset names now when the listing holds; otherwise the
+    // pool lists the folder and the operation runs once a listing that holds has arrived
+    // (message thread). Whether it ran now.
+    bool runWithCurrentListing (std::function<void()> operation);
+    // After a listing was taken: the operations that waited for one run, or, when the folder has
+    // changed since this one read it and something waits, the pool lists it again.
+    void listingTaken();
+
+    // The file of the preset called name, as the index behind the lists tells it (any thread):
+    // listed when the library lists one for the name, known when the index knows the folder's
+    // presets at all.
+    struct PresetFile
+    {
+        juce::File file;
+        bool listed = false;
+        bool known = false;
+    };
+
+    PresetFile lookUpPresetFile (const juce::String& name) const;
+    // Before any listing has reached the lists (on the pool, never the message thread): the first
+    // file named after the preset that holds it, as the running scan's listing or one made now
+    // finds them; else "<name>.krvl" in the library folder.
+    juce::File findBeforeTheFirstListing (const juce::String& name) const;
     void takeBackgroundScan (std::shared_ptr<KrPresetScan> scan, juce::uint32 generation);
     // Stops this instance's background scan: the queued one goes, a running one is told to stop
     // and, when waitForRunning is true, waited for.
@@ -287,20 +330,38 @@ private:
     // Before the folder's first listing has arrived the lists stay as they are; the change shows
     // in the list that arrives.
     void presetFileChanged (const juce::File& file, const std::optional<juce::String>& replacedName = {});
+    void presetFilesChanged (const std::vector<FileChange>& changes);
     // Records the change for the lists a scan still running brings (it may have read the folder
     // before the change).
     void noteChangeForRunningScan (const FileChange& change);
     // Shows changes in the lists at once, in one pass over them, and tells the listeners.
     void showFileChanges (const std::vector<FileChange>& changes);
-    // Drops the entries of those names and puts the given ones in their places, in one pass over
-    // the lists; tells the listeners.
+    // Drops the entries of those names and puts the given ones in their places (and where the
+    // filter shows them), in one pass over the lists after the first change; tells the listeners.
     void replaceEntries (const std::unordered_set<juce::String>& dropped, std::vector<KrPresetItemWithOptions> entries);
-    void keepAuthorListInStep (const juce::StringArray& newAuthors);
+    // Takes the entries of those names out of the lists and the index: a few, each from its place
+    // (giving the authors of the entries taken), or many, in one pass.
+    std::unordered_set<juce::String> dropFew (const std::unordered_set<juce::String>& dropped,
+                                              const std::unordered_set<juce::String>& added);
+    void dropMany (const std::function<bool (const juce::String&)>& leaves);
+    // The authors of the entries that left, when known: only they may have gone.
+    void keepAuthorListInStep (const juce::StringArray& newAuthors, const std::optional<std::unordered_set<juce::String>>& leftAuthors);
     // Runs a change of the manager's own to preset files (a write, a move, a removal) and, when it
-    // succeeds, tells the name-to-file lookup the file written and the file removed (either may
-    // be none).
-    juce::Result changeFiles (const std::function<juce::Result()>& change, const juce::File& written,
-                              const juce::File& removed = {});
+    // succeeds, tells the index the file written and the file removed (either may be none), and
+    // the presets they now hold or held (empty when no preset's file changes hands).
+    struct IndexChange
+    {
+        juce::File written;
+        juce::String writtenPreset;
+        juce::File removed;
+        juce::String removedPreset;
+    };
+
+    juce::Result changeFiles (const std::function<juce::Result()>& change, const IndexChange& what);
+    // Tells the index behind the lists (and a running scan's, when it takes it) of a change made
+    // already, with the times of the folders taken right before it.
+    void tellIndex (const IndexChange& what, const KrPresetFileIndex::FolderTime& writtenBefore,
+                    const KrPresetFileIndex::FolderTime& removedBefore);
     void installIntoNewFactoryFolder (const juce::File& factoryFolder);
     void writeMissingFactoryPresets (const juce::File& factoryFolder);
     void reportFactoryInstallFailure (const juce::File& factoryFolder, const juce::String& reason);
@@ -308,10 +369,9 @@ private:
     void launchChooser (const KrUserDialogs::ChooserRequest& request, KrUserDialogs::ChooserResult onChosen);
     juce::File dialogStartLocation() const;
     void removeConfirmed (const juce::String& name);
-    // Whether the list or the disk holds a preset of that name (message thread).
-    bool isNameHeld (const juce::String& name) const;
-    // Whether writing the named preset to the target would replace a preset of that name.
-    bool replacesAPreset (const juce::File& target, const juce::String& name) const;
+    // What rename and duplicate do once the listing holds.
+    bool renameListedPreset (const juce::String& oldName, const juce::String& newName);
+    void duplicateListedPreset (const juce::String& name);
     // A file operation on the named preset failed: one alert of the kind names the preset, its
     // file (the library folder when it has none) and the reason; then showAsTheFileHolds.
     void presetFileFailed (int kind, const juce::String& name, const juce::File& file, const juce::String& reason);
@@ -325,6 +385,8 @@ private:
                                    const juce::String& newName);
     void exportPresetTo (const juce::String& name, juce::File target);
     void importFinished (KrImportFilesJob& job);
+    // The presets an import copied in: in the index and the lists at once.
+    void showCopiedPresets (const std::vector<KrImportFilesJob::Copy>& copies);
     void replaceClashingPresets (const juce::Array<KrImportFilesJob::Clash>& clashes);
 
     // Why a preset could not be loaded: its file (none when no file of its name was found) and
@@ -355,7 +417,6 @@ private:
     // Loads the first of the names that can be loaded, in their order.
     void loadFirstLoadable (std::vector<juce::String> names);
     void runStepWaitingForListing();
-    LoadFailure lookUpFailure (const juce::String& name) const;
     void loadFailed (const LoadFailures& failures);
     void dropGonePresets (const std::unordered_set<juce::String>& gone);
     // Frees what the message thread is done with on the pool (the last owner of it).
@@ -369,16 +430,17 @@ private:
     KrLibraryOwner& owner;
     juce::File libraryPath;
     std::vector<KrPresetItemWithOptions> allPresets;
-    // Where each name of allPresets stands in it; rebuilt whenever the list changes order.
-    std::unordered_map<juce::String, size_t> presetIndex;
+    // The author of each name of allPresets, which with the name tells where the entry stands in
+    // allPresets and displayedPresets (both in the list's order).
+    std::unordered_map<juce::String, juce::String> presetIndex;
     std::vector<KrPresetItemWithOptions> displayedPresets;
-    // The files of the last listing by name (see getPresetFilePath); a lookup on any thread reads
-    // it under fileIndexLock, which guards nothing else and is never held while anything else is
-    // called.
-    mutable std::shared_ptr<KrPresetFileIndex> fileIndex;
-    // The files as the listing behind the lists found them (lookups may list again into
-    // fileIndex); under fileIndexLock.
-    std::shared_ptr<KrPresetFileIndex> listedFiles;
+    // The listing behind the lists, with the file of each listed preset (see getPresetFilePath);
+    // a lookup on any thread reads it under fileIndexLock, which guards nothing else and is never
+    // held while anything else is called.
+    std::shared_ptr<KrPresetFileIndex> fileIndex;
+    // A running scan's listing, before its files are read, and a listing a load on the pool made
+    // before the first list arrived; under fileIndexLock.
+    mutable std::shared_ptr<KrPresetFileIndex> offeredListing;
     mutable std::mutex fileIndexLock;
     // Whether a listing of the library folder has reached the lists yet; preset steps wait
     // meanwhile (message thread).
@@ -401,6 +463,9 @@ private:
     juce::CriticalSection lock;
     KrListenerList<Listener> listeners;
     bool presetOverrideNeeded = false;
+    bool nameCheckPending = false;
+    // Operations that decide on preset names, waiting for a listing that holds (message thread).
+    std::vector<std::function<void()>> waitingForListing;
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::Array<juce::File> importFiles;
     juce::StringArray authorList;
@@ -419,6 +484,9 @@ private:
     juce::uint32 scanGeneration = 0;
     juce::uint32 backgroundScanGeneration = 0;
     juce::File backgroundScanFolder;
+    // Whether a listing was asked for while that scan ran: when the folder has changed since the
+    // scan read it, another one follows it.
+    bool listingAskedDuringScan = false;
     // The manager's own changes of files made while that scan runs, for the lists and the file
     // index it brings (message thread).
     std::vector<FileChange> changesDuringScan;

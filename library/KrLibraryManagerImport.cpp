@@ -44,6 +44,7 @@ juce::String filesAndReasons (const juce::Array<KrImportFilesJob::Refusal>& file
 
 const juce::String notPresets { "are no presets Velamor reads" };
 const juce::String notCopied { "could not be copied" };
+const juce::String notReplaced { "would replace files of other presets" };
 
 juce::Result writeFactoryPreset (const tables::FactoryPresetFile& row, const juce::File& target)
 {
@@ -130,6 +131,9 @@ void KrLibraryManager::importFinished (KrImportFilesJob& job)
     if (! job.getRefusals().isEmpty())
         showAlert (KrAlerts::importPresetFailed, filesAndReasons (job.getRefusals(), notPresets));
 
+    if (! job.getBlocked().isEmpty())
+        showAlert (KrAlerts::importPresetFailed, filesAndReasons (job.getBlocked(), notReplaced));
+
     if (! job.getFailedCopies().isEmpty())
         showAlert (KrAlerts::importPresetFailed, filesAndReasons (job.getFailedCopies(), notCopied));
 
@@ -140,6 +144,8 @@ void KrLibraryManager::importFinished (KrImportFilesJob& job)
                            library->replaceClashingPresets (clashes);
                    });
 
+    showCopiedPresets (job.getCopies());
+
     // A listing under way may have read the folder before the copies.
     importCopiedFiles = job.getCopiedCount() > 0;
 
@@ -149,13 +155,48 @@ void KrLibraryManager::importFinished (KrImportFilesJob& job)
     importJob.reset(); // its thread has ended
 }
 
+void KrLibraryManager::showCopiedPresets (const std::vector<KrImportFilesJob::Copy>& copies)
+{
+    if (copies.empty())
+        return;
+
+    std::vector<KrPresetItemWithOptions> entries;
+    entries.reserve (copies.size());
+
+    for (const auto& copy : copies)
+    {
+        tellIndex ({ copy.target, copy.name, {}, {} }, copy.before, {});
+        noteChangeForRunningScan ({ copy.target, std::nullopt });
+        entries.push_back ({ copy.name, copy.author, copy.description, copy.favorite });
+    }
+
+    // Read on the job's thread: the lists take them in one pass.
+    if (firstListingTaken)
+        replaceEntries ({}, std::move (entries));
+}
+
 void KrLibraryManager::replaceClashingPresets (const juce::Array<KrImportFilesJob::Clash>& clashes)
 {
     juce::Array<KrImportFilesJob::Refusal> failed;
+    std::vector<FileChange> replaced;
 
+    // Each file still holds the preset asked about, or it is not written over.
     for (const auto& clash : clashes)
-        if (const auto copied = library::copyFileSafely (clash.imported, clash.existing); copied.failed())
+    {
+        const auto copied = changeFiles (
+            [&] {
+                const auto why = library::whyNotReplaced (clash.existing, clash.name);
+                return why.isNotEmpty() ? juce::Result::fail (why) : library::copyFileSafely (clash.imported, clash.existing);
+            },
+            { clash.existing, clash.name, {}, {} });
+
+        if (copied.failed())
             failed.add ({ clash.existing, copied.getErrorMessage() });
+        else
+            replaced.push_back ({ clash.existing, clash.name });
+    }
+
+    presetFilesChanged (replaced);
 
     if (! failed.isEmpty())
         showAlert (KrAlerts::importPresetFailed, filesAndReasons (failed, notCopied));

@@ -85,16 +85,29 @@ private:
     // (applied) or a newer request took over meanwhile.
     std::optional<LoadFailure> load (const juce::String& name, bool& applied) const
     {
-        const auto path = library.getPresetFilePath (name);
+        auto found = library.lookUpPresetFile (name);
 
-        if (! juce::File::isAbsolutePath (path))
-            return library.lookUpFailure (name);
+        if (! found.known)
+            found.file = library.findBeforeTheFirstListing (name);
 
-        const juce::File file (path);
+        const auto& file = found.file;
+
+        // The listing found the file, which has gone since: removed, or renamed outside.
+        if (found.listed && ! file.exists())
+            return LoadFailure { name, file, "the file is no longer there: it was removed or renamed", true };
+
+        if (! file.existsAsFile())
+            return LoadFailure { name, library.getLibraryPath(), library::noFileFor (name) };
+
         auto root = readXmlFile (file);
 
         if (root == nullptr)
             return LoadFailure { name, file, library::whyNoDocument (file), ! file.exists() };
+
+        // Rewritten outside since it was listed: the row goes, and the listing that follows
+        // shows what the file holds now.
+        if (const auto held = library::entryOf (*root, file).name; held != name)
+            return LoadFailure { name, file, library::holdsAnother (held), found.listed };
 
         if (! library::hasPresetTag (root.get()))
             return LoadFailure { name, file, "it is not a Velamor preset" };
@@ -240,25 +253,6 @@ void KrLibraryManager::loadFirstLoadable (std::vector<juce::String> names)
     pool.removeOwnedJobs (loadJobName, this, false);
     const auto generation = ++loadGeneration;
     pool.addUrgentJob (new LoadProjectJob (*this, std::move (names), generation), true);
-}
-
-KrLibraryManager::LoadFailure KrLibraryManager::lookUpFailure (const juce::String& name) const
-{
-    juce::String listedPath;
-
-    {
-        const std::lock_guard<std::mutex> indexLock (fileIndexLock);
-
-        if (listedFiles != nullptr)
-            listedPath = listedFiles->find (name);
-    }
-
-    // The listing found the file, which has gone since: removed, or renamed outside.
-    if (juce::File::isAbsolutePath (listedPath))
-        return { name, juce::File (listedPath), "the file is no longer there: it was removed or renamed", true };
-
-    // Listed from a file that has another name: the lookup goes by file name.
-    return { name, getLibraryPath(), library::noFileFor (name) };
 }
 
 void KrLibraryManager::loadFailed (const LoadFailures& failures)

@@ -15,13 +15,6 @@ using tables::writeXmlToFile;
 
 namespace
 {
-// A file there that is not this preset's own: another preset's, a file that is no preset, or a
-// folder. Such a file is never replaced by a save.
-bool belongsToAnotherPreset (const juce::File& file, const juce::String& name)
-{
-    return file.exists() && (file.isDirectory() || library::readPresetEntry (file).name != name);
-}
-
 // The file moves first and takes the new name afterwards; when the rewrite fails it moves back,
 // so a failed rename leaves the preset as it was. A failure says why, in the system's words.
 juce::Result moveAndRename (const juce::File& file, const juce::File& target, juce::XmlElement& document,
@@ -40,17 +33,21 @@ juce::Result moveAndRename (const juce::File& file, const juce::File& target, ju
     return written.failed() ? juce::Result::fail (KrAlerts::folderAndReason (target, written.getErrorMessage())) : written;
 }
 
-// Writes a new preset's document; a file there that is not this preset's own stays, and the
-// failure says so.
+// Writes a preset's document; a file there that is not this preset's own stays, and the failure
+// says why. The last word before the write, whatever was decided before.
 juce::Result writeSavedPreset (const juce::File& target, const juce::String& name, const juce::XmlElement& document)
 {
-    if (target.isDirectory())
-        return juce::Result::fail ("a folder of that name is in the way");
-
-    if (belongsToAnotherPreset (target, name))
-        return juce::Result::fail ("another file of that name is there and is never replaced");
+    if (const auto why = library::whyNotReplaced (target, name); why.isNotEmpty())
+        return juce::Result::fail (why);
 
     return writeXmlToFile (target, document);
+}
+
+// Why a rename never moves a preset's file onto another file of the new name.
+juce::String whyNotRenamedOnto (const juce::File& target, const juce::String& newName)
+{
+    const auto why = library::whyNotReplaced (target, newName);
+    return why.isNotEmpty() ? why : "a file of that name is there and is never replaced";
 }
 
 // Whether the text is what the lists and the fields show of the whole description: its cut. A
@@ -81,8 +78,8 @@ juce::Result writeDescription (const juce::File& file, juce::XmlElement& documen
 }
 
 // The document of a preset's file (the lookup's answer for its name), to be edited; or why there
-// is none: no such file, a file that is no document, or (when a preset is asked for) a document
-// of another kind.
+// is none: no such file, a file that is no document, one that holds another preset now, or (when
+// a preset is asked for) a document of another kind.
 juce::Result readForEdit (const juce::File& file, const juce::String& name, std::unique_ptr<juce::XmlElement>& document,
                           bool presetOnly = true)
 {
@@ -93,6 +90,9 @@ juce::Result readForEdit (const juce::File& file, const juce::String& name, std:
 
     if (document == nullptr)
         return juce::Result::fail (library::whyNoDocument (file));
+
+    if (const auto held = library::entryOf (*document, file).name; held != name)
+        return juce::Result::fail (library::holdsAnother (held));
 
     if (presetOnly && ! library::hasPresetTag (document.get()))
         return juce::Result::fail ("it is not a Velamor preset");
@@ -126,26 +126,39 @@ bool KrLibraryManager::savePreset (const KrPresetItemWithOptions& item, bool rep
 
     dropWaitingStep();
 
-    // Where the name's file is on disk now, whatever the list says (it may not have arrived, or
-    // another program may have written since): a preset of that name in a subfolder is the one
-    // replaced, never hidden behind a second file.
-    const auto listedPath = getPresetFilePath (preset.name);
-    const juce::ScopedLock sl (lock);
-    const auto target = juce::File::isAbsolutePath (listedPath) ? juce::File (listedPath)
-                                                                : KrPresetNames::fileFor (libraryPath, preset.name);
+    // Where the name's file is, as a listing that holds tells (the list may not have arrived, or
+    // another program may have written since): until then nothing is decided.
+    nameCheckPending = ! isListingCurrent();
 
-    if (! replaceConfirmed && replacesAPreset (target, preset.name))
+    if (nameCheckPending)
     {
-        presetOverrideNeeded = true;
+        presetOverrideNeeded = false;
+        rescanPresetsInBackground();
+        listeners.call ([] (Listener& l) { l.presetOverrideChecked(); });
+        return false;
+    }
+
+    const juce::ScopedLock sl (lock);
+    const auto target = lookUpPresetFile (preset.name).file;
+
+    // The one file on disk: a file there that is not this preset's own is never replaced (and
+    // never asked about).
+    const auto refused = target == juce::File() ? juce::String ("no library folder is set") : library::whyNotReplaced (target, preset.name);
+
+    // Asked about only when it is a preset of that very name.
+    presetOverrideNeeded = refused.isEmpty() && ! replaceConfirmed && (target.exists() || containsPresetWithName (preset.name));
+
+    if (presetOverrideNeeded)
+    {
         listeners.call ([] (Listener& l) { l.presetOverrideChecked(); });
         return false;
     }
 
     const auto document = createPresetDocument (owner, preset);
 
-    const auto written = target == juce::File()
-                             ? juce::Result::fail ("no library folder is set")
-                             : changeFiles ([&] { return writeSavedPreset (target, preset.name, *document); }, target);
+    const auto written = refused.isNotEmpty() ? juce::Result::fail (refused)
+                                              : changeFiles ([&] { return writeSavedPreset (target, preset.name, *document); },
+                                                             { target, preset.name, {}, {} });
 
     if (written.failed())
     {
@@ -182,24 +195,16 @@ juce::String KrLibraryManager::descriptionToSave (const juce::String& presetName
 
 void KrLibraryManager::checkIfPresetShouldBeOverride (juce::String name)
 {
-    presetOverrideNeeded = isNameHeld (KrPresetNames::clean (name));
+    // From the list, never a listing here: a list behind the disk answers for now, and the pool
+    // lists the folder, whose list tells the listeners again when it arrives.
+    const auto cleaned = KrPresetNames::clean (name);
+    presetOverrideNeeded = cleaned.isNotEmpty() && containsPresetWithName (cleaned);
+    nameCheckPending = cleaned.isNotEmpty() && ! firstListingTaken;
+
+    if (cleaned.isNotEmpty() && ! isListingCurrent())
+        rescanPresetsInBackground();
+
     listeners.call ([] (Listener& l) { l.presetOverrideChecked(); });
-}
-
-bool KrLibraryManager::isNameHeld (const juce::String& name) const
-{
-    // The list may not have arrived yet, or be behind another program's write: the disk answers
-    // too.
-    return name.isNotEmpty() && (containsPresetWithName (name) || getPresetFilePath (name).isNotEmpty());
-}
-
-bool KrLibraryManager::replacesAPreset (const juce::File& target, const juce::String& name) const
-{
-    // Another preset's file, or a folder, in the way is refused by the write with its reason.
-    if (target.isDirectory() || belongsToAnotherPreset (target, name))
-        return false;
-
-    return target.existsAsFile() || containsPresetWithName (name);
 }
 
 bool KrLibraryManager::setPresetAuthor (int index, const juce::String& author)
@@ -215,7 +220,7 @@ bool KrLibraryManager::setPresetAuthor (int index, const juce::String& author)
     if (written.wasOk())
     {
         document->setAttribute ("author", KrPresetNames::cleanAuthor (author));
-        written = changeFiles ([&] { return writeXmlToFile (file, *document); }, file);
+        written = changeFiles ([&] { return writeXmlToFile (file, *document); }, { file, name, {}, {} });
     }
 
     if (written.failed())
@@ -247,14 +252,13 @@ juce::Result KrLibraryManager::setPresetDescription (const juce::String& text)
         return juce::Result::fail ("no description is being edited");
 
     const auto name = editedPresetName;
-    // The lookup may list the folder: never under the lock, which loads on the pool take.
     const juce::File file (getPresetFilePath (name));
     const juce::ScopedLock sl (lock);
     std::unique_ptr<juce::XmlElement> document;
     auto written = readForEdit (file, name, document);
 
     if (written.wasOk())
-        written = changeFiles ([&] { return writeDescription (file, *document, text); }, file);
+        written = changeFiles ([&] { return writeDescription (file, *document, text); }, { file, name, {}, {} });
 
     // The pane shows what the file holds, written or not.
     if (written.wasOk())
@@ -274,33 +278,49 @@ bool KrLibraryManager::renamePreset (int index, const juce::String& typedName)
 {
     const auto newName = KrPresetNames::clean (typedName);
 
-    if (newName.isEmpty() || isNameHeld (newName))
+    if (newName.isEmpty() || ! juce::isPositiveAndBelow (index, displayedPresets.size()))
     {
-        if (newName.isNotEmpty())
-            showAlert (KrAlerts::presetNameExists, newName);
-
         listeners.call ([] (Listener& l) { l.presetListChanged(); }); // the list shows the old name again
         return false;
     }
 
-    if (! juce::isPositiveAndBelow (index, displayedPresets.size()))
-        return false;
-
     const auto oldName = displayedPresets[(size_t) index].name;
-    const juce::File file (getPresetFilePath (oldName));
-    const auto target = KrPresetNames::fileFor (file.getParentDirectory(), newName);
 
-    // Another file of the new name is never replaced: only that is told as a clash.
-    if (file.existsAsFile() && target.exists())
+    if (isListingCurrent())
+        return renameListedPreset (oldName, newName);
+
+    // The row shows the old name until the rename has run.
+    runWithCurrentListing ([this, oldName, newName] { renameListedPreset (oldName, newName); });
+    listeners.call ([] (Listener& l) { l.presetListChanged(); });
+    return false;
+}
+
+bool KrLibraryManager::renameListedPreset (const juce::String& oldName, const juce::String& newName)
+{
+    if (containsPresetWithName (newName))
     {
         showAlert (KrAlerts::presetNameExists, newName);
-        listeners.call ([] (Listener& l) { l.presetListChanged(); });
+        listeners.call ([] (Listener& l) { l.presetListChanged(); }); // the list shows the old name again
         return false;
     }
 
-    // Any other failure names the file and the reason, and the list shows the files as they are.
-    if (const auto renamed = changeFiles ([&] { return renamePresetFile (oldName, file, target, newName); }, target, file);
-        renamed.failed())
+    // Gone meanwhile (the rename waited for a listing).
+    if (! containsPresetWithName (oldName))
+    {
+        showAlert (KrAlerts::renamePresetFailed, oldName + "\r\n\r\n" + KrAlerts::folderAndReason (getLibraryPath(), library::noFileFor (oldName)));
+        return false;
+    }
+
+    const juce::File file (getPresetFilePath (oldName));
+    const auto target = KrPresetNames::fileFor (file.getParentDirectory(), newName);
+
+    // Another file of the new name is never replaced; any other failure too names the file and
+    // the reason, and the list shows the files as they are.
+    const auto renamed = file.existsAsFile() && target.exists() && target != file
+                             ? juce::Result::fail (KrAlerts::folderAndReason (target, whyNotRenamedOnto (target, newName)))
+                             : changeFiles ([&] { return renamePresetFile (oldName, file, target, newName); }, { target, newName, file, oldName });
+
+    if (renamed.failed())
     {
         showAlert (KrAlerts::renamePresetFailed, oldName + "\r\n\r\n" + renamed.getErrorMessage());
         showAsTheFileHolds (oldName);
@@ -337,6 +357,11 @@ juce::Result KrLibraryManager::renamePresetFile (const juce::String& oldName, co
 
 void KrLibraryManager::duplicatePreset (const juce::String& name)
 {
+    runWithCurrentListing ([this, name] { duplicateListedPreset (name); });
+}
+
+void KrLibraryManager::duplicateListedPreset (const juce::String& name)
+{
     const juce::File source (getPresetFilePath (name));
     std::unique_ptr<juce::XmlElement> document;
 
@@ -346,12 +371,12 @@ void KrLibraryManager::duplicatePreset (const juce::String& name)
         return;
     }
 
-    // A free name: neither listed nor the name of a file anywhere in the library (the list may
-    // be behind the disk), nor a folder's in the library folder.
+    // A free name: no listed preset has it, and no file (or folder) of it is in the library
+    // folder, where the copy goes.
     auto copyName = KrPresetNames::clean (name + " Copy");
     auto target = KrPresetNames::fileFor (getLibraryPath(), copyName);
 
-    while (target != juce::File() && (isNameHeld (copyName) || target.exists()))
+    while (target != juce::File() && (containsPresetWithName (copyName) || target.exists()))
     {
         copyName << " Copy";
         target = KrPresetNames::fileFor (getLibraryPath(), copyName);
@@ -359,8 +384,9 @@ void KrLibraryManager::duplicatePreset (const juce::String& name)
 
     document->setAttribute ("name", copyName);
 
-    const auto written = target == juce::File() ? juce::Result::fail ("no file name can be made of \"" + copyName + "\"")
-                                                : changeFiles ([&] { return writeXmlToFile (target, *document); }, target);
+    const auto written = target == juce::File()
+                             ? juce::Result::fail ("no file name can be made of \"" + copyName + "\"")
+                             : changeFiles ([&] { return writeXmlToFile (target, *document); }, { target, copyName, {}, {} });
 
     if (written.failed())
     {
@@ -380,6 +406,11 @@ void KrLibraryManager::removePreset (juce::String name)
         presetFileFailed (KrAlerts::removePresetFailed, name, file, library::noFileFor (name));
         return;
     }
+    else if (const auto held = library::readPresetEntry (file).name; held != name)
+    {
+        presetFileFailed (KrAlerts::removePresetFailed, name, file, library::holdsAnother (held));
+        return;
+    }
 
     showAlert (KrAlerts::confirmMoveToTrash, name,
                [library = juce::WeakReference<KrLibraryManager> (this), name] (int result) {
@@ -392,8 +423,15 @@ void KrLibraryManager::removeConfirmed (const juce::String& name)
 {
     const juce::File file (getPresetFilePath (name));
 
-    // A file that has gone meanwhile counts as removed.
-    if (const auto trashed = changeFiles ([&] { return library::moveToTrash (file); }, {}, file); trashed.failed())
+    // Only the file that holds the preset asked about (a file that has gone counts as removed).
+    const auto trashed = changeFiles (
+        [&] {
+            const auto held = library::readPresetEntry (file).name;
+            return held.isNotEmpty() && held != name ? juce::Result::fail (library::holdsAnother (held)) : library::moveToTrash (file);
+        },
+        { {}, {}, file, name });
+
+    if (trashed.failed())
     {
         presetFileFailed (KrAlerts::removePresetFailed, name, file, trashed.getErrorMessage());
         return;
@@ -416,7 +454,6 @@ void KrLibraryManager::removeConfirmed (const juce::String& name)
 
 void KrLibraryManager::setPresetFavorite (const juce::String& name)
 {
-    // The lookup may list the folder: never under the lock, which loads on the pool take.
     const juce::File file (getPresetFilePath (name));
     const juce::ScopedLock sl (lock);
     std::unique_ptr<juce::XmlElement> document;
@@ -426,7 +463,7 @@ void KrLibraryManager::setPresetFavorite (const juce::String& name)
     if (written.wasOk())
     {
         document->setAttribute ("favorite", favourite ? 1 : 0);
-        written = changeFiles ([&] { return writeXmlToFile (file, *document); }, file);
+        written = changeFiles ([&] { return writeXmlToFile (file, *document); }, { file, name, {}, {} });
     }
 
     if (written.wasOk())
@@ -475,7 +512,9 @@ void KrLibraryManager::exportPresetTo (const juce::String& name, juce::File targ
 
     if (! source.existsAsFile())
         presetFileFailed (KrAlerts::savePresetFailed, name, source, library::noFileFor (name));
-    else if (const auto copied = changeFiles ([&] { return library::copyFileSafely (source, target); }, target); copied.failed())
+    else if (const auto held = library::readPresetEntry (source).name; held != name)
+        presetFileFailed (KrAlerts::savePresetFailed, name, source, library::holdsAnother (held));
+    else if (const auto copied = changeFiles ([&] { return library::copyFileSafely (source, target); }, { target, {}, {}, {} }); copied.failed())
         showAlert (KrAlerts::savePresetFailed, KrAlerts::presetFileAndReason (name, target, copied.getErrorMessage()));
 }
 

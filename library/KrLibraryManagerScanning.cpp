@@ -13,8 +13,8 @@
 //==============================================================================================
 // A scan for one instance. It reads the folder without any lock of the library and hands the
 // result to the message thread; a call queued for an instance that has gone is dropped, and the
-// instance waits for a running scan before it goes. Its listing of the folder answers the
-// lookups as soon as it is made, long before the files are read.
+// instance waits for a running scan before it goes. Its listing of the folder serves a load's
+// lookup before the first list has arrived, as soon as it is made, long before the files are read.
 class KrLibraryManager::ScanPresetsJob : public KrThreadPool::InstanceJob
 {
 public:
@@ -58,13 +58,18 @@ void KrLibraryManager::rescanPresetsInBackground (bool restartRunning)
 
     if (isBackgroundScanPending())
     {
-        // Restarting on every request would never let a large library's listing end.
+        // Restarting on every request would never let a large library's listing end: when the
+        // folder has changed since the running one read it, another follows it.
         if (! restartRunning && folder == backgroundScanFolder)
+        {
+            listingAskedDuringScan = true;
             return;
+        }
 
         stopBackgroundScan (false);
     }
 
+    listingAskedDuringScan = false;
     backgroundScanFolder = folder;
     backgroundScanGeneration = ++scanGeneration;
     owner.getThreadPool().addJob (new ScanPresetsJob (*this, folder, currentFilter(), backgroundScanGeneration), true);
@@ -76,9 +81,54 @@ void KrLibraryManager::offerListing (const std::shared_ptr<KrPresetFileIndex>& l
         return;
 
     const std::lock_guard<std::mutex> indexLock (fileIndexLock);
+    offeredListing = listing;
+}
 
-    if (fileIndex == nullptr || fileIndex->getFolder() != listing->getFolder() || ! fileIndex->isCurrent())
-        fileIndex = listing;
+bool KrLibraryManager::isListingCurrent() const
+{
+    const auto folder = getLibraryPath();
+
+    // Without a folder there is nothing to list.
+    if (folder == juce::File())
+        return true;
+
+    if (! firstListingTaken)
+        return false;
+
+    const std::lock_guard<std::mutex> indexLock (fileIndexLock);
+    return fileIndex != nullptr && fileIndex->getFolder() == folder && fileIndex->isCurrent();
+}
+
+bool KrLibraryManager::runWithCurrentListing (std::function<void()> operation)
+{
+    jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
+
+    if (isListingCurrent())
+    {
+        operation();
+        return true;
+    }
+
+    waitingForListing.push_back (std::move (operation));
+    rescanPresetsInBackground();
+    return false;
+}
+
+void KrLibraryManager::listingTaken()
+{
+    const auto asked = std::exchange (listingAskedDuringScan, false);
+
+    if (! isListingCurrent())
+    {
+        // Another program changed the folder after this listing read it.
+        if (asked || nameCheckPending || ! waitingForListing.empty())
+            rescanPresetsInBackground();
+
+        return;
+    }
+
+    for (auto& operation : std::exchange (waitingForListing, {}))
+        operation();
 }
 
 void KrLibraryManager::takeBackgroundScan (std::shared_ptr<KrPresetScan> scan, juce::uint32 generation)
@@ -106,6 +156,7 @@ void KrLibraryManager::takeBackgroundScan (std::shared_ptr<KrPresetScan> scan, j
     {
         // What the program itself changed while the folder was read, the listing may have missed.
         const std::lock_guard<std::mutex> indexLock (fileIndexLock);
+        scan->fileIndex->setPresetFiles (std::move (scan->presetFiles));
 
         for (const auto& change : std::exchange (indexChangesDuringScan, {}))
             change (*scan->fileIndex);
@@ -118,6 +169,7 @@ void KrLibraryManager::takeBackgroundScan (std::shared_ptr<KrPresetScan> scan, j
 
     // The lists it replaced are freed on the pool: a large library's take tens of milliseconds.
     freeOnThePool (std::move (scan));
+    listingTaken();
     listeners.call ([] (Listener& l) { l.presetListChanged(); });
     runStepWaitingForListing();
 }
@@ -127,16 +179,19 @@ void KrLibraryManager::listNewFolder()
     stopBackgroundScan (false);
 
     auto replaced = std::make_shared<KrPresetScan>();
+    std::shared_ptr<KrPresetFileIndex> offered;
 
     {
         const juce::ScopedLock sl (lock);
 
         {
             const std::lock_guard<std::mutex> indexLock (fileIndexLock);
-            listedFiles = nullptr;
+            replaced->fileIndex = std::exchange (fileIndex, nullptr);
+            offered = std::exchange (offeredListing, nullptr);
         }
 
         firstListingTaken = false;
+        waitingForListing.clear(); // they were meant for the presets of the folder before
         allPresets.swap (replaced->presets);
         presetIndex.swap (replaced->presetIndex);
         displayedPresets.swap (replaced->displayed);
@@ -145,6 +200,7 @@ void KrLibraryManager::listNewFolder()
     }
 
     freeOnThePool (std::move (replaced));
+    freeOnThePool (std::move (offered));
     listeners.call ([] (Listener& l) { l.authorListChanged(); });
     listeners.call ([] (Listener& l) { l.presetListChanged(); });
     rescanPresetsInBackground (true);
@@ -154,13 +210,23 @@ void KrLibraryManager::presetFileChanged (const juce::File& file, const std::opt
 {
     jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
 
-    const FileChange change { file, replacedName };
-    noteChangeForRunningScan (change);
+    presetFilesChanged ({ { file, replacedName } });
+}
+
+void KrLibraryManager::presetFilesChanged (const std::vector<FileChange>& changes)
+{
+    jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
+
+    if (changes.empty())
+        return;
+
+    for (const auto& change : changes)
+        noteChangeForRunningScan (change);
 
     if (firstListingTaken)
-        showFileChanges ({ change });
+        showFileChanges (changes);
 
-    // Whatever else has changed; a scan under way serves, and shows this change too.
+    // Whatever else has changed; a scan under way serves, and shows these changes too.
     rescanPresetsInBackground();
 }
 
@@ -205,63 +271,133 @@ void KrLibraryManager::replaceEntries (const std::unordered_set<juce::String>& d
                                        std::vector<KrPresetItemWithOptions> entries)
 {
     const juce::ScopedLock sl (lock);
+
+    // One entry of a name, the first.
     std::unordered_set<juce::String> added;
+    entries.erase (std::remove_if (entries.begin(), entries.end(), [&added] (const auto& e) { return ! added.insert (e.name).second; }),
+                   entries.end());
+
+    // The entries that go are the dropped ones and those the new ones replace. A few leave from
+    // their places, which their names and authors give in the lists' order: the work follows the
+    // changes, not the library's size. Many (a step over a library whose files have all gone
+    // drops every row at once) leave in one pass over the lists.
+    std::optional<std::unordered_set<juce::String>> leftAuthors;
+
+    if (dropped.size() + added.size() > allPresets.size() / 8)
+        dropMany ([&] (const juce::String& name) { return dropped.count (name) != 0 || added.count (name) != 0; });
+    else
+        leftAuthors = dropFew (dropped, added);
+
+    std::vector<KrPresetItemWithOptions> shown;
     juce::StringArray newAuthors;
+    const auto filter = currentFilter();
 
     for (const auto& entry : entries)
     {
-        added.insert (entry.name);
-        newAuthors.add (entry.author);
+        presetIndex.insert_or_assign (entry.name, entry.author);
+        newAuthors.addIfNotAlreadyThere (entry.author);
+
+        if (filter.passes (entry))
+            shown.push_back (entry);
     }
 
-    // One pass over the list however many entries go (a step over a library whose files have all
-    // gone drops every row at once), the new ones merged in their places. What the lists held is
-    // freed on the pool: a large library's take tens of milliseconds to free.
-    auto replaced = std::make_shared<KrPresetScan>();
-    std::vector<KrPresetItemWithOptions> kept;
-    kept.reserve (allPresets.size() + entries.size());
-
-    for (auto& preset : allPresets)
-        if (dropped.count (preset.name) == 0 && (added.empty() || added.count (preset.name) == 0))
-            kept.push_back (std::move (preset));
-
     KrPresetScan::sort (entries);
-    replaced->presets.swap (allPresets);
-    allPresets.resize (kept.size() + entries.size());
-    std::merge (std::make_move_iterator (kept.begin()), std::make_move_iterator (kept.end()),
-                std::make_move_iterator (entries.begin()), std::make_move_iterator (entries.end()),
-                allPresets.begin(), KrPresetScan::listedBefore);
-
-    replaced->presetIndex.swap (presetIndex);
-    presetIndex = KrPresetScan::indexByName (allPresets);
-    keepAuthorListInStep (newAuthors);
-    replaced->displayed.swap (displayedPresets);
-    filterPresetList();
-    freeOnThePool (std::move (replaced));
+    KrPresetScan::sort (shown);
+    KrPresetScan::mergeInto (allPresets, std::move (entries));
+    KrPresetScan::mergeInto (displayedPresets, std::move (shown));
+    keepAuthorListInStep (newAuthors, leftAuthors);
+    followEditedPreset();
     listeners.call ([] (Listener& l) { l.presetListChanged(); });
 }
 
-void KrLibraryManager::keepAuthorListInStep (const juce::StringArray& newAuthors)
+std::unordered_set<juce::String> KrLibraryManager::dropFew (const std::unordered_set<juce::String>& dropped,
+                                                            const std::unordered_set<juce::String>& added)
+{
+    std::vector<std::pair<juce::String, juce::String>> leaving;
+    std::unordered_set<juce::String> leftAuthors;
+
+    const auto leave = [&] (const juce::String& name) {
+        if (const auto found = presetIndex.find (name); found != presetIndex.end())
+        {
+            leaving.emplace_back (found->first, found->second);
+            leftAuthors.insert (found->second);
+            presetIndex.erase (found);
+        }
+    };
+
+    for (const auto* names : { &dropped, &added })
+        for (const auto& name : *names)
+            leave (name);
+
+    for (auto* list : { &allPresets, &displayedPresets })
+    {
+        std::vector<size_t> positions;
+
+        for (const auto& [name, author] : leaving)
+            if (const auto position = KrPresetScan::positionOf (*list, name, author); position < list->size())
+                positions.push_back (position);
+
+        std::sort (positions.begin(), positions.end());
+        KrPresetScan::eraseAt (*list, positions);
+    }
+
+    return leftAuthors;
+}
+
+void KrLibraryManager::dropMany (const std::function<bool (const juce::String&)>& leaves)
+{
+    // What the lists and the index held is freed on the pool: a large library's take tens of
+    // milliseconds.
+    auto replaced = std::make_shared<KrPresetScan>();
+
+    for (auto [list, left] : { std::pair { &allPresets, &replaced->presets }, std::pair { &displayedPresets, &replaced->displayed } })
+    {
+        std::vector<KrPresetItemWithOptions> kept;
+        kept.reserve (list->size());
+
+        for (auto& preset : *list)
+            if (! leaves (preset.name))
+                kept.push_back (std::move (preset));
+
+        left->swap (*list);
+        list->swap (kept);
+    }
+
+    replaced->presetIndex.swap (presetIndex);
+    presetIndex = KrPresetScan::indexByName (allPresets);
+    freeOnThePool (std::move (replaced));
+}
+
+void KrLibraryManager::keepAuthorListInStep (const juce::StringArray& newAuthors,
+                                             const std::optional<std::unordered_set<juce::String>>& leftAuthors)
 {
     // The authors stay in the order their files were found; one no preset has now goes, a new
-    // one comes last (the scan then puts it in its place).
-    std::unordered_set<juce::String> present;
+    // one comes last (the scan then puts it in its place). Only the authors of the entries that
+    // left can have gone, when they are known.
+    const auto gone = [this] (const juce::String& author) { return ! KrPresetScan::holdsAuthor (allPresets, author); };
 
-    for (const auto& preset : allPresets)
-        present.insert (preset.author);
+    if (leftAuthors.has_value())
+    {
+        for (const auto& author : *leftAuthors)
+            if (author.isNotEmpty() && gone (author))
+                authorList.removeString (author);
+    }
+    else
+    {
+        juce::StringArray kept;
 
-    juce::StringArray authors;
+        for (const auto& author : authorList)
+            if (author == allAuthors || ! gone (author))
+                kept.add (author);
 
-    for (const auto& author : authorList)
-        if (author == allAuthors || present.count (author) != 0)
-            authors.add (author);
+        authorList.swapWith (kept);
+    }
 
     for (const auto& author : newAuthors)
-        if (author.isNotEmpty() && ! authors.contains (author))
-            authors.add (author);
+        if (author.isNotEmpty() && ! authorList.contains (author))
+            authorList.add (author);
 
     // Told as a scan tells it, changed or not.
-    authorList = authors;
     listeners.call ([] (Listener& l) { l.authorListChanged(); });
 }
 
@@ -274,6 +410,7 @@ void KrLibraryManager::freeOnThePool (std::shared_ptr<const void> held) const
 void KrLibraryManager::stopBackgroundScan (bool waitForRunning)
 {
     backgroundScanGeneration = 0;
+    listingAskedDuringScan = false;
     changesDuringScan.clear();
     indexChangesDuringScan.clear();
     owner.getThreadPool().removeOwnedJobs (scanJobName, this, waitForRunning, true);

@@ -101,7 +101,13 @@ void KrPresetFileIndex::walk (const juce::String& path, std::set<std::pair<dev_t
 
     if (::stat (path.toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
     {
-        stale = true;
+        // An empty library's folder is made by the first preset written into it (a file in its
+        // place makes every write fail, as the listing finds nothing).
+        if (path == root.getFullPathName())
+            rootMissing = true;
+        else
+            stale = true;
+
         return;
     }
 
@@ -158,6 +164,9 @@ bool KrPresetFileIndex::isCurrent() const
     if (stale)
         return false;
 
+    if (rootMissing)
+        return ! root.isDirectory();
+
     struct timespec changed;
 
     return std::all_of (folders.begin(), folders.end(),
@@ -168,6 +177,45 @@ juce::String KrPresetFileIndex::find (const juce::String& name) const
 {
     const auto paths = byName.find (tables::asXmlHoldsIt (name));
     return paths == byName.end() ? juce::String() : paths->second.front();
+}
+
+juce::StringArray KrPresetFileIndex::findAll (const juce::String& name) const
+{
+    juce::StringArray found;
+
+    if (const auto paths = byName.find (tables::asXmlHoldsIt (name)); paths != byName.end())
+        for (const auto& path : paths->second)
+            found.add (path);
+
+    return found;
+}
+
+void KrPresetFileIndex::setPresetFiles (PresetFiles presetFiles)
+{
+    presets = std::move (presetFiles);
+    presetsKnown = true;
+}
+
+juce::String KrPresetFileIndex::findPreset (const juce::String& name) const
+{
+    const auto found = presets.find (name);
+    return found == presets.end() ? juce::String() : found->second;
+}
+
+void KrPresetFileIndex::presetWritten (const juce::File& file, const juce::String& name, const FolderTime& before)
+{
+    fileWritten (file, before);
+
+    if (presetsKnown && name.isNotEmpty() && file.isAChildOf (root))
+        presets.emplace (name, file.getFullPathName());
+}
+
+void KrPresetFileIndex::presetRemoved (const juce::File& file, const juce::String& name, const FolderTime& before)
+{
+    fileRemoved (file, before);
+
+    if (const auto found = presets.find (name); found != presets.end() && found->second == file.getFullPathName())
+        presets.erase (found);
 }
 
 KrPresetFileIndex::FolderTime KrPresetFileIndex::folderTimeOf (const juce::File& file)
@@ -218,6 +266,14 @@ void KrPresetFileIndex::folderChanged (const juce::File& folder, const FolderTim
     const auto path = folder.getFullPathName();
     const auto read = std::find_if (folders.begin(), folders.end(), [&] (const Folder& f) { return f.path == path; });
     struct timespec now;
+
+    // The library's folder made by the program's own write holds only what it wrote.
+    if (rootMissing && folder == root && ! before.known && timeOfChange (path, now))
+    {
+        rootMissing = false;
+        folders.push_back ({ path, now });
+        return;
+    }
 
     // A folder the listing did not read may hold more than the index knows.
     if (read == folders.end() || ! timeOfChange (path, now))

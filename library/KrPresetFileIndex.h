@@ -10,10 +10,11 @@
 #include <vector>
 
 // The preset files below the library folder as one listing found them, by file name, and the
-// folders that listing read with the times they last changed. The name-to-file lookup answers
-// from it without listing the folder again: when no folder has changed since, no file has been
-// added, removed or renamed, so the listing would find what the index holds. The program's own
-// file operations tell the index what they changed.
+// folders that listing read with the times they last changed; once the files have been read, also
+// the file each listed preset comes from, by the preset's name. Lookups answer from it without
+// listing the folder again: when no folder has changed since, no file has been added, removed or
+// renamed, so a listing would find what the index holds. The program's own file operations tell
+// the index what they changed.
 class KrPresetFileIndex
 {
 public:
@@ -39,6 +40,16 @@ public:
     // index holds it; an empty path when there is none. Names are compared as documents hold them
     // (what XML cannot hold, which a file name of broken UTF-8 may, read as U+FFFD).
     juce::String find (const juce::String& name) const;
+    // Every file of that name, in the listing's order.
+    juce::StringArray findAll (const juce::String& name) const;
+
+    // The file each listed preset comes from (the first file holding a preset of that name, as
+    // the scan lists them), by the preset's name. Until it is given the index knows no preset.
+    using PresetFiles = std::unordered_map<juce::String, juce::String>;
+    void setPresetFiles (PresetFiles presetFiles);
+    bool knowsPresets() const noexcept { return presetsKnown; }
+    // The file the preset of that exact name comes from; an empty path when none is listed.
+    juce::String findPreset (const juce::String& name) const;
 
     // The time of change of a file's folder, taken right before the program changes the file.
     struct FolderTime
@@ -54,9 +65,14 @@ public:
     // gone. Call them right after the change, with the folder's time taken right before it. The
     // folder's new time is taken as seen only when that time was still the one the listing
     // recorded: a change from outside since the listing moved it too, and would go unseen. The
-    // index is then no longer current, and the next lookup lists the folder again.
+    // index is then no longer current, and the library lists the folder again on the pool before
+    // it decides on a name.
     void fileWritten (const juce::File& file, const FolderTime& before);
     void fileRemoved (const juce::File& file, const FolderTime& before);
+    // The same for a file written with a preset of that name (which it is listed under when no
+    // other file is listed for that name) or removed with it.
+    void presetWritten (const juce::File& file, const juce::String& name, const FolderTime& before);
+    void presetRemoved (const juce::File& file, const juce::String& name, const FolderTime& before);
 
 private:
     struct Folder
@@ -85,6 +101,10 @@ private:
     // Every path of a file name, in the listing's order.
     std::unordered_map<juce::String, std::vector<juce::String>> byName;
     std::vector<Folder> folders;
+    PresetFiles presets;
+    bool presetsKnown = false;
+    // The folder was no folder when it was listed: the listing holds while it still is none.
+    bool rootMissing = false;
     bool stale = false;
     bool stopped = false;
 };

@@ -20,7 +20,7 @@ KrPresetScan KrPresetScan::of (const juce::File& folder, const Filter& filter, c
 
     if (onListed != nullptr)
         onListed (scan.fileIndex);
-    std::vector<Preset> entries ((size_t) files.size());
+    std::vector<library::ListedEntry> entries ((size_t) files.size());
     std::atomic<bool> stopped { false };
 
     // Reading and parsing the files is nearly all of a scan's time, and each file is read on its
@@ -29,20 +29,22 @@ KrPresetScan KrPresetScan::of (const juce::File& folder, const Filter& filter, c
     const auto helpers = pool != nullptr ? juce::jmin (KrThreadPool::defaultThreadCount(), files.size() / 32) : 0;
     const auto stopAsked = [&] { return stopped = stopped || (shouldStop != nullptr && shouldStop()); };
     library::runSideBySide (
-        pool, helpers, entries.size(), [&] (size_t i) { entries[i] = library::readPresetEntry (files.getReference ((int) i)); },
+        pool, helpers, entries.size(), [&] (size_t i) { entries[i] = library::readListedEntry (files.getReference ((int) i)); },
         stopAsked);
 
     if (stopped)
         return scan;
 
-    std::unordered_set<juce::String> names;
-    names.reserve (entries.size());
+    scan.presetFiles.reserve (entries.size());
     scan.presets.reserve (entries.size());
 
-    // The first file found with a name wins; later ones stay on disk unlisted.
-    for (auto& entry : entries)
-        if (names.insert (entry.name).second)
-            scan.presets.push_back (std::move (entry));
+    // The first file found with a name wins; later ones stay on disk unlisted. A file that has
+    // gone meanwhile gives no name, and no entry.
+    for (const auto namedAfterFiles : { false, true })
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (auto& entry = entries[i]; entry.namedAfterFile == namedAfterFiles && entry.preset.name.isNotEmpty()
+                                          && scan.presetFiles.emplace (entry.preset.name, files.getReference ((int) i).getFullPathName()).second)
+                scan.presets.push_back (std::move (entry.preset));
 
     // Each step takes tens of milliseconds for a hundred thousand presets: a stop is asked between.
     if (stopAsked())
@@ -80,11 +82,63 @@ KrPresetScan::NameIndex KrPresetScan::indexByName (const std::vector<Preset>& pr
     NameIndex index;
     index.reserve (presets.size());
 
-    // The first entry of a name, as a search from the front finds it.
-    for (size_t i = 0; i < presets.size(); ++i)
-        index.emplace (presets[i].name, i);
+    for (const auto& preset : presets)
+        index.emplace (preset.name, preset.author);
 
     return index;
+}
+
+size_t KrPresetScan::positionOf (const std::vector<Preset>& presets, const juce::String& name, const juce::String& author)
+{
+    const Preset key { name, author, {}, false };
+    const auto found = std::lower_bound (presets.begin(), presets.end(), key, listedBefore);
+    return found != presets.end() && found->name == name && found->author == author ? (size_t) std::distance (presets.begin(), found)
+                                                                                    : presets.size();
+}
+
+bool KrPresetScan::holdsAuthor (const std::vector<Preset>& presets, const juce::String& author)
+{
+    // The author's first preset comes where a nameless one of theirs would.
+    const Preset key { {}, author, {}, false };
+    const auto found = std::lower_bound (presets.begin(), presets.end(), key, listedBefore);
+    return found != presets.end() && found->author == author;
+}
+
+void KrPresetScan::eraseAt (std::vector<Preset>& presets, const std::vector<size_t>& positions)
+{
+    if (positions.empty())
+        return;
+
+    auto kept = positions.front();
+    auto next = positions.begin();
+
+    for (auto i = positions.front(); i < presets.size(); ++i)
+    {
+        if (next != positions.end() && *next == i)
+            ++next;
+        else
+            presets[kept++] = std::move (presets[i]);
+    }
+
+    presets.resize (kept);
+}
+
+void KrPresetScan::mergeInto (std::vector<Preset>& presets, std::vector<Preset> added)
+{
+    // A few go in one by one; many, in one pass over the whole list.
+    constexpr size_t fewPresets = 32;
+
+    if (added.size() <= fewPresets)
+    {
+        for (auto& preset : added)
+            presets.insert (std::upper_bound (presets.begin(), presets.end(), preset, listedBefore), std::move (preset));
+
+        return;
+    }
+
+    const auto before = (std::ptrdiff_t) presets.size();
+    presets.insert (presets.end(), std::make_move_iterator (added.begin()), std::make_move_iterator (added.end()));
+    std::inplace_merge (presets.begin(), presets.begin() + before, presets.end(), listedBefore);
 }
 
 juce::StringArray KrPresetScan::authorsOf (const std::vector<Preset>& presets)

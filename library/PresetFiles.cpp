@@ -3,6 +3,7 @@
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrPresetFileIndex.h"
 #include "library/KrPresetNames.h"
+#include "library/LibraryFiles.h"
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -108,10 +109,50 @@ juce::String cutDescription (const juce::String& text)
     return cut;
 }
 
-KrLibraryManager::KrPresetItemWithOptions readPresetEntry (const juce::File& file)
+namespace
 {
-    KrLibraryManager::KrPresetItemWithOptions item;
+// The name of an entry that no document names: the file's own, as a typed name would be cleaned.
+juce::String nameAfter (const juce::File& file)
+{
+    return KrPresetNames::cutToReadLimit (KrPresetNames::clean (file.getFileNameWithoutExtension()));
+}
 
+ListedEntry entryNamedAfter (const juce::File& file)
+{
+    ListedEntry listed;
+    listed.namedAfterFile = true;
+
+    // A file that has gone since it was listed is no entry at all.
+    if (file.exists())
+        listed.preset.name = nameAfter (file);
+
+    return listed;
+}
+
+ListedEntry entryOfDocument (const juce::XmlElement& root, const juce::File& file)
+{
+    ListedEntry listed;
+    listed.isDocument = true;
+    auto& item = listed.preset;
+    item.name = KrPresetNames::cutToReadLimit (KrPresetNames::clean (root.getStringAttribute ("name")));
+    item.author = KrPresetNames::cutToReadLimit (KrPresetNames::cleanAuthor (root.getStringAttribute ("author")));
+    item.favorite = root.getBoolAttribute ("favorite", false);
+
+    if (auto* description = root.getChildByName (descriptionTag))
+        item.description = cutDescription (description->getAllSubText());
+
+    if (item.name.isEmpty())
+    {
+        item.name = nameAfter (file);
+        listed.namedAfterFile = true;
+    }
+
+    return listed;
+}
+} // namespace
+
+ListedEntry readListedEntry (const juce::File& file)
+{
     // Any well-formed document is listed with what it carries, whatever its root tag; the name
     // is cleaned, as it may become a file name (a duplicate, a rename). The file is read once,
     // by the reader every document from outside passes, keeping only what the entry needs: what
@@ -125,19 +166,40 @@ KrLibraryManager::KrPresetItemWithOptions readPresetEntry (const juce::File& fil
     tables::KrXmlReader reader (limits, &head);
 
     if (! tables::readRegularFile (file, limits.maxBytes, [&reader] (const char* data, size_t size) { return reader.feed (data, size); }))
-        return item;
+        return entryNamedAfter (file);
 
-    if (auto root = reader.finish())
-    {
-        item.name = KrPresetNames::cutToReadLimit (KrPresetNames::clean (root->getStringAttribute ("name")));
-        item.author = KrPresetNames::cutToReadLimit (KrPresetNames::cleanAuthor (root->getStringAttribute ("author")));
-        item.favorite = root->getBoolAttribute ("favorite", false);
+    const auto root = reader.finish();
+    return root != nullptr ? entryOfDocument (*root, file) : entryNamedAfter (file);
+}
 
-        if (auto* description = root->getChildByName (descriptionTag))
-            item.description = cutDescription (description->getAllSubText());
-    }
+KrLibraryManager::KrPresetItemWithOptions readPresetEntry (const juce::File& file)
+{
+    return readListedEntry (file).preset;
+}
 
-    return item;
+KrLibraryManager::KrPresetItemWithOptions entryOf (const juce::XmlElement& root, const juce::File& file)
+{
+    return entryOfDocument (root, file).preset;
+}
+
+std::optional<juce::String> presetNameIn (const juce::File& file)
+{
+    auto listed = readListedEntry (file);
+    return listed.isDocument ? std::optional<juce::String> (std::move (listed.preset.name)) : std::nullopt;
+}
+
+juce::String whyNotReplaced (const juce::File& target, const juce::String& name)
+{
+    if (target.isDirectory())
+        return "a folder of that name is in the way";
+
+    if (! target.exists())
+        return {};
+
+    if (const auto held = presetNameIn (target))
+        return *held == name ? juce::String() : "it holds the preset \"" + *held + "\", which is never replaced by another";
+
+    return "it is no preset Velamor reads (" + whyNoDocument (target) + ") and is never replaced";
 }
 
 juce::Array<juce::File> presetFilesUnder (const juce::File& folder)
@@ -151,6 +213,11 @@ bool hasPresetTag (const juce::XmlElement* root)
 }
 juce::String noFileFor (const juce::String& name)
 {
-    return "no file \"" + name + "." + KrIds::presetExtension + "\" is in this folder or below it";
+    return "no file holding the preset \"" + name + "\" is in this folder or below it";
+}
+
+juce::String holdsAnother (const juce::String& held)
+{
+    return "it holds the preset \"" + held + "\" now";
 }
 } // namespace library

@@ -6,7 +6,6 @@
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
 #include <ctime>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -21,6 +20,7 @@ using testing_support::LibraryProcessorFixture;
 using testing_support::namesOf;
 using testing_support::pumpUntil;
 using testing_support::writePreset;
+using testing_support::writeSmallPresets;
 
 juce::StringArray sorted (juce::StringArray names)
 {
@@ -54,21 +54,6 @@ juce::int64 threadProcessorTime()
     return (juce::int64) now.tv_sec * 1000000000 + now.tv_nsec;
 }
 
-// "P0" to "P<count - 1>", written plainly: thousands of files written safely (each through a
-// temporary file) take a minute on a busy disk.
-void writeSmallPresets (const juce::File& folder, int count)
-{
-    ASSERT_TRUE (folder.createDirectory());
-
-    for (int i = 0; i < count; ++i)
-    {
-        const auto name = "P" + juce::String (i);
-        std::ofstream (folder.getChildFile (name + ".krvl").getFullPathName().toStdString())
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KrPresetTag name=\"" << name
-            << "\" author=\"A\" favorite=\"0\"><description/><chordsModel/></KrPresetTag>\n";
-    }
-}
-
 class FirstListing : public LibraryFixture
 {
 protected:
@@ -97,31 +82,46 @@ TEST_F (FirstListing, EveryOperationThatConsultsTheListAsksTheDiskOrWaitsForTheL
         std::function<void()> once; // once the list has arrived
     };
 
+    // A save and the overwrite check cannot tell before the list: they say so, and the save
+    // page saves again when it arrives (here the test does).
+    const auto waitsForTheList = [&] (const juce::String& name) {
+        const auto before = testing_support::contentsBelow (folder);
+        EXPECT_FALSE (library.savePreset ({ name, "C", {}, false }, true));
+        EXPECT_TRUE (library.isNameCheckPending());
+        EXPECT_FALSE (library.isPresetOverrideNeeded());
+        EXPECT_EQ (testing_support::contentsBelow (folder), before) << "nothing written before the list";
+    };
+
     const Case cases[] = {
-        { "save new", [&] {
-             EXPECT_TRUE (library.savePreset ({ "Fresh", "C", {}, false }));
-             EXPECT_EQ (library.getCurrentPresetName(), "Fresh"); },
+        { "save new", [&] { waitsForTheList ("Fresh"); },
           [&] {
+              EXPECT_TRUE (library.savePreset ({ "Fresh", "C", {}, false }));
+              EXPECT_EQ (library.getCurrentPresetName(), "Fresh");
               EXPECT_EQ (sorted (namesOf (library.getAllPresets())), sorted ({ "Bass", "Fresh", "Held", "Pad", "Pad Copy" }));
               EXPECT_EQ (sorted (library.getAuthorList()), sorted ({ "ALL", "A", "B", "C" }));
           } },
-        { "save over a preset in a subfolder", [&] {
-             const auto before = testing_support::contentsBelow (folder);
-             EXPECT_FALSE (library.savePreset ({ "Held", "C", {}, false })) << "asked first";
-             EXPECT_TRUE (library.isPresetOverrideNeeded());
-             EXPECT_EQ (testing_support::contentsBelow (folder), before);
-             EXPECT_TRUE (library.savePreset ({ "Held", "C", {}, false }, true)); },
+        { "save over a preset in a subfolder", [&] { waitsForTheList ("Held"); },
           [&] {
+              const auto before = testing_support::contentsBelow (folder);
+              EXPECT_FALSE (library.savePreset ({ "Held", "C", {}, false })) << "asked first";
+              EXPECT_TRUE (library.isPresetOverrideNeeded());
+              EXPECT_EQ (testing_support::contentsBelow (folder), before);
+              EXPECT_TRUE (library.savePreset ({ "Held", "C", {}, false }, true));
               EXPECT_EQ (authorIn (folder / "Sub/Held.krvl"), "C");
               EXPECT_FALSE ((folder / "Held.krvl").exists()) << "no second file hides the first";
               EXPECT_EQ (library.findPresetWithName ("Held")->author, "C");
           } },
         { "the overwrite check", [&] {
              library.checkIfPresetShouldBeOverride ("Pad Copy");
-             EXPECT_TRUE (library.isPresetOverrideNeeded());
-             library.checkIfPresetShouldBeOverride ("Nobody");
+             EXPECT_TRUE (library.isNameCheckPending());
              EXPECT_FALSE (library.isPresetOverrideNeeded()); },
-          [] {} },
+          [&] {
+              library.checkIfPresetShouldBeOverride ("Pad Copy");
+              EXPECT_FALSE (library.isNameCheckPending());
+              EXPECT_TRUE (library.isPresetOverrideNeeded());
+              library.checkIfPresetShouldBeOverride ("Nobody");
+              EXPECT_FALSE (library.isPresetOverrideNeeded());
+          } },
         { "duplicate", [&] { library.duplicatePreset ("Pad"); },
           [&] {
               EXPECT_TRUE ((folder / "Pad Copy Copy.krvl").existsAsFile());
@@ -196,7 +196,8 @@ TEST_F (FirstListing, EveryOperationThatConsultsTheListAsksTheDiskOrWaitsForTheL
 }
 
 // The list was taken, then another program wrote presets into a subfolder: whatever the user does
-// with a name, the disk answers whether it is taken, and nothing is hidden or replaced unasked.
+// with a name waits for the pool's listing of the changed folder, which tells whether it is
+// taken, and nothing is hidden or replaced unasked.
 TEST_F (LibraryFixture, AListBehindTheDiskNeverHidesOrReplacesAPresetUnasked)
 {
     struct Case
@@ -208,6 +209,9 @@ TEST_F (LibraryFixture, AListBehindTheDiskNeverHidesOrReplacesAPresetUnasked)
 
     const Case cases[] = {
         { "save", [&] {
+             EXPECT_FALSE (library.savePreset ({ "Lead", "Me", {}, false }));
+             EXPECT_TRUE (library.isNameCheckPending()) << "the name waits for the listing";
+             ASSERT_TRUE (waitForLoads());
              EXPECT_FALSE (library.savePreset ({ "Lead", "Me", {}, false }));
              EXPECT_TRUE (library.isPresetOverrideNeeded());
              EXPECT_EQ (authorIn (folder / "Sub/Lead.krvl"), "Outside") << "left as it was until the answer";
@@ -243,6 +247,7 @@ TEST_F (LibraryFixture, AListBehindTheDiskNeverHidesOrReplacesAPresetUnasked)
         ASSERT_FALSE (library.containsPresetWithName ("Lead"));
 
         c.run();
+        ASSERT_TRUE (waitForLoads());
         c.check();
     }
 }
@@ -259,6 +264,7 @@ TEST_F (LibraryProcessorFixture, AStepWaitingForTheListIsDroppedByALaterChoice)
         const char* choice;
         std::function<void()> make;
         juce::String currentAfter;
+        std::function<void()> once = [] {}; // once the list has arrived
     };
 
     const Case cases[] = {
@@ -268,7 +274,9 @@ TEST_F (LibraryProcessorFixture, AStepWaitingForTheListIsDroppedByALaterChoice)
              ASSERT_TRUE (pumpUntil ([&] { return library.getCurrentPresetName() == "Pad Copy"; }, 20000));
          },
           "Pad Copy" },
-        { "a save", [&] { ASSERT_TRUE (library.savePreset ({ "Fresh", "C", {}, false })); }, "Fresh" },
+        // The save waits for the list (the save page saves again when it arrives); the step
+        // never runs.
+        { "a save", [&] { ASSERT_FALSE (library.savePreset ({ "Fresh", "C", {}, false })); }, "Fresh", [&] { ASSERT_TRUE (library.savePreset ({ "Fresh", "C", {}, false })); } },
         { "a host state", [&] {
              juce::XmlElement state ("state");
              state.createNewChildElement ("libraryManager")->setAttribute ("loadedPreset", "Restored");
@@ -298,6 +306,8 @@ TEST_F (LibraryProcessorFixture, AStepWaitingForTheListIsDroppedByALaterChoice)
         }
 
         ASSERT_TRUE (testing_support::waitForFirstListing (library));
+        ASSERT_TRUE (waitForLoads());
+        c.once();
         ASSERT_TRUE (waitForLoads());
         EXPECT_EQ (library.getCurrentPresetName(), c.currentAfter);
         EXPECT_FALSE (library.isStepWaitingForListing());
@@ -356,6 +366,33 @@ TEST_F (LibraryFixture, ListingsAskedForWhileOneRunsAreServedByIt)
     const auto starred = juce::parseXML (folder / "many/P7.krvl")->getBoolAttribute ("favorite");
     EXPECT_EQ (library.findPresetWithName ("P7")->favorite, starred) << "the list shows the file as the last star left it";
     EXPECT_EQ (library.getAllPresets().size(), 3000u);
+}
+
+// A listing asked for after another program changed the folder sees the change, even while a
+// listing that read the folder before the change is still under way (its result waits for the
+// message thread here): the browser opened after the write shows the new preset.
+TEST_F (FirstListing, AListingAskedForAfterTheFolderChangedSeesTheChange)
+{
+    library.setNewCustomLibraryPath (folder);
+    ASSERT_TRUE (library.isWaitingForFirstListing());
+
+    // The listing has read the folder; its result is queued for the message thread.
+    for (const auto end = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+         owner.getThreadPool().getNumJobs() > 0 && juce::Time::getMillisecondCounterHiRes() < end;)
+        juce::Thread::sleep (1);
+
+    ASSERT_EQ (owner.getThreadPool().getNumJobs(), 0);
+    ASSERT_TRUE (library.isWaitingForFirstListing());
+    ASSERT_TRUE (testing_support::waitForTheFileClockToPass (folder / "Sub", scratch.get(), false));
+    writePreset (folder / "Sub/Outside.krvl", "Outside", "O");
+
+    library.rescanPresetsInBackground(); // the browser opens
+
+    EXPECT_TRUE (pumpUntil ([this] { return library.containsPresetWithName ("Outside"); }, 60000));
+    EXPECT_TRUE (waitForTheList());
+
+    for (const auto& name : listedAtFirst)
+        EXPECT_TRUE (library.containsPresetWithName (name)) << name;
 }
 
 // A folder change, a reset and the import dialog never list the library on the message thread,

@@ -60,9 +60,9 @@ TEST_F (LibraryFixture, ScanListsEveryPresetFileBelowTheFolderSortedByAuthorThen
 
     library.rescanPresets();
 
-    // The unreadable files give one entry with empty fields, which sorts first.
+    // The unreadable files are listed under their own file names, without an author.
     EXPECT_EQ (namesOf (library.getAllPresets()),
-               juce::StringArray ({ "", "Foreign", "PADS", "Warm Keys", "lower", "Dark Pad" }));
+               juce::StringArray ({ "broken", "broken too", "Foreign", "PADS", "Warm Keys", "lower", "Dark Pad" }));
     EXPECT_EQ (namesOf (library.getDisplayedPresets()), namesOf (library.getAllPresets()));
 
     const auto* warm = library.findPresetWithName ("Warm Keys");
@@ -130,7 +130,7 @@ TEST_F (LibraryFixture, HugeNamesAuthorsAndDescriptionsAreCutWhenRead)
     } cases[] {
         { "long name", repeated ("n", huge), "A", "d", repeated ("n", 256), "A", "d" },
         { "long author", "Long author", repeated ("Orvanes ", huge), "d", "Long author", repeated ("Orvanes ", 256).trimEnd(), "d" },
-        { "dots", repeated (". ", huge) + "Dotted", "A", "d", "", "A", "d" }, // dots as far as it is read
+        { "dots", repeated (". ", huge) + "Dotted", "A", "d", "dots", "A", "d" }, // dots as far as it is read: named after its file
         { "references", repeated ("&", huge / 5), repeated ("<", huge / 4), "d", repeated ("&", 256), repeated ("<", 256), "d" },
         { "unbroken", "Unbroken", "A", repeated ("w", huge), "Unbroken", "A", repeated ("w", 200) },
         { "words", "Words", "A", repeated ("word ", huge), "Words", "A", repeated ("word ", 200) },
@@ -154,10 +154,10 @@ TEST_F (LibraryFixture, HugeNamesAuthorsAndDescriptionsAreCutWhenRead)
     }
 }
 
-// Only a whole, well-formed document is listed under its name: a file cut off anywhere (a copy
-// or a write that stopped) or broken anywhere is the one empty entry, so nobody picks a preset
-// that cannot load.
-TEST_F (LibraryFixture, AFileThatDoesNotParseAsAWholeIsTheOneEmptyEntry)
+// Only a whole, well-formed document is listed under the name it holds: a file cut off anywhere
+// (a copy or a write that stopped) or broken anywhere is listed under its own file name, with
+// nothing else, so nobody takes it for the preset it may have held.
+TEST_F (LibraryFixture, AFileThatDoesNotParseAsAWholeIsListedUnderItsFileName)
 {
     writePreset (scratch / "Whole.krvl", "Whole", "A", false, "about it"); // outside the library
     const auto whole = (scratch / "Whole.krvl").loadFileAsString().replace ("<chordsModel/>", "<chordsModel><pad index=\"0\"/><pad index=\"1\"/></chordsModel>");
@@ -193,16 +193,45 @@ TEST_F (LibraryFixture, AFileThatDoesNotParseAsAWholeIsTheOneEmptyEntry)
 
         ASSERT_EQ (library.getAllPresets().size(), 1u);
         const auto& entry = library.getAllPresets()[0];
-        EXPECT_EQ (entry.name, c.listed ? "Whole" : "");
+        EXPECT_EQ (entry.name, c.listed ? "Whole" : "Named");
         EXPECT_EQ (entry.author, c.listed ? "A" : "");
         EXPECT_EQ (entry.description, c.listed ? "about it" : "");
     }
 }
 
+// A preset file that cannot be read as one is listed under its own file name, after any preset of
+// that name a readable file holds; a load of it names the file and says why.
+TEST_F (LibraryFixture, AnUnreadableFileIsListedUnderItsFileNameAndItsLoadNamesTheFileAndWhy)
+{
+    writePreset (folder / "Sub/Pad.krvl", "Pad", "A");
+    ASSERT_TRUE ((folder / "Pad.krvl").replaceWithText ("not xml")); // listed first, by its file name
+    ASSERT_TRUE ((folder / "Broken.krvl").replaceWithText ("not xml"));
+    ASSERT_TRUE ((folder / "Cut.krvl").replaceWithText ("<KrPresetTag name=\"Cut"));
+    library.rescanPresets();
+
+    EXPECT_EQ (namesOf (library.getDisplayedPresets()), juce::StringArray ({ "Broken", "Cut", "Pad" }));
+    ASSERT_NE (library.findPresetWithName ("Pad"), nullptr);
+    EXPECT_EQ (library.findPresetWithName ("Pad")->author, "A") << "the readable preset of that name";
+
+    for (auto name : { "Broken", "Cut" })
+    {
+        SCOPED_TRACE (name);
+        dialogs->clear();
+        library.loadPresetWithName (name);
+        ASSERT_TRUE (waitForLoads());
+        EXPECT_EQ (dialogs->log, juce::StringArray (juce::String (KrAlerts::loadPresetFailed) + ":"
+                                                    + KrAlerts::presetFileAndReason (name, folder / (juce::String (name) + ".krvl"),
+                                                                                     "it is not a well-formed XML document within the limits of the files Velamor reads")));
+    }
+
+    library.loadPresetWithName ("Pad");
+    EXPECT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Pad"; }));
+}
+
 // Only regular files are read, and none beyond what a document may be: a preset file that is a
 // link to an endless device or a pipe would make the scan read for ever or wait in open for a
-// writer. Each is an unreadable file: the one empty entry, a load that changes nothing, an edit
-// that writes nothing. A link to a regular file is read as that file.
+// writer. Each is an unreadable file: listed under its file name, a load that changes nothing, an
+// edit that writes nothing. A link to a regular file is read as that file.
 TEST_F (LibraryFixture, OnlyRegularFilesAreReadAndNoneBeyondWhatADocumentMayBe)
 {
     writePreset (folder / "Good.krvl", "Good");
@@ -221,7 +250,7 @@ TEST_F (LibraryFixture, OnlyRegularFilesAreReadAndNoneBeyondWhatADocumentMayBe)
     }
 
     library.rescanPresets();
-    EXPECT_EQ (namesOf (library.getAllPresets()), juce::StringArray ({ "", "Good", "Linked" }));
+    EXPECT_EQ (namesOf (library.getAllPresets()), juce::StringArray ({ "Good", "Huge", "Linked", "Null", "Pipe", "Zero" }));
 
     for (auto name : { "Zero", "Null", "Pipe", "Huge" })
     {
@@ -274,14 +303,29 @@ TEST_F (LibraryFixture, FavouritesSwitchNotifiesOnlyOnChange)
     EXPECT_EQ (log.events, juce::StringArray ({ "presetList", "favouritesOnly" }));
 }
 
-TEST_F (LibraryFixture, PresetFileIsFoundByExactFileNameInAnySubfolder)
+// A preset's file is the one the list holds it from, whatever that file is called and in any
+// subfolder; a name the list does not hold has "<name>.krvl" in the library folder, a name never
+// leads out of it.
+TEST_F (LibraryFixture, PresetFileIsTheOneListedForItsNameInAnySubfolder)
 {
     writePreset (folder / "sub/Blues Roots.krvl", "Blues Roots");
     writePreset (folder / "warm keys.krvl", "Warm Keys");
-    EXPECT_EQ (library.getPresetFilePath ("Blues Roots"), (folder / "sub/Blues Roots.krvl").getFullPathName());
-    EXPECT_TRUE (library.getPresetFilePath ("blues roots").isEmpty());
-    EXPECT_TRUE (library.getPresetFilePath ("Warm Keys").isEmpty());
-    EXPECT_TRUE (library.getPresetFilePath ("../sub/Blues Roots").isEmpty());
+    writePreset (folder / "sub/X.krvl", "Y");
+    library.rescanPresets();
+
+    const std::pair<const char*, juce::File> cases[] {
+        { "Blues Roots", folder / "sub/Blues Roots.krvl" },
+        { "blues roots", folder / "blues roots.krvl" },
+        { "Warm Keys", folder / "warm keys.krvl" },
+        { "Y", folder / "sub/X.krvl" },
+        { "X", folder / "X.krvl" },
+        { "../sub/Blues Roots", folder / "-sub-Blues Roots.krvl" },
+    };
+
+    for (const auto& [name, file] : cases)
+        EXPECT_EQ (library.getPresetFilePath (name), file.getFullPathName()) << name;
+
+    EXPECT_TRUE (library.getPresetFilePath ("..").isEmpty());
 }
 
 //==============================================================================================
@@ -509,9 +553,8 @@ TEST_F (LibraryFixture, NextPreviousAndRandomPassOverRowsThatCannotBeLoaded)
 TEST_F (LibraryFixture, WhenNoRowCanBeLoadedOneAlertSaysWhichAndWhy)
 {
     writeFiveByOneAuthor (library, folder);
-    const auto mismatched = folder / "Not Bloom.krvl";
-    ASSERT_TRUE ((folder / "Bloom.krvl").moveFileTo (mismatched));
-    library.rescanPresets(); // lists "Bloom" from a file of another name
+    const auto unreadable = folder / "Bloom.krvl";
+    ASSERT_TRUE (unreadable.replaceWithText ("not xml")); // since the listing
 
     for (auto name : { "Amber", "Cedar", "Dune", "Ember" })
         ASSERT_TRUE ((folder / (juce::String (name) + ".krvl")).deleteFile());
@@ -526,16 +569,17 @@ TEST_F (LibraryFixture, WhenNoRowCanBeLoadedOneAlertSaysWhichAndWhy)
         ASSERT_EQ (dialogs->log.size(), 1) << dialogs->log.joinIntoString ("\n");
         EXPECT_TRUE (dialogs->log[0].startsWith (juce::String (KrAlerts::loadPresetFailed) + ":")) << dialogs->log[0];
         EXPECT_EQ (namesOf (library.getDisplayedPresets()), juce::StringArray ({ "Bloom" }))
-            << "the gone rows leave, the one with a file of another name stays";
+            << "the gone rows leave, the one whose file is there stays";
     }
 
-    // The row of the other file's name says so.
+    // The row whose file cannot be read says why.
     dialogs->clear();
     library.loadPresetWithName ("Bloom");
     ASSERT_TRUE (waitForLoads());
     ASSERT_EQ (dialogs->log.size(), 1);
     EXPECT_EQ (dialogs->log[0], juce::String (KrAlerts::loadPresetFailed) + ":"
-                                    + KrAlerts::presetFileAndReason ("Bloom", folder, "no file \"Bloom.krvl\" is in this folder or below it"));
+                                    + KrAlerts::presetFileAndReason ("Bloom", unreadable,
+                                                                     "it is not a well-formed XML document within the limits of the files Velamor reads"));
 }
 
 TEST_F (LibraryFixture, ALoadOfAPresetWhoseFileHasGoneSaysSoAndDropsTheRow)
@@ -550,6 +594,19 @@ TEST_F (LibraryFixture, ALoadOfAPresetWhoseFileHasGoneSaysSoAndDropsTheRow)
     EXPECT_EQ (dialogs->log, juce::StringArray (juce::String (KrAlerts::loadPresetFailed) + ":"
                                                 + KrAlerts::presetFileAndReason ("Cedar", file, "the file is no longer there: it was removed or renamed")));
     EXPECT_EQ (namesOf (library.getDisplayedPresets()), juce::StringArray ({ "Amber", "Bloom", "Dune", "Ember" }));
+
+    // A file rewritten to hold another preset is no longer that preset's: the row leaves, and the
+    // listing that follows lists what the file holds.
+    dialogs->clear();
+    writePreset (folder / "Bloom.krvl", "Blossom", "A");
+    library.loadPresetWithName ("Bloom");
+    ASSERT_TRUE (waitForLoads());
+    EXPECT_TRUE (library.getCurrentPresetName().isEmpty());
+    EXPECT_EQ (dialogs->log, juce::StringArray (juce::String (KrAlerts::loadPresetFailed) + ":"
+                                                + KrAlerts::presetFileAndReason ("Bloom", folder / "Bloom.krvl", "it holds the preset \"Blossom\" now")));
+    EXPECT_TRUE (testing_support::pumpUntil ([this] { return library.containsPresetWithName ("Blossom"); }));
+    EXPECT_FALSE (library.containsPresetWithName ("Bloom"));
+    EXPECT_TRUE (owner.getAppliedPresets().isEmpty());
 
     // A file that is not a preset says why as well, and stays listed until a scan says otherwise.
     dialogs->clear();
@@ -604,6 +661,7 @@ TEST_F (LibraryFixture, PreviousFromNoPresetWithOneOrTwoEntriesGivesTheFirst)
 TEST_F (LibraryFixture, NextPreviousAndRandomDoNothingOnAnEmptyLibrary)
 {
     library.rescanPresets();
+    ASSERT_TRUE (waitForLoads()); // what the listing replaced is freed on the pool
     setCurrentWithoutLoading ("Before");
     library.loadNextPreset();
     library.loadPreviousPreset();
@@ -616,6 +674,7 @@ TEST_F (LibraryFixture, NextPreviousAndRandomDoNothingOnAnEmptyLibrary)
 TEST_F (LibraryFixture, RequestsFromAnotherThreadAreServedOnTheMessageThread)
 {
     writeFiveByOneAuthor (library, folder);
+    ASSERT_TRUE (waitForLoads()); // what the listing replaced is freed on the pool
     setCurrentWithoutLoading ("Amber");
 
     std::thread audioLike ([this] {

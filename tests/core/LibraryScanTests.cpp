@@ -83,7 +83,8 @@ TEST_F (LibraryFixture, TheFirstFileOfANameIsListedAndItsAuthorsInTheOrderFound)
 
     library.rescanPresets();
 
-    juce::StringArray expected { " / ", "PAD / A", "Pad / A", decomposed + " / ALL" };
+    // The files that are no documents are listed under their own file names.
+    juce::StringArray expected { "Broken1 / ", "Broken2 / ", "PAD / A", "Pad / A", decomposed + " / ALL" };
 
     for (int i = 0; i < fillers; ++i)
         expected.add ("Fill " + juce::String (i).paddedLeft ('0', 4) + " / Filler");

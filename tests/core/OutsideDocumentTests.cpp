@@ -156,7 +156,9 @@ struct OutsideDocuments : LibraryProcessorFixture
             { "the library scan", ourPreset(), [this] (const std::string& document) {
                  write (presetFile(), document);
                  library.rescanPresets();
-                 return library.findPresetWithName ("Ours") != nullptr;
+                 // A file it cannot read is listed under its file name, and without an author.
+                 const auto* entry = library.findPresetWithName ("Ours");
+                 return entry != nullptr && entry->author.isNotEmpty();
              } },
             { "a preset load", ourPreset(), [this] (const std::string& document) {
                  write (presetFile(), document);
@@ -169,13 +171,16 @@ struct OutsideDocuments : LibraryProcessorFixture
                  library.setPresetFavorite ("Ours");
                  return presetFileHas ("favorite=\"1\"");
              } },
+            // A rename and a duplicate wait for the listing of the changed folder.
             { "a rename", ourPreset(), [this] (const std::string& document) {
                  library.renamePreset (listedThenChanged (document), "Renamed");
+                 waitForLoads();
                  return (folder / "Renamed.krvl").existsAsFile();
              } },
             { "a duplicate", ourPreset(), [this] (const std::string& document) {
                  listedThenChanged (document);
                  library.duplicatePreset ("Ours");
+                 waitForLoads();
                  return (folder / "Ours Copy.krvl").existsAsFile();
              } },
             { "the author's edit", ourPreset(), [this] (const std::string& document) {

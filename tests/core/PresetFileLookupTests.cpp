@@ -1,4 +1,5 @@
 #include "library/KrLibraryManager.h"
+#include "library/KrPresetNames.h"
 #include "library/PresetFiles.h"
 #include "support/LibraryTestSupport.h"
 #include "support/TestSupport.h"
@@ -12,20 +13,27 @@ using testing_support::namesOf;
 using testing_support::pumpUntil;
 using testing_support::writePreset;
 
-// What a listing of the folder finds for a name: the first file of that exact name (without its
-// extension) in the listing's order.
+// What a listing of the folder finds for a preset's name: the first file holding it in the
+// listing's order (a file listed under its own file name after every document), else the
+// library folder's "<name>.krvl".
 juce::String listingFinds (const juce::File& folder, const juce::String& name)
 {
-    for (const auto& file : library::presetFilesUnder (folder))
-        if (file.getFileNameWithoutExtension() == name)
-            return file.getFullPathName();
+    const auto files = library::presetFilesUnder (folder);
 
-    return {};
+    for (const auto namedAfterFile : { false, true })
+        for (const auto& file : files)
+            if (const auto entry = library::readListedEntry (file); entry.namedAfterFile == namedAfterFile && entry.preset.name == name)
+                return file.getFullPathName();
+
+    return KrPresetNames::fileFor (folder, name).getFullPathName();
 }
 } // namespace
 
-// The lookup answers from the last scan's listing, and whatever changed in the folder since,
-// behind the library's back or by its own operations, it finds what a listing would find.
+// The lookup answers from the listing behind the lists, by the presets' names, never by listing
+// the folder itself: at once after the library's own operations, and once the pool's listing has
+// caught up with another program's changes (the library knows its listing is behind: here the
+// listing is asked for then, as the browser's opening or a name's check asks), it finds what a
+// listing of the folder would find.
 TEST_F (LibraryFixture, TheFileLookupFindsWhatAListingOfTheFolderWouldFind)
 {
     writePreset (folder / "A.krvl", "A");
@@ -34,9 +42,10 @@ TEST_F (LibraryFixture, TheFileLookupFindsWhatAListingOfTheFolderWouldFind)
     writePreset (folder / "sub/deeper/C.krvl", "C deeper");
     writePreset (folder / "sub/J.krvl", "J");
     writePreset (folder / "sub/K.krvl", "K");
+    writePreset (folder / "sub/X.krvl", "Y");
     library.rescanPresets();
 
-    const juce::StringArray names { "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "F Copy", "" };
+    const juce::StringArray names { "A", "B", "C", "D", "E", "F", "G", "H", "J", "K", "X", "Y", "F Copy", "" };
 
     const struct
     {
@@ -46,14 +55,15 @@ TEST_F (LibraryFixture, TheFileLookupFindsWhatAListingOfTheFolderWouldFind)
         { "nothing", [] {} },
         { "a file removed", [&] { (folder / "sub/B.krvl").deleteFile(); } },
         { "a file added", [&] { writePreset (folder / "sub/D.krvl", "D"); } },
-        { "a file added ahead of one of the same name", [&] { writePreset (folder / "C.krvl", "C top"); } },
+        { "a file added ahead of one of the same preset", [&] { writePreset (folder / "C top.krvl", "C"); } },
         { "a folder of files added", [&] { writePreset (folder / "new/deep/E.krvl", "E"); } },
         { "a file renamed", [&] { (folder / "A.krvl").moveFileTo (folder / "F.KRVL"); } },
+        { "a file rewritten with another preset", [&] { writePreset (folder / "sub/X.krvl", "X"); } },
         { "a folder removed", [&] { (folder / "new").deleteRecursively(); } },
         { "a scan", [&] { library.rescanPresets(); } },
         { "the library's rename", [&] { library.renamePreset (library.indexOfPresetWithName ("D"), "G"); } },
-        { "the library's duplicate", [&] { library.duplicatePreset ("F"); } },
-        { "the library's star", [&] { library.setPresetFavorite ("F"); } },
+        { "the library's duplicate", [&] { library.duplicatePreset ("A"); } },
+        { "the library's star", [&] { library.setPresetFavorite ("A"); } },
         { "the library's save", [&] { library.savePreset ({ "H", "Someone", "d", false }); } },
         { "the library's removal", [&] {
              library.removePreset ("G");
@@ -62,17 +72,13 @@ TEST_F (LibraryFixture, TheFileLookupFindsWhatAListingOfTheFolderWouldFind)
         { "a file added after the library's operations", [&] { writePreset (folder / "sub/A.krvl", "A again"); } },
         // The library's own write comes after a change from outside, in the same folder, with no
         // lookup between: the outside change is not taken as seen.
-        { "a file added ahead of one of the same name, then the library's save", [&] {
-             writePreset (folder / "J.krvl", "J top");
-             library.savePreset ({ "I", "Someone", "d", false });
-         } },
-        { "a file added ahead of one of the same name, then the library's star", [&] {
-             writePreset (folder / "K.krvl", "K top");
-             library.setPresetFavorite ("I");
+        { "a file added ahead of one of the same preset, then the library's star", [&] {
+             writePreset (folder / "J top.krvl", "J");
+             library.setPresetFavorite ("A");
          } },
         { "a file removed, then the library's star", [&] {
-             (folder / "K.krvl").deleteFile();
-             library.setPresetFavorite ("I");
+             (folder / "J top.krvl").deleteFile();
+             library.setPresetFavorite ("A");
          } },
     };
 
@@ -81,6 +87,14 @@ TEST_F (LibraryFixture, TheFileLookupFindsWhatAListingOfTheFolderWouldFind)
         SCOPED_TRACE (change.change);
         change.make();
 
+        if (! library.isListingCurrent())
+        {
+            library.rescanPresetsInBackground();
+            ASSERT_TRUE (waitForLoads());
+        }
+
+        ASSERT_TRUE (library.isListingCurrent());
+
         for (const auto& name : names)
             EXPECT_EQ (library.getPresetFilePath (name), listingFinds (folder, name)) << name;
     }
@@ -88,7 +102,7 @@ TEST_F (LibraryFixture, TheFileLookupFindsWhatAListingOfTheFolderWouldFind)
 
 // A file operation shows its own change at once and does not read the whole folder again
 // meanwhile (with a large library that froze the editor for seconds): a scan on the pool then
-// takes in whatever else changed.
+// takes in whatever else changed, also what another program wrote while it ran.
 TEST_F (LibraryFixture, AFileOperationShowsItsChangeAtOnceAndTheScanOnThePoolTheRest)
 {
     const struct
@@ -119,7 +133,6 @@ TEST_F (LibraryFixture, AFileOperationShowsItsChangeAtOnceAndTheScanOnThePoolThe
         startWithPadAndBass ("Ann", "old words");
         ASSERT_TRUE (pumpUntil ([&] { return ! library.isBackgroundScanPending(); }, 60000));
 
-        writePreset (folder / "sub/Other.krvl", "Other", "Bob"); // behind the library's back
         op.run();
 
         auto atOnce = namesOf (library.getAllPresets());
@@ -127,6 +140,9 @@ TEST_F (LibraryFixture, AFileOperationShowsItsChangeAtOnceAndTheScanOnThePoolThe
         atOnce.sort (false);
         expectedAtOnce.sort (false);
         EXPECT_EQ (atOnce, expectedAtOnce);
+
+        writePreset (folder / "sub/Other.krvl", "Other", "Bob"); // behind the library's back
+        library.rescanPresetsInBackground();                     // as the browser's opening asks
 
         ASSERT_TRUE (pumpUntil ([&] { return library.containsPresetWithName ("Other"); }, 60000)) << "the scan takes in the rest";
         auto all = namesOf (library.getAllPresets());

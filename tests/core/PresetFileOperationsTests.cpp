@@ -55,9 +55,13 @@ TEST_F (LibraryFixture, ARenameOntoATakenNameOrFileIsRefusedAndChangesNothing)
     writePreset (folder / "Pad.krvl", "Pad");
     writePreset (folder / "Lead.krvl", "Listed Elsewhere");
     (folder / "Junk.krvl").replaceWithText ("not xml");
+    ASSERT_TRUE ((folder / "Dir.krvl").createDirectory());
     library.rescanPresets();
     const auto before = testing_support::contentsBelow (folder);
     const auto pad = library.indexOfPresetWithName ("Pad");
+    const auto refused = [this] (const juce::String& file, const juce::String& why) {
+        return juce::String ((int) KrAlerts::renamePresetFailed) + ":Pad\r\n\r\n" + KrAlerts::folderAndReason (folder / file, why);
+    };
 
     struct Case
     {
@@ -68,9 +72,10 @@ TEST_F (LibraryFixture, ARenameOntoATakenNameOrFileIsRefusedAndChangesNothing)
     const Case cases[] = {
         { "Pad", "1:Pad" }, // its own name
         { "Listed Elsewhere", "1:Listed Elsewhere" },
-        { "Lead", "1:Lead" }, // the file of another preset
-        { "Junk", "1:Junk" }, // a file that is no preset
-        { "..", {} },         // nothing usable
+        { "Lead", refused ("Lead.krvl", "it holds the preset \"Listed Elsewhere\", which is never replaced by another") },
+        { "Junk", "1:Junk" }, // a file that is no preset, listed under its file name
+        { "Dir", refused ("Dir.krvl", "a folder of that name is in the way") },
+        { "..", {} }, // nothing usable
     };
 
     for (const auto& c : cases)
@@ -105,8 +110,8 @@ TEST_F (LibraryFixture, AFailedRenameNamesTheFileAndTheReasonAndListsTheFilesAsT
 
     const Case cases[] = {
         { "read-only folder", [&] { return std::make_shared<testing_support::ReadOnlyFolder> (folder); }, failure (pad, "Permission denied"), { "Bass", "Pad" } },
-        { "file gone since the scan", [&] { pad.deleteFile(); return nullptr; }, failure (folder, "no file \"Pad.krvl\" is in this folder or below it"), { "Bass" } },
-        { "file no longer a document", [&] { pad.replaceWithText ("not xml"); return nullptr; }, failure (pad, "it is not a well-formed XML document within the limits of the files Velamor reads"), { "", "Bass" } },
+        { "file gone since the scan", [&] { pad.deleteFile(); return nullptr; }, failure (folder, "no file holding the preset \"Pad\" is in this folder or below it"), { "Bass" } },
+        { "file no longer a document", [&] { pad.replaceWithText ("not xml"); return nullptr; }, failure (pad, "it is not a well-formed XML document within the limits of the files Velamor reads"), { "Pad", "Bass" } },
         { "full disk after the move", [&] { return std::make_shared<testing_support::FileSizeLimit> (16); }, failure (folder / "Lead.krvl", "File too large"), { "Bass", "Pad" } },
     };
 
@@ -123,6 +128,8 @@ TEST_F (LibraryFixture, AFailedRenameNamesTheFileAndTheReasonAndListsTheFilesAsT
             EXPECT_FALSE (library.renamePreset (index, "Lead"));
         }
 
+        // A folder changed behind the library's back is listed first.
+        ASSERT_TRUE (waitForLoads());
         EXPECT_EQ (dialogs->log, juce::StringArray (c.alert));
         EXPECT_EQ (namesOf (library.getDisplayedPresets()), c.listedAfter);
         EXPECT_TRUE (log.events.contains ("presetList")) << "the rows show the list again";
@@ -202,7 +209,7 @@ TEST_F (LibraryFixture, RemovingAsksAndMovesOnlyAConfirmedPresetToTheTrash)
 
     dialogs->clear();
     library.removePreset ("Pad");
-    EXPECT_EQ (dialogs->log, juce::StringArray ("12:" + KrAlerts::presetFileAndReason ("Pad", folder, "no file \"Pad.krvl\" is in this folder or below it")));
+    EXPECT_EQ (dialogs->log, juce::StringArray ("12:" + KrAlerts::presetFileAndReason ("Pad", folder, "no file holding the preset \"Pad\" is in this folder or below it")));
     EXPECT_TRUE (dialogs->alerts.front().onResult == nullptr);
 }
 
@@ -396,7 +403,7 @@ TEST_F (LibraryFixture, AFailedWriteLeavesEveryFileAsItWasAndShowsTheAlertOfItsO
 // list its file under its new name, had it been renamed).
 TEST_F (LibraryFixture, AnOperationOnAPresetWhoseFileHasGoneSaysSoAndDropsItsRow)
 {
-    const auto gone = "12:" + KrAlerts::presetFileAndReason ("Pad", folder, "no file \"Pad.krvl\" is in this folder or below it");
+    const auto gone = "12:" + KrAlerts::presetFileAndReason ("Pad", folder, "no file holding the preset \"Pad\" is in this folder or below it");
     const auto goneAs = [&gone] (int kind) { return juce::String (kind) + gone.fromFirstOccurrenceOf (":", true, false); };
     const auto pad = [this] { return library.indexOfPresetWithName ("Pad"); };
 
@@ -415,7 +422,7 @@ TEST_F (LibraryFixture, AnOperationOnAPresetWhoseFileHasGoneSaysSoAndDropsItsRow
         { "remove", [&] { library.removePreset ("Pad"); return juce::Result::ok(); }, goneAs (12) },
         { "export", [&] { library.openExportPresetDialog ("Pad"); dialogs->choose ({ scratch / "exported.krvl" }); return juce::Result::ok(); }, goneAs (10) },
         { "rename", [&] { library.renamePreset (pad(), "Lead"); return juce::Result::ok(); },
-          juce::String ((int) KrAlerts::renamePresetFailed) + ":Pad\r\n\r\n" + KrAlerts::folderAndReason (folder, "no file \"Pad.krvl\" is in this folder or below it") },
+          juce::String ((int) KrAlerts::renamePresetFailed) + ":Pad\r\n\r\n" + KrAlerts::folderAndReason (folder, "no file holding the preset \"Pad\" is in this folder or below it") },
     };
 
     for (const auto& c : cases)
@@ -428,9 +435,11 @@ TEST_F (LibraryFixture, AnOperationOnAPresetWhoseFileHasGoneSaysSoAndDropsItsRow
 
         const auto result = c.run();
 
+        // A duplicate and a rename run once the changed folder has been listed.
+        ASSERT_TRUE (waitForLoads());
         EXPECT_EQ (dialogs->log.joinIntoString ("|"), c.alert);
         EXPECT_EQ (result.wasOk(), c.alert.isNotEmpty());
-        EXPECT_EQ (result.getErrorMessage(), c.alert.isEmpty() ? KrAlerts::folderAndReason (folder, "no file \"Pad.krvl\" is in this folder or below it") : juce::String());
+        EXPECT_EQ (result.getErrorMessage(), c.alert.isEmpty() ? KrAlerts::folderAndReason (folder, "no file holding the preset \"Pad\" is in this folder or below it") : juce::String());
         EXPECT_EQ (namesOf (library.getDisplayedPresets()), juce::StringArray ({ "Bass" }));
         EXPECT_TRUE (log.events.contains ("presetList")) << "the rows show the list again";
         EXPECT_EQ (testing_support::filesBelow (folder), juce::StringArray ({ "Bass.krvl" }));
@@ -500,6 +509,11 @@ TEST_F (LibraryFixture, EditsOfHostileFilesEndAtOnce)
             edit.run();
             const auto end = clock.read();
             EXPECT_LT (ThreadClock::ranOrAsleep (start, end), 5000.0) << "the edit held the message thread";
+
+            // A rename or a duplicate runs once the folder, changed behind the library's back, has
+            // been listed again: that too ends at once.
+            const auto afterListing = testing_support::messageThreadWork ([] {}, [this] { return owner.getThreadPool().getNumJobs() == 0 && ! library.isBackgroundScanPending(); });
+            EXPECT_LT (afterListing, 5000.0) << "milliseconds of the message thread's processor time";
         }
 
     // A document within the limits is edited, its long value cut as the scan cuts it.

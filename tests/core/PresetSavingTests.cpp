@@ -92,9 +92,10 @@ TEST_F (LibraryFixture, SavingReplacesOnlyThePresetsOwnFile)
     const auto kept = [this] (const juce::String& name, const juce::String& why) {
         return "10:" + KrAlerts::presetFileAndReason (name, folder / (name + ".krvl"), why);
     };
-    EXPECT_EQ (dialogs->log, juce::StringArray (kept ("Taken", "another file of that name is there and is never replaced"),
-                                                kept ("Broken", "another file of that name is there and is never replaced"),
+    EXPECT_EQ (dialogs->log, juce::StringArray (kept ("Taken", "it holds the preset \"Someone Else\", which is never replaced by another"),
+                                                kept ("Broken", "it is no preset Velamor reads (it is not a well-formed XML document within the limits of the files Velamor reads) and is never replaced"),
                                                 kept ("Folder", "a folder of that name is in the way")));
+    EXPECT_FALSE (library.isPresetOverrideNeeded()) << "a file that is never replaced is never asked about";
     EXPECT_EQ (testing_support::contentsBelow (folder), before);
     EXPECT_TRUE (library.getCurrentPresetName().isEmpty());
 
@@ -218,7 +219,7 @@ TEST_F (LibraryFixture, ADescriptionEditOfAVanishedPresetEndsTheEdit)
 
     const auto written = library.setPresetDescription ("text");
     EXPECT_FALSE (written);
-    EXPECT_EQ (written.getErrorMessage(), KrAlerts::folderAndReason (folder, "no file \"Gone.krvl\" is in this folder or below it"));
+    EXPECT_EQ (written.getErrorMessage(), KrAlerts::folderAndReason (folder, "no file holding the preset \"Gone\" is in this folder or below it"));
     EXPECT_FALSE (library.isEditDescriptionActive());
 
     // A write that fails names the file and gives the system's reason.

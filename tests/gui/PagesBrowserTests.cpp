@@ -337,7 +337,7 @@ TEST_F (PagesBrowser, TheStarOfAPresetWhoseFileHasGoneSaysSoAndItsRowGoes)
     ASSERT_TRUE ((folder / "Warm Keys.krvl").deleteFile());
     shown->click (*rowOf ("Warm Keys").favButton);
 
-    EXPECT_EQ (dialogs->log, juce::StringArray ("10:" + KrAlerts::presetFileAndReason ("Warm Keys", folder, "no file \"Warm Keys.krvl\" is in this folder or below it")));
+    EXPECT_EQ (dialogs->log, juce::StringArray ("10:" + KrAlerts::presetFileAndReason ("Warm Keys", folder, "no file holding the preset \"Warm Keys\" is in this folder or below it")));
     EXPECT_TRUE (testing_support::pumpUntil ([this] { return ! shownNames().contains ("Warm Keys"); }));
     EXPECT_EQ (shownNames().size(), 3);
 }

@@ -1,4 +1,6 @@
 #include "PagesTestSupport.h"
+#include "library/PresetFiles.h"
+#include "support/Watchdog.h"
 
 using tables::readXmlFile;
 
@@ -219,8 +221,9 @@ TEST_F (PagesSave, ANameFromAFileIsCleanedAsATypedOneBeforeItIsSaved)
                juce::StringArray ({ "library/--EvilName.krvl", "library/Bar.krvl", "library/Evil.krvl", "library/Foo.krvl" }));
 }
 
-// Another program wrote a preset of the typed name after the list was made: the page asks the
-// disk as SAVE is clicked, and the file stays as it was until the answer.
+// Another program wrote a preset of the typed name after the list was made: as SAVE is clicked,
+// the page waits for the listing the pool makes (saying it checks the name), then asks; the file
+// stays as it was until the answer.
 TEST_F (PagesSave, ASaveOverAFileWrittenAfterTheListingAsksFirst)
 {
     typeOver (page().getNameField(), "Later");
@@ -230,8 +233,9 @@ TEST_F (PagesSave, ASaveOverAFileWrittenAfterTheListingAsksFirst)
     testing_support::writePreset (folder / "Later.krvl", "Later", "Someone");
     const auto before = contentsBelowFolder();
 
-    clickSave();
-    ASSERT_NE (openAlert (*stage), nullptr) << "asked before replacing";
+    shown->click (saveButton());
+    EXPECT_EQ (saveButton().getButtonText(), "CHECKING NAME...");
+    ASSERT_TRUE (testing_support::pumpUntil ([this] { return openAlert (*stage) != nullptr; })) << "asked before replacing";
     EXPECT_EQ (saveButton().getButtonText(), "OVERWRITE");
     EXPECT_EQ (contentsBelowFolder(), before) << "nothing before the answer";
 
@@ -244,27 +248,69 @@ TEST_F (PagesSave, ASaveOverAFileWrittenAfterTheListingAsksFirst)
     EXPECT_FALSE (manager.showSavePresetPanel);
 }
 
-// The page opens while the library's first listing is on its way: a name that a preset file
-// holds is taken at once (the disk answers), and one the list alone shows (a preset named
-// otherwise than its file) as soon as the list arrives.
-TEST_F (PagesSave, TheButtonFollowsTheDiskAndTheListThatArrives)
+// The page opens while the library's first listing is on its way: it says it checks the name
+// until the list arrives (SAVE cannot be clicked meanwhile), and then what a click would do,
+// whatever the file of the preset of that name is called.
+TEST_F (PagesSave, TheButtonFollowsTheListThatArrives)
 {
     testing_support::writePreset (folder / "Sub/Deep.krvl", "Deep", "Me");
     testing_support::writePreset (folder / "Sub/Other file.krvl", "Alias", "Me");
 
+    for (auto name : { "Deep", "Alias" })
     {
-        testing_support::HeldScans held (manager.getThreadPool());
-        library.setNewCustomLibraryPath (folder); // listed afresh, behind the held threads
-        ASSERT_TRUE (library.isWaitingForFirstListing());
+        SCOPED_TRACE (name);
 
-        typeOver (page().getNameField(), "Deep");
-        EXPECT_EQ (saveButton().getButtonText(), "OVERWRITE") << "a file in a subfolder holds the name";
+        {
+            testing_support::HeldScans held (manager.getThreadPool());
+            library.setNewCustomLibraryPath (folder); // listed afresh, behind the held threads
+            ASSERT_TRUE (library.isWaitingForFirstListing());
 
-        typeOver (page().getNameField(), "Alias");
-        EXPECT_EQ (saveButton().getButtonText(), "SAVE");
+            typeOver (page().getNameField(), name);
+            EXPECT_EQ (saveButton().getButtonText(), "CHECKING NAME...");
+            EXPECT_FALSE (saveButton().isEnabled());
+        }
+
+        ASSERT_TRUE (testing_support::waitForFirstListing (library));
+        EXPECT_TRUE (testing_support::pumpUntil ([this] { return saveButton().getButtonText() == "OVERWRITE"; }))
+            << "the list holds the name";
+    }
+}
+
+// Over a large library that another program has written into since it was listed, a key typed in
+// the name field and the SAVE click never list the library on the message thread: each costs it
+// far less processor time than one listing of the folder (measured on the same thread in the same
+// run). The listing runs on the pool, and the save ends once the list has arrived.
+TEST_F (PagesSave, AKeystrokeAndASaveAfterAnOutsideWriteNeverListALargeLibraryOnTheMessageThread)
+{
+    testing_support::writeSmallPresets (folder / "many", 20000, 20);
+    library.rescanPresets();
+    typeOver (page().getNameField(), "Fresh");
+    ASSERT_TRUE (waitForLoads());
+
+    // One listing of the folder, as a lookup behind the disk used to make on this thread.
+    auto listing = testing_support::threadProcessorMs();
+    const auto listed = library::presetFilesUnder (folder);
+    listing = testing_support::threadProcessorMs() - listing;
+    ASSERT_GT (listed.size(), 20000);
+
+    const auto saved = folder / "Freshx.krvl";
+    double keystroke = 0, click = 0;
+
+    {
+        const testing_support::Watchdog watchdog ("a keystroke and a save over a large library", 600);
+
+        ASSERT_TRUE (testing_support::waitForTheFileClockToPass (folder / "many/F7", scratch.get()));
+        testing_support::writePreset (folder / "many/F7/Outside.krvl", "Outside", "Elsewhere");
+        keystroke = testing_support::messageThreadWork ([this] { shown->type ("x"); }, [] { return true; });
+
+        ASSERT_TRUE (testing_support::waitForTheFileClockToPass (folder / "many/F8", scratch.get()));
+        testing_support::writePreset (folder / "many/F8/Outside 2.krvl", "Outside 2", "Elsewhere");
+        click = testing_support::messageThreadWork ([this] { shown->click (saveButton()); },
+                                                    [&] { return saved.existsAsFile() && ! manager.showSavePresetPanel; });
     }
 
-    ASSERT_TRUE (testing_support::waitForFirstListing (library));
-    EXPECT_TRUE (testing_support::pumpUntil ([this] { return saveButton().getButtonText() == "OVERWRITE"; }))
-        << "the list holds the name";
+    EXPECT_LT (keystroke, listing / 2) << "milliseconds of the message thread's processor time; one listing: " << listing;
+    EXPECT_LT (click, listing / 2) << "milliseconds of the message thread's processor time; one listing: " << listing;
+    EXPECT_TRUE (saved.existsAsFile());
+    EXPECT_FALSE (manager.showSavePresetPanel);
 }

@@ -6,15 +6,6 @@
 #include "support/LibraryTestSupport.h"
 #include "support/SaturatedPool.h"
 
-namespace juce
-{
-// Test messages show string lists as text.
-inline void PrintTo (const StringArray& list, std::ostream* os)
-{
-    *os << "{ \"" << list.joinIntoString ("\", \"") << "\" }";
-}
-} // namespace juce
-
 namespace pages_testing
 {
 using testing_support::GuiWindow;
@@ -144,6 +135,7 @@ protected:
     {
         folder.createDirectory();
         library.setLibraryPath (folder);
+        library.rescanPresets(); // listed, as the program lists its library as it starts
         library.setUserDialogs (dialogs);
     }
 

@@ -120,6 +120,20 @@ TEST_F (PresetImport, APresetOfTheNameInASubfolderIsAClashWithThatFile)
     EXPECT_EQ (filesBelow (folder), juce::StringArray ({ "Existing.krvl", "Sub/Deep.krvl" }));
 }
 
+// A confirmed replace shows in the list at once, as every other write of the library's own.
+TEST_F (PresetImport, AConfirmedReplaceShowsInTheListAtOnce)
+{
+    library.importPresetFiles ({ (incoming / "Existing.krvl").getFullPathName() });
+    ASSERT_TRUE (waitForImport());
+    ASSERT_EQ (dialogs->log, juce::StringArray ({ "2:Existing\n" }));
+    ASSERT_EQ (library.findPresetWithName ("Existing")->author, "Old");
+
+    dialogs->answer (1);
+    ASSERT_NE (library.findPresetWithName ("Existing"), nullptr);
+    EXPECT_EQ (library.findPresetWithName ("Existing")->author, "New");
+    EXPECT_EQ (authorIn (folder / "Existing.krvl"), "New");
+}
+
 TEST_F (PresetImport, TheNextDialogStartsInTheFolderOfTheLastImportedFile)
 {
     library.openImportPresetsDialog();
@@ -142,7 +156,7 @@ TEST_F (PresetImport, OnlyPresetFilesByFullPathAreTakenAndTheLibrarysOwnFileIsKe
                                  "Downloads/A.krvl", (folder / "Existing.krvl").getFullPathName() });
     ASSERT_TRUE (waitForImport());
 
-    EXPECT_EQ (filesBelow (folder), juce::StringArray ({ "Existing.krvl", "Loud.KRVL" }));
+    EXPECT_EQ (filesBelow (folder), juce::StringArray ({ "Existing.krvl", "Loud.krvl" })) << "the preset's file is named after it";
     EXPECT_EQ ((folder / "Existing.krvl").loadFileAsString(), own);
     EXPECT_TRUE (dialogs->log.isEmpty()) << "its own file is no clash";
 }
@@ -154,8 +168,9 @@ TEST_F (PresetImport, ImportedNamesStayNamesAndFilesStayInTheLibraryFolder)
     library.importPresetFiles ({ (incoming / "Evil.krvl").getFullPathName() });
     ASSERT_TRUE (waitForImport());
 
+    // The file is named after the preset's cleaned name, inside the library folder.
     EXPECT_EQ (filesBelow (scratch.get()).joinIntoString ("|"),
-               "Downloads/A.krvl|Downloads/Evil.krvl|Downloads/Existing.krvl|Downloads/sub/B.krvl|library/Evil.krvl|library/Existing.krvl");
+               "Downloads/A.krvl|Downloads/Evil.krvl|Downloads/Existing.krvl|Downloads/sub/B.krvl|library/-..-Evil.krvl|library/Existing.krvl");
     EXPECT_TRUE (library.containsPresetWithName ("-..-Evil"));
 }
 

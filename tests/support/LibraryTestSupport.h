@@ -14,12 +14,22 @@
 #include "support/TestSupport.h"
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace juce
+{
+// Test messages show string lists as text.
+inline void PrintTo (const StringArray& list, std::ostream* os)
+{
+    *os << "{ \"" << list.joinIntoString ("\", \"") << "\" }";
+}
+} // namespace juce
 
 // folder / "sub/name.krvl": a file below a folder, as test code writes it.
 inline juce::File operator/ (const juce::File& folder, const juce::String& relativePath)
@@ -59,6 +69,26 @@ inline void writePreset (const juce::File& file, const juce::String& name, const
     root.createNewChildElement ("description")->addTextElement (description);
     root.createNewChildElement ("chordsModel");
     ASSERT_TRUE (tables::writeXmlToFile (file, root));
+}
+
+// "P0" to "P<count - 1>" by "A", written plainly: thousands of files written safely (each through
+// a temporary file) take a minute on a busy disk. With subfolders, they are spread over that many
+// folders ("F0", "F1", ...) below the folder.
+inline void writeSmallPresets (const juce::File& folder, int count, int subfolders = 0)
+{
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (int i = 0; i < subfolders; ++i)
+        ASSERT_TRUE (folder.getChildFile ("F" + juce::String (i)).createDirectory());
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto name = "P" + juce::String (i);
+        const auto parent = subfolders > 0 ? folder.getChildFile ("F" + juce::String (i % subfolders)) : folder;
+        std::ofstream (parent.getChildFile (name + ".krvl").getFullPathName().toStdString())
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KrPresetTag name=\"" << name
+            << "\" author=\"A\" favorite=\"0\"><description/><chordsModel/></KrPresetTag>\n";
+    }
 }
 
 // What a reload of the host state must keep besides the rest: an editor of another size and a
@@ -108,8 +138,9 @@ inline bool waitForFirstListing (KrLibraryManager& library)
 
 // Waits until a file written now gets a later time of change than the folder has, so that a
 // change made next is told apart from what a listing of the folder saw (file systems keep these
-// times with a clock that ticks in steps of milliseconds).
-inline bool waitForTheFileClockToPass (const juce::File& folder, const juce::File& scratchFolder)
+// times with a clock that ticks in steps of milliseconds). Without runMessages the message loop
+// is left alone meanwhile: what the pool posted stays queued.
+inline bool waitForTheFileClockToPass (const juce::File& folder, const juce::File& scratchFolder, bool runMessages = true)
 {
     struct stat folderInfo;
 
@@ -117,15 +148,22 @@ inline bool waitForTheFileClockToPass (const juce::File& folder, const juce::Fil
         return false;
 
     const auto probe = scratchFolder.getChildFile ("clock-probe");
-
-    return pumpUntil ([&] {
+    const auto passed = [&] {
         struct stat probeInfo;
         probe.replaceWithText ("tick");
         return ::stat (probe.getFullPathName().toRawUTF8(), &probeInfo) == 0
                && std::make_pair (probeInfo.st_mtim.tv_sec, probeInfo.st_mtim.tv_nsec)
                       > std::make_pair (folderInfo.st_mtim.tv_sec, folderInfo.st_mtim.tv_nsec);
-    },
-                      10000);
+    };
+
+    if (runMessages)
+        return pumpUntil (passed, 10000);
+
+    for (const auto end = juce::Time::getMillisecondCounterHiRes() + 10000.0; ! passed(); juce::Thread::sleep (1))
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+
+    return true;
 }
 
 inline juce::StringArray namesOf (const std::vector<KrLibraryManager::KrPresetItemWithOptions>& presets)
@@ -312,8 +350,10 @@ protected:
 
     BasicLibraryFixture()
     {
-        library.addListener (&log);
+        // Listed, as the program lists its library as it starts (the folder does not exist yet).
         library.setLibraryPath (folder);
+        library.rescanPresets();
+        library.addListener (&log);
         library.setUserDialogs (dialogs);
         owner.getLookManager().setUserDialogs (dialogs);
     }

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "engine/tables/KrCallbackLockHold.h"
 #include "engine/tables/KrListenerList.h"
+#include <ctime>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -94,6 +95,34 @@ bool deliverQueuedMessages (int timeoutMilliseconds)
     auto reached = std::make_shared<bool> (false);
     juce::MessageManager::callAsync ([reached] { *reached = true; });
     return pumpUntil ([reached] { return *reached; }, left());
+}
+
+double threadProcessorMs()
+{
+    timespec now {};
+    ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+}
+
+double messageThreadWork (const std::function<void()>& start, const std::function<bool()>& done, int limitMilliseconds)
+{
+    auto work = threadProcessorMs();
+    start();
+    work = threadProcessorMs() - work;
+
+    for (const auto end = juce::Time::getMillisecondCounterHiRes() + limitMilliseconds;;)
+    {
+        const auto before = threadProcessorMs();
+
+        if (juce::dispatchNextMessageOnSystemQueue (true))
+            work += threadProcessorMs() - before;
+        else if (done() || juce::Time::getMillisecondCounterHiRes() > end)
+            break;
+        else
+            juce::Thread::sleep (1);
+    }
+
+    return work;
 }
 
 bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)

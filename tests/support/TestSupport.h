@@ -17,6 +17,14 @@ void pumpMessages (int milliseconds);
 // busy machine a paint or a timer can come seconds late.
 bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds = 30000);
 
+// The calling thread's processor time, in milliseconds: what it did, whatever else the machine does.
+double threadProcessorMs();
+
+// The message thread's processor time in the work that starts with the call and in every message
+// it handles until done() holds and nothing is left queued (an idle poll of its queue is no work
+// of its own), however long the wait (within the limit).
+double messageThreadWork (const std::function<void()>& start, const std::function<bool()>& done, int limitMilliseconds = 120000);
+
 // Runs every call queued so far for the message thread: first the process's pump (listener
 // calls and host pushes from other threads and undo steps), then the framework's messages (views
 // refresh from the model on the next turn of the loop); false if they did not all run within

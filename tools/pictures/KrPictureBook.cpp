@@ -6,6 +6,7 @@
 #include "KrWorkAreaSample.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "library/KrAlerts.h"
+#include "library/KrThreadPool.h"
 
 namespace
 {
@@ -105,6 +106,22 @@ void searchBrowser (juce::Component& c)
     stage.getLibraryPanel().getSearchBox().getEditor().setText ("song");
     library.setSelectPreset (library.getCurrentPresetName());
 }
+// The save page while the library lists its folder afresh (behind the pool's threads, held for
+// longer than the picture takes): the button says that the typed name is being checked.
+void saveWhileListing (juce::Component& c)
+{
+    auto& stage = asStage (c);
+    auto& pool = stage.getManager().getThreadPool();
+
+    for (int i = 0; i < pool.getNumThreads(); ++i)
+        pool.addJob ([] { juce::Thread::sleep (4000); });
+
+    auto& library = stage.getLibrary();
+    library.setNewCustomLibraryPath (library.getLibraryPath());
+    stage.getManager().setShowSavePresetPanel (true);
+    stage.getSavePanel().getNameField().setText ("Warm Keys", true);
+}
+
 // An alert over the pages: an import that refused 12 files (four named, each with its reason,
 // and how many more there were), or one as short as the removal's question.
 void showAlert (juce::Component& c, int kind, const juce::String& subject)
@@ -240,6 +257,7 @@ const std::vector<KrPicture>& pictureBook()
             { "pages-browser", makePagesStage, openBrowserWithRowMenu },
             { "pages-browser-search", makePagesStage, searchBrowser },
             { "pages-save", makePagesStage, [] (juce::Component& c) { asStage (c).getManager().setShowSavePresetPanel (true); } },
+            { "pages-save-checking", makePagesStage, saveWhileListing },
             { "pages-alert-short", makePagesStage, [] (juce::Component& c) { showAlert (c, KrAlerts::confirmMoveToTrash, "Warm Keys"); } },
             { "pages-alert-refused-imports", makePagesStage,
               [] (juce::Component& c) { showAlert (c, KrAlerts::importPresetFailed, refusedImports()); } },

@@ -50,7 +50,10 @@ KrSavePresetPanel::KrSavePresetPanel (KrManager& managerToUse)
     descriptionLabel = KrPageParts::makeLabel ("DESCRIPTION:", juce::Justification::centredRight, descriptionLAF);
 
     nameField = makeLineField ("Preset Name", nameFilter);
-    nameField->onTextChange = [this] { checkName(); };
+    nameField->onTextChange = [this] {
+        waitingSave.reset();
+        checkName();
+    };
     authorField = makeLineField ("Preset Author", authorFilter);
 
     descriptionField = std::make_unique<juce::TextEditor> ("Preset Description");
@@ -107,6 +110,8 @@ void KrSavePresetPanel::updateFromCurrentPreset()
     if (! isShowing())
         return;
 
+    waitingSave.reset();
+
     if (const auto* preset = library.findPresetWithName (library.getCurrentPresetName());
         preset != nullptr && preset->name.isNotEmpty())
     {
@@ -130,17 +135,44 @@ void KrSavePresetPanel::checkName()
 
 void KrSavePresetPanel::presetListChanged()
 {
-    // The list arrived, or files changed: the name may be taken now, or free.
-    if (isShowing())
+    // The list arrived, or files changed: the name may be taken now, or free; a save that waited
+    // for the list goes on.
+    if (! isShowing())
+        return;
+
+    if (waitingSave.has_value())
+        triggerAsyncUpdate();
+    else
         checkName();
+}
+
+void KrSavePresetPanel::handleAsyncUpdate()
+{
+    if (! waitingSave.has_value() || ! isShowing())
+        return;
+
+    const auto waiting = *std::exchange (waitingSave, std::nullopt);
+    save (waiting.item, waiting.replaceConfirmed);
 }
 
 void KrSavePresetPanel::presetOverrideChecked()
 {
+    updateSaveButton();
+}
+
+void KrSavePresetPanel::updateSaveButton()
+{
     const auto empty = cleanedName().isEmpty();
-    saveButton->setAlpha (empty ? 0.5f : 1.0f);
-    saveButton->setEnabled (! empty);
-    saveButton->setButtonText (empty ? nameRequiredText : (library.isPresetOverrideNeeded() ? overwriteText : saveText));
+    const auto checking = ! empty && (waitingSave.has_value() || library.isNameCheckPending());
+    saveButton->setAlpha (empty || checking ? 0.5f : 1.0f);
+    saveButton->setEnabled (! empty && ! checking);
+
+    if (empty)
+        saveButton->setButtonText (nameRequiredText);
+    else if (checking)
+        saveButton->setButtonText (checkingText);
+    else
+        saveButton->setButtonText (library.isPresetOverrideNeeded() ? overwriteText : saveText);
 }
 
 void KrSavePresetPanel::buttonClicked (juce::Button* button)
@@ -156,13 +188,8 @@ void KrSavePresetPanel::buttonClicked (juce::Button* button)
         if (item.name.isEmpty())
             return;
 
-        // Against the disk as it is now: another program may have written the file meanwhile.
-        checkName();
-
-        if (library.isPresetOverrideNeeded())
-            askToReplace (item);
-        else
-            save (item, false);
+        // The library decides against a list that holds, and asks the one file on disk.
+        save (item, false);
     }
     else if (button == cancelButton.get() || button == closeButton.get())
     {
@@ -190,15 +217,27 @@ void KrSavePresetPanel::askToReplace (const KrLibraryManager::KrPresetItemWithOp
 void KrSavePresetPanel::save (const KrLibraryManager::KrPresetItemWithOptions& item, bool replaceConfirmed)
 {
     if (library.savePreset (item, replaceConfirmed))
+    {
         close();
+    }
+    else if (library.isNameCheckPending())
+    {
+        waitingSave = WaitingSave { item, replaceConfirmed };
+        updateSaveButton();
+    }
     else if (! replaceConfirmed && library.isPresetOverrideNeeded())
-        askToReplace (item); // a preset of that name came in the moment before
+    {
+        askToReplace (item);
+    }
     else
+    {
         nameField->selectAll(); // the library has shown why
+    }
 }
 
 void KrSavePresetPanel::close()
 {
+    waitingSave.reset();
     manager.setShowSavePresetPanel (false);
 }
 

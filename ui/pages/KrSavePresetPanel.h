@@ -9,15 +9,19 @@
 #include "ui/widgets/KrFileNameFilter.h"
 #include "ui/widgets/KrLabelLAF.h"
 #include "ui/widgets/KrTextButtonLAF.h"
+#include <optional>
 
 // The save page: a veil over the work area with a centred form (name, author, description),
-// CANCEL and a button that reads "PRESET NAME REQUIRED", "OVERWRITE" or "SAVE". Whether the name
-// is taken is asked of the library at every keystroke and list change, and again as SAVE is
-// clicked (the library answers from the disk too, which the list may not show yet). Replacing an
+// CANCEL and a button that reads "PRESET NAME REQUIRED", "OVERWRITE", "SAVE" or, while the
+// library lists its folder before it can tell, "CHECKING NAME...". Whether the name is taken is
+// asked of the library at every keystroke and list change, and the save decides again as SAVE is
+// clicked; the library never lists the folder on the message thread for it: a save that needs a
+// listing waits for it (the button says so) and goes on when the list arrives. Replacing an
 // existing preset is asked first. A click on the veil outside the form closes the page; only the
 // manager's flag shows and hides it.
 class KrSavePresetPanel : public juce::Component,
                           private juce::Button::Listener,
+                          private juce::AsyncUpdater,
                           private KrLookManager::Listener,
                           private KrLibraryManager::Listener
 {
@@ -25,6 +29,7 @@ public:
     static inline const juce::String nameRequiredText { "PRESET NAME REQUIRED" };
     static inline const juce::String overwriteText { "OVERWRITE" };
     static inline const juce::String saveText { "SAVE" };
+    static inline const juce::String checkingText { "CHECKING NAME..." };
 
     explicit KrSavePresetPanel (KrManager& manager);
     ~KrSavePresetPanel() override;
@@ -54,9 +59,13 @@ private:
     void coloursChanged() override;
     void presetOverrideChecked() override;
     void presetListChanged() override;
+    // A save that waited for the list tries again, after the notification that brought it.
+    void handleAsyncUpdate() override;
 
     void checkName();
-    // Saves; replacing a preset only when replaceConfirmed, otherwise asking first.
+    void updateSaveButton();
+    // Saves; replacing a preset only when replaceConfirmed, otherwise asking first. While the
+    // library cannot tell yet, the save waits for the list.
     void save (const KrLibraryManager::KrPresetItemWithOptions& item, bool replaceConfirmed);
     void askToReplace (const KrLibraryManager::KrPresetItemWithOptions& item);
     void close();
@@ -75,6 +84,16 @@ private:
     // The preset whose details the fields were last filled with: its description field holds
     // only what the lists show of a long description.
     juce::String filledFromPreset;
+
+    // A click of SAVE (or a confirmed replace) waiting for the library's list; an edit of the name
+    // or the page's closing drops it.
+    struct WaitingSave
+    {
+        KrLibraryManager::KrPresetItemWithOptions item;
+        bool replaceConfirmed = false;
+    };
+
+    std::optional<WaitingSave> waitingSave;
     juce::Colour backgroundColour = KrDrawing::factoryBackgroundColour;
     juce::Colour mainColour = KrDrawing::factoryMainColour;
 
