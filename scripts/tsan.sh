@@ -2,11 +2,11 @@
 # Runs the core, GUI and host tests once more under ThreadSanitizer, from the build folder the
 # README's ThreadSanitizer suite uses (build-tsan); any report fails its test. Only what those
 # tests need is built (the VST3 bundle the host tests load among it), and the unit and host tests
-# run in a few shards of one program each. Unlike scripts/sanitize.sh it instruments JUCE's
-# modules too: ThreadSanitizer must see JUCE's threads, locks and message queue hand over their
-# data, and without them it reports races in nearly every test. So its build cannot reuse the
-# normal build's objects, and the pass is not part of scripts/test.sh and CI: on 2 cores with an
-# empty compiler cache it adds about 20 minutes (see the README).
+# run in shards of one program each (README, "Time limits"). Unlike scripts/sanitize.sh it
+# instruments JUCE's modules too: ThreadSanitizer must see JUCE's threads, locks and message
+# queue hand over their data, and without them it reports races in nearly every test. So its
+# build cannot reuse the normal build's objects, and the pass is not part of scripts/test.sh and
+# CI: on 2 cores with an empty compiler cache it adds about 20 minutes (see the README).
 #   scripts/tsan.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -152,16 +152,23 @@ TEST (ToolkitSteppers, AHeldArrowStepsAtOnceAfterOneSecondThenEveryTenthUntilThe
     auto last = stepper.slider->getValue();
     const TimerLateness lateness;
     const auto pressedAt = juce::Time::getMillisecondCounterHiRes();
-    shown.press (*stepper.arrowUpButton);
 
-    testing_support::pumpUntil ([&] {
+    // Each step is seen as the arrow takes it, timed as it starts: on a loaded machine one turn
+    // of the message loop may run more than one of the arrow's repeats.
+    stepper.arrowUpButton->onClick = [&, step = stepper.arrowUpButton->onClick] {
+        const auto time = juce::Time::getMillisecondCounterHiRes() - pressedAt;
+        step();
+
         if (stepper.slider->getValue() != last)
         {
             last = stepper.slider->getValue();
-            steps.emplace_back (juce::Time::getMillisecondCounterHiRes() - pressedAt, last);
+            steps.emplace_back (time, last);
         }
-        return last >= 125.0;
-    });
+    };
+
+    shown.press (*stepper.arrowUpButton);
+    EXPECT_EQ (steps.size(), 1u) << "the first step comes with the press";
+    testing_support::pumpUntil ([&] { return last >= 125.0; });
 
     // A little longer: a step past the maximum would show here.
     testing_support::pumpMessages (300);
@@ -171,14 +178,14 @@ TEST (ToolkitSteppers, AHeldArrowStepsAtOnceAfterOneSecondThenEveryTenthUntilThe
 
     ASSERT_EQ (steps.size(), 5u) << "121 at once, then 122 .. 125, then nothing past the maximum";
     EXPECT_EQ (stepper.slider->getValue(), 125.0) << "no step on release";
-    // Times as the loop saw the steps: on a loaded machine a late turn of the loop delays one
-    // step and brings the next one closer, so single gaps are not told apart, only the delay
-    // before the repeats and their pace. A timer the loop ran late in this run stretches what
-    // may come late by as much.
+    // On a loaded machine a late turn of the loop delays one step and brings the next one
+    // closer, so single gaps are not told apart, only the delay before the repeats and their
+    // pace. The repeats' timer starts with the press's own step, after the press began (which
+    // may reach the arrow late); a timer the loop ran late in this run stretches what may come
+    // late by as much.
     const auto late = lateness.worstMilliseconds();
-    EXPECT_LT (steps[0].first, steps[1].first - 500.0) << "the first step comes with the press";
-    EXPECT_GT (steps[1].first, 950.0);
-    EXPECT_LT (steps[1].first, 2500.0 + late) << "a timer came " << late << " ms late";
+    EXPECT_GT (steps[1].first, 950.0) << "the repeats start a second after the press";
+    EXPECT_LT (steps[1].first - steps[0].first, 2500.0 + late) << "a timer came " << late << " ms late";
     EXPECT_GT ((steps.back().first - steps[1].first) / (double) (steps.size() - 2), 60.0) << "a tenth of a second apart";
 
     for (size_t i = 2; i < steps.size(); ++i)

@@ -51,11 +51,23 @@ struct WorkAreaIdle : workarea_testing::WorkAreaTest
         processor.processBlock (audio, midi);
     }
 
-    void playFor (int milliseconds, juce::MidiBuffer first)
+    // Plays blocks until the expected change has shown (the lights poll at each frame of the
+    // display, which a busy machine delays), then for a while longer, in which nothing more may
+    // repaint.
+    void playUntil (const std::function<bool()>& shown, juce::MidiBuffer first)
     {
         playBlock (first);
 
-        for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds; juce::Time::getMillisecondCounter() < end;)
+        // At least 12 ms a round: 2500 rounds only end a wait that would never end.
+        for (int round = 0; round < 2500 && ! shown(); ++round)
+        {
+            playBlock();
+            pumpMessages (12);
+        }
+
+        ASSERT_TRUE (shown()) << "the change never showed";
+
+        for (int round = 0; round < 25; ++round)
         {
             playBlock();
             pumpMessages (12);
@@ -84,7 +96,8 @@ TEST_F (WorkAreaIdle, WhileAChordPlaysOnlyItsLightsAndItsPadRepaintAndOnlyWhenTh
     const auto voices = model.getCurrentPad().getNumNotes();
     ASSERT_EQ (voices, 6);
 
-    playFor (600, note (true));
+    const auto allRepainted = [&] { return repaints.total() >= voices + 1; };
+    playUntil (allRepainted, note (true));
     EXPECT_EQ (repaints.of (grid.getPad (0)), 1) << "pressed";
 
     for (int v = 0; v < voices; ++v)
@@ -93,6 +106,6 @@ TEST_F (WorkAreaIdle, WhileAChordPlaysOnlyItsLightsAndItsPadRepaintAndOnlyWhenTh
     EXPECT_EQ (repaints.total(), voices + 1) << repaints.describe();
 
     repaints.reset();
-    playFor (600, note (false));
+    playUntil (allRepainted, note (false));
     EXPECT_EQ (repaints.total(), voices + 1) << repaints.describe();
 }

@@ -4,7 +4,10 @@
 #include "ui/workarea/KrPadDragDescription.h"
 #include "ui/workarea/KrPadsComponent.h"
 #include "ui/workarea/KrTrashComponent.h"
+#include <algorithm>
+#include <array>
 #include <regex>
+#include <vector>
 
 using tables::chordTypeTable;
 
@@ -315,40 +318,67 @@ TEST_F (WorkAreaPads, APadDraggedOutOfTheWindowWritesOneFileAndStartsOneDrag)
 TEST_F (WorkAreaPads, RegeneratedPadsPopForHalfASecondRandomisedOnesOnlyWhenSelected)
 {
     usePadMode();
-    const auto watch = [this] (std::function<void()> change) {
-        change();
-        showModelChanges();
-        std::array<float, KrChordsModel::numPads> peak {};
-        testing_support::pumpUntil ([&] {
-            bool running = false;
 
-            for (int i = 0; i < KrChordsModel::numPads; ++i)
-            {
-                peak[(size_t) i] = juce::jmax (peak[(size_t) i], pad (i).getAnimationValue());
-                running = running || pad (i).isPopAnimating();
-            }
+    // The pads' animations read a clock the test steps: a busy machine delays their frames, and
+    // a frame that comes late still sees the time the test set.
+    double now = 1000.0;
+    std::array<int, KrChordsModel::numPads> reads {};
+    constexpr double halfASecond = 500.0;
 
-            return ! running;
-        },
-                                    2000);
+    for (int i = 0; i < KrChordsModel::numPads; ++i)
+        pad (i).setPopClock ([&now, &reads, i] {
+            ++reads[(size_t) i];
+            return now;
+        });
 
-        juce::Array<int> popped;
+    const auto popping = [this] {
+        std::vector<int> pads;
 
         for (int i = 0; i < KrChordsModel::numPads; ++i)
-        {
-            EXPECT_EQ (pad (i).getAnimationValue(), 0.0f) << "pad " << i << " settles back";
+            if (pad (i).isPopAnimating())
+                pads.push_back (i);
 
-            if (peak[(size_t) i] > 0.5f)
-                popped.add (i);
-        }
+        return pads;
+    };
+
+    // Sets the clock, then waits until each pad still animating has had a frame at that time.
+    const auto stepTo = [&] (double time, const std::vector<int>& pads) {
+        now = time;
+        const auto before = reads;
+        EXPECT_TRUE (testing_support::pumpUntil ([&] {
+            return std::all_of (pads.begin(), pads.end(), [&] (int i) {
+                return reads[(size_t) i] > before[(size_t) i] || ! pad (i).isPopAnimating();
+            });
+        })) << "a running animation has frames";
+    };
+
+    const auto watch = [&] (std::function<void()> change) {
+        const auto start = now;
+        change();
+        showModelChanges();
+        const auto popped = popping();
+
+        stepTo (start + 0.5 * halfASecond, popped);
+
+        for (auto i : popped)
+            EXPECT_EQ (pad (i).getAnimationValue(), 1.0f) << "half way pad " << i << "'s outline has grown to its size";
+
+        stepTo (start + halfASecond - 1.0, popped);
+        EXPECT_EQ (popping(), popped) << "still running a moment before the half second is up";
+
+        stepTo (start + halfASecond, popped);
+        EXPECT_EQ (popping(), std::vector<int>()) << "ended when the half second is up";
+
+        for (int i = 0; i < KrChordsModel::numPads; ++i)
+            EXPECT_EQ (pad (i).getAnimationValue(), 0.0f) << "pad " << i << " settles back";
 
         return popped;
     };
 
-    EXPECT_EQ (watch ([this] { model.setAutoGeneratePads(); }), juce::Array<int> ({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }));
+    EXPECT_EQ (watch ([this] { model.setAutoGeneratePads(); }), std::vector<int> ({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }));
 
     select ({ 2, 5 });
-    EXPECT_EQ (watch ([this] { model.randomGlobal(); }), juce::Array<int> ({ 2, 5 }));
+    EXPECT_EQ (watch ([this] { model.randomGlobal(); }), std::vector<int> ({ 2, 5 }));
 }
 
 TEST_F (WorkAreaPads, PadsNameTheirNotesOutsideSingleChordModeAndWrapLongChordNames)

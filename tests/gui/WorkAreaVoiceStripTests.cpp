@@ -5,6 +5,7 @@
 #include "ui/workarea/KrOctButtons.h"
 #include "ui/workarea/KrPadsComponent.h"
 #include "ui/workarea/KrTrashComponent.h"
+#include <algorithm>
 
 namespace
 {
@@ -152,24 +153,29 @@ TEST_F (WorkAreaVoiceStrip, ALightShowsAVoiceThatIsActiveAndSoundingAndRepaintsO
 {
     KrRepaintCounter repaints (*leds);
     auto& voices = model.getCurrentPad().voices;
+    // The lights poll at each frame of the display, which a busy machine delays: a change is
+    // waited for, then a few more frames may show a repaint too many.
     const auto settle = [] { pumpMessages (3 * KrLed::pollIntervalMs); };
+    const auto showsLit = [this, &settle] (std::initializer_list<bool> lit) {
+        EXPECT_TRUE (testing_support::pumpUntil ([&] {
+            int v = 0;
+            return std::all_of (lit.begin(), lit.end(), [&] (bool on) { return leds->getLed (v++).isLit() == on; });
+        }));
+        settle();
+    };
 
     settle();
     EXPECT_EQ (repaints.total(), 0) << repaints.describe();
 
     voices[0].sounding = voices[2].sounding = true;
-    settle();
-    EXPECT_TRUE (leds->getLed (0).isLit());
-    EXPECT_FALSE (leds->getLed (1).isLit());
-    EXPECT_TRUE (leds->getLed (2).isLit());
+    showsLit ({ true, false, true });
     EXPECT_EQ (repaints.of (leds->getLed (0)), 1);
     EXPECT_EQ (repaints.of (leds->getLed (2)), 1);
     EXPECT_EQ (repaints.total(), 2) << repaints.describe();
 
     // Switching the voice off darkens its light although the note still sounds.
     model.setVoiceActiveForPads (2, false);
-    settle();
-    EXPECT_FALSE (leds->getLed (2).isLit());
+    showsLit ({ true, false, false });
     EXPECT_EQ (repaints.total(), 3) << repaints.describe();
 
     const auto image = leds->getLed (0).createComponentSnapshot (leds->getLed (0).getLocalBounds());

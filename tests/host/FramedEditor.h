@@ -29,7 +29,8 @@ private:
 };
 
 // Runs the host's own message loop and every run loop that exists, until the condition holds.
-bool runHostLoopsUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 10000);
+// The default limit only ends a wait that would never end, as the hosted editor's waits do.
+bool runHostLoopsUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 30000);
 void runHostLoops (int milliseconds);
 
 // The plug-in's editor in a frame of the test's own, as a host other than JUCE's shows it: an

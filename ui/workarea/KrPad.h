@@ -31,6 +31,7 @@ public:
     void startPopAnimation() { popAnimator.start(); }
     bool isPopAnimating() const noexcept { return popAnimator.isRunning(); }
     float getAnimationValue() const noexcept { return animationValue; }
+    void setPopClock (KrPopAnimator::Clock clock) { popAnimator.setClock (std::move (clock)); }
 
     bool isDragHovering() const noexcept { return dragHover; }
 

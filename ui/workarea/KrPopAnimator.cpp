@@ -19,13 +19,13 @@ float KrPopAnimator::ease (float t) noexcept
 
 void KrPopAnimator::start()
 {
-    startMs = juce::Time::getMillisecondCounterHiRes();
+    startMs = clock();
     startTimerHz (60);
 }
 
 void KrPopAnimator::timerCallback()
 {
-    const auto progress = (juce::Time::getMillisecondCounterHiRes() - startMs) / durationMs;
+    const auto progress = (clock() - startMs) / durationMs;
 
     if (progress < 1.0)
     {
