@@ -94,7 +94,12 @@ function(velamor_patch_juce_module module)
 
     set_property(GLOBAL APPEND PROPERTY VELAMOR_PATCHED_JUCE_MODULE_FOLDERS "${original}")
 
+    # The compile commands name the module too: the compiler cache (in its direct mode) does not
+    # notice that a header of the copy now comes before JUCE's own one of the same name, and for
+    # an unchanged command would hand back an object, and a list of dependencies, made against
+    # JUCE's.
     foreach(target IN LISTS ARG_CONSUMERS)
         target_include_directories(${target} BEFORE PRIVATE "${CMAKE_BINARY_DIR}/juce_patched/modules")
+        target_compile_definitions(${target} PRIVATE VELAMOR_PATCHED_${module}=1)
     endforeach()
 endfunction()

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything Velamor needs on a fresh Debian 12 machine, then configures and builds.
+# libglib2.0-bin brings the desktop's gsettings, which the tests check that the plug-in never
+# starts in its host and that the standalone program ends when it does not answer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +14,7 @@ $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recomme
     juce-modules-source libexpat1-dev \
     libflac-dev libogg-dev libvorbis-dev libcurl4-gnutls-dev libx11-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
-    xvfb xauth xdotool openbox
+    xvfb xauth xdotool openbox libglib2.0-bin
 
 export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR="$PWD"

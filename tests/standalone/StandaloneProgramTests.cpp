@@ -80,7 +80,7 @@ TEST_F (StandaloneRun, KeepsItsMidiMappingsInTheSettingsFile)
 // room again, writes the missing presets and leaves the one the user changed meanwhile.
 TEST_F (StandaloneRun, ADiskThatFillsDuringTheFirstStartIsReportedAndTheNextStartCompletesTheFactoryPresets)
 {
-    if (std::system ("unshare -Urm mount -t tmpfs tmpfs /mnt >/dev/null 2>&1") != 0)
+    if (! mountNamespacesWork())
         GTEST_SKIP() << "this machine lets no program mount a small file system of its own (unshare -Urm)";
 
     const auto presets = home.get().getChildFile ("Music/Quillon/Velamor/Presets");
@@ -131,6 +131,64 @@ TEST_F (StandaloneRun, ADiskThatFillsDuringTheFirstStartIsReportedAndTheNextStar
 
     EXPECT_TRUE (x11probe::requestClose (currentWindow()));
     endsCleanly();
+}
+
+namespace
+{
+// The processes a process has started and not yet reaped, running or ended, as "pid (name) state"
+// each: what its threads list as their children.
+juce::StringArray childrenOf (pid_t process)
+{
+    juce::StringArray children;
+
+    for (const auto& task : juce::File ("/proc/" + juce::String (process) + "/task").findChildFiles (juce::File::findDirectories, false))
+        children.addTokens (task.getChildFile ("children").loadFileAsString(), false);
+
+    children.removeEmptyStrings();
+
+    for (auto& child : children)
+    {
+        const auto stat = juce::File ("/proc/" + child + "/stat").loadFileAsString();
+        child = stat.upToLastOccurrenceOf (")", true, false) + stat.fromLastOccurrenceOf (")", false, false).substring (0, 2);
+    }
+
+    return children;
+}
+} // namespace
+
+// Where the X server does not say (no settings program runs here), the program asks the desktop's
+// gsettings for its theme and its display's scale. A gsettings that never answers (put in place
+// of the real one in a mount namespace of the program's own) is ended and waited for: once the
+// window shows, the program has no child left, running or ended and unreaped.
+TEST_F (StandaloneRun, ADesktopSettingsProgramThatNeverAnswersIsEndedAndLeavesNoChildBehind)
+{
+    if (! mountNamespacesWork() || ! juce::File ("/usr/bin/gsettings").existsAsFile())
+        GTEST_SKIP() << "this machine lets no program mount a file of its own over /usr/bin/gsettings (it needs unshare -Urm, "
+                        "and Debian's libglib2.0-bin, which scripts/setup.sh installs)";
+
+    if (! juce::File ("/proc/thread-self/children").existsAsFile())
+        GTEST_SKIP() << "this kernel does not list a process's children in /proc";
+
+    const auto asked = home.get().getChildFile ("gsettings-asked.txt");
+    const auto silent = home.get().getChildFile ("gsettings");
+    ASSERT_TRUE (silent.replaceWithText ("#!/bin/sh\necho \"$*\" >>\"" + asked.getFullPathName() + "\"\nexec sleep 600\n", false, false, "\n"));
+    ASSERT_TRUE (silent.setExecutePermission (true));
+    // The script's $0 is the silent gsettings, $1 the program (start() adds its path last).
+    launcher = { "/usr/bin/unshare", "-Urm", "/bin/sh", "-c", "mount --bind \"$0\" /usr/bin/gsettings || exit 1\nexec \"$1\"",
+                 silent.getFullPathName() };
+    // The program looks its display's scale up only where a work area is published.
+    const x11probe::PublishedWorkArea workArea;
+    ASSERT_TRUE (workArea.published);
+    start (juce::XmlElement (KrIds::stateIdentifier));
+
+    EXPECT_EQ (childrenOf (app.processId()).joinIntoString ("; ").toStdString(), "") << "children of the program left once its window showed";
+    EXPECT_NE (quit(), nullptr);
+
+    // A gsettings ended before it has written its question (on a machine busy enough to take
+    // 200 ms to start one) leaves no sign that it ran: the test then shows nothing.
+    if (asked.loadFileAsString().trim().isEmpty())
+        GTEST_SKIP() << "no question of the program's reached the silent gsettings (the program asked none, or each one "
+                        "was ended before it could write it)";
 }
 
 // Files in the library that never end (a link to /dev/zero), that block whoever opens them (a

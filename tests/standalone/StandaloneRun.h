@@ -6,6 +6,7 @@
 #include "x11/ScreenWaits.h"
 #include "x11/X11Probe.h"
 #include "x11/XdoTool.h"
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace standalone_testing
@@ -32,6 +33,12 @@ inline void saveScreenshot (const juce::Image& image, const juce::String& name)
     file.deleteFile();
     if (auto stream = file.createOutputStream())
         juce::PNGImageFormat().writeImageToStream (image, *stream);
+}
+
+// Whether a program may mount file systems in a mount namespace of its own on this machine.
+inline bool mountNamespacesWork()
+{
+    return std::system ("unshare -Urm mount -t tmpfs tmpfs /mnt >/dev/null 2>&1") == 0;
 }
 
 // How long the tests wait for the program at the most: generous, so that the waits hold on a

@@ -260,6 +260,32 @@ bool windowManagerRuns()
     return named != 0 && XGetWindowAttributes (h.display, named, &attributes) != 0;
 }
 
+bool publishWorkArea()
+{
+    DisplayHandle h;
+
+    if (h.display == nullptr)
+        return false;
+
+    const auto area = screenArea();
+    const long values[] { area.x, area.y, area.width, area.height };
+    XChangeProperty (h.display, DefaultRootWindow (h.display), XInternAtom (h.display, "_NET_WORKAREA", False), XA_CARDINAL, 32,
+                     PropModeReplace, reinterpret_cast<const unsigned char*> (values), 4);
+    XSync (h.display, False);
+    return true;
+}
+
+void withdrawWorkArea()
+{
+    DisplayHandle h;
+
+    if (h.display == nullptr)
+        return;
+
+    XDeleteProperty (h.display, DefaultRootWindow (h.display), XInternAtom (h.display, "_NET_WORKAREA", False));
+    XSync (h.display, False);
+}
+
 std::vector<unsigned long> childrenOf (unsigned long window)
 {
     DisplayHandle h;

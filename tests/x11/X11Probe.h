@@ -44,6 +44,18 @@ Area screenArea();
 Area frameOf (unsigned long window);
 // Whether a window manager runs on the display (it names itself on the root window).
 bool windowManagerRuns();
+// Publishes the whole screen as the work area on the root window, as a window manager does
+// (programs read their displays from the X server's monitors, with each one's scale, only where
+// one is published), or takes it away again.
+bool publishWorkArea();
+void withdrawWorkArea();
+
+// The work area published while it lives.
+struct PublishedWorkArea
+{
+    const bool published = publishWorkArea();
+    ~PublishedWorkArea() { withdrawWorkArea(); }
+};
 
 // The windows inside the window, in stacking order (bottom first).
 std::vector<unsigned long> childrenOf (unsigned long window);
