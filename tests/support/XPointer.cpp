@@ -1,4 +1,5 @@
 // Kept apart from JUCE's headers: Xlib's macros clash with JUCE names.
+#include "XDisplayOpening.h"
 #include <X11/Xlib.h>
 
 namespace testing_support
@@ -8,7 +9,8 @@ namespace testing_support
 // connection's output buffer for the next request, and its report would come in mid-gesture.
 bool warpPointer (int x, int y)
 {
-    static Display* const display = XOpenDisplay (nullptr);
+    static SharedDisplay connection;
+    auto* const display = connection.get();
 
     if (display == nullptr)
         return false;

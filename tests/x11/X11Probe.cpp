@@ -1,4 +1,5 @@
 #include "X11Probe.h"
+#include "support/XDisplayOpening.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -19,8 +20,8 @@ struct DisplayHandle
 
     static Display* shared()
     {
-        static Display* const connection = XOpenDisplay (nullptr);
-        return connection;
+        static testing_support::SharedDisplay connection;
+        return connection.get();
     }
 };
 
