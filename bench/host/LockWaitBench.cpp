@@ -16,6 +16,8 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <cxxabi.h>
+#include <dlfcn.h>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -190,6 +192,49 @@ void reportHolds (benchmark::State& state, const std::string& prefix, bool callb
     state.counters[prefix + "wall_max_us"] = percentile (wall, 100);
     state.counters[prefix + "faults"] = faults;
     state.counters[prefix + "holds_faulting"] = holdsWithFaults;
+
+    // The audio thread's own sleeps on the lock or locks: what the holds above cost the blocks.
+    int waits = 0;
+    float asleep = 0, longestSleep = 0;
+
+    for (const auto& wait : BenchLockProbe::waits())
+    {
+        if ((wait.lock == callbackLockNumber) != callbackLock)
+            continue;
+
+        ++waits;
+        asleep += wait.wallUs;
+        longestSleep = std::max (longestSleep, wait.wallUs);
+    }
+
+    state.counters[prefix + "audio_waits"] = waits;
+    state.counters[prefix + "audio_asleep_us"] = asleep;
+    state.counters[prefix + "audio_asleep_max_us"] = longestSleep;
+}
+
+// The functions the audio thread was in when it first took a lock (the probe's own frames left out).
+void printWhereTaken (const std::vector<void*>& frames)
+{
+    for (size_t i = 2; i < frames.size(); ++i)
+    {
+        Dl_info info {};
+
+        if (dladdr (frames[i], &info) == 0)
+            continue;
+
+        // Hidden symbols (the plug-in's): the module and the offset, for addr2line.
+        if (info.dli_sname == nullptr)
+        {
+            std::cerr << "    " << info.dli_fname << " +0x" << std::hex
+                      << (std::uintptr_t) frames[i] - (std::uintptr_t) info.dli_fbase << std::dec << "\n";
+            continue;
+        }
+
+        int status = 0;
+        auto* demangled = abi::__cxa_demangle (info.dli_sname, nullptr, nullptr, &status);
+        std::cerr << "    " << (status == 0 && demangled != nullptr ? demangled : info.dli_sname) << "\n";
+        std::free (demangled);
+    }
 }
 
 // VELAMOR_BENCH_LOCKS: every lock the audio thread takes, with the holds of other threads and
@@ -200,7 +245,18 @@ void printLocks()
         return;
 
     const auto locks = BenchLockProbe::locks();
-    std::vector<int> perLock (locks.size());
+    std::vector<int> perLock (locks.size()), waitsPerLock (locks.size());
+    std::vector<float> asleepPerLock (locks.size());
+
+    for (const auto& wait : BenchLockProbe::waits())
+    {
+        if (wait.lock >= 0 && wait.lock < (int) locks.size())
+        {
+            ++waitsPerLock[(size_t) wait.lock];
+            asleepPerLock[(size_t) wait.lock] += wait.wallUs;
+        }
+    }
+
     std::vector<float> longest (locks.size());
     std::vector<std::map<juce::String, int>> holders (locks.size());
     std::vector<std::pair<float, float>> largest;
@@ -227,7 +283,8 @@ void printLocks()
         for (const auto& [name, count] : holders[i])
             std::cerr << " " << name << " " << count;
 
-        std::cerr << "\n";
+        std::cerr << "; the audio thread waited " << waitsPerLock[i] << " times, " << asleepPerLock[i] << " us\n";
+        printWhereTaken (locks[i].takenAt);
     }
 
     std::sort (largest.rbegin(), largest.rend());
