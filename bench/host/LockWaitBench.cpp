@@ -70,13 +70,6 @@ void runHostLoopUntil (double endMs)
             std::this_thread::sleep_for (std::chrono::microseconds (500));
 }
 
-juce::String loadedPresetOf (HostedPlugin& plugin)
-{
-    const auto state = plugin.getPluginState();
-    const auto* library = state != nullptr ? state->getChildByName ("libraryManager") : nullptr;
-    return library != nullptr ? library->getStringAttribute ("loadedPreset") : juce::String();
-}
-
 // A press of the step controller in blocks of this thread (before the audio thread runs), and
 // the wait until the plug-in has loaded the next preset and says so in its state.
 void stepPresetAndWait (HostedPlugin& plugin)

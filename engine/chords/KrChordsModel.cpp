@@ -727,10 +727,23 @@ void KrChordsModel::updateKeyboardNotes()
         return;
     }
 
-    // The display-only keys are no part of what a block plays: values put in place under the
-    // callback lock have them follow from the message thread, after the locks.
+    // The display-only keys are no part of what a block plays: values put in place have them
+    // follow from the message thread, after the locks.
     if (record (keyboardUpdateCode))
         return;
+
+    // Nor does a block touch them: the keyboard state has a lock of its own, which the editor's
+    // keyboard takes. They follow from the message thread, once for any number of blocks.
+    if (KrCallbackLockHold::isInsideBlock())
+    {
+        if (! keyboardUpdateQueued.exchange (true))
+            messageThreadCalls.post ([] (KrChordsModel& m) {
+                m.keyboardUpdateQueued = false;
+                m.updateKeyboardNotes();
+            });
+
+        return;
+    }
 
     showCurrentChordOnKeyboard();
     notify (&Listener::keyboardNotesChanged);
@@ -905,12 +918,55 @@ KrExposedParameter* KrChordsModel::makeSwitchParameter (KrExposedParameter*& slo
                                                         bool defaultOn, std::atomic<bool>& field,
                                                         std::function<void (bool)> setFromHost)
 {
+    const std::array<KrExposedParameter**, numHostSwitches> slots { &singleChordModeParameter, &retriggerScaleParameter,
+                                                                    &retriggerRootScaleParameter, &selectPadFromMidiParameter,
+                                                                    &playPadWhenSelectedParameter, &showScaleKeyboardParameter };
+    const auto index = (int) (std::find (slots.begin(), slots.end(), &slot) - slots.begin());
+    jassert (index < numHostSwitches);
+    hostSetters[(size_t) index] = std::move (setFromHost);
+
     auto settings = KrExposedParameter::makeSwitchSettings (
         identifier, defaultOn,
         [&field] { return field.load(); },
-        std::move (setFromHost));
+        [this, index] (bool on) { setSwitchFromHost (index, on); });
     slot = new KrExposedParameter (settings);
     return slot;
+}
+
+// A host sets its parameters on its audio thread too, right before a block: there the model
+// lock is only tried, and a value that finds it held waits for the next block, which puts it in
+// place first (with the lock it holds). Other threads wait for the lock as every setter does.
+void KrChordsModel::setSwitchFromHost (int index, bool on)
+{
+    auto& waiting = hostValuesWaiting[(size_t) index];
+
+    if (KrCallbackLockHold::runsBlocks())
+    {
+        const juce::ScopedTryLock sl (modelLock);
+
+        if (! sl.isLocked())
+        {
+            waiting = on ? 1 : 0;
+            return;
+        }
+
+        waiting = noHostValue;
+        hostSetters[(size_t) index](on);
+        return;
+    }
+
+    const juce::ScopedLock sl (modelLock);
+    waiting = noHostValue;
+    hostSetters[(size_t) index](on);
+}
+
+void KrChordsModel::applyWaitingHostValues()
+{
+    const juce::ScopedLock sl (modelLock);
+
+    for (size_t i = 0; i < hostValuesWaiting.size(); ++i)
+        if (const auto value = hostValuesWaiting[i].exchange (noHostValue); value != noHostValue)
+            hostSetters[i](value != 0);
 }
 
 KrExposedParameter* KrChordsModel::getRetriggerScaleActiveParameter()
