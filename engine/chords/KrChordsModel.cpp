@@ -935,13 +935,15 @@ KrExposedParameter* KrChordsModel::makeSwitchParameter (KrExposedParameter*& slo
 
 // A host sets its parameters on its audio thread too, right before a block: there the model
 // lock is only tried, and a value that finds it held waits for the next block, which puts it in
-// place first (with the lock it holds). Other threads wait for the lock as every setter does.
+// place first (with the lock it holds); one put in place at once is told as a block tells. Other
+// threads wait for the lock as every setter does.
 void KrChordsModel::setSwitchFromHost (int index, bool on)
 {
     auto& waiting = hostValuesWaiting[(size_t) index];
 
     if (KrCallbackLockHold::runsBlocks())
     {
+        const KrCallbackLockHold::InsideBlock asABlock;
         const juce::ScopedTryLock sl (modelLock);
 
         if (! sl.isLocked())
