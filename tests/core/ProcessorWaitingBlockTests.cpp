@@ -6,6 +6,7 @@
 #include "ProcessorOutputRig.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/KrMessageThreadPump.h"
+#include "support/TestSupport.h"
 #include <algorithm>
 #include <functional>
 #include <thread>
@@ -58,14 +59,30 @@ struct Session
 
         switch (block)
         {
-            case 2: add (on (62, 100), 10); break;
-            case 14: add (on (64, 90), 30); break;
-            case 55: add (off (64), 5); break;
-            case 56: add (on (65, 80), 0); break;
-            case 69: add (off (65), 63); add (off (62), 63); break;
-            case 75: add (on (67, 70), 20); break;
-            case 120: add (off (67), 0); break;
-            default: break;
+            case 2:
+                add (on (62, 100), 10);
+                break;
+            case 14:
+                add (on (64, 90), 30);
+                break;
+            case 55:
+                add (off (64), 5);
+                break;
+            case 56:
+                add (on (65, 80), 0);
+                break;
+            case 69:
+                add (off (65), 63);
+                add (off (62), 63);
+                break;
+            case 75:
+                add (on (67, 70), 20);
+                break;
+            case 120:
+                add (off (67), 0);
+                break;
+            default:
+                break;
         }
 
         return midi;
@@ -167,40 +184,8 @@ TEST (ProcessorWhileTheModelIsHeld, NoBlockWaitsAndEveryNoteComesLaterInOrderWit
 // until released: a block that needs it still returns, and what it owes comes later.
 namespace
 {
-// Holds something on a thread of its own from construction until release or destruction.
-class HeldElsewhere
-{
-public:
-    using Hold = std::function<void (juce::WaitableEvent& held, juce::WaitableEvent& release)>;
-
-    explicit HeldElsewhere (Hold hold) : holder ([this, hold] { hold (held, released); })
-    {
-        EXPECT_TRUE (held.wait (60000)) << "never held";
-    }
-
-    ~HeldElsewhere() { release(); }
-
-    void release()
-    {
-        released.signal();
-
-        if (holder.joinable())
-            holder.join();
-    }
-
-private:
-    juce::WaitableEvent held, released;
-    std::thread holder;
-};
-
-HeldElsewhere::Hold holdingTheLock (const juce::CriticalSection& lock)
-{
-    return [&lock] (juce::WaitableEvent& held, juce::WaitableEvent& release) {
-        const juce::ScopedLock sl (lock);
-        held.signal();
-        release.wait (60000);
-    };
-}
+using testing_support::HeldElsewhere;
+using testing_support::holdingTheLock;
 
 // A key pressed on a keyboard state's display by another thread, whose press stops inside the
 // state's own lock (in a listener of the state) until released.
