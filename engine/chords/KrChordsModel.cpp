@@ -733,14 +733,17 @@ void KrChordsModel::updateKeyboardNotes()
         return;
 
     // Nor does a block touch them: the keyboard state has a lock of its own, which the editor's
-    // keyboard takes. They follow from the message thread, once for any number of blocks.
+    // keyboard takes. A block hands the keys it determined to the message thread, which shows
+    // them without the model lock unless keys determined later are shown already.
     if (KrCallbackLockHold::isInsideBlock())
     {
-        if (! keyboardUpdateQueued.exchange (true))
-            messageThreadCalls.post ([] (KrChordsModel& m) {
-                m.keyboardUpdateQueued = false;
-                m.updateKeyboardNotes();
-            });
+        const auto chord = currentChordKeys();
+
+        if (chord != chordKeysDetermined)
+        {
+            chordKeysDetermined = chord;
+            messageThreadCalls.post ([chord, version = ++chordKeysVersion] (KrChordsModel& m) { m.showBlockChord (chord, version); });
+        }
 
         return;
     }
@@ -749,11 +752,8 @@ void KrChordsModel::updateKeyboardNotes()
     notify (&Listener::keyboardNotesChanged);
 }
 
-void KrChordsModel::showCurrentChordOnKeyboard()
+std::bitset<128> KrChordsModel::currentChordKeys() const noexcept
 {
-    // Channel 1 shows the current pad's active voices and nothing else: only the keys that are
-    // down and no longer in the chord go up, only the chord's keys not yet down go down. Fed as
-    // events, in one pass under the keyboard state's own lock, so nothing is queued inside it.
     std::bitset<128> chord;
     const auto& pad = getCurrentPad();
     const bool useChordRoot = singleChordModeActive;
@@ -762,18 +762,44 @@ void KrChordsModel::showCurrentChordOnKeyboard()
         if (pad.voices[(size_t) v].active)
             chord.set ((size_t) pad.getVoiceNote (v, useChordRoot));
 
-    keyboardScratch.clear();
+    return chord;
+}
+
+void KrChordsModel::showCurrentChordOnKeyboard()
+{
+    chordKeysDetermined = currentChordKeys();
+    chordKeysShown = ++chordKeysVersion;
+    showChordOnKeyboard (chordKeysDetermined, keyboardScratch);
+}
+
+void KrChordsModel::showBlockChord (const std::bitset<128>& chord, juce::uint32 version)
+{
+    // Keys an edit determined after the block's are shown already.
+    if (version <= chordKeysShown.load())
+        return;
+
+    chordKeysShown = version;
+    showChordOnKeyboard (chord, blockChordScratch);
+    listeners.call ([] (Listener& l) { l.keyboardNotesChanged(); });
+}
+
+void KrChordsModel::showChordOnKeyboard (const std::bitset<128>& chord, juce::MidiBuffer& scratch)
+{
+    // Channel 1 shows the chord and nothing else: only the keys that are down and no longer in
+    // the chord go up, only the chord's keys not yet down go down. Fed as events, in one pass
+    // under the keyboard state's own lock, so nothing is queued inside it.
+    scratch.clear();
 
     for (int note = 0; note < 128; ++note)
         if (keyboardState.isNoteOn (1, note) && ! chord[(size_t) note])
-            keyboardScratch.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+            scratch.addEvent (juce::MidiMessage::noteOff (1, note), 0);
 
     for (int note = 0; note < 128; ++note)
         if (chord[(size_t) note] && ! keyboardState.isNoteOn (1, note))
-            keyboardScratch.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), 0);
+            scratch.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), 0);
 
-    if (! keyboardScratch.isEmpty())
-        keyboardState.processNextMidiBuffer (keyboardScratch, 0, 1, false);
+    if (! scratch.isEmpty())
+        keyboardState.processNextMidiBuffer (scratch, 0, 1, false);
 }
 
 int KrChordsModel::getPadIndexForNote (int note) const noexcept

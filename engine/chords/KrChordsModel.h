@@ -499,12 +499,19 @@ private:
                                                                              noHostValue, noHostValue, noHostValue };
 
     // The keyboard state shows the current pad's chord; during a block of chord building it
-    // follows once, at the block's end.
+    // follows once, at the block's end. Every determination of the keys, under modelLock, takes
+    // the next version; a block's is shown from the message thread unless a later one is shown.
+    std::bitset<128> currentChordKeys() const noexcept;
     void showCurrentChordOnKeyboard();
+    void showBlockChord (const std::bitset<128>& chord, juce::uint32 version);
+    void showChordOnKeyboard (const std::bitset<128>& chord, juce::MidiBuffer& scratch);
     juce::MidiBuffer keyboardScratch;
+    juce::MidiBuffer blockChordScratch; // message thread
     bool buildingChords = false;
     bool keyboardUpdateDue = false;
-    std::atomic<bool> keyboardUpdateQueued { false }; // a block's update waits for the message thread
+    std::bitset<128> chordKeysDetermined;           // under modelLock
+    juce::uint32 chordKeysVersion = 0;              // under modelLock
+    std::atomic<juce::uint32> chordKeysShown { 0 }; // the version the keys show
 
     //==========================================================================================
     // Working state of chord building, all under modelLock and sized up front so the audio
