@@ -82,15 +82,28 @@ void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffe
     // The block holds the chords model's lock throughout: what another thread puts in place (an
     // edit, a preset, a host state, an undo step) reaches a block whole or not at all. The lock
     // is only tried: a block that finds it held keeps its input for a later block and sends
-    // nothing, and the audio thread never waits for a thread of ours.
-    const juce::ScopedTryLock engine (manager.getChordsModel().getLock());
+    // nothing, and the audio thread never waits for a thread of ours. A host rendering offline
+    // (faster than real time, nothing heard live) is waited for: its notes keep their places.
+    auto& engineLock = manager.getChordsModel().getLock();
+    const juce::ScopedTryLock engine (engineLock);
 
-    if (! engine.isLocked())
+    if (engine.isLocked())
+    {
+        playBlock (audio, midi);
+    }
+    else if (isNonRealtime())
+    {
+        const juce::ScopedLock waitForTheModel (engineLock);
+        playBlock (audio, midi);
+    }
+    else
     {
         holdBack (audio, midi);
-        return;
     }
+}
 
+void KrProcessor::playBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
+{
     auto& model = manager.getChordsModel();
     model.applyWaitingHostValues();
     updateTransport (waitingBlocks.getNumSamples() + audio.getNumSamples());
@@ -201,16 +214,28 @@ void KrProcessor::putLateOutputAheadOf (juce::MidiBuffer& midi)
 void KrProcessor::processBlockBypassed (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
 {
     const KrCallbackLockHold::InsideBlock insideBlock;
-    const juce::ScopedTryLock engine (manager.getChordsModel().getLock());
+    auto& engineLock = manager.getChordsModel().getLock();
+    const juce::ScopedTryLock engine (engineLock);
 
-    if (! engine.isLocked())
+    if (engine.isLocked())
+    {
+        passBypassedBlock (audio, midi);
+    }
+    else if (isNonRealtime())
+    {
+        const juce::ScopedLock waitForTheModel (engineLock);
+        passBypassedBlock (audio, midi);
+    }
+    else
     {
         waitingBlocks.keep (midi, audio.getNumSamples());
         midi.clear();
         juce::AudioProcessor::processBlockBypassed (audio, midi);
-        return;
     }
+}
 
+void KrProcessor::passBypassedBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
+{
     manager.getChordsModel().applyWaitingHostValues();
 
     // The note-offs that open the first bypassed block are captured at the host's position.

@@ -95,6 +95,8 @@ private:
     KrMidiBlockWriter lateWriter;
 
     void addHostParameters();
+    void playBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi);
+    void passBypassedBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi);
     void holdBack (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi);
     void buildChords (int numSamples, juce::MidiBuffer& midi, bool silenceRequested);
     void playWaitingBlocks (bool silenceRequested);

@@ -8,6 +8,7 @@
 #include "engine/tables/KrMessageThreadPump.h"
 #include "support/TestSupport.h"
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -298,4 +299,33 @@ TEST_F (HeldWhileABlockRuns, NoBlockWaitsAndWhatItOwesComesOnceTheHoldEnds)
         EXPECT_TRUE (c.owedAfterwards()) << "what the block owed never came";
         KrMessageThreadPump::getShared()->drainAll();
     }
+}
+
+// A host rendering offline runs blocks faster than real time and nothing plays them live: there a
+// block waits for the model, so the rendered notes keep their places.
+TEST (ProcessorRenderingOffline, ABlockWaitsForTheModelAndPlaysInPlace)
+{
+    KrProcessor processor;
+    processor.prepareToPlay (44100.0, 64);
+    processor.setNonRealtime (true);
+    auto& model = processor.getManager().getChordsModel();
+
+    testing_support::LockHeldElsewhere held (model.getLock());
+    std::atomic<long> audioThread { 0 };
+    std::vector<std::string> played;
+    std::thread audio ([&] {
+        audioThread = testing_support::currentThreadId();
+        juce::AudioBuffer<float> buffer (2, 64);
+        auto midi = Session::inputOf (2);
+        processor.processBlock (buffer, midi);
+        played = describeBlock (midi);
+    });
+
+    const auto waited = testing_support::pumpUntil ([&] { return audioThread != 0 && testing_support::threadIsAsleep (audioThread); });
+    held.release();
+    audio.join();
+
+    EXPECT_TRUE (waited) << "the block did not wait for the model";
+    ASSERT_FALSE (played.empty());
+    EXPECT_EQ (played.front().substr (0, 3), "10 ") << "the chord is not at its key's place";
 }
