@@ -250,7 +250,7 @@ void released (const Ending& ending)
                            (int) gettid() };
 }
 // The audio thread found the lock held and slept until it got it (the lock is watched once
-// taken, so a wait at its first taking counts too).
+// taken, so a wait at its first taking counts too); with no time, its own try found it held.
 void recordWait (pthread_mutex_t* mutex, std::int64_t nanoseconds)
 {
     const auto slot = numWaits.fetch_add (1, std::memory_order_relaxed);
@@ -263,7 +263,7 @@ void recordWait (pthread_mutex_t* mutex, std::int64_t nanoseconds)
     }
 
     if (slot < maxWaits)
-        recordedWaits[slot] = { index, (float) nanoseconds / 1000.0f };
+        recordedWaits[slot] = { index, (float) std::max ((std::int64_t) 0, nanoseconds) / 1000.0f, nanoseconds < 0 };
 }
 } // namespace
 
@@ -299,6 +299,8 @@ int pthread_mutex_trylock (pthread_mutex_t* mutex)
 
     if (result == 0)
         taken (mutex, before);
+    else if (isAudioThread)
+        recordWait (mutex, -1);
 
     return result;
 }

@@ -25,11 +25,13 @@ public:
         int thread = 0;     // the holding thread's id
     };
 
-    // A wait of the audio thread for a lock another thread held.
+    // A wait of the audio thread for a lock another thread held; or, with no time, a try of the
+    // audio thread's own that found the lock held (a block that then played later).
     struct Wait
     {
         int lock = 0;
         float wallUs = 0; // from the failed try to the taking
+        bool tryOnly = false;
     };
 
     struct Lock

@@ -40,10 +40,12 @@ constexpr int numStates = 20;
 constexpr int numUndoSteps = 10;
 constexpr int warmUpBlocks = 500;
 constexpr double slowBlockMicroseconds = 300.0;
+// A 64-sample block's time at 48 kHz: a block slower than that is a dropout at that rate.
+constexpr double lateBlockMicroseconds = 1333.0;
 
 struct BlockFigures
 {
-    int slow = 0;
+    int slow = 0, late = 0;
     double longest = 0, p50 = 0, p99 = 0;
 };
 
@@ -56,6 +58,7 @@ BlockFigures figuresOf (std::vector<double> times)
 
     std::sort (times.begin(), times.end());
     figures.slow = (int) std::count_if (times.begin(), times.end(), [] (double t) { return t > slowBlockMicroseconds; });
+    figures.late = (int) std::count_if (times.begin(), times.end(), [] (double t) { return t > lateBlockMicroseconds; });
     figures.longest = times.back();
     figures.p50 = times[times.size() / 2];
     figures.p99 = times[std::min (times.size() - 1, times.size() * 99 / 100)];
@@ -187,13 +190,19 @@ void reportHolds (benchmark::State& state, const std::string& prefix, bool callb
     state.counters[prefix + "holds_faulting"] = holdsWithFaults;
 
     // The audio thread's own sleeps on the lock or locks: what the holds above cost the blocks.
-    int waits = 0;
+    int waits = 0, triesFound = 0;
     float asleep = 0, longestSleep = 0;
 
     for (const auto& wait : BenchLockProbe::waits())
     {
         if ((wait.lock == callbackLockNumber) != callbackLock)
             continue;
+
+        if (wait.tryOnly)
+        {
+            ++triesFound;
+            continue;
+        }
 
         ++waits;
         asleep += wait.wallUs;
@@ -203,6 +212,8 @@ void reportHolds (benchmark::State& state, const std::string& prefix, bool callb
     state.counters[prefix + "audio_waits"] = waits;
     state.counters[prefix + "audio_asleep_us"] = asleep;
     state.counters[prefix + "audio_asleep_max_us"] = longestSleep;
+    // The audio thread's tries that found the lock held: blocks that played later, not waiting.
+    state.counters[prefix + "audio_tries_held"] = triesFound;
 }
 
 // The functions the audio thread was in when it first took a lock (the probe's own frames left out).
@@ -243,7 +254,7 @@ void printLocks()
 
     for (const auto& wait : BenchLockProbe::waits())
     {
-        if (wait.lock >= 0 && wait.lock < (int) locks.size())
+        if (wait.lock >= 0 && wait.lock < (int) locks.size() && ! wait.tryOnly)
         {
             ++waitsPerLock[(size_t) wait.lock];
             asleepPerLock[(size_t) wait.lock] += wait.wallUs;
@@ -347,6 +358,8 @@ void report (benchmark::State& state, const BenchAudioThread& audio, const KrCal
 
     state.counters["over_300us"] = during.slow;
     state.counters["idle_over_300us"] = idle.slow;
+    state.counters["over_1333us"] = during.late;
+    state.counters["idle_over_1333us"] = idle.late;
     state.counters["longest_us"] = during.longest;
     state.counters["idle_longest_us"] = idle.longest;
     state.counters["p50_us"] = during.p50;
@@ -368,6 +381,7 @@ enum class Action
     loadHostState,
     stepPreset,
     undoOrRedo,
+    editInTheEditor,
     askForState,
     fixedWork
 };
@@ -424,11 +438,11 @@ void whilePlaying (benchmark::State& state, Action action)
     const BusyThreads busy;
     std::optional<HostedEditorWindow> editor;
 
-    if (action == Action::undoOrRedo)
+    if (action == Action::undoOrRedo || action == Action::editInTheEditor)
     {
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty() || ! xdotool::available())
         {
-            state.SkipWithError ("the undo benchmark clicks the editor: it needs an X display and xdotool");
+            state.SkipWithError ("this benchmark clicks the editor: it needs an X display and xdotool");
             return;
         }
 
@@ -440,7 +454,7 @@ void whilePlaying (benchmark::State& state, Action action)
     {
         const auto states = action == Action::loadHostState ? statesAfterPresetSteps (plugin) : std::vector<juce::MemoryBlock>();
 
-        if (editor.has_value())
+        if (action == Action::undoOrRedo)
             clickPresetStepsIntoTheHistory (plugin, *editor);
 
         for (auto _ : state)
@@ -472,6 +486,13 @@ void whilePlaying (benchmark::State& state, Action action)
                 else if (action == Action::fixedWork)
                 {
                     fixedWork.push_back (fixedWorkCpuMicroseconds());
+                }
+                else if (action == Action::editInTheEditor)
+                {
+                    // A pad, the other pad, the next preset: each an edit of the model and a step of
+                    // the history, with the editor's views following.
+                    const editor_points::P edits[] { editor_points::pad1, editor_points::pad2, editor_points::nextPreset };
+                    editor->clickWhilePlaying (edits[i % 3]);
                 }
                 else
                 {
@@ -521,6 +542,12 @@ void presetStepsWhilePlaying (benchmark::State& state) { whilePlaying (state, Ac
 // chord set in place. Needs an X display (the hosted editor is clicked with xdotool).
 void undoRedoWhilePlaying (benchmark::State& state) { whilePlaying (state, Action::undoOrRedo); }
 
+// editorEditsWhilePlaying: the editor open and edited, 200 clicks as fast as they are handled
+// (at least 20 ms apart): the first pad, the second pad (each selected, played and a step of the
+// history) and the header's next arrow (a preset loaded as a step of the history), in turn. Needs
+// an X display (the hosted editor is clicked with xdotool).
+void editorEditsWhilePlaying (benchmark::State& state) { whilePlaying (state, Action::editInTheEditor); }
+
 // stateRequestsWhilePlaying: the host asks for the plug-in's state 200 times, 20 ms apart, on its
 // message thread, as a host does to save a project or to mark it changed.
 void stateRequestsWhilePlaying (benchmark::State& state) { whilePlaying (state, Action::askForState); }
@@ -534,5 +561,6 @@ void fixedWorkWhilePlaying (benchmark::State& state) { whilePlaying (state, Acti
 BENCHMARK (hostStateLoadsWhilePlaying)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
 BENCHMARK (presetStepsWhilePlaying)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
 BENCHMARK (undoRedoWhilePlaying)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
+BENCHMARK (editorEditsWhilePlaying)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
 BENCHMARK (stateRequestsWhilePlaying)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
 BENCHMARK (fixedWorkWhilePlaying)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
