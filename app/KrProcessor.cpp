@@ -73,33 +73,38 @@ bool KrProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     return layouts.getMainInputChannelSet() == output;
 }
 
-void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
+// A block holds the chords model's lock throughout: what another thread puts in place (an edit,
+// a preset, a host state, an undo step) reaches a block whole or not at all. The lock is only
+// tried: a block that finds it held keeps its input for a later block and sends nothing, and the
+// audio thread never waits for a thread of ours. A host rendering offline (faster than real
+// time, nothing heard live) is waited for: its notes keep their places.
+template <typename Play, typename HoldBack>
+void KrProcessor::withTheModel (Play&& play, HoldBack&& holdBack)
 {
-    const KrCallbackLockHold::InsideBlock insideBlock;
-    juce::ScopedNoDenormals noDenormals;
-    audio.clear();
-
-    // The block holds the chords model's lock throughout: what another thread puts in place (an
-    // edit, a preset, a host state, an undo step) reaches a block whole or not at all. The lock
-    // is only tried: a block that finds it held keeps its input for a later block and sends
-    // nothing, and the audio thread never waits for a thread of ours. A host rendering offline
-    // (faster than real time, nothing heard live) is waited for: its notes keep their places.
     auto& engineLock = manager.getChordsModel().getLock();
     const juce::ScopedTryLock engine (engineLock);
 
     if (engine.isLocked())
     {
-        playBlock (audio, midi);
+        play();
     }
     else if (isNonRealtime())
     {
         const juce::ScopedLock waitForTheModel (engineLock);
-        playBlock (audio, midi);
+        play();
     }
     else
     {
-        holdBack (audio, midi);
+        holdBack();
     }
+}
+
+void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
+{
+    const KrCallbackLockHold::InsideBlock insideBlock;
+    juce::ScopedNoDenormals noDenormals;
+    audio.clear();
+    withTheModel ([&] { playBlock (audio, midi); }, [&] { holdBack (audio, midi); });
 }
 
 void KrProcessor::playBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
@@ -214,24 +219,12 @@ void KrProcessor::putLateOutputAheadOf (juce::MidiBuffer& midi)
 void KrProcessor::processBlockBypassed (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
 {
     const KrCallbackLockHold::InsideBlock insideBlock;
-    auto& engineLock = manager.getChordsModel().getLock();
-    const juce::ScopedTryLock engine (engineLock);
-
-    if (engine.isLocked())
-    {
-        passBypassedBlock (audio, midi);
-    }
-    else if (isNonRealtime())
-    {
-        const juce::ScopedLock waitForTheModel (engineLock);
-        passBypassedBlock (audio, midi);
-    }
-    else
-    {
-        waitingBlocks.keep (midi, audio.getNumSamples());
-        midi.clear();
-        juce::AudioProcessor::processBlockBypassed (audio, midi);
-    }
+    withTheModel ([&] { passBypassedBlock (audio, midi); },
+                  [&] {
+                      waitingBlocks.keep (midi, audio.getNumSamples());
+                      midi.clear();
+                      juce::AudioProcessor::processBlockBypassed (audio, midi);
+                  });
 }
 
 void KrProcessor::passBypassedBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)

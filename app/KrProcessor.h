@@ -95,6 +95,8 @@ private:
     KrMidiBlockWriter lateWriter;
 
     void addHostParameters();
+    template <typename Play, typename HoldBack>
+    void withTheModel (Play&& play, HoldBack&& holdBack);
     void playBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi);
     void passBypassedBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi);
     void holdBack (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi);
