@@ -81,6 +81,7 @@ bool KrProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 template <typename Play, typename HoldBack>
 void KrProcessor::withTheModel (Play&& play, HoldBack&& holdBack)
 {
+    manager.getChordsModel().markBlockThread();
     auto& engineLock = manager.getChordsModel().getLock();
     const juce::ScopedTryLock engine (engineLock);
 

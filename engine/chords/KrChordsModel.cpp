@@ -967,7 +967,7 @@ void KrChordsModel::setSwitchFromHost (int index, bool on)
 {
     auto& waiting = hostValuesWaiting[(size_t) index];
 
-    if (KrCallbackLockHold::runsBlocks())
+    if (juce::Thread::getCurrentThreadId() == blockThread.load (std::memory_order_relaxed))
     {
         const KrCallbackLockHold::InsideBlock asABlock;
         const juce::ScopedTryLock sl (modelLock);

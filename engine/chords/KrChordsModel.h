@@ -251,6 +251,10 @@ public:
     // thread held modelLock (a block, under modelLock, before anything reads the switches).
     void applyWaitingHostValues();
 
+    // The processor names the thread its blocks run on, at the start of each: the host's audio
+    // thread, which also sets host parameters between blocks.
+    void markBlockThread() noexcept { blockThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed); }
+
     // Forgets the sounding chords, their delayed notes and the held keys, sending nothing: for
     // the audio thread when bypass starts, since the notes its output holds are released there
     // and the keys' releases pass by chord building. Takes modelLock; allocates nothing.
@@ -494,6 +498,7 @@ private:
     // By the order of getHostSwitchSlots: the setters the host's parameters call, and a value a
     // host set on its audio thread while the model lock was held (0 or 1), waiting for a block.
     static constexpr juce::int8 noHostValue = -1;
+    std::atomic<juce::Thread::ThreadID> blockThread { nullptr };
     std::array<std::function<void (bool)>, numHostSwitches> hostSetters;
     std::array<std::atomic<juce::int8>, numHostSwitches> hostValuesWaiting { noHostValue, noHostValue, noHostValue,
                                                                              noHostValue, noHostValue, noHostValue };
