@@ -313,16 +313,15 @@ void KrManager::loadState (const juce::XmlElement* root, bool fromPreset)
     if (isStandalone())
         midiManager.loadFromXml (root, fromPreset);
 
-    // Last, so nothing else waits for a block to end: no block sees the chord set half replaced.
-    // A state the host restores is its own: the switches push nothing back to it.
-    const KrCallbackLockHold sl (processor.getCallbackLock());
+    // Last, under the model lock alone (which the blocks only try): no block sees the chord set
+    // half replaced. A state the host restores is its own: the switches push nothing back to it.
     chordsModel->applyStoredState (chords, ! fromPreset);
 }
 
 //==============================================================================================
-const juce::CriticalSection& KrManager::getCallbackLock() const noexcept
+const juce::CriticalSection& KrManager::getPutInPlaceLock() const noexcept
 {
-    return processor.getCallbackLock();
+    return chordsModel->getLock();
 }
 
 void KrManager::requestAllNotesOffBurst() noexcept

@@ -109,8 +109,10 @@ public:
 
     // The instance's state element: settings, models and mappings; presets carry only the
     // chord content. Model writers and readers take their own locks; loadState reads the chord
-    // set before it takes the processor's callback lock, and holds that lock only to put the
-    // chord set in place (the look, the library's and the sampler's state never need it).
+    // set before it takes the chords model's lock, and holds that lock only to put the chord set
+    // in place (the look, the library's and the sampler's state never need it). No thread of
+    // ours takes the processor's callback lock: the blocks hold the model lock instead, with a
+    // try.
     // Loading a state that is not a preset is the host restoring its own: nothing of it is
     // pushed back to the host's parameters.
     void saveState (juce::XmlElement* root, bool asPreset) override;
@@ -131,8 +133,7 @@ public:
 
     // A preset's content: the chords model as a preset switch and, in the standalone program,
     // the MIDI input channel. The preset library's load job reads it on a pool thread and makes
-    // the returned call under the processor's callback lock; loadPresetState does both at once
-    // (its caller holds the lock).
+    // the returned call under the chords model's lock; loadPresetState does both at once.
     std::function<void()> readPresetState (const juce::XmlElement& root) override;
     void loadPresetState (const juce::XmlElement& root) { readPresetState (root)(); }
 
@@ -144,7 +145,6 @@ public:
     static bool isStandalone();
 
     // The chord engine's owner.
-    const juce::CriticalSection& getCallbackLock() const noexcept override;
     void requestAllNotesOffBurst() noexcept override;
     void chordsModelWasReset() override;
     void editBegan() override;
@@ -152,6 +152,7 @@ public:
     bool isStandaloneProgram() const override { return isStandalone(); }
 
     // The preset library's and the look manager's owner.
+    const juce::CriticalSection& getPutInPlaceLock() const noexcept override;
     void runAsOneUndoStep (const std::function<void()>& presetStep) override;
     juce::String getLastPresetsFolder() const override { return lastPresetsFolder; }
     void setLastPresetsFolder (const juce::String& path) override { lastPresetsFolder = path; }

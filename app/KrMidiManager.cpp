@@ -51,6 +51,9 @@ KrMidiManager::KrMidiManager (KrManager& owner, DeviceAccess deviceAccess, bool 
 {
     midiInputs = devices.listInputs();
     midiOutputs = devices.listOutputs();
+    keyboardState.addListener (this);
+    unsentEvents.ensureSize ((size_t) KrWaitingBlocks::scratchBytes);
+    unsentScratch.ensureSize ((size_t) KrWaitingBlocks::scratchBytes);
 
     if (standalone)
         startTimer (pollIntervalMs);
@@ -59,6 +62,7 @@ KrMidiManager::KrMidiManager (KrManager& owner, DeviceAccess deviceAccess, bool 
 KrMidiManager::~KrMidiManager()
 {
     stopTimer();
+    keyboardState.removeListener (this);
 }
 
 void KrMidiManager::useDevices (DeviceAccess newDevices)
@@ -215,6 +219,35 @@ void KrMidiManager::loadFromXml (const juce::XmlElement* e, bool fromPreset)
     tellSettingsLoaded();
 }
 
+void KrMidiManager::handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity)
+{
+    if (showingBlockNotes)
+        return;
+
+    keysHeldOnScreen.set (keyIndex (channel - 1, note));
+    queueKeyEvent ({ (juce::uint8) (0x90 | ((channel - 1) & 0x0f)), (juce::uint8) (note & 0x7f),
+                     (juce::uint8) juce::jlimit (1, 127, juce::roundToInt (velocity * 127.0f)),
+                     juce::Time::getMillisecondCounter() });
+}
+
+void KrMidiManager::handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float)
+{
+    if (showingBlockNotes)
+        return;
+
+    keysHeldOnScreen.reset (keyIndex (channel - 1, note));
+    queueKeyEvent ({ (juce::uint8) (0x80 | ((channel - 1) & 0x0f)), (juce::uint8) (note & 0x7f), 0,
+                     juce::Time::getMillisecondCounter() });
+}
+
+void KrMidiManager::queueKeyEvent (KeyEvent event)
+{
+    const auto scope = playedKeys.write (1);
+
+    if (scope.blockSize1 > 0)
+        playedKeyEvents[(size_t) scope.startIndex1] = event;
+}
+
 void KrMidiManager::processKeyboardState (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const auto numSamples = buffer.getNumSamples();
@@ -223,7 +256,106 @@ void KrMidiManager::processKeyboardState (juce::AudioBuffer<float>& buffer, juce
     if (numSamples <= 0)
         return;
 
-    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+    showOnKeyboard (midi);
+    addPlayedKeys (midi, numSamples);
+}
+
+void KrMidiManager::addPlayedKeys (juce::MidiBuffer& midi, int numSamples)
+{
+    const auto numReady = playedKeys.getNumReady();
+
+    if (numReady == 0)
+        return;
+
+    // As the key state spreads its own queue over a block: by the times the keys were played,
+    // the first at the block's start, those older than half a second before the last left out.
+    const auto scope = playedKeys.read (numReady);
+    const auto eventAt = [&] (int i) -> const KeyEvent& {
+        return playedKeyEvents[(size_t) (i < scope.blockSize1 ? scope.startIndex1 + i : scope.startIndex2 + i - scope.blockSize1)];
+    };
+
+    const auto last = eventAt (numReady - 1).time;
+    int first = 0;
+
+    while (first < numReady - 1 && last - eventAt (first).time > keyEventLifeMs)
+        ++first;
+
+    const auto start = eventAt (first).time;
+    const auto scale = numSamples / (double) (last + 1 - start);
+
+    for (int i = first; i < numReady; ++i)
+    {
+        const auto& key = eventAt (i);
+        const juce::uint8 data[] = { key.status, key.note, key.velocity };
+        midi.addEvent (data, 3, juce::jlimit (0, numSamples - 1, juce::roundToInt ((key.time - start) * scale)));
+    }
+}
+
+void KrMidiManager::showOnKeyboard (const juce::MidiBuffer& midi)
+{
+    bool added = false;
+
+    for (const auto event : midi)
+    {
+        const auto kind = event.data[0] & 0xf0;
+        const auto isNote = (kind == 0x80 || kind == 0x90) && event.numBytes >= 3;
+        const auto isAllNotesOff = kind == 0xb0 && event.numBytes >= 3 && event.data[1] == 123;
+
+        if (! isNote && ! isAllNotesOff)
+            continue;
+
+        const auto scope = blockNotes.write (1);
+
+        if (scope.blockSize1 == 0)
+            break; // the message thread is behind: the keys miss these
+
+        blockNoteEvents[(size_t) scope.startIndex1] = { event.data[0], event.data[1], event.data[2], 0 };
+        added = true;
+    }
+
+    if (added && ! showingQueued.exchange (true))
+        messageThreadCalls.post ([] (KrMidiManager& m) { m.showBlockNotes(); });
+}
+
+void KrMidiManager::showBlockNotes()
+{
+    showingQueued = false;
+    shownScratch.clear();
+
+    const auto scope = blockNotes.read (blockNotes.getNumReady());
+
+    // A key held down on the screen stays down until it is let go there: its release is what
+    // ends the note it plays (the key state sends none for a key it shows up).
+    const auto addRelease = [this] (int channel, int note) {
+        if (! keysHeldOnScreen[keyIndex (channel, note)])
+            shownScratch.addEvent (juce::MidiMessage::noteOff (channel + 1, note), 0);
+    };
+
+    for (int i = 0; i < scope.blockSize1 + scope.blockSize2; ++i)
+    {
+        const auto& note = blockNoteEvents[(size_t) (i < scope.blockSize1 ? scope.startIndex1 + i : scope.startIndex2 + i - scope.blockSize1)];
+        const auto kind = note.status & 0xf0;
+        const auto channel = note.status & 0x0f;
+
+        if (kind == 0xb0)
+        {
+            for (int n = 0; n < 128; ++n)
+                addRelease (channel, n);
+        }
+        else if (kind == 0x80 || note.velocity == 0)
+        {
+            addRelease (channel, note.note);
+        }
+        else
+        {
+            const juce::uint8 data[] = { note.status, note.note, note.velocity };
+            shownScratch.addEvent (data, 3, 0);
+        }
+    }
+
+    // The keys follow the notes; their listener (this) hears of it as keys not played.
+    const juce::ScopedValueSetter<bool> showing (showingBlockNotes, true);
+    keyboardState.processNextMidiBuffer (shownScratch, 0, 1, false);
 }
 
 void KrMidiManager::sendToOutputConnection (const juce::MidiBuffer& midi)
@@ -231,8 +363,29 @@ void KrMidiManager::sendToOutputConnection (const juce::MidiBuffer& midi)
     if (! standalone)
         return;
 
-    const juce::ScopedLock sendLock (lock);
+    // The message thread holds the lock only to swap the output: a block that finds it held
+    // keeps its MIDI for the next block's send.
+    const juce::ScopedTryLock sendLock (lock);
 
-    if (midiOutput != nullptr && ! midi.isEmpty())
+    if (! sendLock.isLocked())
+    {
+        unsent.keep (midi, 1);
+        return;
+    }
+
+    if (midiOutput == nullptr)
+    {
+        unsent.clear();
+        return;
+    }
+
+    if (! unsent.isEmpty())
+    {
+        unsentEvents.clear();
+        unsent.putAheadOf (unsentEvents, unsentScratch);
+        midiOutput->sendBlockOfMessagesNow (unsentEvents);
+    }
+
+    if (! midi.isEmpty())
         midiOutput->sendBlockOfMessagesNow (midi);
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "engine/chords/KrWaitingBlocks.h"
 #include "engine/tables/KrListenerList.h"
+#include "engine/tables/KrPostedCalls.h"
+#include <array>
 #include <atomic>
+#include <bitset>
 #include <functional>
 
 class KrManager;
@@ -10,7 +14,12 @@ class KrManager;
 // output device the standalone program sends to, the stored input and output channels, and the
 // key state the on-screen keyboard plays into. Everything that touches real devices (the poll,
 // the output, sending, the "Outputs" settings) happens only in the standalone program.
-class KrMidiManager : public juce::Timer
+//
+// The key state belongs to the message thread (its lock is taken by the on-screen keyboard):
+// the blocks never touch it. The keys played on the screen reach them through a lock-free queue,
+// and the notes of the blocks reach the keys through another, shown from the message thread.
+class KrMidiManager : public juce::Timer,
+                      private juce::MidiKeyboardState::Listener
 {
 public:
     class Listener
@@ -69,14 +78,18 @@ public:
     void loadFromXml (const juce::XmlElement* e, bool fromPreset);
 
     // A preset's part of loadFromXml in three steps, for a preset put in place under the
-    // processor's callback lock: the input channel read before (-1: the element holds no MIDI
+    // chords model's lock: the input channel read before (-1: the element holds no MIDI
     // settings), stored under the lock, and the listeners told after its release.
     static int readInputChannel (const juce::XmlElement* e);
     void storeInputChannel (int channel) noexcept;
     void tellSettingsLoaded();
 
-    // Audio thread, inside the processor's callback lock.
+    // Audio thread, once per block: the keys played on the screen since the last block join it,
+    // spread over it by the times they were played, and its notes are shown on the keys (from
+    // the message thread, soon after). Takes no lock and allocates nothing.
     void processKeyboardState (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    // The notes of blocks that waited, for the keys alone (audio thread).
+    void showOnKeyboard (const juce::MidiBuffer& midi);
     void sendToOutputConnection (const juce::MidiBuffer& midi);
 
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
@@ -91,6 +104,27 @@ public:
     void removeListener (Listener* l) { listeners.remove (l); }
 
 private:
+    // A key event: the status byte, the note, the velocity and, for those played on the screen,
+    // the millisecond counter when it was played.
+    struct KeyEvent
+    {
+        juce::uint8 status = 0, note = 0, velocity = 0;
+        juce::uint32 time = 0;
+    };
+
+    // Keys played on the screen beyond this many before a block takes them, and block notes
+    // beyond this many before the message thread shows them, are dropped (as the key state
+    // itself forgets presses older than half a second).
+    static constexpr int numKeyEvents = 256;
+    static constexpr int numShownEvents = 1024;
+    static constexpr juce::uint32 keyEventLifeMs = 500;
+
+    void handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
+    void handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
+    void queueKeyEvent (KeyEvent event);
+    void addPlayedKeys (juce::MidiBuffer& midi, int numSamples);
+    void showBlockNotes();
+
     void openOutput (const juce::MidiDeviceInfo& device);
     void closeOutput();
     void replaceOutput (std::unique_ptr<Output> newOutput, const juce::MidiDeviceInfo& device);
@@ -108,6 +142,24 @@ private:
     juce::MidiDeviceInfo outputConnectionDevice;
     std::atomic<int> outputConnectionChannel { defaultOutputChannel };
     std::unique_ptr<Output> midiOutput;
+    KrWaitingBlocks unsent; // blocks that found the send lock held (audio thread)
+    juce::MidiBuffer unsentEvents, unsentScratch;
+
+    // Screen to blocks (one writer, the message thread; one reader, the audio thread).
+    juce::AbstractFifo playedKeys { numKeyEvents };
+    std::array<KeyEvent, numKeyEvents> playedKeyEvents {};
+    // Blocks to screen (one writer, the audio thread; one reader, the message thread).
+    juce::AbstractFifo blockNotes { numShownEvents };
+    std::array<KeyEvent, numShownEvents> blockNoteEvents {};
+    std::atomic<bool> showingQueued { false };
+    bool showingBlockNotes = false;         // message thread: the keys' own changes, not played ones
+    std::bitset<16 * 128> keysHeldOnScreen; // message thread
+    juce::MidiBuffer shownScratch;
+
+    static size_t keyIndex (int channel, int note) noexcept { return (size_t) ((channel & 0x0f) * 128 + (note & 0x7f)); }
+
+    // Last: destroyed first, dropping calls still queued for the message thread.
+    KrPostedCalls<KrMidiManager> messageThreadCalls { *this };
 
     JUCE_DECLARE_NON_COPYABLE (KrMidiManager)
 };

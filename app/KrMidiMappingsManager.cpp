@@ -75,8 +75,8 @@ std::vector<KrMidiMappingsManager::Action> KrMidiMappingsManager::makeActions()
     rows.reserve (numActions);
 
     // Commands and toggles act on 127 only; knobs on every value. "posted" rows run on the
-    // message thread: they wait for locks the audio thread must not wait for (the callback
-    // lock for undo and redo, the library's jobs, the look and manager locks).
+    // message thread: they wait for what the audio thread must not wait for (the library's
+    // jobs, the look and manager locks) or tell the editor (undo and redo).
     const auto press = [&rows] (const juce::String& id, Run run, int voice = 0) { rows.push_back ({ id, run, voice, false, false }); };
     const auto posted = [&rows] (const juce::String& id, Run run) { rows.push_back ({ id, run, 0, false, true }); };
     const auto knob = [&rows] (const juce::String& id, Run run, int voice = 0) { rows.push_back ({ id, run, voice, true, false }); };
@@ -147,7 +147,7 @@ std::vector<KrMidiMappingsManager::Action> KrMidiMappingsManager::makeActions()
     press (KrIds::load_Next_Scale, [] (KrManager& m, int, int) { modelOf (m).stepScale (true); });
     press (KrIds::load_Previous_Scale, [] (KrManager& m, int, int) { modelOf (m).stepScale (false); });
 
-    // The recorder takes the callback lock (already held by the block) and then its own.
+    // The recorder takes the chords model's lock, which the block already holds.
     press (KrIds::capture_Midi, [] (KrManager& m, int, int) {
         auto& recorder = m.getMidiRecorder();
         recorder.setCaptureMidiRecordActive (! recorder.isCaptureActive(), false);

@@ -22,8 +22,8 @@ class KrManager;
 //
 // Actions that take other locks or may wait (preset loads, the look, the editor's panels, reset
 // and undo/redo) are posted to the message thread in their order; bypass and the chords model's
-// setters and operations run in the block (they take the model lock, which chord building takes
-// after the callback lock anyway). Once one action is posted, every later action (of the same
+// setters and operations run in the block (they take the model lock, which the block already
+// holds: a block runs only once it has it). Once one action is posted, every later action (of the same
 // message, of later messages and of later blocks) is posted behind it until the message thread
 // has run them all, so actions always run in the order their controllers arrived.
 class KrMidiMappingsManager

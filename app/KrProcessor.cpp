@@ -14,10 +14,11 @@ KrProcessor::KrProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      manager (*this, &playhead),
-      playhead (getCallbackLock())
+      manager (*this, &playhead)
 {
     releaseBlock.ensureSize (releaseBlockBytes);
+    waitingScratch.ensureSize ((size_t) KrWaitingBlocks::scratchBytes);
+    lateOutput.ensureSize (releaseBlockBytes);
     stopRequestsSeen = manager.getChordsModel().getServedStopRequests();
 
     if (! KrManager::isStandalone())
@@ -58,6 +59,8 @@ void KrProcessor::prepareToPlay (double sampleRate, int)
     manager.getChordsModel().reserveBlockBuffers();
     manager.getMidiRepeater().reserveBlockBuffers();
     releaseBlock.ensureSize (releaseBlockBytes);
+    waitingScratch.ensureSize ((size_t) KrWaitingBlocks::scratchBytes);
+    lateOutput.ensureSize (releaseBlockBytes);
 }
 
 bool KrProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -70,16 +73,52 @@ bool KrProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     return layouts.getMainInputChannelSet() == output;
 }
 
+// A block holds the chords model's lock throughout: what another thread puts in place (an edit,
+// a preset, a host state, an undo step) reaches a block whole or not at all. The lock is only
+// tried: a block that finds it held keeps its input for a later block and sends nothing, and the
+// audio thread never waits for a thread of ours. A host rendering offline (faster than real
+// time, nothing heard live) is waited for: its notes keep their places.
+template <typename Play, typename HoldBack>
+void KrProcessor::withTheModel (Play&& play, HoldBack&& holdBack)
+{
+    manager.getChordsModel().markBlockThread();
+    auto& engineLock = manager.getChordsModel().getLock();
+    const juce::ScopedTryLock engine (engineLock);
+
+    if (engine.isLocked())
+    {
+        play();
+    }
+    else if (isNonRealtime())
+    {
+        const juce::ScopedLock waitForTheModel (engineLock);
+        play();
+    }
+    else
+    {
+        holdBack();
+    }
+}
+
 void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
 {
     const KrCallbackLockHold::InsideBlock insideBlock;
     juce::ScopedNoDenormals noDenormals;
     audio.clear();
+    withTheModel ([&] { playBlock (audio, midi); }, [&] { holdBack (audio, midi); });
+}
 
-    updateTransport (audio.getNumSamples());
+void KrProcessor::playBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
+{
+    auto& model = manager.getChordsModel();
+    model.applyWaitingHostValues();
+    updateTransport (waitingBlocks.getNumSamples() + audio.getNumSamples());
 
-    // MIDI learn sees every block, also while bypassed: a mapped bypass acts in this block.
-    manager.getMidiMappingsManager().processMidi (midi);
+    // MIDI learn sees every block, also while bypassed: a mapped bypass acts in this block. The
+    // input of the blocks that waited comes first.
+    auto& mappings = manager.getMidiMappingsManager();
+    mappings.processMidi (waitingBlocks.getEvents());
+    mappings.processMidi (midi);
 
     // Bypass: the incoming MIDI leaves unchanged and the audio stays silent.
     if (manager.bypassActive)
@@ -93,23 +132,16 @@ void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffe
     if (std::exchange (bypassed, false))
         releasePending = releasePending || soundingNotes.holdsAny();
 
-    manager.getMidiManager().processKeyboardState (audio, midi);
-
-    auto& model = manager.getChordsModel();
-    model.processBlock (audio, midi);
+    auto& midiManager = manager.getMidiManager();
+    midiManager.showOnKeyboard (waitingBlocks.getEvents());
+    midiManager.processKeyboardState (audio, midi);
 
     // Read once; a pending silence request ends the running repeat cycles before they add
     // repeats, and those this block starts after it, since their notes are released below.
     const auto silenceRequested = allNotesOffRequested.load();
-    auto& repeater = manager.getMidiRepeater();
-
-    if (silenceRequested)
-        repeater.endAllCycles();
-
-    repeater.processBlock (audio, midi);
-
-    if (silenceRequested)
-        repeater.endAllCycles();
+    playWaitingBlocks (silenceRequested);
+    buildChords (audio.getNumSamples(), midi, silenceRequested);
+    putLateOutputAheadOf (midi);
 
     // A stop chord building served forgot its sounding notes: they are released here as well.
     const auto servedStops = model.getServedStopRequests();
@@ -128,11 +160,80 @@ void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffe
     }
 }
 
+void KrProcessor::holdBack (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
+{
+    // Played at the start of the next block that gets the model, block by block, so every note
+    // comes out, in order, a little later: delayed notes and repeats fall due on the engine's
+    // own clock, which runs on over the waiting blocks.
+    waitingBlocks.keep (midi, audio.getNumSamples());
+    midi.clear();
+
+    // The standalone program's sampler keeps sounding what it plays (with nothing new).
+    if (KrManager::isStandalone() && ! bypassed)
+        manager.getSampler().renderNextBlock (audio, midi);
+}
+
+void KrProcessor::buildChords (int numSamples, juce::MidiBuffer& midi, bool silenceRequested)
+{
+    manager.getChordsModel().processBlock (numSamples, midi);
+    auto& repeater = manager.getMidiRepeater();
+
+    if (silenceRequested)
+        repeater.endAllCycles();
+
+    repeater.processBlock (numSamples, midi);
+
+    if (silenceRequested)
+        repeater.endAllCycles();
+}
+
+void KrProcessor::playWaitingBlocks (bool silenceRequested)
+{
+    if (waitingBlocks.isEmpty())
+        return;
+
+    // Each as it would have played, its output at the start of this block, in order.
+    lateOutput.clear();
+    lateOutput.ensureSize (releaseBlockBytes); // after a swap this may be the host's buffer
+    lateWriter.begin (lateOutput);
+
+    waitingBlocks.playEach (waitingScratch, [this, silenceRequested] (juce::MidiBuffer& events, int numSamples) {
+        buildChords (numSamples, events, silenceRequested);
+
+        for (const auto event : events)
+            lateWriter.add (event.data, event.numBytes, 0);
+    });
+}
+
+void KrProcessor::putLateOutputAheadOf (juce::MidiBuffer& midi)
+{
+    if (lateOutput.isEmpty())
+        return;
+
+    for (const auto event : midi)
+        lateWriter.add (event.data, event.numBytes, event.samplePosition);
+
+    midi.swapWith (lateOutput);
+    lateOutput.clear();
+}
+
 void KrProcessor::processBlockBypassed (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
 {
     const KrCallbackLockHold::InsideBlock insideBlock;
+    withTheModel ([&] { passBypassedBlock (audio, midi); },
+                  [&] {
+                      waitingBlocks.keep (midi, audio.getNumSamples());
+                      midi.clear();
+                      juce::AudioProcessor::processBlockBypassed (audio, midi);
+                  });
+}
+
+void KrProcessor::passBypassedBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
+{
+    manager.getChordsModel().applyWaitingHostValues();
+
     // The note-offs that open the first bypassed block are captured at the host's position.
-    updateTransport (audio.getNumSamples());
+    updateTransport (waitingBlocks.getNumSamples() + audio.getNumSamples());
     passThroughBypassed (midi);
     juce::AudioProcessor::processBlockBypassed (audio, midi);
 }
@@ -152,8 +253,12 @@ void KrProcessor::passThroughBypassed (juce::MidiBuffer& midi)
         // The standalone program's sampler renders nothing while bypassed: its voices end now
         // rather than sound on when bypass is off.
         if (KrManager::isStandalone())
-            manager.getSampler().synth.allNotesOff (0, false);
+            manager.getSampler().endAllVoices();
     }
+
+    // What waited passes through too, ahead of the block's own input.
+    if (! waitingBlocks.isEmpty())
+        waitingBlocks.putAheadOf (midi, waitingScratch);
 
     if (releasePending)
         releaseBeforeBlock (midi);

@@ -4,6 +4,7 @@
 #include "engine/chords/KrMidiBlockWriter.h"
 #include "engine/chords/KrPlayhead.h"
 #include "engine/chords/KrSoundingNotes.h"
+#include "engine/chords/KrWaitingBlocks.h"
 #include <atomic>
 
 class KrProcessor;
@@ -87,7 +88,21 @@ private:
     // Whether the last block was bypassed, by this instance or by the host.
     bool bypassed = false;
 
+    // The input of the blocks that found the chords model's lock held, played by the next block
+    // that gets it, with the output they make put ahead of that block's own (reserved buffers).
+    KrWaitingBlocks waitingBlocks;
+    juce::MidiBuffer waitingScratch, lateOutput;
+    KrMidiBlockWriter lateWriter;
+
     void addHostParameters();
+    template <typename Play, typename HoldBack>
+    void withTheModel (Play&& play, HoldBack&& holdBack);
+    void playBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi);
+    void passBypassedBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi);
+    void holdBack (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi);
+    void buildChords (int numSamples, juce::MidiBuffer& midi, bool silenceRequested);
+    void playWaitingBlocks (bool silenceRequested);
+    void putLateOutputAheadOf (juce::MidiBuffer& midi);
     void passThroughBypassed (juce::MidiBuffer& midi);
     void trackOrReleaseNotes (juce::MidiBuffer& midi, bool stopped);
     void releaseAfterBlock (juce::MidiBuffer& midi);

@@ -24,8 +24,8 @@ bool isMessageThread()
 
 //==============================================================================================
 // A preset load for one instance: the first of its names that can be loaded. For each it looks
-// up the file and reads it without any lock, then puts what it read in place under the
-// processor's callback lock, so no audio block sees a half-loaded chord set. It does nothing
+// up the file and reads it without any lock, then puts what it read in place under the owner's
+// put-in-place lock, so no audio block sees a half-loaded chord set. It does nothing
 // more once a newer request of its instance has come in (that one wins, whichever job reaches
 // the lock first). What it loaded, or why nothing could be, reaches the library on the message
 // thread.
@@ -113,7 +113,7 @@ private:
             return LoadFailure { name, file, "it is not a Velamor preset" };
 
         const auto putInPlace = library.owner.readPresetState (*root);
-        const KrCallbackLockHold callbackLock (library.owner.getCallbackLock());
+        const KrCallbackLockHold::OfAnotherLock putInPlaceLock (library.owner.getPutInPlaceLock());
 
         applied = library.isLatestLoad (generation);
 
@@ -228,8 +228,7 @@ void KrLibraryManager::loadFrom (int offset, bool random)
 
 void KrLibraryManager::loadPresetWithName (const juce::String& name)
 {
-    // The caller may hold the processor's callback lock (MIDI learn in an audio block): the
-    // queueing happens on the message thread.
+    // The caller may be an audio block (MIDI learn): the queueing happens on the message thread.
     if (! isMessageThread())
     {
         messageThreadCalls.post ([name] (KrLibraryManager& library) { library.loadPresetWithName (name); });
@@ -248,7 +247,7 @@ void KrLibraryManager::loadFirstLoadable (std::vector<juce::String> names)
     auto& pool = owner.getThreadPool();
 
     // Queued loads of this instance go at once. A running one is not waited for: it either
-    // finishes before the new one takes the callback lock, or finds itself outdated. The file
+    // finishes before the new one takes the put-in-place lock, or finds itself outdated. The file
     // is looked up by the job, so a folder that must be listed first never holds up the editor.
     pool.removeOwnedJobs (loadJobName, this, false);
     const auto generation = ++loadGeneration;

@@ -14,12 +14,12 @@ class KrLibraryOwner
 public:
     virtual ~KrLibraryOwner() = default;
 
-    // The processor's callback lock: a preset load puts its content in place under it, so no
-    // audio block sees a half-loaded chord set.
-    virtual const juce::CriticalSection& getCallbackLock() const noexcept = 0;
+    // The lock a preset load puts its content in place under: the audio blocks hold it
+    // throughout and only try it, so no block sees a half-loaded chord set and none waits for it.
+    virtual const juce::CriticalSection& getPutInPlaceLock() const noexcept = 0;
 
     // Reads a preset's content into the instance's new values and returns the call that puts
-    // them in place. A load job reads on a pool thread without the callback lock, with a root
+    // them in place. A load job reads on a pool thread without the put-in-place lock, with a root
     // already checked to be a preset, and makes the returned call under it: the call only copies
     // and swaps values read before, in microseconds.
     virtual std::function<void()> readPresetState (const juce::XmlElement& root) = 0;

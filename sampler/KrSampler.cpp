@@ -32,6 +32,8 @@ KrSampler::KrSampler (KrSamplerOwner& ownerToUse)
     // A rate until the processor's prepare step gives the device's.
     synth.setCurrentPlaybackSampleRate (44100.0);
     pieceEvents.ensureSize (16384);
+    lateEvents.ensureSize ((size_t) KrWaitingBlocks::scratchBytes);
+    lateScratch.ensureSize ((size_t) KrWaitingBlocks::scratchBytes);
     retiredSounds.ensureStorageAllocated (4);
 
     loadFactorySound();
@@ -472,9 +474,48 @@ void KrSampler::renderNextBlock (juce::AudioBuffer<float>& buffer, const juce::M
     if (numSamples <= 0 || buffer.getNumChannels() <= 0)
         return;
 
+    // Held (inside the synthesiser's own taking of it, too) for the whole block.
+    const juce::ScopedTryLock synthLock (synth.getLock());
+
+    if (! synthLock.isLocked())
+    {
+        unrendered.keep (midi, numSamples);
+        return;
+    }
+
+    if (std::exchange (voicesToEnd, false))
+        synth.allNotesOff (0, false);
+
+    if (! unrendered.isEmpty())
+    {
+        lateEvents.clear();
+        lateEvents.ensureSize ((size_t) KrWaitingBlocks::scratchBytes); // after a swap it may be the scratch's
+        lateEvents.addEvents (midi, 0, -1, 0);
+        unrendered.putAheadOf (lateEvents, lateScratch);
+        renderEvents (buffer, lateEvents);
+        return;
+    }
+
+    renderEvents (buffer, midi);
+}
+
+void KrSampler::endAllVoices()
+{
+    const juce::ScopedTryLock synthLock (synth.getLock());
+    voicesToEnd = ! synthLock.isLocked();
+
+    if (synthLock.isLocked())
+        synth.allNotesOff (0, false);
+}
+
+void KrSampler::renderEvents (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi)
+{
+    const auto numSamples = buffer.getNumSamples();
+
     {
         // The last pitch-wheel value of the block applies from its first sample. The sound
-        // list is read under the synthesiser's lock, as a load swaps it under that lock.
+        // list is read under the synthesiser's lock (held by the caller), as a load swaps it
+        // under that lock.
         int wheel = -1;
 
         for (const auto metadata : midi)
@@ -482,10 +523,7 @@ void KrSampler::renderNextBlock (juce::AudioBuffer<float>& buffer, const juce::M
                 wheel = (metadata.data[2] & 0x7F) * 128 + (metadata.data[1] & 0x7F);
 
         if (wheel >= 0)
-        {
-            const juce::ScopedLock sl (synth.getLock());
             forEachSound ([wheel] (KrSamplerSound& s) { s.pitchWheelValue = wheel; });
-        }
     }
 
     const float currentPan = pan;

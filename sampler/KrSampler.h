@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/chords/KrWaitingBlocks.h"
 #include "engine/tables/KrListenerList.h"
 #include "sampler/KrSamplerSound.h"
 #include "sampler/KrSamplerSynth.h"
@@ -118,9 +119,15 @@ public:
     std::function<void (const juce::File&, const juce::String& reason)> onSoundFileRefused;
 
     // Audio thread: plays the block's MIDI and mixes the result, panned and at the set volume,
-    // into the buffer. Nothing when inactive. Allocates nothing.
+    // into the buffer. Nothing when inactive. Allocates nothing and never waits: a block that
+    // finds the synthesiser's lock held (a sound being swapped in) stays silent and its notes
+    // are played at the start of the next.
     void renderNextBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi);
     void setSampleRate (double sampleRate);
+
+    // Audio thread: ends every voice at once, or, when the synthesiser's lock is held, before
+    // the next block that gets it plays anything.
+    void endAllVoices();
 
     // Appends the "sampler" element to root (nothing for a null root).
     void saveStateToXml (juce::XmlElement* root) const;
@@ -136,6 +143,7 @@ public:
     KrSamplerSynth synth;
 
 private:
+    void renderEvents (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi);
     template <typename Callback>
     void notify (Callback&& callback);
     void pushToHost (float value, bool fromHost);
@@ -189,6 +197,12 @@ private:
     static constexpr int scratchLength = 2048;
     juce::AudioBuffer<float> scratch { 2, scratchLength };
     juce::MidiBuffer pieceEvents;
+
+    // The notes of blocks that found the synthesiser's lock held (a sound being swapped), played
+    // at the start of the next block that gets it; reserved buffers.
+    KrWaitingBlocks unrendered;
+    juce::MidiBuffer lateEvents, lateScratch;
+    bool voicesToEnd = false; // audio thread
 
     KrListenerList<Listener> listeners;
     juce::CriticalSection lock;

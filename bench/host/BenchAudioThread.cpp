@@ -123,6 +123,16 @@ void BenchAudioThread::playBlock()
         pressed = true;
     }
 
+    if (numPlayed++ % 8 == 0)
+    {
+        const auto event = numNoteEvents++;
+
+        if (event % 2 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60 + (event / 2) % 12, (juce::uint8) 100), 5);
+        else
+            midi.addEvent (juce::MidiMessage::noteOff (1, 60 + (event / 2 + 11) % 12), 5);
+    }
+
     const auto phase = current.load();
     const auto faultsBefore = benchPageFaultsOfThisThread();
     const auto start = std::chrono::steady_clock::now();

@@ -9,7 +9,8 @@
 
 // A host's audio thread: 64-sample blocks at 44.1 kHz into the hosted plug-in, paced to real
 // time as a sound card's callbacks come (a late block is not made up for with a burst), each
-// timed through the VST3 process call. It runs under SCHED_FIFO where the system permits, else
+// timed through the VST3 process call. Every eighth block carries a note (the next key down, or
+// the one before released), so chord building, its strum and the keys run as they do in use. It runs under SCHED_FIFO where the system permits, else
 // at normal priority. Blocks are counted and their times kept by phase, which the controlling
 // thread switches while they run.
 class BenchAudioThread
@@ -61,6 +62,7 @@ private:
     juce::AudioBuffer<float> audio { 2, blockSize };
     juce::MidiBuffer midi;
     bool pressed = false;
+    int numPlayed = 0, numNoteEvents = 0;
 
     // About two minutes of blocks; beyond that blocks still play but are not kept.
     static constexpr int capacity = 180000;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -36,6 +39,16 @@ std::array<std::atomic<const void*>, maxWatched> watched {};
 std::array<std::atomic<int>, maxWatched> watchedDepth {};
 std::array<std::atomic<long>, maxWatched> watchedEnclosedTakes {};
 std::atomic<int> numWatched { 0 };
+
+// Where the audio thread first took each watched lock, when asked for (VELAMOR_BENCH_LOCKS).
+constexpr int maxFrames = 16;
+std::array<std::array<void*, maxFrames>, maxWatched> takenAt {};
+std::array<int, maxWatched> numFramesTakenAt {};
+bool recordWhereTaken = false;
+
+constexpr size_t maxWaits = 1 << 16;
+std::array<BenchLockProbe::Wait, maxWaits> recordedWaits;
+std::atomic<size_t> numWaits { 0 };
 
 constexpr size_t maxHolds = 1 << 20;
 std::array<BenchLockProbe::Hold, maxHolds> recorded;
@@ -84,6 +97,10 @@ void watch (const void* mutex, int depth)
 
     watched[(size_t) index].store (mutex, std::memory_order_relaxed);
     watchedDepth[(size_t) index].store (depth, std::memory_order_relaxed);
+
+    if (recordWhereTaken)
+        numFramesTakenAt[(size_t) index] = backtrace (takenAt[(size_t) index].data(), maxFrames);
+
     numWatched.store (index + 1, std::memory_order_release);
 }
 
@@ -232,6 +249,22 @@ void released (const Ending& ending)
         recorded[slot] = { ending.watchedIndex, (float) ending.wall / 1000.0f, (float) cpu / 1000.0f, (int) faults,
                            (int) gettid() };
 }
+// The audio thread found the lock held and slept until it got it (the lock is watched once
+// taken, so a wait at its first taking counts too); with no time, its own try found it held.
+void recordWait (pthread_mutex_t* mutex, std::int64_t nanoseconds)
+{
+    const auto slot = numWaits.fetch_add (1, std::memory_order_relaxed);
+    auto index = findWatched (mutex);
+
+    if (index < 0)
+    {
+        watch (mutex, numHeld);
+        index = findWatched (mutex);
+    }
+
+    if (slot < maxWaits)
+        recordedWaits[slot] = { index, (float) std::max ((std::int64_t) 0, nanoseconds) / 1000.0f, nanoseconds < 0 };
+}
 } // namespace
 
 extern "C"
@@ -242,7 +275,16 @@ int pthread_mutex_lock (pthread_mutex_t* mutex)
         called.store (true, std::memory_order_relaxed);
 
     const auto before = readBeforeTaking (mutex);
-    const auto result = resolve (realLock, "pthread_mutex_lock") (mutex);
+    auto result = isAudioThread ? resolve (realTryLock, "pthread_mutex_trylock") (mutex) : EBUSY;
+
+    if (result == EBUSY)
+    {
+        const auto waitStart = isAudioThread ? benchNanoseconds (CLOCK_MONOTONIC) : 0;
+        result = resolve (realLock, "pthread_mutex_lock") (mutex);
+
+        if (isAudioThread)
+            recordWait (mutex, benchNanoseconds (CLOCK_MONOTONIC) - waitStart);
+    }
 
     if (result == 0)
         taken (mutex, before);
@@ -257,6 +299,8 @@ int pthread_mutex_trylock (pthread_mutex_t* mutex)
 
     if (result == 0)
         taken (mutex, before);
+    else if (isAudioThread)
+        recordWait (mutex, -1);
 
     return result;
 }
@@ -277,6 +321,15 @@ bool BenchLockProbe::isActive()
 
 void BenchLockProbe::markAudioThread()
 {
+    recordWhereTaken = std::getenv ("VELAMOR_BENCH_LOCKS") != nullptr;
+
+    // The first call loads what unwinding needs: not inside a lock call.
+    if (recordWhereTaken)
+    {
+        void* frames[maxFrames];
+        backtrace (frames, maxFrames);
+    }
+
     isAudioThread = true;
 }
 
@@ -289,6 +342,7 @@ void BenchLockProbe::reset()
     }();
     (void) touched;
     numRecorded.store (0);
+    numWaits.store (0);
 }
 
 std::vector<BenchLockProbe::Hold> BenchLockProbe::holds()
@@ -297,12 +351,21 @@ std::vector<BenchLockProbe::Hold> BenchLockProbe::holds()
     return { recorded.begin(), recorded.begin() + (std::ptrdiff_t) count };
 }
 
+std::vector<BenchLockProbe::Wait> BenchLockProbe::waits()
+{
+    const auto count = std::min (numWaits.load(), maxWaits);
+    return { recordedWaits.begin(), recordedWaits.begin() + (std::ptrdiff_t) count };
+}
+
 std::vector<BenchLockProbe::Lock> BenchLockProbe::locks()
 {
     std::vector<Lock> result;
 
     for (int i = 0; i < numWatched.load(); ++i)
-        result.push_back ({ watchedDepth[(size_t) i].load(), watchedEnclosedTakes[(size_t) i].load() });
+    {
+        const auto& frames = takenAt[(size_t) i];
+        result.push_back ({ watchedDepth[(size_t) i].load(), watchedEnclosedTakes[(size_t) i].load(), { frames.begin(), frames.begin() + numFramesTakenAt[(size_t) i] } });
+    }
 
     return result;
 }

@@ -11,7 +11,8 @@
 // timed from its taking to its release in wall time, in the holding thread's CPU time and in the
 // page faults the holding thread took meanwhile. The plug-in's own probe counts only the holds of
 // the callback lock that it makes itself; this one sees every hold of every lock a block waits
-// for.
+// for. The audio thread's own waits are timed too: each of its lock calls first tries the lock,
+// and only when another thread holds it is the wait for it timed.
 class BenchLockProbe
 {
 public:
@@ -24,6 +25,15 @@ public:
         int thread = 0;     // the holding thread's id
     };
 
+    // A wait of the audio thread for a lock another thread held; or, with no time, a try of the
+    // audio thread's own that found the lock held (a block that then played later).
+    struct Wait
+    {
+        int lock = 0;
+        float wallUs = 0; // from the failed try to the taking
+        bool tryOnly = false;
+    };
+
     struct Lock
     {
         // How many locks the audio thread already held when it first took this one, and how
@@ -31,6 +41,9 @@ public:
         // callback lock is the outermost lock of every block, around all of the plug-in's.
         int depth = 0;
         long enclosedTakes = 0;
+        // Where the audio thread first took it (return addresses, innermost first), when
+        // VELAMOR_BENCH_LOCKS is set.
+        std::vector<void*> takenAt;
     };
 
     // The number of the lock the audio thread holds around the others in its blocks (the
@@ -49,5 +62,6 @@ public:
     // The holds of watched locks by other threads since the reset, in the order they ended, and
     // the watched locks.
     static std::vector<Hold> holds();
+    static std::vector<Wait> waits();
     static std::vector<Lock> locks();
 };

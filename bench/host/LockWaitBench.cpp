@@ -16,6 +16,8 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <cxxabi.h>
+#include <dlfcn.h>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -38,10 +40,12 @@ constexpr int numStates = 20;
 constexpr int numUndoSteps = 10;
 constexpr int warmUpBlocks = 500;
 constexpr double slowBlockMicroseconds = 300.0;
+// A 64-sample block's time at 48 kHz: a block slower than that is a dropout at that rate.
+constexpr double lateBlockMicroseconds = 1333.0;
 
 struct BlockFigures
 {
-    int slow = 0;
+    int slow = 0, late = 0;
     double longest = 0, p50 = 0, p99 = 0;
 };
 
@@ -54,6 +58,7 @@ BlockFigures figuresOf (std::vector<double> times)
 
     std::sort (times.begin(), times.end());
     figures.slow = (int) std::count_if (times.begin(), times.end(), [] (double t) { return t > slowBlockMicroseconds; });
+    figures.late = (int) std::count_if (times.begin(), times.end(), [] (double t) { return t > lateBlockMicroseconds; });
     figures.longest = times.back();
     figures.p50 = times[times.size() / 2];
     figures.p99 = times[std::min (times.size() - 1, times.size() * 99 / 100)];
@@ -66,13 +71,6 @@ void runHostLoopUntil (double endMs)
     while (juce::Time::getMillisecondCounterHiRes() < endMs)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             std::this_thread::sleep_for (std::chrono::microseconds (500));
-}
-
-juce::String loadedPresetOf (HostedPlugin& plugin)
-{
-    const auto state = plugin.getPluginState();
-    const auto* library = state != nullptr ? state->getChildByName ("libraryManager") : nullptr;
-    return library != nullptr ? library->getStringAttribute ("loadedPreset") : juce::String();
 }
 
 // A press of the step controller in blocks of this thread (before the audio thread runs), and
@@ -190,6 +188,57 @@ void reportHolds (benchmark::State& state, const std::string& prefix, bool callb
     state.counters[prefix + "wall_max_us"] = percentile (wall, 100);
     state.counters[prefix + "faults"] = faults;
     state.counters[prefix + "holds_faulting"] = holdsWithFaults;
+
+    // The audio thread's own sleeps on the lock or locks: what the holds above cost the blocks.
+    int waits = 0, triesFound = 0;
+    float asleep = 0, longestSleep = 0;
+
+    for (const auto& wait : BenchLockProbe::waits())
+    {
+        if ((wait.lock == callbackLockNumber) != callbackLock)
+            continue;
+
+        if (wait.tryOnly)
+        {
+            ++triesFound;
+            continue;
+        }
+
+        ++waits;
+        asleep += wait.wallUs;
+        longestSleep = std::max (longestSleep, wait.wallUs);
+    }
+
+    state.counters[prefix + "audio_waits"] = waits;
+    state.counters[prefix + "audio_asleep_us"] = asleep;
+    state.counters[prefix + "audio_asleep_max_us"] = longestSleep;
+    // The audio thread's tries that found the lock held: blocks that played later, not waiting.
+    state.counters[prefix + "audio_tries_held"] = triesFound;
+}
+
+// The functions the audio thread was in when it first took a lock (the probe's own frames left out).
+void printWhereTaken (const std::vector<void*>& frames)
+{
+    for (size_t i = 2; i < frames.size(); ++i)
+    {
+        Dl_info info {};
+
+        if (dladdr (frames[i], &info) == 0)
+            continue;
+
+        // Hidden symbols (the plug-in's): the module and the offset, for addr2line.
+        if (info.dli_sname == nullptr)
+        {
+            std::cerr << "    " << info.dli_fname << " +0x" << std::hex
+                      << (std::uintptr_t) frames[i] - (std::uintptr_t) info.dli_fbase << std::dec << "\n";
+            continue;
+        }
+
+        int status = 0;
+        auto* demangled = abi::__cxa_demangle (info.dli_sname, nullptr, nullptr, &status);
+        std::cerr << "    " << (status == 0 && demangled != nullptr ? demangled : info.dli_sname) << "\n";
+        std::free (demangled);
+    }
 }
 
 // VELAMOR_BENCH_LOCKS: every lock the audio thread takes, with the holds of other threads and
@@ -200,7 +249,18 @@ void printLocks()
         return;
 
     const auto locks = BenchLockProbe::locks();
-    std::vector<int> perLock (locks.size());
+    std::vector<int> perLock (locks.size()), waitsPerLock (locks.size());
+    std::vector<float> asleepPerLock (locks.size());
+
+    for (const auto& wait : BenchLockProbe::waits())
+    {
+        if (wait.lock >= 0 && wait.lock < (int) locks.size() && ! wait.tryOnly)
+        {
+            ++waitsPerLock[(size_t) wait.lock];
+            asleepPerLock[(size_t) wait.lock] += wait.wallUs;
+        }
+    }
+
     std::vector<float> longest (locks.size());
     std::vector<std::map<juce::String, int>> holders (locks.size());
     std::vector<std::pair<float, float>> largest;
@@ -227,7 +287,8 @@ void printLocks()
         for (const auto& [name, count] : holders[i])
             std::cerr << " " << name << " " << count;
 
-        std::cerr << "\n";
+        std::cerr << "; the audio thread waited " << waitsPerLock[i] << " times, " << asleepPerLock[i] << " us\n";
+        printWhereTaken (locks[i].takenAt);
     }
 
     std::sort (largest.rbegin(), largest.rend());
@@ -297,6 +358,8 @@ void report (benchmark::State& state, const BenchAudioThread& audio, const KrCal
 
     state.counters["over_300us"] = during.slow;
     state.counters["idle_over_300us"] = idle.slow;
+    state.counters["over_1333us"] = during.late;
+    state.counters["idle_over_1333us"] = idle.late;
     state.counters["longest_us"] = during.longest;
     state.counters["idle_longest_us"] = idle.longest;
     state.counters["p50_us"] = during.p50;
@@ -318,6 +381,7 @@ enum class Action
     loadHostState,
     stepPreset,
     undoOrRedo,
+    editInTheEditor,
     askForState,
     fixedWork
 };
@@ -374,11 +438,11 @@ void whilePlaying (benchmark::State& state, Action action)
     const BusyThreads busy;
     std::optional<HostedEditorWindow> editor;
 
-    if (action == Action::undoOrRedo)
+    if (action == Action::undoOrRedo || action == Action::editInTheEditor)
     {
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty() || ! xdotool::available())
         {
-            state.SkipWithError ("the undo benchmark clicks the editor: it needs an X display and xdotool");
+            state.SkipWithError ("this benchmark clicks the editor: it needs an X display and xdotool");
             return;
         }
 
@@ -390,7 +454,7 @@ void whilePlaying (benchmark::State& state, Action action)
     {
         const auto states = action == Action::loadHostState ? statesAfterPresetSteps (plugin) : std::vector<juce::MemoryBlock>();
 
-        if (editor.has_value())
+        if (action == Action::undoOrRedo)
             clickPresetStepsIntoTheHistory (plugin, *editor);
 
         for (auto _ : state)
@@ -422,6 +486,13 @@ void whilePlaying (benchmark::State& state, Action action)
                 else if (action == Action::fixedWork)
                 {
                     fixedWork.push_back (fixedWorkCpuMicroseconds());
+                }
+                else if (action == Action::editInTheEditor)
+                {
+                    // A pad, the other pad, the next preset: each an edit of the model and a step of
+                    // the history, with the editor's views following.
+                    const editor_points::P edits[] { editor_points::pad1, editor_points::pad2, editor_points::nextPreset };
+                    editor->clickWhilePlaying (edits[i % 3]);
                 }
                 else
                 {
@@ -471,6 +542,12 @@ void presetStepsWhilePlaying (benchmark::State& state) { whilePlaying (state, Ac
 // chord set in place. Needs an X display (the hosted editor is clicked with xdotool).
 void undoRedoWhilePlaying (benchmark::State& state) { whilePlaying (state, Action::undoOrRedo); }
 
+// editorEditsWhilePlaying: the editor open and edited, 200 clicks as fast as they are handled
+// (at least 20 ms apart): the first pad, the second pad (each selected, played and a step of the
+// history) and the header's next arrow (a preset loaded as a step of the history), in turn. Needs
+// an X display (the hosted editor is clicked with xdotool).
+void editorEditsWhilePlaying (benchmark::State& state) { whilePlaying (state, Action::editInTheEditor); }
+
 // stateRequestsWhilePlaying: the host asks for the plug-in's state 200 times, 20 ms apart, on its
 // message thread, as a host does to save a project or to mark it changed.
 void stateRequestsWhilePlaying (benchmark::State& state) { whilePlaying (state, Action::askForState); }
@@ -484,5 +561,6 @@ void fixedWorkWhilePlaying (benchmark::State& state) { whilePlaying (state, Acti
 BENCHMARK (hostStateLoadsWhilePlaying)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
 BENCHMARK (presetStepsWhilePlaying)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
 BENCHMARK (undoRedoWhilePlaying)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
+BENCHMARK (editorEditsWhilePlaying)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
 BENCHMARK (stateRequestsWhilePlaying)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
 BENCHMARK (fixedWorkWhilePlaying)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);

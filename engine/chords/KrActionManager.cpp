@@ -1,7 +1,6 @@
 #include "engine/chords/KrActionManager.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrEngineOwner.h"
-#include "engine/tables/KrCallbackLockHold.h"
 
 namespace
 {
@@ -42,7 +41,7 @@ void KrActionManager::beginAction()
     owner.editBegan();
 
     // The snapshot is a copy under the model lock, which keeps every change of the model out
-    // meanwhile; no audio block of the host waits for it on the callback lock.
+    // meanwhile; a block that finds it held plays later, never waits.
     const juce::ScopedLock history (getModel().getLock());
 
     if (actionPending)
@@ -160,9 +159,9 @@ void KrActionManager::restorePad (const PadSnapshot& from, int padIndex)
 
 void KrActionManager::restoreState (int slot)
 {
-    // The snapshot is put in place under the callback lock, so no block sees the chord set half
-    // restored; what the listeners and the host hear of it reaches them after the lock.
-    const KrCallbackLockHold callback (owner.getCallbackLock());
+    // The snapshot is put in place under the model lock, which a block holds throughout (and
+    // only tries), so no block sees the chord set half restored; what the listeners and the host
+    // hear of it reaches them after the lock.
     auto& model = getModel();
     const auto& s = snapshots[(size_t) wrap (slot)];
 

@@ -16,14 +16,14 @@ class KrChordsModel;
 //
 // Undo and redo run on the message thread only: the editor's buttons call them there, and the
 // MIDI-learned commands are posted there from the blocks. Each takes its step under the model
-// lock, releases it, then puts the step in place under the callback lock (so no block sees the
-// chord set half restored and no block waits for the snapshot of the live model). Two of them
-// on different threads could put their steps in place in the other order than they took them,
-// so never call them from another thread. beginAction and commitAction take only the model lock.
-// Never call undo or redo while holding the model lock, and so never from inside a
-// KrChordsModel::Listener callback (those made at once run under a setter's model lock): taking
-// the callback lock there inverts the audio thread's lock order and can deadlock. Keep
-// beginAction and commitAction out of those callbacks as well.
+// lock, releases it, then puts the step in place under the model lock again, which a block holds
+// throughout and only tries (so no block sees the chord set half restored, and none waits for
+// the history). Two of them on different threads could put their steps in place in the other
+// order than they took them, so never call them from another thread. None of them takes the
+// processor's callback lock. Never call undo or redo while holding the model lock, and so never
+// from inside a KrChordsModel::Listener callback (those made at once run under a setter's model
+// lock): the step would be put in place inside another change, and what it tells would be
+// queued under the lock. Keep beginAction and commitAction out of those callbacks as well.
 //
 // Snapshots are fixed-size records allocated once, so taking, undoing and redoing allocate
 // nothing.

@@ -727,20 +727,33 @@ void KrChordsModel::updateKeyboardNotes()
         return;
     }
 
-    // The display-only keys are no part of what a block plays: values put in place under the
-    // callback lock have them follow from the message thread, after the locks.
+    // The display-only keys are no part of what a block plays: values put in place have them
+    // follow from the message thread, after the locks.
     if (record (keyboardUpdateCode))
         return;
+
+    // Nor does a block touch them: the keyboard state has a lock of its own, which the editor's
+    // keyboard takes. A block hands the keys it determined to the message thread, which shows
+    // them without the model lock unless keys determined later are shown already.
+    if (KrCallbackLockHold::isInsideBlock())
+    {
+        const auto chord = currentChordKeys();
+
+        if (chord != chordKeysDetermined)
+        {
+            chordKeysDetermined = chord;
+            messageThreadCalls.post ([chord, version = ++chordKeysVersion] (KrChordsModel& m) { m.showBlockChord (chord, version); });
+        }
+
+        return;
+    }
 
     showCurrentChordOnKeyboard();
     notify (&Listener::keyboardNotesChanged);
 }
 
-void KrChordsModel::showCurrentChordOnKeyboard()
+std::bitset<128> KrChordsModel::currentChordKeys() const noexcept
 {
-    // Channel 1 shows the current pad's active voices and nothing else: only the keys that are
-    // down and no longer in the chord go up, only the chord's keys not yet down go down. Fed as
-    // events, in one pass under the keyboard state's own lock, so nothing is queued inside it.
     std::bitset<128> chord;
     const auto& pad = getCurrentPad();
     const bool useChordRoot = singleChordModeActive;
@@ -749,18 +762,44 @@ void KrChordsModel::showCurrentChordOnKeyboard()
         if (pad.voices[(size_t) v].active)
             chord.set ((size_t) pad.getVoiceNote (v, useChordRoot));
 
-    keyboardScratch.clear();
+    return chord;
+}
+
+void KrChordsModel::showCurrentChordOnKeyboard()
+{
+    chordKeysDetermined = currentChordKeys();
+    chordKeysShown = ++chordKeysVersion;
+    showChordOnKeyboard (chordKeysDetermined, keyboardScratch);
+}
+
+void KrChordsModel::showBlockChord (const std::bitset<128>& chord, juce::uint32 version)
+{
+    // Keys an edit determined after the block's are shown already.
+    if (version <= chordKeysShown.load())
+        return;
+
+    chordKeysShown = version;
+    showChordOnKeyboard (chord, blockChordScratch);
+    listeners.call ([] (Listener& l) { l.keyboardNotesChanged(); });
+}
+
+void KrChordsModel::showChordOnKeyboard (const std::bitset<128>& chord, juce::MidiBuffer& scratch)
+{
+    // Channel 1 shows the chord and nothing else: only the keys that are down and no longer in
+    // the chord go up, only the chord's keys not yet down go down. Fed as events, in one pass
+    // under the keyboard state's own lock, so nothing is queued inside it.
+    scratch.clear();
 
     for (int note = 0; note < 128; ++note)
         if (keyboardState.isNoteOn (1, note) && ! chord[(size_t) note])
-            keyboardScratch.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+            scratch.addEvent (juce::MidiMessage::noteOff (1, note), 0);
 
     for (int note = 0; note < 128; ++note)
         if (chord[(size_t) note] && ! keyboardState.isNoteOn (1, note))
-            keyboardScratch.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), 0);
+            scratch.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), 0);
 
-    if (! keyboardScratch.isEmpty())
-        keyboardState.processNextMidiBuffer (keyboardScratch, 0, 1, false);
+    if (! scratch.isEmpty())
+        keyboardState.processNextMidiBuffer (scratch, 0, 1, false);
 }
 
 int KrChordsModel::getPadIndexForNote (int note) const noexcept
@@ -905,12 +944,57 @@ KrExposedParameter* KrChordsModel::makeSwitchParameter (KrExposedParameter*& slo
                                                         bool defaultOn, std::atomic<bool>& field,
                                                         std::function<void (bool)> setFromHost)
 {
+    const std::array<KrExposedParameter**, numHostSwitches> slots { &singleChordModeParameter, &retriggerScaleParameter,
+                                                                    &retriggerRootScaleParameter, &selectPadFromMidiParameter,
+                                                                    &playPadWhenSelectedParameter, &showScaleKeyboardParameter };
+    const auto index = (int) (std::find (slots.begin(), slots.end(), &slot) - slots.begin());
+    jassert (index < numHostSwitches);
+    hostSetters[(size_t) index] = std::move (setFromHost);
+
     auto settings = KrExposedParameter::makeSwitchSettings (
         identifier, defaultOn,
         [&field] { return field.load(); },
-        std::move (setFromHost));
+        [this, index] (bool on) { setSwitchFromHost (index, on); });
     slot = new KrExposedParameter (settings);
     return slot;
+}
+
+// A host sets its parameters on its audio thread too, right before a block: there the model
+// lock is only tried, and a value that finds it held waits for the next block, which puts it in
+// place first (with the lock it holds); one put in place at once is told as a block tells. Other
+// threads wait for the lock as every setter does.
+void KrChordsModel::setSwitchFromHost (int index, bool on)
+{
+    auto& waiting = hostValuesWaiting[(size_t) index];
+
+    if (juce::Thread::getCurrentThreadId() == blockThread.load (std::memory_order_relaxed))
+    {
+        const KrCallbackLockHold::InsideBlock asABlock;
+        const juce::ScopedTryLock sl (modelLock);
+
+        if (! sl.isLocked())
+        {
+            waiting = on ? 1 : 0;
+            return;
+        }
+
+        waiting = noHostValue;
+        hostSetters[(size_t) index](on);
+        return;
+    }
+
+    const juce::ScopedLock sl (modelLock);
+    waiting = noHostValue;
+    hostSetters[(size_t) index](on);
+}
+
+void KrChordsModel::applyWaitingHostValues()
+{
+    const juce::ScopedLock sl (modelLock);
+
+    for (size_t i = 0; i < hostValuesWaiting.size(); ++i)
+        if (const auto value = hostValuesWaiting[i].exchange (noHostValue); value != noHostValue)
+            hostSetters[i](value != 0);
 }
 
 KrExposedParameter* KrChordsModel::getRetriggerScaleActiveParameter()

@@ -23,9 +23,11 @@ class KrExposedParameter;
 //
 // Setters lock the model, store on the model, the current pad or every selected pad, notify the
 // listeners while still holding the lock and, for five host-visible switches, push the value to
-// the host unless the change came from the host. Chord building reads the model on the audio
-// thread under the same lock. Lock order: the processor's callback lock, then modelLock, then the
-// scale's lock or the keyboard state's lock; no model operation takes the callback lock.
+// the host unless the change came from the host. The processor holds the same lock for each whole
+// block it plays, taken with a try: a block that finds it held waits for nothing (its input is
+// played by a later block), so no thread's hold of it ever makes the audio thread sleep. Lock
+// order: modelLock, then the scale's lock or the keyboard state's lock; no model operation takes
+// the processor's callback lock, and no block takes the scale's or the keyboard state's.
 //
 // The operations that chord building calls on the audio thread (setPadIsPressed, the per-family
 // randomisers with a given pad, randomBassTransposeNoteForPad, randomScale, randomScaleRoot,
@@ -39,14 +41,13 @@ public:
     // A callback delivered at once runs while the setter still holds modelLock; one delivered
     // for a change made on another thread (the blocks, a preset load) or for a stored state put
     // in place (a preset, a host state) runs later, from the message thread's queue, without it. Either
-    // way the audio thread takes modelLock for every block: a callback only notes what changed,
-    // and the view copies what it shows under the lock (copyCurrentPad) and sets its widgets
-    // from the copy after the lock is released, never while holding it.
+    // way every block needs modelLock (one that finds it held plays later): a callback only notes
+    // what changed, and the view copies what it shows under the lock (copyCurrentPad) and sets
+    // its widgets from the copy after the lock is released, never while holding it.
     //
     // Never call KrActionManager::beginAction or commitAction (or undo/redo) from inside a
-    // callback: the history takes the processor's callback lock, and taking it under modelLock
-    // inverts the lock order the audio thread keeps (callback lock, then modelLock), which can
-    // deadlock. Bracket the edit in the control's own handler instead, around the setter call.
+    // callback: the history's step would be taken or put in place inside another change, under
+    // its lock. Bracket the edit in the control's own handler instead, around the setter call.
     class Listener
     {
     public:
@@ -238,12 +239,21 @@ public:
 
     //==========================================================================================
     // Chord building, on the audio thread once per block: the block's notes become chords, and
-    // the generated block replaces the incoming MIDI. Holds modelLock for the whole block and
-    // allocates nothing once its buffers are warm.
+    // the generated block replaces the incoming MIDI. Runs under modelLock, which the processor
+    // takes for the whole block with a try, and allocates nothing once its buffers are warm.
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    void processBlock (int numSamples, juce::MidiBuffer& midi);
 
     // Gives the block buffer room for a full block of events (prepare step; takes modelLock).
     void reserveBlockBuffers();
+
+    // Puts in place the host parameter values that a host set on its audio thread while another
+    // thread held modelLock (a block, under modelLock, before anything reads the switches).
+    void applyWaitingHostValues();
+
+    // The processor names the thread its blocks run on, at the start of each: the host's audio
+    // thread, which also sets host parameters between blocks.
+    void markBlockThread() noexcept { blockThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed); }
 
     // Forgets the sounding chords, their delayed notes and the held keys, sending nothing: for
     // the audio thread when bypass starts, since the notes its output holds are released there
@@ -251,8 +261,8 @@ public:
     void dropSoundingChords();
 
     // Stored form: "chordsModel", "keepOnPresetSwitchList" (not in presets) and "RANDOMLIST",
-    // written into and read from the given parent. Loading expects the caller to hold the
-    // processor's callback lock; every value read is checked before use, so a broken document
+    // written into and read from the given parent. Loading puts what it read in place under
+    // modelLock alone; every value read is checked before use, so a broken document
     // leaves the model valid, with defaults where the document could not be read. A preset
     // switch keeps the scale ("Scale") and its root ("Scale_Root") when the keep list says so.
     // fromHost: the host is restoring its own state, so the switches push nothing back to it
@@ -260,20 +270,19 @@ public:
     void saveStateToXml (juce::XmlElement* parent, bool asPreset);
     void loadStateFromXml (const juce::XmlElement* parent, bool isPresetSwitch, bool fromHost = false);
 
-    // loadStateFromXml in its two halves, for callers that read the document before they take
-    // the processor's callback lock: the reading reads the document alone (no lock, nothing of
-    // the model) and may run on any thread; applying puts the values in place under modelLock
-    // (and the caller's callback lock) in microseconds, resolving what the document leaves to the
+    // loadStateFromXml in its two halves, for callers that read the document before they put
+    // it in place: the reading reads the document alone (no lock, nothing of the model) and may
+    // run on any thread; applying puts the values in place under modelLock in microseconds, resolving what the document leaves to the
     // model against the model as it is then, with the notifications and host pushes of a load.
     KrStoredChordsState readStoredState (const juce::XmlElement* parent, bool isPresetSwitch) const;
     void applyStoredState (KrStoredChordsState& state, bool fromHost);
 
     // Runs a change that puts values built before in place (a stored state's, an undo step's),
-    // under modelLock, for a caller that holds the processor's callback lock through
-    // KrCallbackLockHold. What the change's setters would tell (listeners, host pushes) is only
-    // recorded under the locks; once the caller's hold has released the callback lock, one call
-    // is queued for the message thread, which tells it all there, each call once, in order. So
-    // nothing inside the hold posts, allocates or runs a listener.
+    // under modelLock, which a block holds throughout, so no block sees half of it. What the
+    // change's setters would tell (listeners, host pushes) is only recorded under the lock; once
+    // it is released (and the caller's own hold, when it holds the lock through
+    // KrCallbackLockHold), one call is queued for the message thread, which tells it all there,
+    // each call once, in order. So nothing inside the hold posts, allocates or runs a listener.
     template <typename Change>
     void putInPlace (Change&& change)
     {
@@ -484,13 +493,30 @@ private:
     KrExposedParameter* makeSwitchParameter (KrExposedParameter*& slot, const juce::String& identifier,
                                              bool defaultOn, std::atomic<bool>& field,
                                              std::function<void (bool)> setFromHost);
+    void setSwitchFromHost (int index, bool on);
+
+    // By the order of getHostSwitchSlots: the setters the host's parameters call, and a value a
+    // host set on its audio thread while the model lock was held (0 or 1), waiting for a block.
+    static constexpr juce::int8 noHostValue = -1;
+    std::atomic<juce::Thread::ThreadID> blockThread { nullptr };
+    std::array<std::function<void (bool)>, numHostSwitches> hostSetters;
+    std::array<std::atomic<juce::int8>, numHostSwitches> hostValuesWaiting { noHostValue, noHostValue, noHostValue,
+                                                                             noHostValue, noHostValue, noHostValue };
 
     // The keyboard state shows the current pad's chord; during a block of chord building it
-    // follows once, at the block's end.
+    // follows once, at the block's end. Every determination of the keys, under modelLock, takes
+    // the next version; a block's is shown from the message thread unless a later one is shown.
+    std::bitset<128> currentChordKeys() const noexcept;
     void showCurrentChordOnKeyboard();
+    void showBlockChord (const std::bitset<128>& chord, juce::uint32 version);
+    void showChordOnKeyboard (const std::bitset<128>& chord, juce::MidiBuffer& scratch);
     juce::MidiBuffer keyboardScratch;
+    juce::MidiBuffer blockChordScratch; // message thread
     bool buildingChords = false;
     bool keyboardUpdateDue = false;
+    std::bitset<128> chordKeysDetermined;           // under modelLock
+    juce::uint32 chordKeysVersion = 0;              // under modelLock
+    std::atomic<juce::uint32> chordKeysShown { 0 }; // the version the keys show
 
     //==========================================================================================
     // Working state of chord building, all under modelLock and sized up front so the audio
@@ -546,7 +572,7 @@ private:
     // The last two members, so destroyed first: the calls they still have queued for the message
     // thread (listener passes, host pushes) are dropped before anything those calls read goes.
     KrListenerList<Listener> listeners;
-    KrPostedCalls<KrChordsModel> messageThreadCalls { *this }; // host pushes queued by putInPlace
+    KrPostedCalls<KrChordsModel> messageThreadCalls { *this }; // what putInPlace tells; the blocks' keys
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrChordsModel)
 };

@@ -15,6 +15,12 @@ void KrChordsModel::reserveBlockBuffers()
 
 void KrChordsModel::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    processBlock (buffer.getNumSamples(), midi);
+}
+
+void KrChordsModel::processBlock (int blockSamples, juce::MidiBuffer& midi)
+{
+    // The processor holds the lock already, taken with a try (this only counts one more entry).
     const juce::ScopedLock sl (modelLock);
     buildingChords = true;
 
@@ -29,7 +35,7 @@ void KrChordsModel::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     blockOutput.ensureSize (blockBufferBytes);
     blockWriter.begin (blockOutput);
 
-    const auto numSamples = juce::jmax (0, buffer.getNumSamples());
+    const auto numSamples = juce::jmax (0, blockSamples);
     const auto blockStart = sampleCounter;
     const auto lastPosition = juce::jmax (0, numSamples - 1);
 

@@ -715,8 +715,8 @@ void KrChordsModel::applyStoredState (KrStoredChordsState& state, bool fromHost)
     if (! state.present)
         return;
 
-    // Callers hold the processor's callback lock, so no block sees the chord set half replaced;
-    // the model lock keeps every other user of the model (edits, undo snapshots, exports) out.
+    // The model lock, which a block holds throughout, keeps the blocks and every other user of
+    // the model (edits, undo snapshots, exports) out, so none sees the chord set half replaced.
     // Only values read before are put in place here: lists by a swap, so the replaced ones are
     // freed with the state, after the locks. The listeners hear of it once the locks are
     // released, from the message thread's queue.

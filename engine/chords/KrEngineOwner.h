@@ -13,9 +13,6 @@ class KrEngineOwner
 public:
     virtual ~KrEngineOwner() = default;
 
-    // The processor's callback lock, first in the lock order (before the chords-model lock).
-    virtual const juce::CriticalSection& getCallbackLock() const noexcept = 0;
-
     virtual KrChordsModel& getChordsModel() noexcept = 0;
 
     // The transport clock, built after the engine's parts (only stored until then).

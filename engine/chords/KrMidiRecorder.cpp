@@ -1,15 +1,15 @@
 #include "engine/chords/KrMidiRecorder.h"
+#include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrEngineOwner.h"
 #include "engine/chords/KrExposedParameter.h"
 #include "engine/chords/KrMidiFiles.h"
 #include "engine/chords/KrPlayhead.h"
 #include "engine/tables/IdentifierStrings.h"
-#include "engine/tables/KrCallbackLockHold.h"
 
 KrMidiRecorder::KrMidiRecorder (KrEngineOwner& owner)
     : juce::Thread ("Velamor capture store"),
       manager (owner),
-      callbackLock (owner.getCallbackLock())
+      engineLock (owner.getChordsModel().getLock())
 {
     take.events.resize ((size_t) initialEventCapacity);
     take.bytes.resize ((size_t) initialByteCapacity);
@@ -29,11 +29,9 @@ KrMidiRecorder::~KrMidiRecorder()
 void KrMidiRecorder::setCaptureMidiRecordActive (bool active, bool fromHost)
 {
     {
-        // The callback lock first, as on the audio thread, where a controller command calls
-        // this inside a block: the record button and a command can never wait on each other,
-        // and the take is never emptied while a block writes into it.
-        const KrCallbackLockHold callback (callbackLock);
-        const juce::ScopedLock sl (lock);
+        // Under the chords model's lock, which a block holds throughout (a controller command
+        // calls this inside one): the take is never emptied while a block writes into it.
+        const juce::ScopedLock sl (engineLock);
 
         if (active == captureMidiRecordActive.load())
             return;
@@ -281,7 +279,7 @@ void KrMidiRecorder::recordedStateWasUpdated()
 KrMidiRecorder::TakeCopy KrMidiRecorder::copyTake() const
 {
     TakeCopy copy;
-    const KrCallbackLockHold callback (callbackLock);
+    const juce::ScopedLock sl (engineLock);
     const auto count = (size_t) numEvents.load();
     copy.storage.events.assign (take.events.begin(), take.events.begin() + (std::ptrdiff_t) count);
     copy.storage.bytes.assign (take.bytes.begin(), take.bytes.begin() + (std::ptrdiff_t) numBytes);
@@ -348,7 +346,7 @@ void KrMidiRecorder::prepareLargerStore()
 
 int KrMidiRecorder::getEventCapacity() const
 {
-    const KrCallbackLockHold callback (callbackLock);
+    const juce::ScopedLock sl (engineLock);
     return (int) take.events.size();
 }
 

@@ -18,8 +18,8 @@ class KrExposedParameter;
 // moves the take into it. A block that still finds no room ends the capture visibly (record
 // state off and an alert) with every event captured so far kept; no event is dropped silently.
 // Every change of the take from another thread (clearing, copying for an export) happens under
-// the processor's callback lock, which the audio thread holds for each whole block. Lock order:
-// callback lock, then the recorder's lock.
+// the chords model's lock, which the processor holds for each whole block it plays (and only
+// tries, so a copy makes blocks wait for their turn, never the audio thread).
 //
 // How far ahead: a host rendering offline runs blocks back to back, and a busy machine may give
 // the store's thread no time at all meanwhile; the audio thread can neither wait for it nor
@@ -68,11 +68,11 @@ public:
     // transport from 0, and switching off stops it.
     void setCaptureMidiRecordActive (bool active, bool fromHost);
 
-    // Audio thread, once per block, under the processor's callback lock. Reads the block only.
+    // Audio thread, once per block, under the chords model's lock. Reads the block only.
     void processBlock (const juce::MidiBuffer& midi);
 
     // The take as a MIDI file with a tempo event at tick 0. The take is copied under the
-    // callback lock and the file written after the lock is released; the take itself is not
+    // chords model's lock and the file written after the lock is released; the take itself is not
     // changed, so exporting twice gives the same file. False when it could not be written.
     bool writeMidiFile (const juce::File& file);
 
@@ -138,7 +138,7 @@ private:
     void prepareLargerStore();
 
     KrEngineOwner& manager;
-    const juce::CriticalSection& callbackLock;
+    const juce::CriticalSection& engineLock; // the chords model's
     std::atomic<bool> captureMidiRecordActive { false };
 
     // The take: the used part of the storage, events sorted by tick (equal ticks in arrival
@@ -164,7 +164,6 @@ private:
     juce::int64 recordStartSample = 0;
     bool isRecording = false;
     bool notifiedRecording = false;
-    juce::CriticalSection lock;
     std::atomic<int> recordState { off };
     KrExposedParameter* captureParameter = nullptr;
 

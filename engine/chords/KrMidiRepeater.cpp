@@ -18,7 +18,7 @@ KrChordsModel& KrMidiRepeater::getModel() const noexcept
 
 void KrMidiRepeater::reserveBlockBuffers()
 {
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock modelLock (getModel().getLock());
     output.ensureSize (blockBufferBytes);
 }
 
@@ -30,11 +30,16 @@ bool KrMidiRepeater::isCycleRunning (int note) const noexcept
 //==============================================================================================
 void KrMidiRepeater::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    processBlock (buffer.getNumSamples(), midi);
+}
+
+void KrMidiRepeater::processBlock (int blockSamples, juce::MidiBuffer& midi)
+{
     // The pads' and voices' repeat settings are read under the model lock, so a block never
-    // starts or ends a cycle from settings that an edit is halfway through.
+    // starts or ends a cycle from settings that an edit is halfway through. The processor holds
+    // it already, taken with a try.
     const juce::ScopedLock modelLock (getModel().getLock());
-    const juce::ScopedLock sl (lock);
-    const auto numSamples = juce::jmax (0, buffer.getNumSamples());
+    const auto numSamples = juce::jmax (0, blockSamples);
     const auto blockStart = position;
 
     for (const auto event : midi)
@@ -203,7 +208,6 @@ void KrMidiRepeater::mergeRepeats (juce::MidiBuffer& midi, double blockStart, in
 void KrMidiRepeater::endAllCycles()
 {
     const juce::ScopedLock modelLock (getModel().getLock());
-    const juce::ScopedLock sl (lock);
 
     for (auto& entry : repeats)
         if (entry.running)

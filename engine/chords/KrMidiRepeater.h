@@ -15,8 +15,8 @@ struct KrChordVoice;
 // for its note number, a note-off of that number ends it.
 //
 // Storage is fixed (one slot per note number) and the output buffer is reserved up front, so
-// a block allocates nothing once warm. Lock order: the processor's callback lock, then the
-// chords model's lock (the pads' settings are read under it), then the repeater's own.
+// a block allocates nothing once warm. Everything here is guarded by the chords model's lock
+// (the pads' settings are read under it), which the processor holds for the whole block.
 class KrMidiRepeater
 {
 public:
@@ -24,6 +24,7 @@ public:
 
     // Audio thread: passes every event of the block on and adds the block's repeats.
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    void processBlock (int numSamples, juce::MidiBuffer& midi);
 
     // Ends every running cycle and shows no progress; for a request to silence everything,
     // whose note-offs never pass through here. Audio thread (or with no block running).
@@ -66,7 +67,6 @@ private:
 
     KrPlayhead* playhead;
     KrEngineOwner& manager;
-    juce::CriticalSection lock;
     std::array<RepeatEntry, 128> repeats;
     double position = 0.0;
     juce::uint32 stopRequestsSeen = 0;

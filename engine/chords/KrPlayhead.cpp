@@ -1,5 +1,4 @@
 #include "engine/chords/KrPlayhead.h"
-#include "engine/tables/KrCallbackLockHold.h"
 
 namespace
 {
@@ -16,7 +15,7 @@ constexpr std::array<double, KrPlayhead::numDivisionLengths> divisionMultipliers
 };
 }
 
-KrPlayhead::KrPlayhead (const juce::CriticalSection& callbackLock) : ownerLock (callbackLock)
+KrPlayhead::KrPlayhead()
 {
     // Computed here too, so a block that runs before the first prepare reads valid lengths.
     updateNoteLengths();
@@ -39,7 +38,6 @@ void KrPlayhead::setTempo (double bpm)
     if (! isUsableTempo (bpm) || bpm == tempo)
         return;
 
-    const KrCallbackLockHold sl (ownerLock);
     const auto ratio = tempo / bpm;
     position = (juce::int64) std::floor ((double) position * ratio);
     tempo = bpm;
@@ -48,8 +46,6 @@ void KrPlayhead::setTempo (double bpm)
 
 void KrPlayhead::setPlaying (bool playing)
 {
-    const KrCallbackLockHold sl (ownerLock);
-
     if (playing && ! syncToHost)
         position = 0;
 

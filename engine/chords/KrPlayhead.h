@@ -6,7 +6,8 @@
 // The transport clock: tempo, play state, a position in samples and the lengths of the note
 // divisions in samples at the current tempo and sample rate. Kept in step with the host (or
 // the standalone clock) at the start of every block; read by chord building, the repeater and
-// MIDI capture during the block.
+// MIDI capture during the block. It is written and read under the chords model's lock, which a
+// block holds throughout (switching capture on rewinds the standalone clock under it too).
 class KrPlayhead
 {
 public:
@@ -22,8 +23,7 @@ public:
     static constexpr int numNoteLengths = 20;
     static constexpr int numDivisionLengths = 15;
 
-    // callbackLock: the owning processor's callback lock, which guards tempo and play state.
-    explicit KrPlayhead (const juce::CriticalSection& callbackLock);
+    KrPlayhead();
 
     void updateNoteLengths();
 
@@ -52,7 +52,6 @@ public:
     bool isPlaying = false;
 
 private:
-    const juce::CriticalSection& ownerLock;
     KrListenerList<Listener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE (KrPlayhead)

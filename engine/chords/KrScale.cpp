@@ -41,7 +41,6 @@ int KrScale::getDegree (int note) const noexcept
 
 int KrScale::snapToScale (int note) const noexcept
 {
-    const juce::ScopedLock sl (lock);
     const auto degree = getDegree (note);
 
     auto snap = [note, degree] (const auto& effectiveSteps) -> int {

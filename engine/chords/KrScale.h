@@ -25,7 +25,9 @@ public:
     int getDegree (int note) const noexcept;
 
     // Moves the note up to the next note of the scale (never down) and limits it to 0..127.
-    // Allocation-free; takes the scale's lock.
+    // Allocation-free and without a lock: its callers hold the chords model's lock, as every
+    // writer of the steps does (with the scale's lock, which readers without the model's take),
+    // so a block that holds the model never waits for the scale.
     int snapToScale (int note) const noexcept;
 
     struct Steps

@@ -10,6 +10,7 @@ std::atomic<std::uint64_t> holds { 0 }, longestNanoseconds { 0 }, totalNanosecon
 std::atomic<std::uint64_t> longestCpuNanoseconds { 0 }, totalCpuNanoseconds { 0 };
 
 thread_local bool threadInsideBlock = false;
+thread_local bool threadRunsBlocks = false;
 thread_local int holdDepth = 0;
 
 struct WaitingCall
@@ -89,6 +90,20 @@ KrCallbackLockHold::~KrCallbackLockHold()
         runWaitingCalls();
 }
 
+KrCallbackLockHold::OfAnotherLock::OfAnotherLock (const juce::CriticalSection& lockToHold) noexcept : lock (lockToHold)
+{
+    lock.enter();
+    ++holdDepth;
+}
+
+KrCallbackLockHold::OfAnotherLock::~OfAnotherLock()
+{
+    lock.exit();
+
+    if (--holdDepth == 0)
+        runWaitingCalls();
+}
+
 void KrCallbackLockHold::callAfterRelease (AfterRelease call, void* context) noexcept
 {
     if (holdDepth == 0)
@@ -115,8 +130,14 @@ bool KrCallbackLockHold::isInsideBlock() noexcept
     return threadInsideBlock;
 }
 
+bool KrCallbackLockHold::runsBlocks() noexcept
+{
+    return threadRunsBlocks;
+}
+
 KrCallbackLockHold::InsideBlock::InsideBlock() noexcept : wasInside (std::exchange (threadInsideBlock, true))
 {
+    threadRunsBlocks = true;
 }
 
 KrCallbackLockHold::InsideBlock::~InsideBlock()

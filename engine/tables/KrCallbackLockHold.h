@@ -25,6 +25,22 @@ public:
     KrCallbackLockHold (const KrCallbackLockHold&) = delete;
     KrCallbackLockHold& operator= (const KrCallbackLockHold&) = delete;
 
+    // Holds another lock of ours that the blocks take (with a try, such as the chords model's)
+    // while it lives, as a hold of the callback lock is held for callAfterRelease: what is put in
+    // place under it is told once the thread's outermost hold is released. Not counted.
+    class OfAnotherLock
+    {
+    public:
+        explicit OfAnotherLock (const juce::CriticalSection& lockToHold) noexcept;
+        ~OfAnotherLock();
+
+        OfAnotherLock (const OfAnotherLock&) = delete;
+        OfAnotherLock& operator= (const OfAnotherLock&) = delete;
+
+    private:
+        const juce::CriticalSection& lock;
+    };
+
     // Marks the current thread as running an audio block while it lives.
     class InsideBlock
     {
@@ -41,6 +57,10 @@ public:
 
     // Whether the calling thread runs an audio block now.
     static bool isInsideBlock() noexcept;
+
+    // Whether the calling thread has run an audio block: a host's audio thread, which also calls
+    // into the plug-in between its blocks (parameter changes), where it must not wait either.
+    static bool runsBlocks() noexcept;
 
     // Runs call (context) on this thread right after its outermost hold has released the lock, or
     // at once when the thread holds none: what is put in place under the lock is told from there,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/tables/KrCallbackLockHold.h"
 #include "engine/tables/KrPostedCallQueue.h"
 #include <memory>
 #include <unordered_map>
@@ -51,7 +52,9 @@ public:
     static constexpr int quietIntervalMs = 100;
     static constexpr int quietTicksBeforeSlowing = 1000 / intervalMs;
     // Room for a few hundred milliseconds of dense notes while the message thread is busy; beyond
-    // it calls go to a locked overflow list (which allocates) rather than being lost.
+    // it calls go to a locked overflow list (which allocates) rather than being lost, except
+    // those of a thread that plays audio blocks, which never waits for that lock nor allocates:
+    // beyond the room its calls are dropped, and counted.
     static constexpr size_t queueCapacity = 16384;
 
     ~KrMessageThreadPump() override;
@@ -68,6 +71,9 @@ public:
     // How many calls the calling thread has queued so far (tests count what a lock hold posts).
     static juce::uint64 countPostsFromThisThread() noexcept { return postsFromThisThread; }
 
+    // How many calls of audio blocks found no room and were dropped, in the whole process.
+    juce::uint64 getCallsDroppedFromBlocks() const noexcept { return droppedFromBlocks.load(); }
+
     // Registry of targets (any thread but the audio thread).
     juce::uint64 add (KrPostTarget* target);
     void remove (juce::uint64 id);
@@ -76,10 +82,15 @@ public:
     void post (juce::uint64 targetId, Callable&& callable)
     {
         ++postsFromThisThread;
-        queue.push ([targetId, c = std::forward<Callable> (callable)] (KrMessageThreadPump& pump) mutable {
+        auto call = [targetId, c = std::forward<Callable> (callable)] (KrMessageThreadPump& pump) mutable {
             if (auto* target = pump.findTarget (targetId))
                 c (*target);
-        });
+        };
+
+        if (! KrCallbackLockHold::runsBlocks())
+            queue.push (std::move (call));
+        else if (! queue.tryPush (std::move (call)))
+            droppedFromBlocks.fetch_add (1, std::memory_order_relaxed);
     }
 
 private:
@@ -93,6 +104,7 @@ private:
     std::unordered_map<juce::uint64, KrPostTarget*> targets;
     juce::uint64 nextId = 1;
     int quietTicks = 0;
+    std::atomic<juce::uint64> droppedFromBlocks { 0 };
     KrPostedCallQueue<KrMessageThreadPump, 112> queue { queueCapacity };
 };
 

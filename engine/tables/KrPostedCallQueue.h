@@ -104,7 +104,8 @@ private:
 // A bounded multi-producer, single-consumer queue of posted calls. Producers (audio, pool and
 // device threads) never block and never allocate while the ring has room. When it is full the
 // call goes to an overflow list under a mutex, and every later call follows it there until the
-// consumer has drained it, so calls from one thread keep their order.
+// consumer has drained it, so calls from one thread keep their order. A producer that must never
+// wait (an audio thread) uses tryPush, which only ever uses the ring.
 template <typename Arg, size_t StorageSize = 80>
 class KrPostedCallQueue
 {
@@ -134,6 +135,14 @@ public:
         overflowActive.store (true, std::memory_order_release);
         overflow.emplace_back();
         overflow.back().emplace (std::forward<Callable> (callable));
+    }
+
+    // Into the ring alone: false, with nothing queued, when the ring is full or the overflow is
+    // in use (a call in the ring would then pass older ones). No lock, no allocation.
+    template <typename Callable>
+    bool tryPush (Callable&& callable)
+    {
+        return ! overflowActive.load (std::memory_order_acquire) && tryPushToRing (callable);
     }
 
     // Consumer side: whether a call is queued, at the cost of two atomic reads (no lock).

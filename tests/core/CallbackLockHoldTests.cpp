@@ -1,5 +1,8 @@
 #include "app/KrProcessor.h"
+#include "engine/chords/KrChordsModel.h"
+#include "engine/chords/KrMidiRecorder.h"
 #include "engine/tables/KrCallbackLockHold.h"
+#include "support/LibraryTestSupport.h"
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -205,11 +208,18 @@ TEST (CallbackLockHold, HoldsOnAThreadInsideABlockAreNotCountedAndOtherThreadsSt
     EXPECT_EQ (countedHolds(), 2u);
 }
 
-// The processor's blocks take the lock themselves for the host's transport (the wrapper holds it
-// around them as well); those holds are not counted, a host's state load is.
-TEST (CallbackLockHold, AProcessorCountsItsStateLoadsAndNotWhatItsBlocksHold)
+// No thread of the program takes the callback lock outside a block: what it puts in place (a host
+// state, a preset, an undo or redo step) goes under the chords model's lock, which the blocks
+// hold throughout and only try, and so do MIDI capture's switch and the copy of its take. The
+// blocks themselves, which bring the transport in step with the host's, are not counted either.
+using ProcessorOutsideABlock = testing_support::LibraryProcessorFixture;
+
+TEST_F (ProcessorOutsideABlock, NoThreadOfTheProgramTakesTheCallbackLock)
 {
-    KrProcessor processor;
+    library.installFactoryPresets (folder);
+    library.rescanPresets();
+    ASSERT_GT (library.getDisplayedPresets().size(), 1u);
+
     HostPlayingAt120 host;
     processor.setPlayHead (&host);
     processor.prepareToPlay (44100.0, 64);
@@ -217,14 +227,53 @@ TEST (CallbackLockHold, AProcessorCountsItsStateLoadsAndNotWhatItsBlocksHold)
     juce::MidiBuffer midi;
     juce::MemoryBlock state;
     processor.getStateInformation (state);
-    KrCallbackLockHold::resetFigures();
 
-    processor.processBlock (audio, midi);
-    processor.processBlockBypassed (audio, midi);
-    ASSERT_TRUE (processor.getPlayhead().isPlaying) << "the block did not take the lock for the transport";
-    EXPECT_EQ (countedHolds(), 0u);
+    auto& model = owner.getChordsModel();
+    auto& history = owner.getActionManager();
+    auto& recorder = owner.getMidiRecorder();
 
-    processor.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_EQ (countedHolds(), 1u);
-    EXPECT_GT (KrCallbackLockHold::figures().longestNanoseconds, 0u);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> action;
+    };
+
+    const Case cases[] = {
+        { "blocks", [&] {
+             processor.processBlock (audio, midi);
+             processor.processBlockBypassed (audio, midi);
+             EXPECT_TRUE (processor.getPlayhead().isPlaying) << "the block did not follow the host's transport";
+         } },
+        { "a host state", [&] { processor.setStateInformation (state.getData(), (int) state.getSize()); } },
+        { "a preset", [&] {
+             library.loadPresetWithName (library.getDisplayedPresets()[1].name);
+             ASSERT_TRUE (waitForLoads());
+             EXPECT_EQ (library.getCurrentPresetName(), library.getDisplayedPresets()[1].name);
+         } },
+        { "an edit and its undo", [&] {
+             const auto scaleBefore = model.scale.getScaleIndex();
+             history.beginAction();
+             model.setScaleIndex (scaleBefore == 9 ? 10 : 9);
+             history.commitAction();
+             history.undo();
+             EXPECT_EQ (model.scale.getScaleIndex(), scaleBefore);
+         } },
+        { "a redo", [&] {
+             const auto undone = model.scale.getScaleIndex();
+             history.redo();
+             EXPECT_NE (model.scale.getScaleIndex(), undone);
+         } },
+        { "MIDI capture switched on and off", [&] {
+             recorder.setCaptureMidiRecordActive (true, false);
+             recorder.setCaptureMidiRecordActive (false, false);
+         } },
+        { "a copy of the take", [&] { recorder.createExportSequence(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        KrCallbackLockHold::resetFigures();
+        c.action();
+        EXPECT_EQ (countedHolds(), 0u) << c.name;
+    }
 }

@@ -11,7 +11,6 @@
 class EngineTestOwner : public KrEngineOwner
 {
 public:
-    const juce::CriticalSection& getCallbackLock() const noexcept override { return callbackLock; }
     KrChordsModel& getChordsModel() noexcept override { return model; }
     KrPlayhead* getPlayhead() noexcept override { return &playhead; }
     void requestAllNotesOffBurst() noexcept override { allNotesOffRequested = true; }
@@ -30,8 +29,7 @@ public:
         repeater.reserveBlockBuffers();
     }
 
-    juce::CriticalSection callbackLock;
-    KrPlayhead playhead { callbackLock };
+    KrPlayhead playhead;
     KrChordsModel model { &playhead, *this };
     KrMidiRepeater repeater { &playhead, *this };
     std::atomic<bool> allNotesOffRequested { false };

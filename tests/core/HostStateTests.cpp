@@ -167,12 +167,12 @@ TEST (HostState, APresetLoadAppliesTheChordContentOnly)
     EXPECT_EQ (target.getManager().editorWidth, 1000);
 }
 
-// A host loads a state while its audio thread runs blocks, each under the callback lock. Only
-// the chord set waits for the lock (no block may see it half replaced); the settings, the look,
-// the library's and the sampler's state are put in place without it. The block lasts until they
-// are all seen here, however slowly the host's thread reads the state: a load that waited for
-// the lock would never show them.
-TEST (HostState, WhileABlockHoldsTheCallbackLockOnlyTheChordSetWaitsForIt)
+// A host loads a state while its audio thread runs a block, which holds the callback lock (the
+// wrapper's) and the chords model's lock. Only the chord set waits for the block (no block may
+// see it half replaced); the settings, the look, the library's and the sampler's state are put
+// in place without it. The block lasts until they are all seen here, however slowly the host's
+// thread reads the state: a load that waited for the block would never show them.
+TEST (HostState, WhileABlockRunsOnlyTheChordSetWaitsForIt)
 {
     KrProcessor source;
     auto& from = source.getManager();
@@ -186,7 +186,8 @@ TEST (HostState, WhileABlockHoldsTheCallbackLockOnlyTheChordSetWaitsForIt)
 
     KrProcessor target;
     auto& to = target.getManager();
-    testing_support::LockHeldElsewhere audio (target.getCallbackLock());
+    testing_support::LockHeldElsewhere wrapper (target.getCallbackLock());
+    testing_support::LockHeldElsewhere audio (to.getChordsModel().getLock());
     std::thread host ([&] { target.setStateInformation (block.getData(), (int) block.getSize()); });
     const auto restored = [&] {
         return ! to.showToolTips && to.getLibraryManager().getCurrentPresetName() == "Somewhere"

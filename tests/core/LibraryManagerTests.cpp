@@ -678,7 +678,7 @@ TEST_F (LibraryFixture, RequestsFromAnotherThreadAreServedOnTheMessageThread)
     setCurrentWithoutLoading ("Amber");
 
     std::thread audioLike ([this] {
-        const juce::ScopedLock callbackLock (owner.getCallbackLock());
+        const juce::ScopedLock block (owner.getPutInPlaceLock());
         library.loadNextPreset();
     });
     audioLike.join();
@@ -706,18 +706,18 @@ TEST_F (LibraryFixture, ANewerLoadRemovesAQueuedOneThatThenNeverReports)
     EXPECT_EQ (owner.getAppliedPresets(), juce::StringArray ({ "Second" }));
 }
 
-TEST_F (LibraryFixture, ALoadReadsItsFileAndItsContentBeforeTakingTheCallbackLock)
+TEST_F (LibraryFixture, ALoadReadsItsFileAndItsContentBeforeTakingThePutInPlaceLock)
 {
     // The system tells when the preset file has been read and closed: the test learns whether
     // the load job reads it, and the owner whether it reads the content into its new values,
-    // while a "block" holds the callback lock. (Only regular files are read, so the file cannot
+    // while a "block" holds the lock the content is put in place under. (Only regular files are read, so the file cannot
     // be a pipe the test writes into.)
     writePreset (folder / "Piped.krvl", "Piped");
     const auto watch = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE (watch, 0);
     ASSERT_GE (::inotify_add_watch (watch, (folder / "Piped.krvl").getFullPathName().toRawUTF8(), IN_CLOSE_NOWRITE), 0);
 
-    testing_support::LockHeldElsewhere block (owner.getCallbackLock());
+    testing_support::LockHeldElsewhere block (owner.getPutInPlaceLock());
     library.loadPresetWithName ("Piped");
     const auto read = testing_support::pumpUntil ([&] {
         alignas (inotify_event) char events[sizeof (inotify_event) + NAME_MAX + 1];
@@ -732,14 +732,14 @@ TEST_F (LibraryFixture, ALoadReadsItsFileAndItsContentBeforeTakingTheCallbackLoc
     EXPECT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Piped"; }));
 }
 
-TEST_F (LibraryFixture, ANewerLoadWinsOverOneAlreadyWaitingForTheCallbackLock)
+TEST_F (LibraryFixture, ANewerLoadWinsOverOneAlreadyWaitingForThePutInPlaceLock)
 {
     writePreset (folder / "First.krvl", "First");
     writePreset (folder / "Second.krvl", "Second");
     auto& pool = owner.getThreadPool();
 
     {
-        const juce::ScopedLock block (owner.getCallbackLock());
+        const juce::ScopedLock block (owner.getPutInPlaceLock());
         library.loadPresetWithName ("First");
         ASSERT_TRUE (testing_support::pumpUntil ([&] { return pool.getNamesOfAllJobs (true).contains ("LoadProjectJob"); }));
         library.loadPresetWithName ("Second");
@@ -801,13 +801,13 @@ TEST_F (LibraryFixture, AnInstanceDestroyedFirstWaitsForItsRunningLoad)
     auto doomed = std::make_unique<LibraryTestOwner>();
     doomed->getLibraryManager().setLibraryPath (folder);
 
-    // Another thread holds the doomed instance's callback lock, so its load is running but
+    // Another thread holds the doomed instance's put-in-place lock, so its load is running but
     // stuck when the instance starts going away; the lock is let go once this thread sleeps in
     // the instance's end, waiting for the load.
     const auto thisThread = testing_support::currentThreadId();
     std::atomic<bool> going { false };
     juce::WaitableEvent locked;
-    std::thread holder ([&, &lockToHold = doomed->getCallbackLock()] {
+    std::thread holder ([&, &lockToHold = doomed->getPutInPlaceLock()] {
         const juce::ScopedLock sl (lockToHold);
         locked.signal();
 

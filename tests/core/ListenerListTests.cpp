@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "engine/tables/KrCallbackLockHold.h"
 #include "engine/tables/KrListenerList.h"
 #include "engine/tables/KrMessageThreadPump.h"
@@ -140,6 +141,39 @@ TEST (ListenerList, CallsBeyondTheQueueCapacityAreAllDeliveredInOrder)
     callFromWorker (list, 1000, 5);
     ASSERT_TRUE (testing_support::pumpUntil ([&] { return log.size() == 1005u; }));
     EXPECT_EQ (log.back().second, 1004);
+}
+
+// A thread that plays audio blocks never waits for the overflow's lock, which the message thread
+// takes at every drain, nor allocates there: once the room is used up its calls are dropped,
+// and counted, while every other thread's still arrive, in order.
+TEST (ListenerList, BeyondTheQueueCapacityABlocksCallIsDroppedWithoutWaitingOrAllocating)
+{
+    Log log;
+    Recorder a (log, 1);
+    KrListenerList<Probe> list;
+    list.add (&a);
+    auto& pump = *KrMessageThreadPump::getShared();
+    const auto dropped = pump.getCallsDroppedFromBlocks();
+    const auto room = (int) KrMessageThreadPump::queueCapacity;
+
+    callFromWorker (list, 0, room + 10);
+
+    int allocations = -1;
+    std::thread audio ([&] {
+        const KrCallbackLockHold::InsideBlock block;
+        allocation_counter::start();
+        list.call ([] (Probe& p) { p.changed (-1); });
+        allocations = allocation_counter::stop();
+    });
+    audio.join();
+
+    callFromWorker (list, room + 10, 5);
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return log.size() == (size_t) room + 15; }));
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (pump.getCallsDroppedFromBlocks(), dropped + 1);
+
+    for (int i = 0; i < room + 15; ++i)
+        ASSERT_EQ (log[(size_t) i].second, i);
 }
 
 TEST (ListenerList, EveryProducerThreadKeepsItsOwnOrder)

@@ -1,4 +1,5 @@
 #include "app/KrProcessor.h"
+#include "engine/tables/KrMessageThreadPump.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <thread>
@@ -316,11 +317,40 @@ TEST_F (MidiManagerTest, OnScreenKeyboardNotesAreMergedIntoTheBlock)
     for (const auto event : block)
         notes.emplace_back (event.getMessage().getNoteNumber(), event.samplePosition);
     EXPECT_EQ (notes, (std::vector<std::pair<int, int>> { { 64, 0 }, { 60, 10 } }));
-    EXPECT_TRUE (keyboard.isNoteOn (2, 60)); // the block's own notes reach the keyboard
+
+    // The block's own notes reach the keyboard, from the message thread.
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return keyboard.isNoteOn (2, 60); }));
 
     block.clear();
     midi->processKeyboardState (audio, block);
     EXPECT_TRUE (block.isEmpty()); // merged once only
+}
+
+// The keys show the blocks' notes, but a key held down on the screen stays down until it is let
+// go there, also when a block's note lets the same key go meanwhile (the host's input, or all
+// notes off): its release is what ends the note it plays.
+TEST_F (MidiManagerTest, AKeyHeldOnTheScreenIsReleasedFromTheScreenWhateverTheBlocksShow)
+{
+    auto midi = make (false);
+    auto& keyboard = midi->getKeyboardState();
+    juce::AudioBuffer<float> audio (2, 64);
+
+    for (const auto& release : { juce::MidiMessage::noteOff (1, 50), juce::MidiMessage::allNotesOff (1) })
+    {
+        SCOPED_TRACE (release.getDescription().toStdString());
+        keyboard.noteOn (1, 50, 0.8f);
+        juce::MidiBuffer block;
+        block.addEvent (release, 0);
+        midi->processKeyboardState (audio, block);
+        KrMessageThreadPump::getShared()->drainAll();
+        EXPECT_TRUE (keyboard.isNoteOn (1, 50)) << "the key went up under the finger";
+
+        keyboard.noteOff (1, 50, 0.0f);
+        block.clear();
+        midi->processKeyboardState (audio, block);
+        ASSERT_EQ (block.getNumEvents(), 1);
+        EXPECT_TRUE ((*block.begin()).getMessage().isNoteOff()) << "the release from the screen never came";
+    }
 }
 
 TEST_F (MidiManagerTest, BlocksGoToTheOpenOutputOnly)

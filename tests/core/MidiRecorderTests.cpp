@@ -95,7 +95,7 @@ struct Capture : ::testing::Test
 
     ~Capture() override { recorder.removeListener (&log); }
 
-    // One processor block at the playhead's position, under the callback lock as the
+    // One processor block at the playhead's position, under the chords model's lock as the
     // processor runs it; the position then moves on.
     void block (std::initializer_list<Note> notes, int length = 512)
     {
@@ -107,7 +107,7 @@ struct Capture : ::testing::Test
 
     void block (const juce::MidiBuffer& midi, int length = 512)
     {
-        const juce::ScopedLock callback (processor.getCallbackLock());
+        const juce::ScopedLock engine (processor.getManager().getChordsModel().getLock());
         recorder.processBlock (midi);
         playhead.position += length;
     }
@@ -347,7 +347,7 @@ TEST (CaptureBurst, BackToBackBlocksAreKeptWithoutTheStoreThread)
         recorder.setCaptureMidiRecordActive (true, false);
 
         const auto block = [&] (const juce::MidiBuffer& midi) {
-            const juce::ScopedLock callback (processor.getCallbackLock());
+            const juce::ScopedLock engine (processor.getManager().getChordsModel().getLock());
             recorder.processBlock (midi);
             playhead.position += 512;
         };
@@ -466,9 +466,10 @@ TEST_F (Capture, StandaloneTransportRunsExactlyWhileCaptureIsOn)
     EXPECT_EQ (recorder.getRecordState(), KrMidiRecorder::off);
 }
 
-// The record button (message thread) and a controller command (audio thread, inside a block)
-// switch capture at the same time while blocks are captured: neither waits on the other for
-// ever, and the take is never emptied under a running block.
+// The record button (message thread) and a controller command (audio thread, inside a block,
+// which holds the chords model's lock) switch capture at the same time while blocks are
+// captured: neither waits on the other for ever, and the take is never emptied under a running
+// block.
 TEST_F (Capture, RecordButtonAndControllerCommandTogether)
 {
     StandaloneForThisScope standalone;
@@ -483,7 +484,7 @@ TEST_F (Capture, RecordButtonAndControllerCommandTogether)
 
         for (int round = 0; ! stop; ++round)
         {
-            const juce::ScopedLock block (processor.getCallbackLock());
+            const juce::ScopedLock block (processor.getManager().getChordsModel().getLock());
             if (round % 7 == 0)
                 recorder.setCaptureMidiRecordActive (on = ! on, false);
             recorder.processBlock (midi);

@@ -12,8 +12,7 @@ struct PlayingLog : KrPlayhead::Listener
 
 struct PlayheadTest : ::testing::Test
 {
-    juce::CriticalSection callbackLock;
-    KrPlayhead playhead { callbackLock };
+    KrPlayhead playhead;
 };
 }
 

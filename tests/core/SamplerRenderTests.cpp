@@ -1,4 +1,5 @@
 #include "SamplerTestSupport.h"
+#include <thread>
 
 using namespace sampler_tests;
 
@@ -84,6 +85,29 @@ TEST_F (SamplerRender, TheFactorySoundPlaysANoteInBothChannels)
 
     EXPECT_GT (out.getRMSLevel (0, 0, 4096), 0.01f);
     EXPECT_GT (out.getRMSLevel (1, 0, 4096), 0.01f);
+}
+
+// A sound is swapped in under the synthesiser's lock on the message thread: a block that finds
+// it held returns at once, silent, and its note sounds from the next block.
+TEST_F (SamplerRender, ABlockThatFindsTheSynthesiserHeldReturnsAndItsNoteSoundsInTheNext)
+{
+    float heldLevel = -1.0f;
+
+    {
+        testing_support::LockHeldElsewhere swapping (sampler.synth.getLock());
+        juce::WaitableEvent rendered;
+        std::thread audio ([&] {
+            heldLevel = render (events ({ on() }), 512).getRMSLevel (0, 0, 512);
+            rendered.signal();
+        });
+
+        EXPECT_TRUE (rendered.wait (30000)) << "the block waited for the synthesiser";
+        swapping.release();
+        audio.join();
+    }
+
+    EXPECT_EQ (heldLevel, 0.0f);
+    EXPECT_GT (render (512).getRMSLevel (0, 0, 512), 0.01f) << "the note never sounded";
 }
 
 TEST_F (SamplerRender, ANoteSoundsAtItsDistanceFromTheRootNote)

@@ -180,6 +180,35 @@ void setMidiMappings (juce::XmlElement& state, const std::vector<std::pair<juce:
     }
 }
 
+bool writePresetsForTheLibrary()
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userMusicDirectory)
+                            .getChildFile ("Quillon/Velamor/Presets/Host tests");
+
+    if (! folder.createDirectory())
+        return false;
+
+    for (auto name : { "Amber", "Bloom", "Cedar" })
+    {
+        juce::XmlElement preset ("KrPresetTag");
+        preset.setAttribute ("name", name);
+        preset.setAttribute ("author", "Host");
+        preset.createNewChildElement ("chordsModel");
+
+        if (! preset.writeTo (folder.getChildFile (juce::String (name) + ".krvl")))
+            return false;
+    }
+
+    return true;
+}
+
+juce::String loadedPresetOf (HostedPlugin& plugin)
+{
+    const auto state = plugin.getPluginState();
+    const auto* library = state != nullptr ? state->getChildByName ("libraryManager") : nullptr;
+    return library != nullptr ? library->getStringAttribute ("loadedPreset") : juce::String();
+}
+
 void pressController (HostedPlugin& plugin, int controller)
 {
     std::thread audio ([&] {

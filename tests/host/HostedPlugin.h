@@ -50,6 +50,13 @@ std::vector<std::pair<int, juce::MidiMessage>> eventsOf (const juce::MidiBuffer&
 // plug-in stores them.
 void setMidiMappings (juce::XmlElement& state, const std::vector<std::pair<juce::String, int>>& mappings);
 
+// Writes a few presets into the plug-in's presets folder (below this run's home), where a new
+// instance finds them when it scans its library; false when they could not be written.
+bool writePresetsForTheLibrary();
+
+// The name of the preset the plug-in says it loaded last, from its state.
+juce::String loadedPresetOf (HostedPlugin& plugin);
+
 // Presses a MIDI-learned controller (127, then 0) in blocks run on a thread of their own, as a
 // host's audio thread runs them.
 void pressController (HostedPlugin& plugin, int controller);

@@ -28,23 +28,6 @@ int noteOnsIn (const juce::MidiBuffer& buffer)
 
 juce::MidiMessage cc (int number, int value) { return juce::MidiMessage::controllerEvent (1, number, value); }
 
-// A few presets in the plug-in's presets folder (below this run's home), where a new instance
-// finds them when it scans its library.
-void writePresetsForTheLibrary()
-{
-    const auto folder = juce::File::getSpecialLocation (juce::File::userMusicDirectory)
-                            .getChildFile ("Quillon/Velamor/Presets/Host tests");
-    ASSERT_TRUE (folder.createDirectory());
-
-    for (auto name : { "Amber", "Bloom", "Cedar" })
-    {
-        juce::XmlElement preset ("KrPresetTag");
-        preset.setAttribute ("name", name);
-        preset.setAttribute ("author", "Host");
-        preset.createNewChildElement ("chordsModel");
-        ASSERT_TRUE (preset.writeTo (folder.getChildFile (juce::String (name) + ".krvl")));
-    }
-}
 } // namespace
 
 TEST (HostedVst3, AMappingRestoredFromTheHostStateDrivesTheModelAndTheHostParameterFollows)
@@ -80,7 +63,7 @@ TEST (HostedVst3, AMappingRestoredFromTheHostStateDrivesTheModelAndTheHostParame
 // plug-in's message thread: every block returns, and the loads they asked for happen.
 TEST (HostedVst3, MidiLearnedPresetCommandsDuringPresetLoadsNeverHoldUpABlock)
 {
-    writePresetsForTheLibrary();
+    ASSERT_TRUE (writePresetsForTheLibrary());
     HostedPlugin plugin;
     auto state = plugin.getPluginState();
     ASSERT_NE (state, nullptr);

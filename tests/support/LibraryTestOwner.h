@@ -44,9 +44,9 @@ public:
     {
     }
 
-    const juce::CriticalSection& getCallbackLock() const noexcept override { return callbackLock; }
+    const juce::CriticalSection& getPutInPlaceLock() const noexcept override { return putInPlaceLock; }
 
-    // Read on a pool thread; the returned call, made under the callback lock, records the
+    // Read on a pool thread; the returned call, made under the put-in-place lock, records the
     // preset's name.
     std::function<void()> readPresetState (const juce::XmlElement& root) override
     {
@@ -89,7 +89,7 @@ public:
         return appliedPresets;
     }
 
-    juce::CriticalSection callbackLock;
+    juce::CriticalSection putInPlaceLock;
     std::shared_ptr<KrThreadPool> pool = KrThreadPool::getShared();
     RecordedAlerts alerts;
     const juce::File appDataFolder;

@@ -37,22 +37,19 @@ bool deliverQueuedMessages (int timeoutMilliseconds = 30000);
 long currentThreadId();
 bool threadIsAsleep (long threadId);
 
-// Another thread holds the lock, as an audio block holds the callback lock, from construction
-// until release() or the object's end.
-class LockHeldElsewhere
+// Another thread holds something from construction until release() or the object's end: the
+// hold signals `held` once it holds, and holds on until `release` is signalled.
+class HeldElsewhere
 {
 public:
-    explicit LockHeldElsewhere (const juce::CriticalSection& lockToHold)
-        : holder ([this, &lockToHold] {
-              const juce::ScopedLock sl (lockToHold);
-              held.signal();
-              released.wait (60000);
-          })
+    using Hold = std::function<void (juce::WaitableEvent& held, juce::WaitableEvent& release)>;
+
+    explicit HeldElsewhere (Hold hold) : holder ([this, hold] { hold (held, released); })
     {
         held.wait (60000);
     }
 
-    ~LockHeldElsewhere() { release(); }
+    ~HeldElsewhere() { release(); }
 
     void release()
     {
@@ -65,6 +62,23 @@ public:
 private:
     juce::WaitableEvent held, released;
     std::thread holder;
+};
+
+// The hold of a lock, as an audio block holds the chords model's lock.
+inline HeldElsewhere::Hold holdingTheLock (const juce::CriticalSection& lock)
+{
+    return [&lock] (juce::WaitableEvent& held, juce::WaitableEvent& release) {
+        const juce::ScopedLock sl (lock);
+        held.signal();
+        release.wait (60000);
+    };
+}
+
+// Another thread holds the lock from construction until release() or the object's end.
+class LockHeldElsewhere : public HeldElsewhere
+{
+public:
+    explicit LockHeldElsewhere (const juce::CriticalSection& lockToHold) : HeldElsewhere (holdingTheLock (lockToHold)) {}
 };
 
 // A thread the test holds where it calls holdHere, as a debugger or a slow disk holds one, and

@@ -1,0 +1,107 @@
+#include "engine/chords/KrWaitingBlocks.h"
+
+namespace
+{
+// A MidiBuffer's record: the position, the size and the bytes.
+constexpr int recordBytes (int numBytes) noexcept
+{
+    return (int) (sizeof (juce::int32) + sizeof (juce::uint16)) + numBytes;
+}
+
+// Positions run on from block to block; far beyond them a block's events are dropped as if the
+// room were used up (a waiting time of hours).
+constexpr int maxPosition = 1 << 30;
+} // namespace
+
+KrWaitingBlocks::KrWaitingBlocks()
+{
+    events.ensureSize ((size_t) maxBytes);
+}
+
+bool KrWaitingBlocks::isRelease (const juce::MidiMessageMetadata& event) noexcept
+{
+    const auto kind = event.data[0] & 0xf0;
+    return event.numBytes >= 3 && (kind == 0x80 || (kind == 0x90 && event.data[2] == 0));
+}
+
+void KrWaitingBlocks::keep (const juce::MidiBuffer& input, int blockSamples) noexcept
+{
+    const auto length = juce::jmax (0, blockSamples);
+    int start = numSamples;
+
+    if (numBlocks < maxBlocks)
+        blocks[(size_t) numBlocks++] = { start, length };
+    else
+        blocks[(size_t) numBlocks - 1].numSamples += length;
+
+    if (numSamples > maxPosition - length)
+        full = true;
+    else
+        numSamples += length;
+
+    writer.begin (events);
+
+    for (const auto event : input)
+    {
+        const auto position = start + juce::jlimit (0, juce::jmax (0, length - 1), event.samplePosition);
+
+        if (! full && events.data.size() + recordBytes (event.numBytes) <= maxBytes)
+        {
+            writer.add (event.data, event.numBytes, position);
+            continue;
+        }
+
+        full = true;
+
+        if (isRelease (event))
+            releasesThatDidNotFit.set ((size_t) ((event.data[0] & 0x0f) * 128 + (event.data[1] & 0x7f)));
+    }
+}
+
+void KrWaitingBlocks::beginScratch (juce::MidiBuffer& scratch)
+{
+    // After a swap the scratch buffer may be one a block came in.
+    scratch.clear();
+    scratch.ensureSize ((size_t) scratchBytes);
+    writer.begin (scratch);
+}
+
+void KrWaitingBlocks::addReleasesThatDidNotFit (int position)
+{
+    if (releasesThatDidNotFit.none())
+        return;
+
+    for (size_t i = 0; i < releasesThatDidNotFit.size(); ++i)
+    {
+        if (! releasesThatDidNotFit[i])
+            continue;
+
+        const juce::uint8 noteOff[] = { (juce::uint8) (0x80 | (i / 128)), (juce::uint8) (i % 128), 0 };
+        writer.add (noteOff, 3, position);
+    }
+}
+
+void KrWaitingBlocks::putAheadOf (juce::MidiBuffer& block, juce::MidiBuffer& scratch)
+{
+    beginScratch (scratch);
+
+    for (const auto event : events)
+        writer.add (event.data, event.numBytes, 0);
+
+    addReleasesThatDidNotFit (0);
+
+    for (const auto event : block)
+        writer.add (event.data, event.numBytes, event.samplePosition);
+
+    block.swapWith (scratch);
+    clear();
+}
+
+void KrWaitingBlocks::clear() noexcept
+{
+    events.clear();
+    numBlocks = 0;
+    numSamples = 0;
+    releasesThatDidNotFit.reset();
+    full = false;
+}
