@@ -122,10 +122,10 @@ void editHostileFile (benchmark::State& state)
     folder.deleteRecursively();
 }
 
-// Read under the callback lock, which the load job holds while it applies a preset.
+// Read under the chords model's lock, which the load job holds while it applies a preset.
 bool modelHoldsScale (KrProcessor& processor, int scale)
 {
-    const juce::ScopedLock sl (processor.getCallbackLock());
+    const juce::ScopedLock sl (processor.getManager().getChordsModel().getLock());
     return processor.getManager().getChordsModel().getScale().getScaleIndex() == scale;
 }
 

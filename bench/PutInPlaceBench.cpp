@@ -1,6 +1,6 @@
-// What a preset change costs the holder of the processor's callback lock, in process: a factory
-// preset read before (as the library's load job reads it) put in place under the lock, and the
-// holding thread's CPU time in that hold alone. The host benchmarks (host/LockWaitBench.cpp) see
+// What a preset change costs the holder of the chords model's lock, which a block only tries, in
+// process: a factory preset read before (as the library's load job reads it) put in place under
+// that lock as the job puts it, and the holding thread's CPU time in that hold alone. The host benchmarks (host/LockWaitBench.cpp) see
 // the same hold through the built VST3 on a host's threads, with whatever the machine adds.
 #include "BenchMessageThread.h"
 #include "app/KrProcessor.h"
@@ -67,7 +67,7 @@ void putPresetInPlace (benchmark::State& state)
         double cpu = 0;
 
         {
-            const KrCallbackLockHold hold (processor.getCallbackLock());
+            const KrCallbackLockHold::OfAnotherLock hold (manager.getPutInPlaceLock());
             const auto start = threadCpuSeconds();
             putInPlace();
             cpu = threadCpuSeconds() - start;
