@@ -7,6 +7,7 @@
 // or none matched.
 #include "KrPictureBook.h"
 #include <cstdlib>
+#include <filesystem>
 
 namespace juce
 {
@@ -104,7 +105,12 @@ int main (int argc, char** argv)
         return nameParts.isEmpty();
     };
 
-    if (! folder.createDirectory())
+    // The picture tests run side by side and may make the same folders at once, which
+    // juce::File::createDirectory takes for a failure; this takes a folder another made as made.
+    std::error_code ignored;
+    std::filesystem::create_directories (folder.getFullPathName().toStdString(), ignored);
+
+    if (! folder.isDirectory())
     {
         std::cerr << "cannot create " << folder.getFullPathName() << std::endl;
         return 1;
