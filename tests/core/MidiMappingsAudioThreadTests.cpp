@@ -167,10 +167,10 @@ TEST (MidiLearnAudioThread, DispatchAndLearningAllocateNothing)
 }
 
 //==============================================================================================
-// A preset load job holds the processor's callback lock while it runs; the audio thread holds
-// it for every block. Preset commands arriving in a block while such a job waits for the lock
-// must not wait for the job: the block returns, the job runs after it, and the commands' loads
-// follow from the message thread.
+// A preset load job puts its preset in place under the chords model's lock, which a block holds
+// while it runs. Preset commands arriving in a block while such a job waits for the lock must not
+// wait for the job: the block returns, the job runs after it, and the commands' loads follow from
+// the message thread.
 TEST (MidiLearnAudioThread, PresetCommandsDuringARunningLoadLetTheBlockReturn)
 {
     testing_support::ScratchFolder folder;
@@ -198,6 +198,7 @@ TEST (MidiLearnAudioThread, PresetCommandsDuringARunningLoadLetTheBlockReturn)
 
     std::thread audioThread ([&] {
         const juce::ScopedLock sl (processor.getCallbackLock());
+        const juce::ScopedLock model (manager.getPutInPlaceLock()); // as a block that is running
         holding.set_value();
         release.get_future().wait(); // the load job is queued meanwhile
 
