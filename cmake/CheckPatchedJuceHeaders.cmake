@@ -19,49 +19,46 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "ninja -t deps failed in ${BUILD_DIR}")
 endif()
 
-# "<object>: #deps N, deps mtime ..." starts each object's entry; its files follow, indented.
+# Ninja writes each object's entry as "<object>: #deps N, ..." followed by its files, one per
+# line indented by four spaces, and a blank line after it. Each entry is searched whole by
+# string(FIND): a loop over every line in CMake's language took over two minutes on a loaded
+# machine, past the test's limit.
 string(REPLACE ";" "\\;" deps "${deps}")
-string(REPLACE "\n" ";" lines "${deps}")
-set(object "")
+string(REPLACE "\n\n" ";" entries "${deps}")
+# Ninja names the files inside the build folder relative to it.
+file(RELATIVE_PATH copies_inside "${BUILD_DIR}" "${COPIES}")
 set(unpatched "")
 set(objects_on_the_copy 0)
-set(object_counted FALSE)
-set(object_reported FALSE)
 
-foreach(line IN LISTS lines)
-    if(line MATCHES "^([^ ].*): #deps")
-        set(object "${CMAKE_MATCH_1}")
-        set(object_counted FALSE)
-        set(object_reported FALSE)
+foreach(entry IN LISTS entries)
+    string(FIND "${entry}" ": #deps" end_of_object)
+
+    if(end_of_object LESS 0)
         continue()
     endif()
 
-    string(STRIP "${line}" file)
+    string(SUBSTRING "${entry}" 0 ${end_of_object} object)
+    string(STRIP "${object}" object)
 
-    if(file STREQUAL "")
-        continue()
-    endif()
-
-    # Ninja names the files inside the build folder relative to it.
-    if(NOT IS_ABSOLUTE "${file}")
-        set(file "${BUILD_DIR}/${file}")
-    endif()
-
+    # Each such object once, with one such file it names.
     foreach(original IN LISTS ORIGINALS)
-        string(FIND "${file}" "${original}/" at)
+        string(FIND "${entry}" "\n    ${original}/" at)
 
-        # Each such object once, with the first such file it names.
-        if(at EQUAL 0 AND NOT object_reported)
+        if(at GREATER_EQUAL 0)
+            math(EXPR at "${at} + 5")
+            string(SUBSTRING "${entry}" ${at} -1 rest)
+            string(FIND "${rest}" "\n" end_of_file)
+            string(SUBSTRING "${rest}" 0 ${end_of_file} file)
             list(APPEND unpatched "${object} <- ${file}")
-            set(object_reported TRUE)
+            break()
         endif()
     endforeach()
 
-    string(FIND "${file}" "${COPIES}/" at)
+    string(FIND "${entry}" "\n    ${COPIES}/" absolute_at)
+    string(FIND "${entry}" "\n    ${copies_inside}/" inside_at)
 
-    if(at EQUAL 0 AND NOT object_counted)
+    if(absolute_at GREATER_EQUAL 0 OR inside_at GREATER_EQUAL 0)
         math(EXPR objects_on_the_copy "${objects_on_the_copy} + 1")
-        set(object_counted TRUE)
     endif()
 endforeach()
 
