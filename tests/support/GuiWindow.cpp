@@ -89,12 +89,21 @@ void GuiWindow::release()
 void GuiWindow::click (juce::Component& target, juce::ModifierKeys buttons, juce::ModifierKeys keys)
 {
     press (target, buttons, keys);
-    release();
+    releaseAtOnce();
 }
 
 void GuiWindow::click (juce::Component& target, juce::Point<int> localPoint, juce::ModifierKeys buttons)
 {
     press (target, localPoint, buttons);
+    releaseAtOnce();
+}
+
+void GuiWindow::releaseAtOnce()
+{
+    // JUCE takes a press held over 300 ms for a long press, not a click (a label then opens no
+    // editor), so a click's release is stamped just after its press, however long a loaded
+    // machine took between them.
+    const juce::ScopedValueSetter<bool> stampedAtOnce (timeFollowsTheClock, false);
     release();
 }
 

@@ -45,6 +45,7 @@ public:
 private:
     void pointAt (juce::Point<int> screenPoint);
     void send (juce::Point<int> screenPoint, juce::ModifierKeys buttons);
+    void releaseAtOnce();
 
     juce::Point<int> lastPoint;
     juce::ModifierKeys heldButtons;
