@@ -194,7 +194,6 @@ void KrProcessor::playWaitingBlocks (bool silenceRequested)
 
     // Each as it would have played, its output at the start of this block, in order.
     lateOutput.clear();
-    lateOutput.ensureSize (releaseBlockBytes); // after a swap this may be the host's buffer
     lateWriter.begin (lateOutput);
 
     waitingBlocks.playEach (waitingScratch, [this, silenceRequested] (juce::MidiBuffer& events, int numSamples) {
@@ -213,7 +212,14 @@ void KrProcessor::putLateOutputAheadOf (juce::MidiBuffer& midi)
     for (const auto event : midi)
         lateWriter.add (event.data, event.numBytes, event.samplePosition);
 
-    midi.swapWith (lateOutput);
+    // Copied back, not swapped: the reserved buffer stays ours, and the host's (which may be
+    // smaller) never becomes one the next late output would have to grow here.
+    midi.clear();
+    lateWriter.begin (midi);
+
+    for (const auto event : lateOutput)
+        lateWriter.add (event.data, event.numBytes, event.samplePosition);
+
     lateOutput.clear();
 }
 
