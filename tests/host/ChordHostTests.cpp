@@ -71,7 +71,7 @@ TEST (HostedVst3, ExposesTheSixSwitchesInTheirFixedOrder)
 
 TEST (HostedVst3, ANoteBecomesTheDefaultChordOnChannel1AndItsReleaseEndsIt)
 {
-    HostedPlugin plugin;
+    HostedPlugin plugin (HostedPlugin::Rendering::offline);
 
     // The default pad: a major ninth on the incoming note, the bass an octave below.
     EXPECT_EQ (describe (plugin.process ({ { juce::MidiMessage::noteOn (4, 62, (juce::uint8) 127), 30 } })),
@@ -87,7 +87,7 @@ TEST (HostedVst3, ANoteBecomesTheDefaultChordOnChannel1AndItsReleaseEndsIt)
 // start of the block: values and channels pass, their positions do not cross the boundary.
 TEST (HostedVst3, ControllersAndPitchBendPassThrough)
 {
-    HostedPlugin plugin;
+    HostedPlugin plugin (HostedPlugin::Rendering::offline);
     auto out = describe (plugin.process ({ { juce::MidiMessage::controllerEvent (3, 1, 77), 7 },
                                            { juce::MidiMessage::pitchWheel (2, 12000), 9 },
                                            { juce::MidiMessage::noteOn (1, 62, (juce::uint8) 127), 9 } }));
@@ -98,7 +98,7 @@ TEST (HostedVst3, ControllersAndPitchBendPassThrough)
 
 TEST (HostedVst3, AHostChangeOfAParameterReachesTheModel)
 {
-    HostedPlugin plugin;
+    HostedPlugin plugin (HostedPlugin::Rendering::offline);
     auto* singleChordMode = plugin.get().getParameters()[2];
     singleChordMode->setValue (0.0f);
 
@@ -122,7 +122,7 @@ TEST (HostedVst3, AHostChangeOfAParameterReachesTheModel)
 
 TEST (HostedVst3, ASwitchOfSingleChordModeFromTheHostReleasesTheSoundingChordAfterTheControllers)
 {
-    HostedPlugin plugin;
+    HostedPlugin plugin (HostedPlugin::Rendering::offline);
     plugin.process ({ { juce::MidiMessage::noteOn (1, 62, (juce::uint8) 127), 0 } });
     plugin.get().getParameters()[2]->setValue (0.0f);
 
@@ -181,7 +181,7 @@ struct Receiver
 TEST (HostedVst3, FuzzedSessionsLeaveNothingSoundingAfterEachModeSwitchAndAtTheEnd)
 {
     constexpr int bypassController = 20;
-    HostedPlugin plugin;
+    HostedPlugin plugin (HostedPlugin::Rendering::offline);
     auto state = plugin.getPluginState();
     ASSERT_NE (state, nullptr);
     setMidiMappings (*state, { { "bypass", bypassController } });
@@ -267,7 +267,7 @@ TEST (HostedVst3, FuzzedSessionsLeaveNothingSoundingAfterEachModeSwitchAndAtTheE
 // back, and with bypass off again the next chord plays.
 TEST (HostedVst3, TheHostsBypassEndsTheSoundingChordAndTheNextChordPlaysAfterIt)
 {
-    HostedPlugin plugin;
+    HostedPlugin plugin (HostedPlugin::Rendering::offline);
     auto* bypass = plugin.get().getBypassParameter();
     ASSERT_NE (bypass, nullptr);
 

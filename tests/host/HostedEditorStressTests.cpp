@@ -133,9 +133,11 @@ void randomiseWhilePlaying (HostedPlugin& plugin)
 
 size_t heapInUse() { return mallinfo2().uordblks; }
 
-// The switches back at their defaults, the instance plays a chord for a note.
+// The switches back at their defaults, the instance plays a chord for a note (in the block of
+// the note: rendered offline, it waits for what the message thread still holds).
 void expectItStillPlays (HostedPlugin& plugin)
 {
+    plugin.setRendering (HostedPlugin::Rendering::offline);
     for (auto* parameter : plugin.get().getParameters())
         parameter->setValue (parameter->getDefaultValue());
 

@@ -68,7 +68,9 @@ struct HostedEditorInput : ::testing::Test
 
     std::string whatWasSeen (const std::string& failure) const { return shown->whatWasSeen (failure); }
 
-    HostedPlugin plugin;
+    // Each block's output is read as the answer to its input, also while the editor holds the
+    // model for a moment.
+    HostedPlugin plugin { HostedPlugin::Rendering::offline };
     std::unique_ptr<HostedEditorWindow> shown;
 };
 } // namespace

@@ -10,7 +10,8 @@ juce::String HostedPlugin::bundlePath()
     return VELAMOR_VST3_BUNDLE;
 }
 
-HostedPlugin::HostedPlugin (double sampleRate, int size, const juce::String& bundle) : audio (2, size), blockSize (size)
+HostedPlugin::HostedPlugin (double sampleRate, int size, const juce::String& bundle, Rendering rendering)
+    : audio (2, size), blockSize (size)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
@@ -28,6 +29,8 @@ HostedPlugin::HostedPlugin (double sampleRate, int size, const juce::String& bun
 
     instance->enableAllBuses();
     instance->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+    // Every block tells the plug-in how it is run.
+    setRendering (rendering);
     instance->prepareToPlay (sampleRate, blockSize);
 }
 

@@ -10,11 +10,25 @@
 class HostedPlugin
 {
 public:
+    // Live, the host plays to its outputs: a block that finds the plug-in's model busy with
+    // another thread keeps its input and answers in a later block. Offline, the host renders a
+    // bounce: each block waits for the model and answers for itself, so a test that reads one
+    // block's output as the answer to that block's input renders offline.
+    enum class Rendering
+    {
+        live,
+        offline
+    };
+
     // The bundle of this build unless another is named (a benchmark compares builds).
-    explicit HostedPlugin (double sampleRate = 44100.0, int blockSize = 512, const juce::String& bundle = bundlePath());
+    explicit HostedPlugin (double sampleRate = 44100.0, int blockSize = 512, const juce::String& bundle = bundlePath(),
+                           Rendering rendering = Rendering::live);
+    explicit HostedPlugin (Rendering rendering) : HostedPlugin (44100.0, 512, bundlePath(), rendering) {}
     ~HostedPlugin();
 
     juce::AudioPluginInstance& get() { return *instance; }
+    // Taken from the next block on.
+    void setRendering (Rendering rendering) { instance->setNonRealtime (rendering == Rendering::offline); }
     const juce::PluginDescription& description() const { return desc; }
 
     // Runs one block; returns the MIDI the plug-in produced.

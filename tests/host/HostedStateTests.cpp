@@ -63,7 +63,7 @@ TEST (HostedVst3, ItsStateTravelsThroughTheHostIntoASecondInstance)
     ASSERT_NE (xml, nullptr);
     EXPECT_NE (xml->getChildByName ("chordsModel"), nullptr);
 
-    HostedPlugin second;
+    HostedPlugin second (HostedPlugin::Rendering::offline);
     EXPECT_EQ (second.get().getParameters()[2]->getValue(), 1.0f);
     second.get().setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_EQ (second.get().getParameters()[2]->getValue(), 0.0f);
@@ -75,7 +75,7 @@ TEST (HostedVst3, ItsStateTravelsThroughTheHostIntoASecondInstance)
 
 TEST (HostedVst3, WithBypassOnMidiPassesThroughUnchanged)
 {
-    HostedPlugin plugin;
+    HostedPlugin plugin (HostedPlugin::Rendering::offline);
     auto state = stateOf (plugin);
     auto xml = xmlOf (state);
     ASSERT_NE (xml, nullptr);

@@ -32,7 +32,7 @@ juce::MidiMessage cc (int number, int value) { return juce::MidiMessage::control
 
 TEST (HostedVst3, AMappingRestoredFromTheHostStateDrivesTheModelAndTheHostParameterFollows)
 {
-    HostedPlugin plugin;
+    HostedPlugin plugin (HostedPlugin::Rendering::offline);
     auto state = plugin.getPluginState();
     ASSERT_NE (state, nullptr);
     ASSERT_EQ (state->getTagName(), "quillonhaus.velamor_State");
