@@ -1,8 +1,10 @@
 #pragma once
 
 #include "BenchMessageLoop.h"
+#include "engine/tables/KrMessageThreadPump.h"
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 // A message thread running beside the benchmark, as in a host: work on the benchmark's thread
@@ -16,6 +18,7 @@ public:
     {
         thread = std::thread ([this] {
             juce::ScopedJuceInitialiser_GUI juce;
+            const auto pump = KrMessageThreadPump::getShared();
             ready = true;
 
             while (! stop)
@@ -36,4 +39,24 @@ public:
 private:
     std::thread thread;
     std::atomic<bool> ready { false }, stop { false };
+};
+
+namespace bench_detail
+{
+struct MessageLockAtEnd
+{
+    std::optional<juce::MessageManagerLock> lock;
+};
+} // namespace bench_detail
+
+// An instance made on the benchmark's thread beside a BenchMessageThread, ended with the message
+// thread locked, as a VST3 host on Linux ends a plug-in: none of its posted calls or timers runs
+// there while it goes. The lock is taken before the instance's destructor and let go after it.
+template <typename Instance>
+class EndsUnderMessageLock : private bench_detail::MessageLockAtEnd, public Instance
+{
+public:
+    using Instance::Instance;
+    EndsUnderMessageLock() = default;
+    ~EndsUnderMessageLock() override { lock.emplace(); }
 };

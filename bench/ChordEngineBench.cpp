@@ -50,7 +50,7 @@ struct BusyEngine
     }
 
     const BenchAsPlugin asPlugin;
-    KrProcessor processor;
+    EndsUnderMessageLock<KrProcessor> processor;
     KrChordsModel& model = processor.getManager().getChordsModel();
     KrMidiRepeater& repeater = processor.getManager().getMidiRepeater();
     juce::AudioBuffer<float> audio { 2, blockSize };

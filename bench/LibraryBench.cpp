@@ -34,7 +34,7 @@ struct BenchInstance
 
     const BenchMessageThread messages; // before the instance and gone after it
     BenchLibrary& presets = benchLibrary();
-    KrProcessor processor;
+    EndsUnderMessageLock<KrProcessor> processor;
     KrLibraryManager& library = processor.getManager().getLibraryManager();
 };
 
@@ -210,7 +210,7 @@ void startToListed (benchmark::State& state)
     for (auto _ : state)
     {
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        auto processor = std::make_unique<KrProcessor>();
+        auto processor = std::make_unique<EndsUnderMessageLock<KrProcessor>>();
         auto& library = processor->getManager().getLibraryManager();
 
         while (library.getAllPresets().size() != (size_t) presets.numPresets)
@@ -241,7 +241,7 @@ void fileOperationInLargeLibrary (benchmark::State& state, bool star)
 {
     const auto& presets = benchLargeLibrary ((int) state.range (0));
     const BenchMessageThread messages;
-    KrProcessor processor;
+    EndsUnderMessageLock<KrProcessor> processor;
     auto& library = processor.getManager().getLibraryManager();
     millisecondsOnMessageThread ([&] {
         library.setLibraryPath (presets.folder);
@@ -320,7 +320,7 @@ void loadDuringRescan (benchmark::State& state)
 {
     auto& presets = benchLibrary ((int) state.range (0));
     const BenchMessageThread messages;
-    KrProcessor processor;
+    EndsUnderMessageLock<KrProcessor> processor;
     auto& library = processor.getManager().getLibraryManager();
     auto& pool = processor.getManager().getThreadPool();
     millisecondsOnMessageThread ([&] {
@@ -458,7 +458,7 @@ struct GoneFiles
 void stepOverGoneFiles (benchmark::State& state, const BenchLargeLibrary& presets, const GoneFiles& gone)
 {
     const BenchMessageThread messages;
-    KrProcessor processor;
+    EndsUnderMessageLock<KrProcessor> processor;
     auto& library = processor.getManager().getLibraryManager();
     auto& pool = processor.getManager().getThreadPool();
     const auto dialogs = std::make_shared<BenchDialogs>();
@@ -632,7 +632,7 @@ void listingOperationInLargeLibrary (benchmark::State& state)
     empty.createDirectory();
     const BenchMessageThread messages;
     const BenchDefaultsFile defaults (empty); // the folder change writes the defaults file
-    KrProcessor processor;
+    EndsUnderMessageLock<KrProcessor> processor;
     auto& library = processor.getManager().getLibraryManager();
     library.setUserDialogs (std::make_shared<BenchDialogs>());
     const auto listsAll = [&] {
@@ -685,6 +685,12 @@ void listingOperationInLargeLibrary (benchmark::State& state)
 // listed again (untimed). Needs an X display for the job's window (`xvfb-run -a`).
 void importIntoLargeLibrary (benchmark::State& state)
 {
+    if (std::getenv ("DISPLAY") == nullptr)
+    {
+        state.SkipWithError ("needs an X display for the job's window: run the benchmarks under xvfb-run");
+        return;
+    }
+
     const auto& presets = benchLargeLibrary ((int) state.range (0));
     const auto incoming = presets.folder.getSiblingFile ("velamor-bench-incoming");
     juce::StringArray paths;
@@ -702,7 +708,7 @@ void importIntoLargeLibrary (benchmark::State& state)
 
     const BenchAsApplication asApplication; // the job's "Please wait." window, under Xvfb
     const BenchMessageThread messages;
-    KrProcessor processor;
+    EndsUnderMessageLock<KrProcessor> processor;
     auto& library = processor.getManager().getLibraryManager();
     library.setUserDialogs (std::make_shared<BenchDialogs>());
     const auto list = [&] {

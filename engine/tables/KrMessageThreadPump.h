@@ -8,7 +8,9 @@
 class KrMessageThreadPump;
 
 // An object that other threads post calls to, to be run on the message thread. Registered with
-// the process's pump for its whole life; calls still queued when it goes are dropped.
+// the process's pump for its whole life; calls still queued when it goes are dropped. It ends on
+// the message thread or while that thread is locked (as a VST3 host on Linux ends a plug-in):
+// until then one of its calls may be running there, and the last target ends the pump's timer.
 class KrPostTarget
 {
 public:
