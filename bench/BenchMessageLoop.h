@@ -1,7 +1,7 @@
 #pragma once
 
+#include "support/Clocks.h"
 #include <JuceHeader.h>
-#include <ctime>
 
 namespace juce
 {
@@ -41,13 +41,7 @@ struct BenchAsPlugin : BenchProgramKind
 
 inline double millisecondsSince (double start) { return juce::Time::getMillisecondCounterHiRes() - start; }
 
-// The calling thread's processor time, in milliseconds: what it did, whatever else the machine does.
-inline double threadProcessorMs()
-{
-    timespec now {};
-    ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
-}
+using testing_support::threadProcessorMs;
 
 // Runs what is queued for the message thread, on the benchmark's own thread.
 inline void dispatchPendingMessages()

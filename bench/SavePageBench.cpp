@@ -56,15 +56,11 @@ struct SavePageBench
     {
         const auto file = presets.folder.getChildFile ("Author 7").getChildFile ("Outside " + juce::String (written.size()) + ".krvl");
         const auto probe = presets.folder.getSiblingFile ("velamor-bench-clock-probe");
-        struct stat folderInfo, probeInfo;
+        struct stat folderInfo;
         ::stat (file.getParentDirectory().getFullPathName().toRawUTF8(), &folderInfo);
 
-        do
-        {
-            probe.replaceWithText ("tick");
-            ::stat (probe.getFullPathName().toRawUTF8(), &probeInfo);
-        } while (std::make_pair (probeInfo.st_mtim.tv_sec, probeInfo.st_mtim.tv_nsec)
-                 <= std::make_pair (folderInfo.st_mtim.tv_sec, folderInfo.st_mtim.tv_nsec));
+        while (! testing_support::fileClockHasPassed (folderInfo, probe))
+        {}
 
         probe.deleteFile();
         file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KrPresetTag name=\"Outside "

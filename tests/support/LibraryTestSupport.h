@@ -148,13 +148,7 @@ inline bool waitForTheFileClockToPass (const juce::File& folder, const juce::Fil
         return false;
 
     const auto probe = scratchFolder.getChildFile ("clock-probe");
-    const auto passed = [&] {
-        struct stat probeInfo;
-        probe.replaceWithText ("tick");
-        return ::stat (probe.getFullPathName().toRawUTF8(), &probeInfo) == 0
-               && std::make_pair (probeInfo.st_mtim.tv_sec, probeInfo.st_mtim.tv_nsec)
-                      > std::make_pair (folderInfo.st_mtim.tv_sec, folderInfo.st_mtim.tv_nsec);
-    };
+    const auto passed = [&] { return testing_support::fileClockHasPassed (folderInfo, probe); };
 
     if (runMessages)
         return pumpUntil (passed, 10000);

@@ -1,7 +1,6 @@
 #include "TestSupport.h"
 #include "engine/tables/KrCallbackLockHold.h"
 #include "engine/tables/KrListenerList.h"
-#include <ctime>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -95,13 +94,6 @@ bool deliverQueuedMessages (int timeoutMilliseconds)
     auto reached = std::make_shared<bool> (false);
     juce::MessageManager::callAsync ([reached] { *reached = true; });
     return pumpUntil ([reached] { return *reached; }, left());
-}
-
-double threadProcessorMs()
-{
-    timespec now {};
-    ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
 }
 
 double messageThreadWork (const std::function<void()>& start, const std::function<bool()>& done, int limitMilliseconds)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clocks.h"
 #include <JuceHeader.h>
 #include <atomic>
 #include <functional>
@@ -16,9 +17,6 @@ void pumpMessages (int milliseconds);
 // value. The default limit only ends a wait that would never end: under ThreadSanitizer on a
 // busy machine a paint or a timer can come seconds late.
 bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds = 30000);
-
-// The calling thread's processor time, in milliseconds: what it did, whatever else the machine does.
-double threadProcessorMs();
 
 // The message thread's processor time in the work that starts with the call and in every message
 // it handles until done() holds and nothing is left queued (an idle poll of its queue is no work
