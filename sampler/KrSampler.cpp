@@ -2,6 +2,7 @@
 #include "engine/tables/KrXmlFiles.h"
 #include "engine/tables/MusicTables.h"
 #include "sampler/KrSamplerOwner.h"
+#include <thread>
 
 using tables::getFactorySounds;
 
@@ -26,8 +27,8 @@ KrSampler::KrSampler (KrSamplerOwner& ownerToUse)
 
     synth.setNoteStealingEnabled (true);
 
-    for (int i = 0; i < numVoices; ++i)
-        synth.addVoice (new KrSamplerVoice());
+    for (auto& voice : voices)
+        synth.addVoice (voice = new KrSamplerVoice());
 
     // A rate until the processor's prepare step gives the device's.
     synth.setCurrentPlaybackSampleRate (44100.0);
@@ -63,11 +64,22 @@ void KrSampler::forEachSound (Function&& function)
             function (*sound);
 }
 
+// Under the sampler lock, the voices' one writer of envelopes; the audio thread takes the set at
+// its next block.
 void KrSampler::updateVoicesEnvelope()
 {
-    for (int i = 0; i < synth.getNumVoices(); ++i)
-        if (auto* voice = dynamic_cast<KrSamplerVoice*> (synth.getVoice (i)))
-            voice->setEnvelopeParameters (envelope);
+    for (auto* voice : voices)
+        voice->setEnvelopeParameters (envelope);
+}
+
+KrSampler::ShownVoice KrSampler::getShownVoice (int index) const noexcept
+{
+    if (! juce::isPositiveAndBelow (index, numVoices))
+        return {};
+
+    const auto& voice = *voices[(size_t) index];
+    return { voice.sounding.load (std::memory_order_relaxed), voice.playPosition.load (std::memory_order_relaxed),
+             voice.envelopeLevel.load (std::memory_order_relaxed) };
 }
 
 //==============================================================================
@@ -251,7 +263,7 @@ void KrSampler::setActive (bool newActive, bool fromHost)
     // While inactive no MIDI reaches the voices, so their note-offs would be lost: end the
     // notes now rather than let them hang on when the sampler comes back.
     if (! newActive)
-        synth.allNotesOff (0, false);
+        endVoicesHere();
 
     notify ([this] (Listener& l) { l.samplerActiveChanged (this, active); });
     pushToHost (newActive ? 1.0f : 0.0f, fromHost);
@@ -479,7 +491,15 @@ void KrSampler::renderNextBlock (juce::AudioBuffer<float>& buffer, const juce::M
 
     if (! synthLock.isLocked())
     {
+        // A sound swap holds it, touching the sound list only: the voices sound on as they are
+        // (unless they were told to end), and the block's events wait for the next block.
         unrendered.keep (midi, numSamples);
+        voicesInBlock = true;
+
+        if (! voicesToEnd && ! voicesTakenElsewhere)
+            renderEvents (buffer, {}, Render::voicesOnly);
+
+        voicesInBlock = false;
         return;
     }
 
@@ -492,11 +512,11 @@ void KrSampler::renderNextBlock (juce::AudioBuffer<float>& buffer, const juce::M
         lateEvents.ensureSize ((size_t) KrWaitingBlocks::scratchBytes); // after a swap it may be the scratch's
         lateEvents.addEvents (midi, 0, -1, 0);
         unrendered.putAheadOf (lateEvents, lateScratch);
-        renderEvents (buffer, lateEvents);
+        renderEvents (buffer, lateEvents, Render::synthesiser);
         return;
     }
 
-    renderEvents (buffer, midi);
+    renderEvents (buffer, midi, Render::synthesiser);
 }
 
 void KrSampler::endAllVoices()
@@ -508,10 +528,27 @@ void KrSampler::endAllVoices()
         synth.allNotesOff (0, false);
 }
 
-void KrSampler::renderEvents (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi)
+// The one change of the voices off the audio thread while blocks may run. Under the
+// synthesiser's lock, so no block plays events meanwhile; a block that found the lock held may
+// be rendering the voices without it: the two flags let either the block leave them alone or
+// this wait the moment until it has (each sets its own before it reads the other's).
+void KrSampler::endVoicesHere()
+{
+    const juce::ScopedLock synthLock (synth.getLock());
+    voicesTakenElsewhere = true;
+
+    while (voicesInBlock)
+        std::this_thread::yield();
+
+    synth.allNotesOff (0, false);
+    voicesTakenElsewhere = false;
+}
+
+void KrSampler::renderEvents (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, Render how)
 {
     const auto numSamples = buffer.getNumSamples();
 
+    if (how == Render::synthesiser)
     {
         // The last pitch-wheel value of the block applies from its first sample. The sound
         // list is read under the synthesiser's lock (held by the caller), as a load swaps it
@@ -535,7 +572,7 @@ void KrSampler::renderEvents (juce::AudioBuffer<float>& buffer, const juce::Midi
 
     if (numSamples <= scratchLength)
     {
-        renderChunk (buffer, midi, 0, numSamples, numSamples, startGain, gain, leftPan, rightPan);
+        renderChunk (buffer, midi, how, 0, numSamples, numSamples, startGain, gain, leftPan, rightPan);
     }
     else
     {
@@ -553,14 +590,14 @@ void KrSampler::renderEvents (juce::AudioBuffer<float>& buffer, const juce::Midi
                     pieceEvents.addEvent (metadata.data, metadata.numBytes, juce::jmax (0, position - offset));
             }
 
-            renderChunk (buffer, pieceEvents, offset, length, numSamples, startGain, gain, leftPan, rightPan);
+            renderChunk (buffer, pieceEvents, how, offset, length, numSamples, startGain, gain, leftPan, rightPan);
         }
     }
 
     previousGain = gain;
 }
 
-void KrSampler::renderChunk (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& events, int offset, int numSamples,
+void KrSampler::renderChunk (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& events, Render how, int offset, int numSamples,
                              int blockLength, float startGain, float endGain, float leftPan, float rightPan)
 {
     // Voices write only the first two channels, so further channels would stay silent.
@@ -568,7 +605,11 @@ void KrSampler::renderChunk (juce::AudioBuffer<float>& buffer, const juce::MidiB
     scratch.setSize (channels, numSamples, false, false, true);
     scratch.clear();
 
-    synth.renderNextBlock (scratch, events, 0, numSamples);
+    if (how == Render::synthesiser)
+        synth.renderNextBlock (scratch, events, 0, numSamples);
+    else
+        for (auto* voice : voices)
+            voice->renderNextBlock (scratch, 0, numSamples);
 
     if (scratch.hasBeenCleared())
         return;

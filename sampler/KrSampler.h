@@ -5,6 +5,7 @@
 #include "sampler/KrSamplerSound.h"
 #include "sampler/KrSamplerSynth.h"
 #include "sampler/KrSamplerVoice.h"
+#include <array>
 #include <atomic>
 #include <functional>
 
@@ -21,6 +22,12 @@ class KrExposedParameter;
 // takes the sampler lock; it reads single atomic values. A new sound is decoded before any lock
 // is taken and swapped in under the synthesiser's lock, so the audio thread never waits for a
 // decode.
+//
+// While blocks run, only the audio thread changes the voices and takes the synthesiser's lock,
+// but for a sound swap, which touches the sound list alone, and for the voices' end when the
+// sampler is switched off. What the views show of the voices the voices publish
+// (getShownVoice), and envelope changes are handed to them, so neither the sound page nor an
+// envelope edit takes that lock; a block that finds it held still plays its voices.
 class KrSampler
 {
 public:
@@ -120,14 +127,24 @@ public:
 
     // Audio thread: plays the block's MIDI and mixes the result, panned and at the set volume,
     // into the buffer. Nothing when inactive. Allocates nothing and never waits: a block that
-    // finds the synthesiser's lock held (a sound being swapped in) stays silent and its notes
-    // are played at the start of the next.
+    // finds the synthesiser's lock held (a sound being swapped in) renders the voices as they
+    // sound, and its MIDI is played at the start of the next block.
     void renderNextBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi);
     void setSampleRate (double sampleRate);
 
     // Audio thread: ends every voice at once, or, when the synthesiser's lock is held, before
     // the next block that gets it plays anything.
     void endAllVoices();
+
+    // What a view shows of a voice, read without any lock (any thread): whether it sounds, its
+    // read position as a fraction of the sound's length, and its envelope level. Nothing sounds
+    // for an index outside 0 to numVoices - 1.
+    struct ShownVoice
+    {
+        bool sounding = false;
+        float position = 0.0f, level = 0.0f;
+    };
+    ShownVoice getShownVoice (int index) const noexcept;
 
     // Appends the "sampler" element to root (nothing for a null root).
     void saveStateToXml (juce::XmlElement* root) const;
@@ -143,7 +160,13 @@ public:
     KrSamplerSynth synth;
 
 private:
-    void renderEvents (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi);
+    // Without the synthesiser (its lock held elsewhere), the voices play on with no new events.
+    enum class Render
+    {
+        synthesiser,
+        voicesOnly
+    };
+    void renderEvents (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, Render how);
     template <typename Callback>
     void notify (Callback&& callback);
     void pushToHost (float value, bool fromHost);
@@ -156,13 +179,17 @@ private:
     bool installFile (const juce::File& file, KrSamplerSound::Ptr sound);
     bool installFactorySound (KrSamplerSound::Ptr sound);
     void updateVoicesEnvelope();
+    void endVoicesHere();
     void setEnvelopeValue (float juce::ADSR::Parameters::*field, float value, bool fromHost);
 
     template <typename Function>
     void forEachSound (Function&& function);
 
-    void renderChunk (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& events, int offset, int numSamples,
+    void renderChunk (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& events, Render how, int offset, int numSamples,
                       int blockLength, float startGain, float endGain, float leftPan, float rightPan);
+
+    // The synthesiser's voices, fixed for the sampler's life: reached without its lock.
+    std::array<KrSamplerVoice*, numVoices> voices {};
 
     juce::File lastPath;
     juce::AudioFormatManager formatManager;
@@ -203,6 +230,10 @@ private:
     KrWaitingBlocks unrendered;
     juce::MidiBuffer lateEvents, lateScratch;
     bool voicesToEnd = false; // audio thread
+
+    // A block rendering the voices without the synthesiser's lock, and the message thread
+    // changing them under it (endVoicesHere): neither touches them while the other does.
+    std::atomic<bool> voicesInBlock { false }, voicesTakenElsewhere { false };
 
     KrListenerList<Listener> listeners;
     juce::CriticalSection lock;

@@ -1,4 +1,5 @@
 #include "sampler/KrSamplerVoice.h"
+#include <thread>
 
 KrSamplerVoice::KrSamplerVoice()
 {
@@ -15,22 +16,49 @@ bool KrSamplerVoice::canPlaySound (juce::SynthesiserSound* sound)
 
 void KrSamplerVoice::setEnvelopeParameters (const juce::ADSR::Parameters& parameters) noexcept
 {
-    attack.store (parameters.attack);
-    decay.store (parameters.decay);
-    sustain.store (parameters.sustain);
-    release.store (parameters.release);
-    envelopePending.store (true, std::memory_order_release);
+    const auto version = envelopeVersion.load (std::memory_order_relaxed);
+    envelopeVersion.store (version + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+    attack.store (parameters.attack, std::memory_order_relaxed);
+    decay.store (parameters.decay, std::memory_order_relaxed);
+    sustain.store (parameters.sustain, std::memory_order_relaxed);
+    release.store (parameters.release, std::memory_order_relaxed);
+    envelopeVersion.store (version + 2, std::memory_order_release);
+}
+
+// False when a set was being written meanwhile.
+bool KrSamplerVoice::readEnvelope (juce::uint32 version, juce::ADSR::Parameters& parameters) const noexcept
+{
+    if ((version & 1) != 0)
+        return false;
+
+    parameters = { attack.load (std::memory_order_relaxed), decay.load (std::memory_order_relaxed),
+                   sustain.load (std::memory_order_relaxed), release.load (std::memory_order_relaxed) };
+    std::atomic_thread_fence (std::memory_order_acquire);
+    return envelopeVersion.load (std::memory_order_relaxed) == version;
 }
 
 juce::ADSR::Parameters KrSamplerVoice::getEnvelopeParameters() const noexcept
 {
-    return { attack.load(), decay.load(), sustain.load(), release.load() };
+    juce::ADSR::Parameters parameters;
+
+    while (! readEnvelope (envelopeVersion.load (std::memory_order_acquire), parameters))
+        std::this_thread::yield();
+
+    return parameters;
 }
 
 void KrSamplerVoice::takePendingEnvelope() noexcept
 {
-    if (envelopePending.exchange (false, std::memory_order_acquire))
-        adsr.setParameters (getEnvelopeParameters());
+    const auto version = envelopeVersion.load (std::memory_order_acquire);
+    juce::ADSR::Parameters parameters;
+
+    if (version == envelopeTaken || ! readEnvelope (version, parameters))
+        return;
+
+    envelopeTaken = version;
+    envelope = parameters;
+    adsr.setParameters (envelope);
 }
 
 void KrSamplerVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* s, int)
@@ -40,6 +68,7 @@ void KrSamplerVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
     if (sound == nullptr)
         return;
 
+    sounding.store (true, std::memory_order_relaxed);
     currentNote = midiNoteNumber;
     leftGain = rightGain = velocity;
     sourceSamplePosition = (double) (int) ((float) sound->getLength() * sound->startPosition.load());
@@ -55,8 +84,8 @@ void KrSamplerVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
     // The envelope runs at the source's rate although it advances once per output sample, so
     // its times scale with the ratio of the two rates.
     adsr.setSampleRate (sound->getSourceSampleRate());
-    envelopePending.store (false);
-    adsr.setParameters (getEnvelopeParameters());
+    takePendingEnvelope();
+    adsr.setParameters (envelope);
     adsr.noteOn();
 }
 
@@ -81,6 +110,7 @@ void KrSamplerVoice::endNote() noexcept
     // A hard stop also resets the envelope: the next note on this voice starts from silence.
     adsr.reset();
     clearCurrentNote();
+    sounding.store (false, std::memory_order_relaxed);
 }
 
 double KrSamplerVoice::computePitchRatio (const KrSamplerSound& sound, double outputRate) noexcept

@@ -1,4 +1,5 @@
 #include "SamplerTestSupport.h"
+#include <atomic>
 #include <thread>
 
 using namespace sampler_tests;
@@ -108,6 +109,47 @@ TEST_F (SamplerRender, ABlockThatFindsTheSynthesiserHeldReturnsAndItsNoteSoundsI
 
     EXPECT_EQ (heldLevel, 0.0f);
     EXPECT_GT (render (512).getRMSLevel (0, 0, 512), 0.01f) << "the note never sounded";
+}
+
+// The sound page and an envelope edit on the message thread never take the synthesiser's lock;
+// a sound swap does, and a block that finds it held plays its sounding voices on, with the
+// envelope set meanwhile, and keeps its events (here a release) for the next block.
+TEST_F (SamplerRender, ASoundingNoteSoundsOnThroughABlockThatFindsTheSynthesiserHeld)
+{
+    loadLevel (0.5f, 44100);
+    sampler.setLoopActive (true, false);
+    ASSERT_TRUE (allSamplesAre (render (events ({ on() }), 64), 0, 0.5f));
+
+    std::atomic<bool> heldToTheLimit { false };
+    float lowest = -1.0f, highest = -1.0f;
+
+    {
+        testing_support::HeldElsewhere swapping ([&] (juce::WaitableEvent& held, juce::WaitableEvent& release) {
+            const juce::ScopedLock sl (sampler.synth.getLock());
+            held.signal();
+            heldToTheLimit = ! release.wait (30000);
+        });
+
+        // An envelope edit as the page makes it: it must not wait for the lock.
+        sampler.setSustain (0.5f, false);
+        EXPECT_FALSE (heldToTheLimit) << "the envelope edit waited for the synthesiser";
+
+        std::thread audio ([&] {
+            const auto& out = render (events ({ off() }), 64);
+            const auto range = out.findMinMax (0, 0, 64);
+            lowest = range.getStart();
+            highest = range.getEnd();
+        });
+        audio.join();
+    }
+
+    EXPECT_NEAR (lowest, 0.25f, 1e-6f) << "the held block was not the sounding note at the new sustain";
+    EXPECT_NEAR (highest, 0.25f, 1e-6f);
+    ASSERT_EQ (activeVoices(), 1) << "the release came before its block";
+
+    // The release took effect at the start of the next block (no release time).
+    EXPECT_TRUE (allSamplesAre (render (64), 0, 0.0f));
+    EXPECT_EQ (activeVoices(), 0);
 }
 
 TEST_F (SamplerRender, ANoteSoundsAtItsDistanceFromTheRootNote)

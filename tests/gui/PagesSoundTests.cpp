@@ -155,6 +155,61 @@ TEST_F (PagesSound, TheViewRepaintsOnlyWhenWhatItShowsChanges)
     EXPECT_EQ (repaints.total(), 0) << "silent again: " << repaints.describe();
 }
 
+// A sounding voice shows as a line at its read position, painted from what the voices publish:
+// the paint never takes the synthesiser's lock, whose try a block must find free (a block that
+// found it held played nothing, every frame the page repainted while a note sounded).
+TEST_F (PagesSound, TheViewShowsASoundingVoiceWithoutTheSynthesisersLock)
+{
+    // This test's thread is the only one that renders.
+    stage->getHolder()->getDeviceManager().closeAudioDevice();
+    juce::AudioBuffer<float> block (2, 2048);
+    const auto render = [&] {
+        block.clear();
+        sampler().renderNextBlock (block, {});
+    };
+
+    sampler().synth.noteOn (1, 60, 1.0f);
+    render();
+    const auto shot = [this] { return view().createComponentSnapshot (view().getLocalBounds(), true, 1.0f); };
+    juce::Image sounding;
+    std::atomic<bool> heldToTheLimit { false };
+
+    {
+        testing_support::HeldElsewhere swapping ([&] (juce::WaitableEvent& held, juce::WaitableEvent& release) {
+            const juce::ScopedLock sl (sampler().synth.getLock());
+            held.signal();
+            heldToTheLimit = ! release.wait (30000);
+        });
+
+        sounding = shot();
+        EXPECT_FALSE (heldToTheLimit) << "the paint waited for the synthesiser";
+    }
+
+    const auto* voice = dynamic_cast<KrSamplerVoice*> (sampler().synth.getVoice (0));
+    ASSERT_TRUE (voice != nullptr && voice->isVoiceActive());
+    const auto area = view().getWaveArea();
+    const auto x = juce::roundToInt (area.getX() + voice->playPosition.load() * area.getWidth());
+
+    sampler().synth.allNotesOff (0, false);
+    render();
+    const auto silent = shot();
+
+    // The line runs the wave area's height at the voice's position, and only while it sounds.
+    int changed = 0;
+
+    for (int y = (int) area.getY(); y < (int) area.getBottom(); ++y)
+    {
+        bool differs = false;
+
+        for (int column = x - 1; column <= x + 1; ++column)
+            differs = differs || sounding.getPixelAt (column, y) != silent.getPixelAt (column, y);
+
+        changed += differs ? 1 : 0;
+    }
+
+    EXPECT_GE (changed, (int) area.getHeight() / 2) << "no voice line at x " << x;
+}
+
 // Every file type the sampler reads is taken, in any letter case.
 TEST_F (PagesSound, TheViewTakesTheAudioFilesTheSamplerReads)
 {

@@ -9,10 +9,6 @@ KrAudioThumbnail::KrAudioThumbnail (KrManager& managerToUse)
       thumbnail (512, sampler->getFormatManager(), thumbnailCache)
 {
     setOpaque (true);
-
-    for (int i = 0; i < sampler->synth.getNumVoices(); ++i)
-        if (const auto* voice = dynamic_cast<const KrSamplerVoice*> (sampler->synth.getVoice (i)))
-            voices.push_back (voice);
 }
 
 KrAudioThumbnail::~KrAudioThumbnail()
@@ -173,14 +169,17 @@ juce::uint64 KrAudioThumbnail::describeShown() const
     if (! sampler->isActive())
         return hash;
 
-    for (size_t i = 0; i < voices.size(); ++i)
+    // What the voices publish: the synthesiser's lock stays the audio thread's.
+    for (int i = 0; i < KrSampler::numVoices; ++i)
     {
-        if (! voices[i]->isVoiceActive())
+        const auto voice = sampler->getShownVoice (i);
+
+        if (! voice.sounding)
             continue;
 
         mix ((juce::uint64) i);
-        mix ((juce::uint64) juce::roundToInt ((area.getX() + voices[i]->playPosition.load() * area.getWidth()) * 4.0f));
-        mix ((juce::uint64) juce::roundToInt (juce::jlimit (0.0f, 1.0f, voices[i]->envelopeLevel.load()) * 255.0f));
+        mix ((juce::uint64) juce::roundToInt ((area.getX() + voice.position * area.getWidth()) * 4.0f));
+        mix ((juce::uint64) juce::roundToInt (juce::jlimit (0.0f, 1.0f, voice.level) * 255.0f));
     }
 
     return hash;
@@ -241,22 +240,20 @@ void KrAudioThumbnail::paint (juce::Graphics& g)
     g.fillEllipse (getEndMarker());
 }
 
-// Each sounding voice's read position, as bright as its envelope is loud.
+// Each sounding voice's read position, as bright as its envelope is loud: values the voices
+// publish, read without the synthesiser's lock, which a block must find free.
 void KrAudioThumbnail::paintVoiceLines (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour main)
 {
-    auto& synth = sampler->synth;
-
-    for (int i = 0; i < synth.getNumVoices(); ++i)
+    for (int i = 0; i < KrSampler::numVoices; ++i)
     {
-        auto* voice = dynamic_cast<KrSamplerVoice*> (synth.getVoice (i));
+        const auto voice = sampler->getShownVoice (i);
 
-        if (voice == nullptr || ! voice->isVoiceActive())
+        if (! voice.sounding)
             continue;
 
-        const auto level = voice->envelopeLevel.load();
+        const auto level = voice.level;
         const auto alpha = level <= 0.0f ? 0 : (level >= 1.0f ? 255 : juce::roundToInt (level * 255.0f));
         g.setColour (main.withAlpha ((juce::uint8) alpha));
-        g.fillRect (juce::Rectangle<float> (area.getX() + voice->playPosition.load() * area.getWidth(), 0.0f,
-                                            1.0f, (float) getHeight()));
+        g.fillRect (juce::Rectangle<float> (area.getX() + voice.position * area.getWidth(), 0.0f, 1.0f, (float) getHeight()));
     }
 }

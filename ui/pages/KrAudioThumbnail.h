@@ -53,8 +53,6 @@ private:
     bool draggingOver = false, draggingStart = false, draggingEnd = false;
     const float markerWidth = 10.0f, markerHeight = 10.0f;
     const float marginX = 5.0f, marginY = 5.0f;
-    // The sampler's voices, fixed for its life: read without the synthesiser's lock each frame.
-    std::vector<const KrSamplerVoice*> voices;
     juce::uint64 shown = 0;
     juce::VBlankAttachment frames { this, [this] { repaintIfChanged(); } };
 
