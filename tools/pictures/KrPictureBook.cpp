@@ -7,6 +7,7 @@
 #include "engine/tables/IdentifierStrings.h"
 #include "library/KrAlerts.h"
 #include "library/KrThreadPool.h"
+#include "sampler/KrSampler.h"
 
 namespace
 {
@@ -174,6 +175,30 @@ void showPage (juce::Component& c, KrExtraPanel page)
     asEditorStage (c).getManager().setExtraPanel (page);
 }
 
+// The sound page while three notes sound an octave apart: a line per voice at its read position.
+void showSoundPagePlaying (juce::Component& c)
+{
+    auto& stage = asEditorStage (c);
+
+    // The picture's thread renders the blocks, alone.
+    if (auto* holder = stage.getHolder())
+        holder->getDeviceManager().closeAudioDevice();
+
+    showPage (c, KrExtraPanel::sounds);
+    auto& sampler = stage.getManager().getSampler();
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer notes;
+
+    for (const auto note : { 48, 60, 72 })
+        notes.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), 0);
+
+    for (int i = 0; i < 40; ++i)
+    {
+        block.clear();
+        sampler.renderNextBlock (block, i == 0 ? notes : juce::MidiBuffer());
+    }
+}
+
 // The colour bar with the picker open on the background colour.
 void openColourPicker (juce::Component& c)
 {
@@ -198,6 +223,7 @@ const std::vector<EditorPage>& editorPages()
         { "save", [] (juce::Component& c) { asEditorStage (c).getManager().setShowSavePresetPanel (true); } },
         { "settings", [] (juce::Component& c) { showPage (c, KrExtraPanel::settings); } },
         { "sound", [] (juce::Component& c) { showPage (c, KrExtraPanel::sounds); }, true },
+        { "sound-playing", showSoundPagePlaying, true },
         { "info", [] (juce::Component& c) { showPage (c, KrExtraPanel::info); } },
         { "colour-bar", [] (juce::Component& c) { asEditorStage (c).getManager().setShowColoursBar (true); } },
         { "colours", openColourPicker },
