@@ -293,8 +293,6 @@ void KrMidiManager::addPlayedKeys (juce::MidiBuffer& midi, int numSamples)
 
 void KrMidiManager::showOnKeyboard (const juce::MidiBuffer& midi)
 {
-    bool added = false;
-
     for (const auto event : midi)
     {
         const auto kind = event.data[0] & 0xf0;
@@ -310,16 +308,18 @@ void KrMidiManager::showOnKeyboard (const juce::MidiBuffer& midi)
             break; // the message thread is behind: the keys miss these
 
         blockNoteEvents[(size_t) scope.startIndex1] = { event.data[0], event.data[1], event.data[2], 0 };
-        added = true;
     }
 
-    if (added && ! showingQueued.exchange (true))
-        messageThreadCalls.post ([] (KrMidiManager& m) { m.showBlockNotes(); });
+    // Also with no notes of its own: those of a block whose post found no room still wait.
+    if (blockNotes.getNumReady() > 0 && showPostsQueued == showPostsRun.load())
+        if (messageThreadCalls.post ([] (KrMidiManager& m) { m.showBlockNotes(); }))
+            ++showPostsQueued;
 }
 
 void KrMidiManager::showBlockNotes()
 {
-    showingQueued = false;
+    // Before reading: notes a block adds from here on come with a post of their own.
+    showPostsRun.fetch_add (1);
     shownScratch.clear();
 
     const auto scope = blockNotes.read (blockNotes.getNumReady());

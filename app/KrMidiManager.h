@@ -151,9 +151,13 @@ private:
     // Blocks to screen (one writer, the audio thread; one reader, the message thread).
     juce::AbstractFifo blockNotes { numShownEvents };
     std::array<KeyEvent, numShownEvents> blockNoteEvents {};
-    std::atomic<bool> showingQueued { false };
-    bool showingBlockNotes = false;         // message thread: the keys' own changes, not played ones
-    std::bitset<16 * 128> keysHeldOnScreen; // message thread
+    // Posts of showBlockNotes queued by the blocks, and those the message thread has begun: the
+    // blocks post again only once it has begun the last, and count a post only when it was
+    // queued, so a post the pump had no room for is made again by the next block.
+    juce::uint32 showPostsQueued = 0;             // audio thread
+    std::atomic<juce::uint32> showPostsRun { 0 }; // message thread
+    bool showingBlockNotes = false;               // message thread: the keys' own changes, not played ones
+    std::bitset<16 * 128> keysHeldOnScreen;       // message thread
     juce::MidiBuffer shownScratch;
 
     static size_t keyIndex (int channel, int note) noexcept { return (size_t) ((channel & 0x0f) * 128 + (note & 0x7f)); }

@@ -1,7 +1,11 @@
 #include "app/KrProcessor.h"
 #include "engine/tables/KrMessageThreadPump.h"
+#include "support/FullPostQueue.h"
 #include "support/TestSupport.h"
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
 #include <thread>
 
 namespace
@@ -351,6 +355,43 @@ TEST_F (MidiManagerTest, AKeyHeldOnTheScreenIsReleasedFromTheScreenWhateverTheBl
         ASSERT_EQ (block.getNumEvents(), 1);
         EXPECT_TRUE ((*block.begin()).getMessage().isNoteOff()) << "the release from the screen never came";
     }
+}
+
+// A block whose post to show its notes found the queue full (the message thread overloaded)
+// leaves them for the next block's post: the keys show them, and those of later blocks.
+TEST_F (MidiManagerTest, TheKeysShowTheNotesOfABlockWhosePostFoundNoRoom)
+{
+    using testing_support::asBlockOnItsOwnThread;
+    auto midi = make (false);
+    auto& keyboard = midi->getKeyboardState();
+    auto& pump = *KrMessageThreadPump::getShared();
+    juce::AudioBuffer<float> audio (2, 64);
+
+    const auto playBlock = [&] (std::optional<int> note) {
+        asBlockOnItsOwnThread ([&] {
+            juce::MidiBuffer block;
+            if (note)
+                block.addEvent (juce::MidiMessage::noteOn (1, *note, (juce::uint8) 100), 3);
+            midi->processKeyboardState (audio, block);
+        });
+    };
+
+    {
+        const testing_support::FullPostQueue full;
+        const auto dropped = pump.getCallsDroppedFromBlocks();
+        playBlock (60);
+        ASSERT_GT (pump.getCallsDroppedFromBlocks(), dropped) << "the block's post found room";
+        pump.drainAll(); // the message thread catches up with its overload
+    }
+
+    EXPECT_FALSE (keyboard.isNoteOn (1, 60));
+    playBlock (std::nullopt);
+    pump.drainAll();
+    EXPECT_TRUE (keyboard.isNoteOn (1, 60)) << "shown by the next block's post";
+
+    playBlock (62);
+    pump.drainAll();
+    EXPECT_TRUE (keyboard.isNoteOn (1, 62)) << "later blocks are shown again";
 }
 
 TEST_F (MidiManagerTest, BlocksGoToTheOpenOutputOnly)
