@@ -242,7 +242,31 @@ void KrMidiManager::handleNoteOff (juce::MidiKeyboardState*, int channel, int no
 
 void KrMidiManager::queueKeyEvent (KeyEvent event)
 {
+    const auto key = keyIndex (event.status, event.note);
+    const auto isPress = (event.status & 0xf0) == 0x90;
+
+    // Each queued press keeps a slot free for its release: a press takes two (its own and its
+    // release's) or is dropped, and a release is queued only for a press that was, so it always
+    // finds its slot, however long no block comes.
+    if (isPress)
+    {
+        const auto reserved = keysPlayedToBlocks.count() + (keysPlayedToBlocks[key] ? 0 : 1);
+
+        if ((size_t) playedKeys.getFreeSpace() < reserved + 1)
+            return;
+
+        keysPlayedToBlocks.set (key);
+    }
+    else
+    {
+        if (! keysPlayedToBlocks[key])
+            return;
+
+        keysPlayedToBlocks.reset (key);
+    }
+
     const auto scope = playedKeys.write (1);
+    jassert (scope.blockSize1 > 0);
 
     if (scope.blockSize1 > 0)
         playedKeyEvents[(size_t) scope.startIndex1] = event;
