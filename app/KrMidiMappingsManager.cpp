@@ -422,17 +422,19 @@ void KrMidiMappingsManager::postQueuedActions()
 
 void KrMidiMappingsManager::runQueuedActions (juce::uint32 upTo)
 {
-    // Counts wrap: the difference says how many of those the post meant are still to run.
-    while ((juce::int32) (upTo - actionsRun.load()) > 0)
+    // Counts wrap: the difference says how many of those the post meant are still to take (a
+    // call nested in one of them, by a drain it starts, takes those behind it).
+    while ((juce::int32) (upTo - actionsTaken) > 0)
     {
         int start = 0, size = 0, unusedStart = 0, unusedSize = 0;
         actionQueue.prepareToRead (1, start, size, unusedStart, unusedSize);
 
         if (size == 0)
-            return; // run already, by a call nested in one of them
+            return;
 
         const auto next = queuedActions[(size_t) start];
         actionQueue.finishedRead (1);
+        ++actionsTaken;
         runAction (next.index, next.value);
 
         // Counted once it has run: until then the blocks queue the actions after it.

@@ -166,7 +166,8 @@ private:
     std::array<QueuedAction, numQueuedActions> queuedActions {};
     juce::uint32 actionsQueued = 0;             // audio thread
     juce::uint32 actionsPosted = 0;             // audio thread: the count its last post that was queued runs up to
-    std::atomic<juce::uint32> actionsRun { 0 }; // message thread
+    juce::uint32 actionsTaken = 0;              // message thread: read from the queue
+    std::atomic<juce::uint32> actionsRun { 0 }; // message thread: run to their end
 
     KrListenerList<Listener> listeners;
     // Last: destroyed first, dropping actions still queued for the message thread.
