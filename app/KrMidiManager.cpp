@@ -242,7 +242,31 @@ void KrMidiManager::handleNoteOff (juce::MidiKeyboardState*, int channel, int no
 
 void KrMidiManager::queueKeyEvent (KeyEvent event)
 {
+    const auto key = keyIndex (event.status, event.note);
+    const auto isPress = (event.status & 0xf0) == 0x90;
+
+    // Each queued press keeps a slot free for its release: a press takes two (its own and its
+    // release's) or is dropped, and a release is queued only for a press that was, so it always
+    // finds its slot, however long no block comes.
+    if (isPress)
+    {
+        const auto reserved = keysPlayedToBlocks.count() + (keysPlayedToBlocks[key] ? 0 : 1);
+
+        if ((size_t) playedKeys.getFreeSpace() < reserved + 1)
+            return;
+
+        keysPlayedToBlocks.set (key);
+    }
+    else
+    {
+        if (! keysPlayedToBlocks[key])
+            return;
+
+        keysPlayedToBlocks.reset (key);
+    }
+
     const auto scope = playedKeys.write (1);
+    jassert (scope.blockSize1 > 0);
 
     if (scope.blockSize1 > 0)
         playedKeyEvents[(size_t) scope.startIndex1] = event;
@@ -293,8 +317,6 @@ void KrMidiManager::addPlayedKeys (juce::MidiBuffer& midi, int numSamples)
 
 void KrMidiManager::showOnKeyboard (const juce::MidiBuffer& midi)
 {
-    bool added = false;
-
     for (const auto event : midi)
     {
         const auto kind = event.data[0] & 0xf0;
@@ -310,16 +332,18 @@ void KrMidiManager::showOnKeyboard (const juce::MidiBuffer& midi)
             break; // the message thread is behind: the keys miss these
 
         blockNoteEvents[(size_t) scope.startIndex1] = { event.data[0], event.data[1], event.data[2], 0 };
-        added = true;
     }
 
-    if (added && ! showingQueued.exchange (true))
-        messageThreadCalls.post ([] (KrMidiManager& m) { m.showBlockNotes(); });
+    // Also with no notes of its own: those of a block whose post found no room still wait.
+    if (blockNotes.getNumReady() > 0 && showPostsQueued == showPostsRun.load())
+        if (messageThreadCalls.post ([] (KrMidiManager& m) { m.showBlockNotes(); }))
+            ++showPostsQueued;
 }
 
 void KrMidiManager::showBlockNotes()
 {
-    showingQueued = false;
+    // Before reading: notes a block adds from here on come with a post of their own.
+    showPostsRun.fetch_add (1);
     shownScratch.clear();
 
     const auto scope = blockNotes.read (blockNotes.getNumReady());

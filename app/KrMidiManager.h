@@ -112,9 +112,10 @@ private:
         juce::uint32 time = 0;
     };
 
-    // Keys played on the screen beyond this many before a block takes them, and block notes
-    // beyond this many before the message thread shows them, are dropped (as the key state
-    // itself forgets presses older than half a second).
+    // Presses played on the screen beyond what this many hold before a block takes them, and
+    // block notes beyond this many before the message thread shows them, are dropped (as the key
+    // state itself forgets presses older than half a second). The queue keeps room for the
+    // release of every press it took, so a key it let through is always let go.
     static constexpr int numKeyEvents = 256;
     static constexpr int numShownEvents = 1024;
     static constexpr juce::uint32 keyEventLifeMs = 500;
@@ -151,9 +152,14 @@ private:
     // Blocks to screen (one writer, the audio thread; one reader, the message thread).
     juce::AbstractFifo blockNotes { numShownEvents };
     std::array<KeyEvent, numShownEvents> blockNoteEvents {};
-    std::atomic<bool> showingQueued { false };
-    bool showingBlockNotes = false;         // message thread: the keys' own changes, not played ones
-    std::bitset<16 * 128> keysHeldOnScreen; // message thread
+    // Posts of showBlockNotes queued by the blocks, and those the message thread has begun: the
+    // blocks post again only once it has begun the last, and count a post only when it was
+    // queued, so a post the pump had no room for is made again by the next block.
+    juce::uint32 showPostsQueued = 0;             // audio thread
+    std::atomic<juce::uint32> showPostsRun { 0 }; // message thread
+    bool showingBlockNotes = false;               // message thread: the keys' own changes, not played ones
+    std::bitset<16 * 128> keysHeldOnScreen;       // message thread
+    std::bitset<16 * 128> keysPlayedToBlocks;     // message thread: presses queued, their release not yet
     juce::MidiBuffer shownScratch;
 
     static size_t keyIndex (int channel, int note) noexcept { return (size_t) ((channel & 0x0f) * 128 + (note & 0x7f)); }

@@ -314,6 +314,13 @@ KrMidiMappingsManager::ControllerEntry KrMidiMappingsManager::readEntry (int con
 //==============================================================================================
 void KrMidiMappingsManager::processMidi (const juce::MidiBuffer& midi)
 {
+    // What an earlier post could not queue is posted again first, whatever this block holds.
+    if (learnToPost)
+        postLearn();
+
+    if (actionsPosted != actionsQueued)
+        postQueuedActions();
+
     for (const auto event : midi)
     {
         if (event.numBytes < 3 || (event.data[0] & 0xf0) != 0xb0)
@@ -340,9 +347,16 @@ void KrMidiMappingsManager::learn (const ControllerEntry& entry, int controller)
     takenLearnSerial = entry.learnSerial;
     learntAction = entry.learnAction;
     learntController = controller;
+    postLearn();
+}
 
-    const auto serial = entry.learnSerial;
-    messageThreadCalls.post ([serial, controller] (KrMidiMappingsManager& self) { self.finishLearning (serial, controller); });
+void KrMidiMappingsManager::postLearn()
+{
+    const auto serial = takenLearnSerial;
+    const auto controller = learntController;
+    learnToPost = ! messageThreadCalls.post ([serial, controller] (KrMidiMappingsManager& self) {
+        self.finishLearning (serial, controller);
+    });
 }
 
 void KrMidiMappingsManager::dispatch (ActionSet matching, int value)
@@ -375,19 +389,56 @@ void KrMidiMappingsManager::dispatch (ActionSet matching, int value)
 
         // Behind a posted action every later one waits its turn, of this message, of later
         // messages and of later blocks, until the message thread has run them all.
-        if (postedActionsPending.load() > 0 || action.onMessageThread)
-        {
-            ++postedActionsPending;
-            const auto i = (int) index;
-            messageThreadCalls.post ([i, value] (KrMidiMappingsManager& self) {
-                self.runAction (i, value);
-                --self.postedActionsPending;
-            });
-        }
+        if (actionsQueued != actionsRun.load() || action.onMessageThread)
+            queueAction ((int) index, value);
         else
-        {
             runAction ((int) index, value);
-        }
+    }
+}
+
+void KrMidiMappingsManager::queueAction (int index, int value)
+{
+    int start = 0, size = 0, unusedStart = 0, unusedSize = 0;
+    actionQueue.prepareToWrite (1, start, size, unusedStart, unusedSize);
+
+    // The message thread is hundreds of actions behind: this one is dropped, and nothing waits
+    // for it.
+    if (size == 0)
+        return;
+
+    queuedActions[(size_t) start] = { index, value };
+    actionQueue.finishedWrite (1);
+    ++actionsQueued;
+    postQueuedActions();
+}
+
+void KrMidiMappingsManager::postQueuedActions()
+{
+    const auto upTo = actionsQueued;
+
+    if (messageThreadCalls.post ([upTo] (KrMidiMappingsManager& self) { self.runQueuedActions (upTo); }))
+        actionsPosted = upTo;
+}
+
+void KrMidiMappingsManager::runQueuedActions (juce::uint32 upTo)
+{
+    // Counts wrap: the difference says how many of those the post meant are still to take (a
+    // call nested in one of them, by a drain it starts, takes those behind it).
+    while ((juce::int32) (upTo - actionsTaken) > 0)
+    {
+        int start = 0, size = 0, unusedStart = 0, unusedSize = 0;
+        actionQueue.prepareToRead (1, start, size, unusedStart, unusedSize);
+
+        if (size == 0)
+            return;
+
+        const auto next = queuedActions[(size_t) start];
+        actionQueue.finishedRead (1);
+        ++actionsTaken;
+        runAction (next.index, next.value);
+
+        // Counted once it has run: until then the blocks queue the actions after it.
+        actionsRun.fetch_add (1);
     }
 }
 

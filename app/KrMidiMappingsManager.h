@@ -25,7 +25,10 @@ class KrManager;
 // setters and operations run in the block (they take the model lock, which the block already
 // holds: a block runs only once it has it). Once one action is posted, every later action (of the same
 // message, of later messages and of later blocks) is posted behind it until the message thread
-// has run them all, so actions always run in the order their controllers arrived.
+// has run them all, so actions always run in the order their controllers arrived. The posted
+// actions wait in a queue of their own and each post asks the message thread to run them up to a
+// count; a post the pump had no room for leaves them there, and the next block's post catches up,
+// so a dropped post never leaves the actions behind it waiting for a call that will not come.
 class KrMidiMappingsManager
 {
 public:
@@ -119,8 +122,14 @@ private:
     // Audio thread.
     ControllerEntry readEntry (int controller) const noexcept;
     void learn (const ControllerEntry& entry, int controller);
+    void postLearn();
     void dispatch (ActionSet matching, int value);
+    void queueAction (int index, int value);
+    void postQueuedActions();
     void runAction (int index, int value);
+
+    // Message thread.
+    void runQueuedActions (juce::uint32 upTo);
 
     KrManager& manager;
     mutable juce::CriticalSection lock;
@@ -136,13 +145,29 @@ private:
     std::atomic<int> liveTable { 0 };
     mutable std::array<std::atomic<int>, 2> readers {};
 
-    // Audio thread's own: the learn it has taken, used until the message thread publishes it.
+    // Audio thread's own: the learn it has taken, used until the message thread publishes it,
+    // and whether its post to the message thread is still to be made.
     juce::uint32 takenLearnSerial = 0;
     int learntAction = -1;
     int learntController = -1;
+    bool learnToPost = false;
 
-    // Actions posted to the message thread that have not run yet.
-    std::atomic<int> postedActionsPending { 0 };
+    // Actions for the message thread, in order (one writer, the audio thread; one reader, the
+    // message thread). Counted as they are queued (audio thread) and as they have run (message
+    // thread): while the counts differ, every later action is queued behind them.
+    struct QueuedAction
+    {
+        int index = 0;
+        int value = 0;
+    };
+
+    static constexpr int numQueuedActions = 256;
+    juce::AbstractFifo actionQueue { numQueuedActions };
+    std::array<QueuedAction, numQueuedActions> queuedActions {};
+    juce::uint32 actionsQueued = 0;             // audio thread
+    juce::uint32 actionsPosted = 0;             // audio thread: the count its last post that was queued runs up to
+    juce::uint32 actionsTaken = 0;              // message thread: read from the queue
+    std::atomic<juce::uint32> actionsRun { 0 }; // message thread: run to their end
 
     KrListenerList<Listener> listeners;
     // Last: destroyed first, dropping actions still queued for the message thread.

@@ -739,10 +739,13 @@ void KrChordsModel::updateKeyboardNotes()
     {
         const auto chord = currentChordKeys();
 
-        if (chord != chordKeysDetermined)
+        // Taken as determined only once posted: keys a post found no room for are posted again
+        // by the next block that asks, the same keys too.
+        if (chord != chordKeysDetermined
+            && messageThreadCalls.post ([chord, version = chordKeysVersion + 1] (KrChordsModel& m) { m.showBlockChord (chord, version); }))
         {
             chordKeysDetermined = chord;
-            messageThreadCalls.post ([chord, version = ++chordKeysVersion] (KrChordsModel& m) { m.showBlockChord (chord, version); });
+            ++chordKeysVersion;
         }
 
         return;

@@ -24,9 +24,10 @@ public:
 
 protected:
     // Queues a call taking this target (any thread): no lock, no allocation and no message while
-    // the pump's queue has room, so the audio thread may post.
+    // the pump's queue has room, so the audio thread may post. False when the call was dropped
+    // (a thread that plays blocks found no room): the caller keeps what it meant for a later post.
     template <typename Callable>
-    void postToMessageThread (Callable&& callable);
+    bool postToMessageThread (Callable&& callable);
 
     // Every derived class calls this first in its destructor, so that no queued call reaches a
     // half-destroyed target. Waits for calls running on the message thread at that moment.
@@ -80,8 +81,9 @@ public:
     juce::uint64 add (KrPostTarget* target);
     void remove (juce::uint64 id);
 
+    // False when the call was dropped (only ever a call of a thread that plays blocks).
     template <typename Callable>
-    void post (juce::uint64 targetId, Callable&& callable)
+    bool post (juce::uint64 targetId, Callable&& callable)
     {
         ++postsFromThisThread;
         auto call = [targetId, c = std::forward<Callable> (callable)] (KrMessageThreadPump& pump) mutable {
@@ -90,9 +92,16 @@ public:
         };
 
         if (! KrCallbackLockHold::runsBlocks())
+        {
             queue.push (std::move (call));
-        else if (! queue.tryPush (std::move (call)))
-            droppedFromBlocks.fetch_add (1, std::memory_order_relaxed);
+            return true;
+        }
+
+        if (queue.tryPush (std::move (call)))
+            return true;
+
+        droppedFromBlocks.fetch_add (1, std::memory_order_relaxed);
+        return false;
     }
 
 private:
@@ -111,7 +120,7 @@ private:
 };
 
 template <typename Callable>
-void KrPostTarget::postToMessageThread (Callable&& callable)
+bool KrPostTarget::postToMessageThread (Callable&& callable)
 {
-    pump->post (id, std::forward<Callable> (callable));
+    return pump->post (id, std::forward<Callable> (callable));
 }

@@ -26,11 +26,13 @@ public:
         post (std::forward<Callable> (callable));
     }
 
-    // Always queued, also on the message thread.
+    // Always queued, also on the message thread. False when the call was dropped: a thread that
+    // plays blocks found the queue full. Nothing may then wait for the call to run: what it was
+    // to do stays with the caller, for its next post to catch up on.
     template <typename Callable>
-    void post (Callable&& callable)
+    bool post (Callable&& callable)
     {
-        postToMessageThread ([c = std::forward<Callable> (callable)] (KrPostTarget& self) mutable {
+        return postToMessageThread ([c = std::forward<Callable> (callable)] (KrPostTarget& self) mutable {
             c (static_cast<KrPostedCalls&> (self).target);
         });
     }

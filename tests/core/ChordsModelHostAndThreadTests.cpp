@@ -1,6 +1,7 @@
 #include "ChordsModelRecorder.h"
 #include "ModelEditInProgress.h"
 #include "engine/tables/IdentifierStrings.h"
+#include "support/FullPostQueue.h"
 #include "support/TestSupport.h"
 #include <thread>
 
@@ -219,6 +220,40 @@ TEST_F (ChordsModelFixture, ManyChangesFromAnotherThreadKeepTheirOrder)
 
     EXPECT_TRUE (testing_support::pumpUntil ([&] { return recorder.size() >= 3000; }));
     EXPECT_EQ (recorder.take(), Log (3000, "globalOctaveChanged"));
+}
+
+// The keys a block determined, posted to the message thread when the queue was full (the message
+// thread overloaded), are posted again by the next block that asks, though they did not change:
+// the keys never keep showing an older chord.
+TEST_F (ChordsModelFixture, KeysABlockCouldNotPostAreShownByTheNextBlockThatAsks)
+{
+    const auto shownKeys = [this] {
+        std::vector<int> notes;
+        for (int n = 0; n < 128; ++n)
+            if (model.getKeyboardState()->isNoteOn (1, n))
+                notes.push_back (n);
+        return notes;
+    };
+
+    auto& pump = *KrMessageThreadPump::getShared();
+    const auto before = shownKeys();
+
+    {
+        const testing_support::FullPostQueue full;
+        const auto dropped = pump.getCallsDroppedFromBlocks();
+        testing_support::asBlockOnItsOwnThread ([&] { model.setChordTypeForSelectedPad (1); });
+        ASSERT_GT (pump.getCallsDroppedFromBlocks(), dropped) << "the block's post found room";
+        pump.drainAll(); // the message thread catches up with its overload
+    }
+
+    EXPECT_EQ (shownKeys(), before);
+    testing_support::asBlockOnItsOwnThread ([&] { model.updateKeyboardNotes(); });
+    pump.drainAll();
+    const auto shownFromBlocks = shownKeys();
+    EXPECT_NE (shownFromBlocks, before);
+
+    model.updateKeyboardNotes(); // as the message thread determines them
+    EXPECT_EQ (shownKeys(), shownFromBlocks);
 }
 
 TEST (ChordsModelLifetime, PostedNotificationsAndPushesNeverReachADestroyedModel)

@@ -1,7 +1,11 @@
 #include "app/KrProcessor.h"
 #include "engine/tables/KrMessageThreadPump.h"
+#include "support/FullPostQueue.h"
 #include "support/TestSupport.h"
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
 #include <thread>
 
 namespace
@@ -350,6 +354,137 @@ TEST_F (MidiManagerTest, AKeyHeldOnTheScreenIsReleasedFromTheScreenWhateverTheBl
         midi->processKeyboardState (audio, block);
         ASSERT_EQ (block.getNumEvents(), 1);
         EXPECT_TRUE ((*block.begin()).getMessage().isNoteOff()) << "the release from the screen never came";
+    }
+}
+
+// A block whose post to show its notes found the queue full (the message thread overloaded)
+// leaves them for the next block's post: the keys show them, and those of later blocks.
+TEST_F (MidiManagerTest, TheKeysShowTheNotesOfABlockWhosePostFoundNoRoom)
+{
+    using testing_support::asBlockOnItsOwnThread;
+    auto midi = make (false);
+    auto& keyboard = midi->getKeyboardState();
+    auto& pump = *KrMessageThreadPump::getShared();
+    juce::AudioBuffer<float> audio (2, 64);
+
+    const auto playBlock = [&] (std::optional<int> note) {
+        asBlockOnItsOwnThread ([&] {
+            juce::MidiBuffer block;
+            if (note)
+                block.addEvent (juce::MidiMessage::noteOn (1, *note, (juce::uint8) 100), 3);
+            midi->processKeyboardState (audio, block);
+        });
+    };
+
+    {
+        const testing_support::FullPostQueue full;
+        const auto dropped = pump.getCallsDroppedFromBlocks();
+        playBlock (60);
+        ASSERT_GT (pump.getCallsDroppedFromBlocks(), dropped) << "the block's post found room";
+        pump.drainAll(); // the message thread catches up with its overload
+    }
+
+    EXPECT_FALSE (keyboard.isNoteOn (1, 60));
+    playBlock (std::nullopt);
+    pump.drainAll();
+    EXPECT_TRUE (keyboard.isNoteOn (1, 60)) << "shown by the next block's post";
+
+    playBlock (62);
+    pump.drainAll();
+    EXPECT_TRUE (keyboard.isNoteOn (1, 62)) << "later blocks are shown again";
+}
+
+// With no block to take them (no audio device, or a host that stopped processing), the keys
+// played on the screen fill the queue: whatever it drops, every press it let through is let go
+// when blocks come again, and the keys play again after that.
+TEST_F (MidiManagerTest, KeysPlayedWhileNoBlockRunsLeaveNoNoteOn)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (juce::MidiKeyboardState&)> play;
+    };
+
+    const Case cases[] = {
+        { "presses and releases in turn",
+          [] (juce::MidiKeyboardState& keys) {
+              for (int i = 0; i < 600; ++i)
+              {
+                  keys.noteOn (1, 20 + i % 80, 0.8f);
+                  keys.noteOff (1, 20 + i % 80, 0.0f);
+              }
+          } },
+        { "every key held, then every key let go",
+          [] (juce::MidiKeyboardState& keys) {
+              for (int channel = 1; channel <= 3; ++channel)
+                  for (int note = 0; note < 128; ++note)
+                      keys.noteOn (channel, note, 0.8f);
+              keys.allNotesOff (0);
+          } },
+        { "rolling three-key chords",
+          [] (juce::MidiKeyboardState& keys) {
+              for (int i = 0; i < 500; ++i)
+              {
+                  keys.noteOn (2, 30 + i % 60, 0.7f);
+                  if (i >= 2)
+                      keys.noteOff (2, 30 + (i - 2) % 60, 0.0f);
+              }
+              keys.allNotesOff (2);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto midi = make (false);
+        auto& keyboard = midi->getKeyboardState();
+        c.play (keyboard);
+
+        std::map<std::pair<int, int>, bool> sounding; // channel and note: on
+        int presses = 0;
+        juce::AudioBuffer<float> audio (2, 64);
+
+        const auto playBlocks = [&] {
+            for (int b = 0; b < 4; ++b)
+            {
+                juce::MidiBuffer block;
+                midi->processKeyboardState (audio, block);
+
+                for (const auto event : block)
+                {
+                    const auto message = event.getMessage();
+                    const auto key = std::make_pair (message.getChannel(), message.getNoteNumber());
+
+                    if (message.isNoteOn())
+                    {
+                        ++presses;
+                        sounding[key] = true;
+                    }
+                    else if (message.isNoteOff())
+                    {
+                        sounding[key] = false;
+                    }
+                }
+            }
+        };
+
+        playBlocks();
+        EXPECT_GT (presses, 0);
+
+        juce::StringArray leftOn;
+        for (const auto& [key, on] : sounding)
+            if (on)
+                leftOn.add (juce::String (key.first) + "/" + juce::String (key.second));
+        EXPECT_TRUE (leftOn.isEmpty()) << "left on (channel/note): " << leftOn.joinIntoString (" ");
+
+        // The queue has room again: a key played now reaches the next block, and is let go.
+        presses = 0;
+        keyboard.noteOn (1, 64, 0.8f);
+        keyboard.noteOff (1, 64, 0.0f);
+        playBlocks();
+        EXPECT_EQ (presses, 1);
+        EXPECT_FALSE (sounding[std::make_pair (1, 64)]);
+        KrMessageThreadPump::getShared()->drainAll();
     }
 }
 

@@ -2,8 +2,10 @@
 #include "MidiMappingsTestSupport.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "library/KrLibraryManager.h"
+#include "support/FullPostQueue.h"
 #include "support/TestSupport.h"
 #include <atomic>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -72,6 +74,66 @@ TEST_F (MidiLearnFixture, ActionsThatMayWaitRunLaterOnTheMessageThreadAndBypassA
 
     onAudioThread ([this] { mappings.processMidi (controller (41, 127)); });
     EXPECT_TRUE (manager.bypassActive);
+}
+
+// A block's post that found the queue full (the message thread overloaded) leaves nothing
+// waiting for it: the next block posts again, what the dropped post was for happens then, in
+// order, and the actions that run in the block do so again in their block.
+TEST_F (MidiLearnFixture, WhatABlockCouldNotPostIsPostedByTheNextBlock)
+{
+    using testing_support::asBlockOnItsOwnThread;
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> setUp;
+        int controller;
+        std::function<void()> expectCaughtUp;
+    };
+
+    const Case cases[] = {
+        { "a posted action and an in-block one behind it",
+          [&] {
+              map ("info", 40);
+              map ("Root", 40);
+          },
+          40,
+          [&] {
+              EXPECT_EQ (manager.extraPanel, KrExtraPanel::info);
+              EXPECT_EQ (model.getCurrentPad().padRoot, 127);
+          } },
+        { "a learn", [&] { mappings.learnMidiAssignment ("gospel"); }, 30,
+          [&] {
+              EXPECT_EQ (mappings.getMidiAssignment ("gospel"), 30);
+              EXPECT_TRUE (log.events.contains ("gospel mapped to 30 CC"));
+          } },
+    };
+
+    map ("Map", 42);
+    auto& pump = *KrMessageThreadPump::getShared();
+    int mappedNote = 50;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.setUp();
+
+        {
+            const testing_support::FullPostQueue full;
+            const auto dropped = pump.getCallsDroppedFromBlocks();
+            asBlockOnItsOwnThread ([&] { mappings.processMidi (controller (c.controller, 127)); });
+            ASSERT_GT (pump.getCallsDroppedFromBlocks(), dropped) << "the block's post found room";
+            drainPostedCalls(); // the message thread catches up with its overload
+        }
+
+        asBlockOnItsOwnThread ([&] { mappings.processMidi ({}); }); // a block with no controller
+        drainPostedCalls();
+        c.expectCaughtUp();
+
+        ++mappedNote;
+        asBlockOnItsOwnThread ([&] { mappings.processMidi (controller (42, mappedNote)); });
+        EXPECT_EQ (model.getCurrentPad().mappedNote, mappedNote) << "acts in its block";
+    }
 }
 
 //==============================================================================================
