@@ -826,7 +826,7 @@ void KrChordsModel::setPadIsPressed (int note, bool pressed)
         return;
 
     // In single-chord mode the pad stays pressed until the last held note is released.
-    if (singleChordModeActive && heldNotes.any())
+    if (singleChordModeActive && std::any_of (heldKeys.begin(), heldKeys.end(), [] (const auto& keys) { return keys.any(); }))
         pressed = true;
 
     padPressedFlags[(size_t) padIndex] = pressed;

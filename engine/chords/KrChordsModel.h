@@ -535,10 +535,23 @@ private:
 
     juce::int64 sampleCounter = 0;
     KrFixedList<DelayedNote, delayedNoteCapacity> delayedNotes;
+    // What each key's press started, by its note number and its channel (0..15): the note-offs
+    // its release sends are these, whatever changed since (a state put in place, a preset step,
+    // a switch, a mapping). At most one list is filled, since a press ends the sounding chord.
     std::array<KrFixedList<int, maxNotesPerChord>, 128> generatedNotes; // by trigger note; empty: no entry
+    std::array<juce::uint8, 128> triggerChannels {};                    // by trigger note
     std::array<NoteOwner, 128> noteOwners;                              // by generated note
     std::array<KrChord*, 128> triggerPads {};                           // by trigger note
-    std::bitset<128> heldNotes;
+    std::array<std::bitset<128>, 16> heldKeys;                          // pressed keys by channel
+
+    // Releases of keys that may have passed by chord building: a host that restores its state
+    // may skip the blocks that come meanwhile and pass their MIDI on as it came (see
+    // handleNoteOff). By key (channel, note): how many restores had begun when chord building
+    // last saw an event of it. The channel 1 releases that wait for a chord of ours holding
+    // their note.
+    std::atomic<juce::uint32> hostStateRestores { 0 };
+    std::array<std::array<juce::uint32, 128>, 16> restoresAtKeyEvent {};
+    std::bitset<128> releasesWaiting;
     juce::MidiBuffer uiPadNotes; // screen presses, at sample 0
     bool stopAllRequested = false;
     int lastTriggerNote = -1;
@@ -553,9 +566,13 @@ private:
     using NoteList = KrFixedList<int, maxNotesPerChord>;
 
     void handleBlockEvent (const juce::MidiMessageMetadata& event, int position, juce::int64 blockStart);
-    void handleNoteOn (int note, int velocity, int position, juce::int64 blockStart);
-    void handleNoteOff (int note, int position);
+    void handleNoteOn (int channel, int note, int velocity, int position, juce::int64 blockStart);
+    void handleNoteOff (const juce::MidiMessageMetadata& event, int channel, int note, int position);
     bool endSoundingChord (int position);
+    void releaseChordOf (int channel, int note, int position);
+    void passRelease (const juce::MidiMessageMetadata& event, int channel, int note, int position);
+    bool chordHolds (int note) const noexcept;
+    void sendWaitingReleases (int position);
     void generateVoices (KrChord& pad, int velocity, int position, juce::int64 blockStart, NoteList& notes);
     void sendOrQueue (const juce::MidiMessage& message, KrChord& pad, int voice, int note,
                       juce::int64 delay, int position, juce::int64 blockStart);

@@ -35,6 +35,9 @@ void KrChordsModel::processBlock (int blockSamples, juce::MidiBuffer& midi)
     blockOutput.ensureSize (blockBufferBytes);
     blockWriter.begin (blockOutput);
 
+    // A release that waited for a chord another path forgot (a bypass, a stop) goes first.
+    sendWaitingReleases (0);
+
     const auto numSamples = juce::jmax (0, blockSamples);
     const auto blockStart = sampleCounter;
     const auto lastPosition = juce::jmax (0, numSamples - 1);
@@ -71,15 +74,21 @@ void KrChordsModel::handleBlockEvent (const juce::MidiMessageMetadata& event, in
     if (event.numBytes < 3)
         return; // a truncated note message carries no note to act on
 
+    const auto channel = data[0] & 0x0f;
     const auto note = data[1] & 0x7f;
     const auto velocity = data[2] & 0x7f;
     const auto isNoteOn = kind == 0x90 && velocity > 0;
-    heldNotes.set ((size_t) note, isNoteOn);
 
     if (isNoteOn)
-        handleNoteOn (note, velocity, position, blockStart);
+    {
+        heldKeys[(size_t) channel].set ((size_t) note);
+        restoresAtKeyEvent[(size_t) channel][(size_t) note] = hostStateRestores.load (std::memory_order_relaxed);
+        handleNoteOn (channel, note, velocity, position, blockStart);
+    }
     else
-        handleNoteOff (note, position);
+    {
+        handleNoteOff (event, channel, note, position);
+    }
 }
 
 bool KrChordsModel::endSoundingChord (int position)
@@ -102,12 +111,37 @@ bool KrChordsModel::endSoundingChord (int position)
     {
         delayedNotes.clear(); // its note-ons belong to the chord that ended
         clearAllSounding();
+        sendWaitingReleases (position);
     }
 
     return ended;
 }
 
-void KrChordsModel::handleNoteOn (int note, int velocity, int position, juce::int64 blockStart)
+bool KrChordsModel::chordHolds (int note) const noexcept
+{
+    for (const auto& notes : generatedNotes)
+        if (notes.contains (note))
+            return true;
+
+    return false;
+}
+
+void KrChordsModel::sendWaitingReleases (int position)
+{
+    if (releasesWaiting.none())
+        return;
+
+    for (int note = 0; note < 128; ++note)
+    {
+        if (releasesWaiting[(size_t) note] && ! chordHolds (note))
+        {
+            blockWriter.add (juce::MidiMessage (0x80, note, 0), position);
+            releasesWaiting.reset ((size_t) note);
+        }
+    }
+}
+
+void KrChordsModel::handleNoteOn (int channel, int note, int velocity, int position, juce::int64 blockStart)
 {
     endSoundingChord (position);
     lastTriggerNote = note;
@@ -150,6 +184,7 @@ void KrChordsModel::handleNoteOn (int note, int velocity, int position, juce::in
     updateKeyboardNotes();
 
     generatedNotes[(size_t) note] = notes;
+    triggerChannels[(size_t) note] = (juce::uint8) channel;
     triggerPads[(size_t) note] = &pad;
 }
 
@@ -220,9 +255,37 @@ juce::int64 KrChordsModel::getVoiceDelayInSamples (const KrChord& pad, const KrC
     return std::isfinite (samples) && samples > 0.0 ? (juce::int64) samples : 0;
 }
 
-void KrChordsModel::handleNoteOff (int note, int position)
+void KrChordsModel::handleNoteOff (const juce::MidiMessageMetadata& event, int channel, int note, int position)
 {
-    setPadIsPressed (note, false);
+    // A host that restores its state into the plug-in may not run the blocks that come
+    // meanwhile (Ardour skips the plug-in while it loads a preset into it) and passes their MIDI
+    // on as it came: a key pressed then sounds unchanged after us, and only its own release ends
+    // it. So the first release of a key after a restore goes on as well, unless nothing of the
+    // key could have passed by us (this engine saw its last event after the restore).
+    auto& lastSeen = restoresAtKeyEvent[(size_t) channel][(size_t) note];
+    const auto restores = hostStateRestores.load (std::memory_order_relaxed);
+    const auto restoredSinceSeen = lastSeen != restores;
+    lastSeen = restores;
+
+    auto& held = heldKeys[(size_t) channel];
+
+    if (held[(size_t) note])
+    {
+        held.reset ((size_t) note);
+        setPadIsPressed (note, false);
+        releaseChordOf (channel, note, position);
+    }
+
+    if (restoredSinceSeen)
+        passRelease (event, channel, note, position);
+}
+
+void KrChordsModel::releaseChordOf (int channel, int note, int position)
+{
+    // Only the key that started the chord ends it: the same note number on another channel is
+    // another key.
+    if (triggerChannels[(size_t) note] != channel)
+        return;
 
     auto& notes = generatedNotes[(size_t) note];
 
@@ -234,6 +297,7 @@ void KrChordsModel::handleNoteOff (int note, int position)
         notes.clear();
         delayedNotes.clear(); // never sent: their chord is released
         clearAllSounding();
+        sendWaitingReleases (position);
     }
 
     if (auto* pad = triggerPads[(size_t) note])
@@ -241,6 +305,19 @@ void KrChordsModel::handleNoteOff (int note, int position)
         triggerPads[(size_t) note] = nullptr;
         pad->clearSounding();
     }
+}
+
+void KrChordsModel::passRelease (const juce::MidiMessageMetadata& event, int channel, int note, int position)
+{
+    // At once, unless a chord of ours (always on channel 1) holds the note on the key's channel:
+    // then after that chord's release, so it ends no chord note.
+    if (channel != 0 || ! chordHolds (note))
+    {
+        blockWriter.add (event.data, event.numBytes, position);
+        return;
+    }
+
+    releasesWaiting.set ((size_t) note);
 }
 
 void KrChordsModel::flushDelayedNotes (int numSamples)
@@ -298,6 +375,7 @@ void KrChordsModel::serveStopRequest (juce::MidiBuffer& midi)
     // After every note this block sent, so a note-on later in the block cannot outlive the stop.
     const auto position = midi.getLastEventTime();
     blockWriter.begin (midi);
+    sendWaitingReleases (position);
 
     for (int channel = 1; channel <= 16; ++channel)
         blockWriter.add (juce::MidiMessage::controllerEvent (channel, 123, 0), position);
@@ -323,7 +401,8 @@ void KrChordsModel::dropSoundingChords()
     forgetSoundingChords();
 
     // The keys' releases will not come here: no pad stays drawn pressed for them.
-    heldNotes.reset();
+    for (auto& keys : heldKeys)
+        keys.reset();
 
     for (int i = 0; i < numPads; ++i)
     {

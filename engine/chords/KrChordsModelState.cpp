@@ -712,6 +712,11 @@ KrStoredChordsState KrChordsModel::readStoredState (const juce::XmlElement* pare
 
 void KrChordsModel::applyStoredState (KrStoredChordsState& state, bool fromHost)
 {
+    // Counted before anything is put in place: the host may be skipping blocks through its
+    // whole restore (see handleNoteOff), whatever the state holds.
+    if (fromHost)
+        hostStateRestores.fetch_add (1, std::memory_order_relaxed);
+
     if (! state.present)
         return;
 

@@ -83,7 +83,9 @@ void KrMidiRepeater::startOrEndCycles (const juce::MidiMessageMetadata& event, d
 
     const auto kind = event.data[0] & 0xf0;
 
-    if (kind != 0x80 && kind != 0x90)
+    // Chord building sends its notes on channel 1; a note event on another channel is a key's
+    // release passed on, which ends no cycle of a chord note.
+    if ((kind != 0x80 && kind != 0x90) || (event.data[0] & 0x0f) != 0)
         return;
 
     const auto note = event.data[1] & 0x7f;

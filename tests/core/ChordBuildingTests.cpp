@@ -1,6 +1,7 @@
 #include "ChordBlockRig.h"
 #include "ChordsModelRecorder.h"
 #include <functional>
+#include <sstream>
 
 namespace
 {
@@ -247,4 +248,127 @@ TEST_F (ChordBuilding, AStopRequestInTheBlockOfANoteOnSilencesThatNoteToo)
     EXPECT_EQ (out[3], "100 on 69 100");
     EXPECT_EQ (out[4], "100 cc 123 0") << "the controller messages follow the block's last event";
     EXPECT_EQ (out[19], "100 cc 123 0 ch16");
+}
+
+namespace
+{
+// The note-offs that release what a block's note-ons started, at the position given.
+Events releasesOf (const Events& started, int position)
+{
+    Events released;
+
+    for (const auto& event : started)
+    {
+        std::istringstream words (event);
+        std::string at, kind, note;
+        words >> at >> kind >> note;
+
+        if (kind == "on")
+            released.push_back (std::to_string (position) + " off " + note);
+    }
+
+    return released;
+}
+
+// A stored state with the chords model's own defaults and every pad's chord type as given.
+std::unique_ptr<juce::XmlElement> storedStateWithChordType (int chordType)
+{
+    auto parent = std::make_unique<juce::XmlElement> ("state");
+    auto* chords = parent->createNewChildElement ("chordsModel")->createNewChildElement ("chords");
+
+    for (int p = 0; p < KrTableSizes::numPads; ++p)
+    {
+        auto* pad = chords->createNewChildElement ("chord" + juce::String (p));
+        pad->setAttribute ("chordSelectedIndex", chordType);
+    }
+
+    return parent;
+}
+} // namespace
+
+TEST_F (ChordBuilding, AReleaseEndsExactlyWhatItsKeysPressStartedWhateverChangedBetween)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (MajorChordRig&)> setUp;
+        int key;
+        std::function<void (MajorChordRig&)> change;
+    };
+
+    const auto padMode = [] (MajorChordRig& t) {
+        t.model.singleChordModeActive = false;
+        t.model.pads[2].setChordSelectedIndex (0); // trigger note 62
+    };
+
+    const Case cases[] = {
+        { "a preset's state put in place", {}, 62, [] (MajorChordRig& t) { t.model.loadStateFromXml (storedStateWithChordType (9).get(), true); } },
+        { "a preset step (the next chord type)", {}, 62, [] (MajorChordRig& t) { t.model.stepChordTypeForSelectedPad (true); } },
+        { "host switches and the global octave", {}, 62, [] (MajorChordRig& t) {
+             t.model.setSelectPadFromMidiActive (false, true);
+             t.model.setRetriggerScaleTypeActive (true, true);
+             t.model.setGlobalOctave (KrOctaveOptions::up);
+         } },
+        { "the pad's trigger note mapped elsewhere", padMode, 62, [] (MajorChordRig& t) {
+             t.model.setSelectedPads (2, true, true);
+             t.model.setMappedNoteForPads (70);
+         } },
+        { "another pad selected in pad mode", padMode, 62, [] (MajorChordRig& t) { t.model.setSelectedPads (7, true, true); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        MajorChordRig t;
+
+        if (c.setUp)
+            c.setUp (t);
+
+        const auto started = t.chords ({ { on (c.key), 5 } });
+        ASSERT_FALSE (started.empty()) << c.name;
+        c.change (t);
+
+        EXPECT_EQ (t.chords ({ { off (c.key), 30 } }), releasesOf (started, 30)) << c.name;
+        EXPECT_EQ (t.chords ({ { off (c.key), 30 } }), Events {}) << c.name << ": released once";
+    }
+}
+
+TEST_F (ChordBuilding, AKeyIsItsChannelAndNote)
+{
+    const auto started = chords ({ { on (62, 100, 2), 0 } });
+
+    EXPECT_EQ (chords ({ { off (62, 1), 10 } }), Events {}) << "note 62 on channel 1 is another key";
+    EXPECT_EQ (chords ({ { off (62, 2), 20 } }), releasesOf (started, 20));
+}
+
+// A host that restores its state may skip the blocks that come meanwhile and pass their MIDI on
+// as it came (Ardour does, while it loads a preset): a key pressed then sounds after us as it is.
+TEST_F (ChordBuilding, AfterAHostRestoreAKeysReleasePassesOnAsItCame)
+{
+    const auto restore = [this] { model.loadStateFromXml (storedStateWithChordType (0).get(), false, true); };
+
+    EXPECT_EQ (chords ({ { off (64, 2), 7 } }), Events {}) << "with no restore, a release is never passed on";
+
+    restore();
+    EXPECT_EQ (chords ({ { off (64, 2), 7 } }), Events { "7 off 64 ch2" }) << "a key whose press passed by us during the restore";
+    EXPECT_EQ (chords ({ { off (64, 2), 7 } }), Events {}) << "passed on once";
+
+    // The release of a key pressed before the restore ends its chord, then goes on itself (it
+    // may have been pressed again, unseen, while the host restored).
+    const auto started = chords ({ { on (60), 0 } });
+    restore();
+    auto expected = releasesOf (started, 9);
+    expected.push_back ("9 off 60");
+    EXPECT_EQ (chords ({ { off (60), 9 } }), expected);
+
+    // On channel 1 a release waits while a chord of ours holds its note, and follows that
+    // chord's release, so it ends no chord note.
+    const auto sounding = chords ({ { on (60), 0 } }); // 48 60 64 67
+    restore();
+    EXPECT_EQ (chords ({ { off (64), 3 } }), Events {});
+    expected = releasesOf (sounding, 12);
+    expected.push_back ("12 off 64");
+    for (const auto& event : majorOn62At10)
+        expected.push_back ("12" + event.substr (2));
+    EXPECT_EQ (chords ({ { on (62), 12 } }), expected) << "the next press ends the chord, then the release goes";
+    EXPECT_EQ (chords ({ { off (62), 0 } }), releasesOf (majorOn62At10, 0)) << "the waiting release went out once";
 }

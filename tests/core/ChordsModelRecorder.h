@@ -111,14 +111,14 @@ struct KrChordsModelProbe
 {
     explicit KrChordsModelProbe (KrChordsModel& m)
         : uiPadNotes (m.uiPadNotes), lastTriggerNote (m.lastTriggerNote), stopAllRequested (m.stopAllRequested),
-          heldNotes (m.heldNotes), noteOwners (m.noteOwners)
+          heldKeys (m.heldKeys), noteOwners (m.noteOwners)
     {
     }
 
     juce::MidiBuffer& uiPadNotes;
     int& lastTriggerNote;
     bool& stopAllRequested;
-    std::bitset<128>& heldNotes;
+    std::array<std::bitset<128>, 16>& heldKeys;
     std::array<KrChordsModel::NoteOwner, 128>& noteOwners;
 };
 

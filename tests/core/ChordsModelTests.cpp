@@ -202,7 +202,7 @@ TEST_F (ChordsModelFixture, PadsPressedByChordBuildingAndReadForDrawing)
 
     model.setSingleChordModeActive (true, true);
     model.setSelectedPads (2, true, true);
-    probe.heldNotes.set (40);
+    probe.heldKeys[0].set (40);
     model.setPadIsPressed (40, false); // another note still held: stays pressed
     EXPECT_TRUE (model.isPadPressed (2));
     model.padPressedFlags[5] = true;

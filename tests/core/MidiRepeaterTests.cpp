@@ -81,6 +81,19 @@ TEST_F (MidiRepeater, TheReleaseEndsTheCycleAndOnlyRepeatingVoicesStartOne)
     EXPECT_EQ (runBlocksUntil (40, true), Events {});
 }
 
+// Chord building sends its notes on channel 1; a key's release it passes on, on another channel,
+// is no release of a chord note.
+TEST_F (MidiRepeater, ANoteOffOnAnotherChannelEndsNoCycle)
+{
+    useFreeSpeed (10.0);
+    chordsAndRepeats ({ { on (62), 0 } });
+
+    juce::MidiBuffer passedOn;
+    passedOn.addEvent (off (62, 2), 0);
+    repeater.processBlock (512, passedOn);
+    EXPECT_TRUE (repeater.isCycleRunning (62));
+}
+
 TEST_F (MidiRepeater, SwitchedOffAndOnWhileHeldItResumesAtTheNextWholePeriod)
 {
     useFreeSpeed (10.0);

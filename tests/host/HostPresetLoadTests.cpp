@@ -2,6 +2,7 @@
 #include "host/HostEditController.h"
 #include "host/HostedPlugin.h"
 #include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <stdexcept>
@@ -168,4 +169,189 @@ TEST (HostPresetLoads, WithTheEditorClosedTheRestartComesOnceTheLoadHasReturnedW
 TEST (HostPresetLoads, WithTheEditorOpenTheRestartComesOnceTheLoadHasReturnedWithTheLoadedValues)
 {
     loadPresetAndExpectTheRestartAfterwards (true);
+}
+
+namespace
+{
+// Ardour 7.3 loads a preset of its own into a VST3 plug-in while it holds the plug-in's process
+// lock: the component's setState, the edit controller's setComponentState, then the parameter
+// values it reads back from the controller, which go to the processor with the next process
+// call. Its process cycles only try that lock: a cycle that comes during a load does not run
+// the plug-in, and the cycle's MIDI goes on to what follows as it came. This host does the same,
+// on one thread: the cycles it says came during a load pass on without the plug-in. What follows
+// is a synthesiser that counts the notes it holds (a note sent twice needs two note-offs).
+class PresetLoadingHost
+{
+public:
+    static constexpr int blockSize = 64;
+    // The keys come on a channel of their own, so no chord note (sent on channel 1) ends a key
+    // that passed by the plug-in by chance.
+    static constexpr int keyChannel = 2;
+
+    void cycle (const juce::MidiBuffer& input, bool duringALoad)
+    {
+        for (const auto event : input)
+            if (const auto message = event.getMessage(); message.isNoteOnOrOff())
+                keysDown[(size_t) message.getNoteNumber()] = message.isNoteOn();
+
+        if (duringALoad)
+        {
+            for (const auto event : input)
+                if (event.getMessage().isNoteOn())
+                    ++keysPassedByTheHost;
+
+            hear (input);
+        }
+        else
+        {
+            const auto output = plugin.process (input);
+
+            for (const auto event : output)
+                if (const auto message = event.getMessage(); message.isNoteOn() && message.getChannel() == keyChannel)
+                    ++keysPassedByThePlugin;
+
+            hear (output);
+        }
+
+        // A key sounds after us only while it is down.
+        for (size_t note = 0; note < 128; ++note)
+            if (sounding[keyChannel - 1][note] > 0 && ! keysDown[note])
+                ++cyclesOfKeysLeftOn;
+    }
+
+    // The host sends the processor the values that differ from those it knew (the controller's
+    // others, such as the framework's MIDI controller parameters, are not sent).
+    void load (const juce::MemoryBlock& hostState)
+    {
+        const auto& parameters = plugin.get().getParameters();
+
+        if (known.empty())
+            for (auto* parameter : parameters)
+                known.push_back (parameter->getValue());
+
+        plugin.get().setStateInformation (hostState.getData(), (int) hostState.getSize());
+
+        for (int i = 0; i < parameters.size(); ++i)
+        {
+            const auto value = parameters[i]->getValue();
+
+            if (std::exchange (known[(size_t) i], value) != value)
+                parameters[i]->setValue (value);
+        }
+    }
+
+    int notesLeftOn() const
+    {
+        int total = 0;
+
+        for (const auto& channel : sounding)
+            for (auto count : channel)
+                total += count;
+
+        return total;
+    }
+
+    int keysPassedByTheHost = 0;
+    int keysPassedByThePlugin = 0;
+    int cyclesOfKeysLeftOn = 0; // summed over the keys
+
+private:
+    void hear (const juce::MidiBuffer& midi)
+    {
+        for (const auto event : midi)
+        {
+            const auto message = event.getMessage();
+            auto& channel = sounding[(size_t) message.getChannel() - 1];
+
+            if (message.isNoteOn())
+                ++channel[(size_t) message.getNoteNumber()];
+            else if (message.isNoteOff() && channel[(size_t) message.getNoteNumber()] > 0)
+                --channel[(size_t) message.getNoteNumber()];
+            else if (message.isAllNotesOff() || message.isAllSoundOff())
+                channel.fill (0);
+        }
+    }
+
+    HostedPlugin plugin { 44100.0, blockSize };
+    std::array<std::array<int, 128>, 16> sounding {};
+    std::array<bool, 128> keysDown {};
+    std::vector<float> known;
+};
+
+// The host's states of two presets that give every key a chord, in single-chord mode (so a load
+// switches nothing that stops the sounding notes): the plug-in's defaults, and the same with
+// other chords and switches.
+std::array<juce::MemoryBlock, 2> twoPresetStates()
+{
+    HostedPlugin source;
+    std::array<juce::MemoryBlock, 2> states;
+    source.get().getStateInformation (states[0]);
+
+    auto state = source.getPluginState();
+    auto* model = state != nullptr ? state->getChildByName ("chordsModel") : nullptr;
+
+    if (model == nullptr)
+        throw std::runtime_error ("the plug-in's state has no chords model");
+
+    model->setAttribute ("selectPadFromMidi", 0);
+    model->setAttribute ("playPadWhenSelected", 0);
+
+    if (auto* chords = model->getChildByName ("chords"))
+        for (auto* pad : chords->getChildIterator())
+            pad->setAttribute ("chordSelectedIndex", 0);
+
+    source.setPluginState (*state);
+    source.get().getStateInformation (states[1]);
+    return states;
+}
+} // namespace
+
+// A note generator plays keys 60 to 67 (one every 10 cycles of 64 samples, each held for 6) while
+// the host loads the two presets in turn, a load every 7 cycles, each taking one or two cycles:
+// presses and releases fall into loads, and a key's release and its next press into two loads.
+TEST (HostPresetLoads, KeysThatPassedByThePlugInDuringALoadAreReleasedByTheirOwnRelease)
+{
+    const auto states = twoPresetStates();
+    PresetLoadingHost host;
+    constexpr int numLoads = 1000;
+    constexpr int loadEvery = 7;
+    constexpr int keyEvery = 10;
+
+    const auto key = [] (int cycle) { return 60 + (cycle / keyEvery) % 8; };
+    const auto input = [&key] (int cycle) {
+        juce::MidiBuffer midi;
+
+        if (cycle % keyEvery == 3)
+            midi.addEvent (juce::MidiMessage::noteOn (PresetLoadingHost::keyChannel, key (cycle), (juce::uint8) 100), 11);
+        else if (cycle % keyEvery == 9)
+            midi.addEvent (juce::MidiMessage::noteOff (PresetLoadingHost::keyChannel, key (cycle)), 40);
+
+        return midi;
+    };
+
+    int cycle = 0;
+
+    for (int load = 0; load < numLoads; ++load)
+    {
+        for (; cycle < load * loadEvery; ++cycle)
+            host.cycle (input (cycle), false);
+
+        const auto cyclesOfTheLoad = load % 3 == 0 ? 2 : 1;
+
+        for (int i = 0; i < cyclesOfTheLoad; ++i, ++cycle)
+            host.cycle (input (cycle), true);
+
+        host.load (states[(size_t) load % 2]);
+    }
+
+    // The generator plays on with no load until its last key is up, then once more.
+    const auto end = (cycle / keyEvery + 2) * keyEvery;
+
+    for (; cycle < end; ++cycle)
+        host.cycle (input (cycle), false);
+
+    ASSERT_GT (host.keysPassedByTheHost, 50) << "the loads let no key pass by the plug-in";
+    EXPECT_EQ (host.keysPassedByThePlugin, 0) << "a block of the plug-in let a key through unchanged";
+    EXPECT_EQ (host.cyclesOfKeysLeftOn, 0) << "a key went on sounding after its release";
+    EXPECT_EQ (host.notesLeftOn(), 0) << "notes were left on after every key was released";
 }
