@@ -959,42 +959,63 @@ KrExposedParameter* KrChordsModel::makeSwitchParameter (KrExposedParameter*& slo
     return slot;
 }
 
-// A host sets its parameters on its audio thread too, right before a block: there the model
-// lock is only tried, and a value that finds it held waits for the next block, which puts it in
-// place first (with the lock it holds); one put in place at once is told as a block tells. Other
-// threads wait for the lock as every setter does.
+// A host sets its parameters on its audio threads too, right before a block: there the model
+// lock is only tried. Every value is recorded in order first, then put in place at once when the
+// lock is got and no input held back waits to be played ahead of it; otherwise the block that
+// plays what waits puts it in place at its place. One put in place on a block thread is told as
+// a block tells. Other threads wait for the lock as every setter does.
 void KrChordsModel::setSwitchFromHost (int index, bool on)
 {
-    auto& waiting = hostValuesWaiting[(size_t) index];
+    if (hostValueLog.record (index, on))
+        hostValuesPastTheLog[(size_t) index] = noHostValue; // a later value of the same switch
+    else
+        hostValuesPastTheLog[(size_t) index] = on ? 1 : 0;
 
-    if (juce::Thread::getCurrentThreadId() == blockThread.load (std::memory_order_relaxed))
+    if (blockThreads.isThisThreadOne())
     {
         const KrCallbackLockHold::InsideBlock asABlock;
         const juce::ScopedTryLock sl (modelLock);
 
-        if (! sl.isLocked())
-        {
-            waiting = on ? 1 : 0;
-            return;
-        }
+        if (sl.isLocked() && ! hostValuesHeldForReplay.load())
+            putRecordedHostValuesInPlace();
 
-        waiting = noHostValue;
-        hostSetters[(size_t) index](on);
         return;
     }
 
     const juce::ScopedLock sl (modelLock);
-    waiting = noHostValue;
-    hostSetters[(size_t) index](on);
+
+    if (! hostValuesHeldForReplay.load())
+        putRecordedHostValuesInPlace();
+}
+
+juce::uint32 KrChordsModel::holdHostValuesForReplay() noexcept
+{
+    // Raised before the mark is taken: a setter that still finds it down recorded its value
+    // before the mark, so putting it in place at once keeps the order.
+    hostValuesHeldForReplay.store (true);
+    return hostValueLog.getMark();
+}
+
+void KrChordsModel::applyHostValuesUpTo (juce::uint32 mark)
+{
+    const juce::ScopedLock sl (modelLock);
+    hostValueLog.applyUpTo (mark, [this] (int index, bool on) { hostSetters[(size_t) index](on); });
+}
+
+void KrChordsModel::putRecordedHostValuesInPlace()
+{
+    applyHostValuesUpTo (hostValueLog.getMark());
+
+    for (size_t i = 0; i < hostValuesPastTheLog.size(); ++i)
+        if (const auto value = hostValuesPastTheLog[i].exchange (noHostValue); value != noHostValue)
+            hostSetters[i](value != 0);
 }
 
 void KrChordsModel::applyWaitingHostValues()
 {
     const juce::ScopedLock sl (modelLock);
-
-    for (size_t i = 0; i < hostValuesWaiting.size(); ++i)
-        if (const auto value = hostValuesWaiting[i].exchange (noHostValue); value != noHostValue)
-            hostSetters[i](value != 0);
+    putRecordedHostValuesInPlace();
+    hostValuesHeldForReplay.store (false);
 }
 
 KrExposedParameter* KrChordsModel::getRetriggerScaleActiveParameter()
