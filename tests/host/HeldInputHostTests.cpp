@@ -56,6 +56,8 @@ Block hostBlock (float singleChordMode)
     return { {}, singleChordMode };
 }
 
+constexpr int next = 21; // learned to the next preset
+
 // Plays the blocks through a new instance (a plain state in C major with these mappings), the
 // model held by another thread from the block `firstHeld` up to the block `endOfHeld`.
 std::vector<Heard> play (const Mappings& mappings, const std::vector<Block>& blocks, int firstHeld = -1, int endOfHeld = -1)
@@ -261,4 +263,52 @@ TEST (HostedVst3, AHostSwitchSetOnAnotherOfTheHostsAudioThreadsNeverWaitsForTheM
     const auto* model = state != nullptr ? state->getChildByName ("chordsModel") : nullptr;
     ASSERT_NE (model, nullptr);
     EXPECT_EQ (model->getIntAttribute ("singleChordModeActive", -1), 0);
+}
+
+// Five presses of a learned next-preset command in blocks that waited for the model are five
+// steps, as five presses are that each land before the next.
+TEST (HostedVst3, LearnedPresetStepsThatWaitedForTheModelAreEachAStep)
+{
+    using namespace held_input;
+    ASSERT_TRUE (writePresetsForTheLibrary());
+    constexpr int presses = 5;
+
+    const auto learned = [] (HostedPlugin& plugin) {
+        auto state = plugin.getPluginState();
+        setMidiMappings (*state, { { "increment_Preset", next } });
+        plugin.setPluginState (*state);
+    };
+
+    // A press and its landing: the first also waits for the library's first listing.
+    const auto step = [] (HostedPlugin& plugin) {
+        const auto before = loadedPresetOf (plugin);
+        plugin.process ({ { cc (next, 127), 0 } });
+        plugin.process ({ { cc (next, 0), 0 } });
+        return eventually ([&] { return loadedPresetOf (plugin) != before; });
+    };
+
+    HostedPlugin reference;
+    learned (reference);
+    ASSERT_TRUE (step (reference));
+
+    for (int i = 0; i < presses; ++i)
+        ASSERT_TRUE (step (reference)) << "step " << i;
+
+    HostedPlugin plugin;
+    learned (plugin);
+    PluginModelLock modelLock (plugin);
+    ASSERT_TRUE (step (plugin));
+
+    modelLock.hold();
+    for (int i = 0; i < presses; ++i)
+    {
+        plugin.process ({ { cc (next, 127), 0 } });
+        plugin.process ({ { cc (next, 0), 0 } });
+    }
+    modelLock.release();
+    plugin.process (juce::MidiBuffer());
+
+    const auto expected = loadedPresetOf (reference);
+    EXPECT_TRUE (eventually ([&] { return loadedPresetOf (plugin) == expected; }))
+        << "five steps landed on " << loadedPresetOf (plugin) << ", not on " << expected;
 }
