@@ -111,42 +111,38 @@ void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffe
 void KrProcessor::playBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
 {
     auto& model = manager.getChordsModel();
-    model.applyWaitingHostValues();
     updateTransport (waitingBlocks.getNumSamples() + audio.getNumSamples());
 
-    // MIDI learn sees every block, also while bypassed: a mapped bypass acts in this block. The
-    // input of the blocks that waited comes first.
-    auto& mappings = manager.getMidiMappingsManager();
-    mappings.processMidi (waitingBlocks.getEvents());
-    mappings.processMidi (midi);
+    // The blocks that waited play first, each as it would have played, then the host values that
+    // came with this block.
+    playWaitingBlocks();
+    model.applyWaitingHostValues();
+
+    // MIDI learn sees every block, also while bypassed: a mapped bypass acts in this block.
+    manager.getMidiMappingsManager().processMidi (midi);
 
     // Bypass: the incoming MIDI leaves unchanged and the audio stays silent.
     if (manager.bypassActive)
     {
+        sendLateOutputOfBypassedBlock();
         passThroughBypassed (midi);
+        putLateOutputAheadOf (midi);
         return;
     }
 
-    // Where bypass ends, what passed through is released: its keys' releases will go to chord
-    // building, which ends only chords it made.
-    if (std::exchange (bypassed, false))
-        releasePending = releasePending || soundingNotes.holdsAny();
-
-    auto& midiManager = manager.getMidiManager();
-    midiManager.showOnKeyboard (waitingBlocks.getEvents());
-    midiManager.processKeyboardState (audio, midi);
+    endBypass();
+    manager.getMidiManager().processKeyboardState (audio, midi);
 
     // Read once; a pending silence request ends the running repeat cycles before they add
     // repeats, and those this block starts after it, since their notes are released below.
     const auto silenceRequested = allNotesOffRequested.load();
-    playWaitingBlocks (silenceRequested);
     buildChords (audio.getNumSamples(), midi, silenceRequested);
-    putLateOutputAheadOf (midi);
 
     // A stop chord building served forgot its sounding notes: they are released here as well.
     const auto servedStops = model.getServedStopRequests();
     trackOrReleaseNotes (midi, silenceRequested || servedStops != stopRequestsSeen);
     stopRequestsSeen = servedStops;
+    putLateOutputAheadOf (midi);
 
     if (silenceRequested)
         allNotesOffRequested.exchange (false);
@@ -165,12 +161,18 @@ void KrProcessor::holdBack (juce::AudioBuffer<float>& audio, juce::MidiBuffer& m
     // Played at the start of the next block that gets the model, block by block, so every note
     // comes out, in order, a little later: delayed notes and repeats fall due on the engine's
     // own clock, which runs on over the waiting blocks.
-    waitingBlocks.keep (midi, audio.getNumSamples());
-    midi.clear();
+    keepForLater (audio, midi);
 
     // The standalone program's sampler keeps sounding what it plays (with nothing new).
     if (KrManager::isStandalone() && ! bypassed)
         manager.getSampler().renderNextBlock (audio, midi);
+}
+
+void KrProcessor::keepForLater (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
+{
+    // The host values set before this block wait with it, so they act where they came.
+    waitingBlocks.keep (midi, audio.getNumSamples(), manager.getChordsModel().holdHostValuesForReplay());
+    midi.clear();
 }
 
 void KrProcessor::buildChords (int numSamples, juce::MidiBuffer& midi, bool silenceRequested)
@@ -187,21 +189,72 @@ void KrProcessor::buildChords (int numSamples, juce::MidiBuffer& midi, bool sile
         repeater.endAllCycles();
 }
 
-void KrProcessor::playWaitingBlocks (bool silenceRequested)
+void KrProcessor::playWaitingBlocks()
 {
     if (waitingBlocks.isEmpty())
         return;
 
-    // Each as it would have played, its output at the start of this block, in order.
+    // Each as it would have played, its output at the start of this block, in order: the host
+    // values and the learned controls that came with it act just before its own notes, a bypass
+    // among them passes its notes as they came.
     lateOutput.clear();
     lateWriter.begin (lateOutput);
+    auto& model = manager.getChordsModel();
+    auto& mappings = manager.getMidiMappingsManager();
 
-    waitingBlocks.playEach (waitingScratch, [this, silenceRequested] (juce::MidiBuffer& events, int numSamples) {
+    waitingBlocks.playEach (waitingScratch, [&] (juce::MidiBuffer& events, int numSamples, juce::uint32 hostValueMark) {
+        model.applyHostValuesUpTo (hostValueMark);
+        mappings.processMidi (events);
+
+        if (manager.bypassActive)
+        {
+            startBypass();
+            addLateOutput (events, false);
+            return;
+        }
+
+        endBypass();
+        manager.getMidiManager().showOnKeyboard (events);
+        const auto silenceRequested = allNotesOffRequested.load();
         buildChords (numSamples, events, silenceRequested);
+        const auto servedStops = model.getServedStopRequests();
+        addLateOutput (events, silenceRequested || servedStops != stopRequestsSeen);
+        stopRequestsSeen = servedStops;
 
-        for (const auto event : events)
-            lateWriter.add (event.data, event.numBytes, 0);
+        if (silenceRequested)
+            allNotesOffRequested.exchange (false);
     });
+}
+
+void KrProcessor::addLateOutput (const juce::MidiBuffer& events, bool stopped)
+{
+    // As a block of its own: what must be released goes ahead of its events, what a stop ends
+    // after them.
+    const auto room = [this] { return juce::jmax (0, maxEventsPerBlock - lateOutput.getNumEvents()); };
+
+    if (releasePending && ! stopped)
+        releasePending = ! soundingNotes.release (lateWriter, 0, room());
+
+    for (const auto event : events)
+        lateWriter.add (event.data, event.numBytes, 0);
+
+    soundingNotes.track (events);
+
+    if (stopped)
+        releasePending = ! soundingNotes.release (lateWriter, 0, room());
+}
+
+// A bypassed block's own MIDI is neither captured nor sent to the standalone program's output;
+// what the blocks that waited played before it is this instance's output.
+void KrProcessor::sendLateOutputOfBypassedBlock()
+{
+    if (lateOutput.isEmpty())
+        return;
+
+    manager.getMidiRecorder().processBlock (lateOutput);
+
+    if (KrManager::isStandalone())
+        manager.getMidiManager().sendToOutputConnection (lateOutput);
 }
 
 void KrProcessor::putLateOutputAheadOf (juce::MidiBuffer& midi)
@@ -228,8 +281,7 @@ void KrProcessor::processBlockBypassed (juce::AudioBuffer<float>& audio, juce::M
     const KrCallbackLockHold::InsideBlock insideBlock;
     withTheModel ([&] { passBypassedBlock (audio, midi); },
                   [&] {
-                      waitingBlocks.keep (midi, audio.getNumSamples());
-                      midi.clear();
+                      keepForLater (audio, midi);
                       juce::AudioProcessor::processBlockBypassed (audio, midi);
                   });
 }
@@ -244,25 +296,38 @@ void KrProcessor::passBypassedBlock (juce::AudioBuffer<float>& audio, juce::Midi
     juce::AudioProcessor::processBlockBypassed (audio, midi);
 }
 
-void KrProcessor::passThroughBypassed (juce::MidiBuffer& midi)
+void KrProcessor::startBypass()
 {
     // While bypassed the keys' releases pass by chord building, so nothing would end what the
     // output holds on: the first bypassed block releases it ahead of its own events, and the
     // engine forgets the chords, their delayed notes and their repeats, so none of them starts
     // once bypass is off. The notes that pass through sound and are counted.
-    if (! std::exchange (bypassed, true))
-    {
-        manager.getChordsModel().dropSoundingChords();
-        manager.getMidiRepeater().endAllCycles();
+    if (std::exchange (bypassed, true))
+        return;
+
+    manager.getChordsModel().dropSoundingChords();
+    manager.getMidiRepeater().endAllCycles();
+    releasePending = releasePending || soundingNotes.holdsAny();
+
+    // The standalone program's sampler renders nothing while bypassed: its voices end now
+    // rather than sound on when bypass is off.
+    if (KrManager::isStandalone())
+        manager.getSampler().endAllVoices();
+}
+
+void KrProcessor::endBypass()
+{
+    // Where bypass ends, what passed through is released: its keys' releases will go to chord
+    // building, which ends only chords it made.
+    if (std::exchange (bypassed, false))
         releasePending = releasePending || soundingNotes.holdsAny();
+}
 
-        // The standalone program's sampler renders nothing while bypassed: its voices end now
-        // rather than sound on when bypass is off.
-        if (KrManager::isStandalone())
-            manager.getSampler().endAllVoices();
-    }
+void KrProcessor::passThroughBypassed (juce::MidiBuffer& midi)
+{
+    startBypass();
 
-    // What waited passes through too, ahead of the block's own input.
+    // What waited passes through too (the host's bypass), ahead of the block's own input.
     if (! waitingBlocks.isEmpty())
         waitingBlocks.putAheadOf (midi, waitingScratch);
 
@@ -293,7 +358,7 @@ void KrProcessor::releaseAfterBlock (juce::MidiBuffer& midi)
 {
     // After every note the block sends, so none of them outlives the stop. The buffer is one of
     // the reserved block buffers chord building and the repeater trade with the host's.
-    const auto room = juce::jmax (0, maxEventsPerBlock - midi.getNumEvents());
+    const auto room = roomAfter (midi);
     const auto position = midi.isEmpty() ? 0 : midi.getLastEventTime();
     releaseWriter.begin (midi);
     releasePending = ! soundingNotes.release (releaseWriter, position, room);
@@ -310,9 +375,15 @@ void KrProcessor::sendReleaseOfBypassedBlock()
         manager.getMidiManager().sendToOutputConnection (releaseBlock);
 }
 
+int KrProcessor::roomAfter (const juce::MidiBuffer& midi) const
+{
+    // The output of the blocks that waited goes ahead of this block's in the same host block.
+    return juce::jmax (0, maxEventsPerBlock - midi.getNumEvents() - lateOutput.getNumEvents());
+}
+
 void KrProcessor::releaseBeforeBlock (juce::MidiBuffer& midi)
 {
-    const auto room = juce::jmax (0, maxEventsPerBlock - midi.getNumEvents());
+    const auto room = roomAfter (midi);
 
     releaseBlock.clear();
     releaseBlock.ensureSize (releaseBlockBytes); // after a swap this may be the host's buffer

@@ -100,10 +100,16 @@ private:
     void playBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi);
     void passBypassedBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi);
     void holdBack (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi);
+    void keepForLater (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi);
     void buildChords (int numSamples, juce::MidiBuffer& midi, bool silenceRequested);
-    void playWaitingBlocks (bool silenceRequested);
+    void playWaitingBlocks();
+    void addLateOutput (const juce::MidiBuffer& events, bool stopped);
+    void sendLateOutputOfBypassedBlock();
     void putLateOutputAheadOf (juce::MidiBuffer& midi);
+    void startBypass();
+    void endBypass();
     void passThroughBypassed (juce::MidiBuffer& midi);
+    int roomAfter (const juce::MidiBuffer& midi) const;
     void trackOrReleaseNotes (juce::MidiBuffer& midi, bool stopped);
     void releaseAfterBlock (juce::MidiBuffer& midi);
     void releaseBeforeBlock (juce::MidiBuffer& midi);

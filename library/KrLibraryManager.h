@@ -457,6 +457,20 @@ private:
 
     std::optional<WaitingStep> waitingStep;
     std::atomic<juce::uint32> explicitChoices { 0 };
+
+    // The last step whose load has not landed yet (message thread): the row it started from and
+    // how many rows on it went, with its load's generation. A step while it is on its way goes
+    // on from where that one goes, not from the preset still loaded, so presses that come
+    // together (a block that plays the input of several) are each a step of their own.
+    struct StepOnItsWay
+    {
+        juce::String from;
+        int offset = 0;
+        juce::uint32 generation = 0;
+    };
+
+    std::optional<StepOnItsWay> stepOnItsWay;
+    void loadLanded (juce::uint32 generation);
     KrSortPresetsByTypes sortPresetsByType = sortByAuthorThenName;
     juce::String currentPresetName;
     juce::String searchFilterText;

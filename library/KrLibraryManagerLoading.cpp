@@ -55,9 +55,10 @@ public:
             if (! failure.has_value())
             {
                 if (applied)
-                    library.messageThreadCalls.post ([name, failures] (KrLibraryManager& l) mutable {
+                    library.messageThreadCalls.post ([name, failures, landed = generation] (KrLibraryManager& l) mutable {
                         l.dropGonePresets (failures->gone);
                         l.applyLoadedPreset (name);
+                        l.loadLanded (landed);
                         l.freeOnThePool (std::move (failures));
                     });
 
@@ -72,8 +73,9 @@ public:
         }
 
         if (library.isLatestLoad (generation))
-            library.messageThreadCalls.post ([failures] (KrLibraryManager& l) mutable {
+            library.messageThreadCalls.post ([failures, landed = generation] (KrLibraryManager& l) mutable {
                 l.loadFailed (*failures);
+                l.loadLanded (landed);
                 l.freeOnThePool (std::move (failures));
             });
 
@@ -202,16 +204,27 @@ void KrLibraryManager::loadFrom (int offset, bool random)
 
     // Not displayed counts as index -1: next gives the first entry, previous entry count - 2.
     // Then on in the same direction, past the rows that cannot be loaded (after a random row,
-    // forward).
-    auto first = indexOfPresetWithName (getCurrentPresetName());
+    // forward). A step while the last one is on its way goes on from where that one goes.
+    auto from = getCurrentPresetName();
+
+    if (stepOnItsWay.has_value() && stepOnItsWay->generation == loadGeneration.load() && ! random)
+    {
+        from = stepOnItsWay->from;
+        offset += stepOnItsWay->offset;
+    }
+
+    auto first = indexOfPresetWithName (from);
 
     if (random)
     {
         juce::Random generator;
         generator.setSeedRandomly();
         first = generator.nextInt (count);
+        from = displayedPresets[(size_t) first].name;
+        offset = 0;
     }
 
+    const auto stepped = offset;
     first += offset;
     const auto direction = offset < 0 ? -1 : 1;
     std::vector<juce::String> names;
@@ -224,6 +237,13 @@ void KrLibraryManager::loadFrom (int offset, bool random)
     }
 
     loadFirstLoadable (std::move (names));
+    stepOnItsWay = StepOnItsWay { from, stepped, loadGeneration.load() };
+}
+
+void KrLibraryManager::loadLanded (juce::uint32 generation)
+{
+    if (stepOnItsWay.has_value() && stepOnItsWay->generation == generation)
+        stepOnItsWay.reset();
 }
 
 void KrLibraryManager::loadPresetWithName (const juce::String& name)

@@ -34,6 +34,9 @@ LockFunction resolve (std::atomic<LockFunction>& slot, const char* name)
     return function;
 }
 
+std::atomic<bool> learningTry { false };
+std::atomic<const void*> learntMutex { nullptr }, failingMutex { nullptr };
+
 constexpr int maxWatched = 64;
 std::array<std::atomic<const void*>, maxWatched> watched {};
 std::array<std::atomic<int>, maxWatched> watchedDepth {};
@@ -294,6 +297,18 @@ int pthread_mutex_lock (pthread_mutex_t* mutex)
 
 int pthread_mutex_trylock (pthread_mutex_t* mutex)
 {
+    if (isAudioThread)
+    {
+        if (learningTry.exchange (false, std::memory_order_relaxed))
+            learntMutex.store (mutex, std::memory_order_relaxed);
+
+        if (mutex == failingMutex.load (std::memory_order_relaxed))
+        {
+            recordWait (mutex, -1);
+            return EBUSY;
+        }
+    }
+
     const auto before = readBeforeTaking (mutex);
     const auto result = resolve (realTryLock, "pthread_mutex_trylock") (mutex);
 
@@ -380,4 +395,20 @@ int BenchLockProbe::callbackLock()
             found = (int) i;
 
     return found;
+}
+
+void BenchLockProbe::learnNextTry()
+{
+    learntMutex.store (nullptr);
+    learningTry.store (true);
+}
+
+const void* BenchLockProbe::learntTry()
+{
+    return learntMutex.load();
+}
+
+void BenchLockProbe::failTriesOf (const void* mutex)
+{
+    failingMutex.store (mutex);
 }

@@ -59,6 +59,15 @@ public:
     // Forgets the holds recorded so far (the watched locks stay).
     static void reset();
 
+    // Learns the next mutex the audio thread tries: in a block that brings no parameter change,
+    // the plug-in's try of its chords model's lock. Null until it tried one.
+    static void learnNextTry();
+    static const void* learntTry();
+
+    // While a mutex is named, the audio thread's tries of it fail, as when another thread holds
+    // it (null: none fail).
+    static void failTriesOf (const void* mutex);
+
     // The holds of watched locks by other threads since the reset, in the order they ended, and
     // the watched locks.
     static std::vector<Hold> holds();

@@ -2,7 +2,6 @@
 #include "engine/chords/KrEngineOwner.h"
 #include "engine/chords/KrExposedParameter.h"
 #include "engine/chords/KrPlayhead.h"
-#include "engine/tables/IdentifierStrings.h"
 
 namespace
 {
@@ -939,99 +938,4 @@ bool KrChordsModel::isIncludedInGlobalRandom (const juce::String& id) const
 {
     const juce::ScopedLock sl (modelLock);
     return globalRandomList.contains (id);
-}
-
-//==============================================================================================
-// Host parameters.
-KrExposedParameter* KrChordsModel::makeSwitchParameter (KrExposedParameter*& slot, const juce::String& identifier,
-                                                        bool defaultOn, std::atomic<bool>& field,
-                                                        std::function<void (bool)> setFromHost)
-{
-    const std::array<KrExposedParameter**, numHostSwitches> slots { &singleChordModeParameter, &retriggerScaleParameter,
-                                                                    &retriggerRootScaleParameter, &selectPadFromMidiParameter,
-                                                                    &playPadWhenSelectedParameter, &showScaleKeyboardParameter };
-    const auto index = (int) (std::find (slots.begin(), slots.end(), &slot) - slots.begin());
-    jassert (index < numHostSwitches);
-    hostSetters[(size_t) index] = std::move (setFromHost);
-
-    auto settings = KrExposedParameter::makeSwitchSettings (
-        identifier, defaultOn,
-        [&field] { return field.load(); },
-        [this, index] (bool on) { setSwitchFromHost (index, on); });
-    slot = new KrExposedParameter (settings);
-    return slot;
-}
-
-// A host sets its parameters on its audio thread too, right before a block: there the model
-// lock is only tried, and a value that finds it held waits for the next block, which puts it in
-// place first (with the lock it holds); one put in place at once is told as a block tells. Other
-// threads wait for the lock as every setter does.
-void KrChordsModel::setSwitchFromHost (int index, bool on)
-{
-    auto& waiting = hostValuesWaiting[(size_t) index];
-
-    if (juce::Thread::getCurrentThreadId() == blockThread.load (std::memory_order_relaxed))
-    {
-        const KrCallbackLockHold::InsideBlock asABlock;
-        const juce::ScopedTryLock sl (modelLock);
-
-        if (! sl.isLocked())
-        {
-            waiting = on ? 1 : 0;
-            return;
-        }
-
-        waiting = noHostValue;
-        hostSetters[(size_t) index](on);
-        return;
-    }
-
-    const juce::ScopedLock sl (modelLock);
-    waiting = noHostValue;
-    hostSetters[(size_t) index](on);
-}
-
-void KrChordsModel::applyWaitingHostValues()
-{
-    const juce::ScopedLock sl (modelLock);
-
-    for (size_t i = 0; i < hostValuesWaiting.size(); ++i)
-        if (const auto value = hostValuesWaiting[i].exchange (noHostValue); value != noHostValue)
-            hostSetters[i](value != 0);
-}
-
-KrExposedParameter* KrChordsModel::getRetriggerScaleActiveParameter()
-{
-    return makeSwitchParameter (retriggerScaleParameter, KrIds::retrigger_Scale, false, retriggerScaleActive,
-                                [this] (bool on) { setRetriggerScaleTypeActive (on, true); });
-}
-
-KrExposedParameter* KrChordsModel::getRetriggerRootScaleActiveParameter()
-{
-    return makeSwitchParameter (retriggerRootScaleParameter, KrIds::retrigger_Scale_Root, false, retriggerRootScaleActive,
-                                [this] (bool on) { setRetriggeRootScaleActive (on, true); });
-}
-
-KrExposedParameter* KrChordsModel::getSingleChordModeActiveParameter()
-{
-    return makeSwitchParameter (singleChordModeParameter, KrIds::single_Chord_Mode, true, singleChordModeActive,
-                                [this] (bool on) { setSingleChordModeActive (on, true); });
-}
-
-KrExposedParameter* KrChordsModel::getSelectPadFromMidiParamter()
-{
-    return makeSwitchParameter (selectPadFromMidiParameter, KrIds::select_Pad_From_Midi, true, selectPadFromMidi,
-                                [this] (bool on) { setSelectPadFromMidiActive (on, true); });
-}
-
-KrExposedParameter* KrChordsModel::getShowScaleKeyaboardParameter()
-{
-    return makeSwitchParameter (showScaleKeyboardParameter, KrIds::show_Scale_Keyboard, false, showScaleKeyaboard,
-                                [this] (bool on) { setShowScaleKeyaboard (on, true); });
-}
-
-KrExposedParameter* KrChordsModel::getPlayPadWhenSelectedParameter()
-{
-    return makeSwitchParameter (playPadWhenSelectedParameter, KrIds::play_Pad_When_Selected, true, playPadWhenSelected,
-                                [this] (bool on) { setPlayPadWhenSelectedActive (on, true); });
 }

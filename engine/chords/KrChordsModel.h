@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/chords/KrBlockThreads.h"
 #include "engine/chords/KrChord.h"
+#include "engine/chords/KrHostValueLog.h"
 #include "engine/chords/KrMidiBlockWriter.h"
 #include "engine/chords/KrModelChanges.h"
 #include "engine/chords/KrScale.h"
@@ -247,13 +249,19 @@ public:
     // Gives the block buffer room for a full block of events (prepare step; takes modelLock).
     void reserveBlockBuffers();
 
-    // Puts in place the host parameter values that a host set on its audio thread while another
-    // thread held modelLock (a block, under modelLock, before anything reads the switches).
+    // Host parameter values that could not be put in place when the host set them wait, in the
+    // order they came, for the block they came before. A block that holds its input back takes a
+    // mark (audio thread, without modelLock): the values before it are put in place just before
+    // that input is played. The block that plays waiting input puts each kept block's values in
+    // place before it, then the rest before its own input (both under modelLock); until then a
+    // value set meanwhile waits too, so none lands ahead of input that came before it.
+    juce::uint32 holdHostValuesForReplay() noexcept;
+    void applyHostValuesUpTo (juce::uint32 mark);
     void applyWaitingHostValues();
 
-    // The processor names the thread its blocks run on, at the start of each: the host's audio
-    // thread, which also sets host parameters between blocks.
-    void markBlockThread() noexcept { blockThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed); }
+    // The processor marks the thread of every block, at its start: the host's audio threads,
+    // which also set host parameters before their blocks.
+    void markBlockThread() noexcept { blockThreads.markThisThread(); }
 
     // Forgets the sounding chords, their delayed notes and the held keys, sending nothing: for
     // the audio thread when bypass starts, since the notes its output holds are released there
@@ -495,13 +503,17 @@ private:
                                              std::function<void (bool)> setFromHost);
     void setSwitchFromHost (int index, bool on);
 
-    // By the order of getHostSwitchSlots: the setters the host's parameters call, and a value a
-    // host set on its audio thread while the model lock was held (0 or 1), waiting for a block.
+    // By the order of getHostSwitchSlots: the setters the host's parameters call. The values
+    // waiting for a block, in order; past the log's room, the latest value of each switch (0 or
+    // 1), put in place after the logged ones.
     static constexpr juce::int8 noHostValue = -1;
-    std::atomic<juce::Thread::ThreadID> blockThread { nullptr };
+    KrBlockThreads blockThreads;
     std::array<std::function<void (bool)>, numHostSwitches> hostSetters;
-    std::array<std::atomic<juce::int8>, numHostSwitches> hostValuesWaiting { noHostValue, noHostValue, noHostValue,
-                                                                             noHostValue, noHostValue, noHostValue };
+    KrHostValueLog hostValueLog;
+    std::atomic<bool> hostValuesHeldForReplay { false };
+    std::array<std::atomic<juce::int8>, numHostSwitches> hostValuesPastTheLog { noHostValue, noHostValue, noHostValue,
+                                                                                noHostValue, noHostValue, noHostValue };
+    void putRecordedHostValuesInPlace();
 
     // The keyboard state shows the current pad's chord; during a block of chord building it
     // follows once, at the block's end. Every determination of the keys, under modelLock, takes

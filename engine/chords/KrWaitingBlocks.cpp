@@ -24,13 +24,14 @@ bool KrWaitingBlocks::isRelease (const juce::MidiMessageMetadata& event) noexcep
     return event.numBytes >= 3 && (kind == 0x80 || (kind == 0x90 && event.data[2] == 0));
 }
 
-void KrWaitingBlocks::keep (const juce::MidiBuffer& input, int blockSamples) noexcept
+void KrWaitingBlocks::keep (const juce::MidiBuffer& input, int blockSamples, juce::uint32 hostValueMark) noexcept
 {
     const auto length = juce::jmax (0, blockSamples);
     int start = numSamples;
 
+    // Past the last record, the values that came between the blocks kept in it go after it.
     if (numBlocks < maxBlocks)
-        blocks[(size_t) numBlocks++] = { start, length };
+        blocks[(size_t) numBlocks++] = { start, length, hostValueMark };
     else
         blocks[(size_t) numBlocks - 1].numSamples += length;
 

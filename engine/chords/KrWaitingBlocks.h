@@ -24,8 +24,9 @@ public:
 
     KrWaitingBlocks();
 
-    // Keeps a block's input (audio thread).
-    void keep (const juce::MidiBuffer& input, int numSamples) noexcept;
+    // Keeps a block's input (audio thread), with the mark of the host values that came before it
+    // (see KrChordsModel::holdHostValuesForReplay), handed back when it is played.
+    void keep (const juce::MidiBuffer& input, int numSamples, juce::uint32 hostValueMark = 0) noexcept;
 
     bool isEmpty() const noexcept { return numBlocks == 0; }
 
@@ -36,9 +37,9 @@ public:
     // to block); the releases of those that did not fit are not among them.
     const juce::MidiBuffer& getEvents() const noexcept { return events; }
 
-    // Calls play (events, numSamples) for each kept block in order, with the block's events at
-    // their own positions in scratch (the last block's followed by the releases that did not
-    // fit), then forgets them all.
+    // Calls play (events, numSamples, hostValueMark) for each kept block in order, with the
+    // block's events at their own positions in scratch (the last block's followed by the
+    // releases that did not fit), then forgets them all.
     template <typename Play>
     void playEach (juce::MidiBuffer& scratch, Play&& play)
     {
@@ -56,7 +57,7 @@ public:
             if (isLast)
                 addReleasesThatDidNotFit (juce::jmax (0, block.numSamples - 1));
 
-            play (scratch, block.numSamples);
+            play (scratch, block.numSamples, block.hostValueMark);
         }
 
         clear();
@@ -74,6 +75,7 @@ private:
     {
         int start = 0;
         int numSamples = 0;
+        juce::uint32 hostValueMark = 0;
     };
 
     void beginScratch (juce::MidiBuffer& scratch);

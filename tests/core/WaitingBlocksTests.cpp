@@ -20,7 +20,7 @@ Events playEach (KrWaitingBlocks& waiting)
 {
     Events played;
     juce::MidiBuffer scratch;
-    waiting.playEach (scratch, [&] (juce::MidiBuffer& events, int numSamples) {
+    waiting.playEach (scratch, [&] (juce::MidiBuffer& events, int numSamples, juce::uint32) {
         std::string text = std::to_string (numSamples) + ":";
         for (const auto& e : describeBlock (events))
             text += " [" + e + "]";

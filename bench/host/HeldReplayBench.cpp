@@ -1,0 +1,219 @@
+// The differential check of held blocks: one session of notes, MIDI-learned controls and host
+// switch changes, played twice through the built VST3 live at 64 samples, once as it comes and
+// once with the plug-in's try of its chords model made to fail in runs of blocks (as when another
+// thread holds the model). The held run must give the same events in the same order, none
+// earlier, and leave no note on; the blocks that play what waited are timed.
+#include "bench/host/BenchHostedPlugin.h"
+#include "bench/host/BenchLockProbe.h"
+#include <JuceHeader.h>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <map>
+#include <set>
+
+namespace
+{
+constexpr double replaySampleRate = 44100.0;
+constexpr int replayBlockSize = 64;
+constexpr int sessionBlocks = 20000;
+
+struct Heard
+{
+    juce::int64 time;
+    std::string text;
+};
+
+struct Session
+{
+    std::vector<Heard> heard;
+    std::vector<double> replayMilliseconds; // the blocks that played held input
+    int heldBlocks = 0;
+    int notesLeftOn = 0;
+};
+
+std::string textOf (const juce::MidiMessage& m)
+{
+    const auto channel = " ch" + std::to_string (m.getChannel());
+
+    if (m.isNoteOn())
+        return "on " + std::to_string (m.getNoteNumber()) + " " + std::to_string (m.getVelocity()) + channel;
+    if (m.isNoteOff())
+        return "off " + std::to_string (m.getNoteNumber()) + channel;
+    if (m.isController())
+        return "cc " + std::to_string (m.getControllerNumber()) + " " + std::to_string (m.getControllerValue()) + channel;
+
+    return m.getDescription().toStdString();
+}
+
+juce::MidiMessage cc (int controller, int value)
+{
+    return juce::MidiMessage::controllerEvent (1, controller, value);
+}
+
+Session playSession (benchmark::State& state, bool hold, int seed)
+{
+    Session session;
+    const auto hosted = hostBenchBundle (state, replaySampleRate, replayBlockSize);
+
+    if (hosted == nullptr)
+        return session;
+
+    // C major, and three learned controls that act in the block.
+    auto pluginState = hosted->getPluginState();
+
+    if (auto* model = pluginState != nullptr ? pluginState->getChildByName ("chordsModel") : nullptr)
+        if (auto* scale = model->getChildByName ("scale"))
+            scale->setAttribute ("scaleIndex", 1);
+
+    setMidiMappings (*pluginState, { { "load_Next_Scale_root", 26 }, { "Global_Octave", 25 }, { "bypass", 27 } });
+    hosted->setPluginState (*pluginState);
+
+    BenchLockProbe::markAudioThread();
+    BenchLockProbe::learnNextTry();
+    hosted->process (juce::MidiBuffer());
+    const auto* modelLock = BenchLockProbe::learntTry();
+
+    if (modelLock == nullptr)
+    {
+        state.SkipWithError ("the plug-in's block tried no lock");
+        return session;
+    }
+
+    auto& singleChordMode = hostParameter (*hosted, "SINGLE CHORD MODE");
+    juce::Random input (seed), holds (seed + 1000);
+    std::set<int> down;
+    bool holding = false, wasHolding = false, bypassed = false;
+    std::map<std::pair<int, int>, int> open;
+
+    const auto playBlock = [&] (int block, const juce::MidiBuffer& in) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto out = hosted->process (in);
+        const auto end = std::chrono::steady_clock::now();
+
+        if (wasHolding && ! holding)
+            session.replayMilliseconds.push_back (std::chrono::duration<double, std::milli> (end - start).count());
+
+        for (const auto metadata : out)
+        {
+            const auto m = metadata.getMessage();
+            session.heard.push_back ({ (juce::int64) block * replayBlockSize + metadata.samplePosition, textOf (m) });
+            const std::pair<int, int> key { m.getChannel(), m.getNoteNumber() };
+
+            if (m.isNoteOn())
+                ++open[key];
+            else if (m.isNoteOff() && open[key] > 0)
+                --open[key];
+        }
+    };
+
+    int block = 1;
+
+    for (; block < sessionBlocks; ++block)
+    {
+        juce::MidiBuffer in;
+        const auto roll = input.nextInt (100);
+
+        if (roll < 15)
+        {
+            const auto note = 48 + input.nextInt (25);
+
+            if (down.insert (note).second)
+                in.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) (40 + input.nextInt (80))), input.nextInt (replayBlockSize));
+        }
+        else if (roll < 30 && ! down.empty())
+        {
+            const auto it = std::next (down.begin(), input.nextInt ((int) down.size()));
+            in.addEvent (juce::MidiMessage::noteOff (1, *it), input.nextInt (replayBlockSize));
+            down.erase (it);
+        }
+
+        if (input.nextInt (150) == 0)
+            in.addEvent (cc (26, input.nextBool() ? 127 : 0), 0);
+        if (input.nextInt (150) == 0)
+            in.addEvent (cc (25, input.nextInt (128)), 0);
+        if (input.nextInt (700) == 0)
+        {
+            in.addEvent (cc (27, 127), 0);
+            bypassed = ! bypassed;
+        }
+        if (input.nextInt (600) == 0)
+            singleChordMode.setValue (input.nextBool() ? 1.0f : 0.0f);
+
+        wasHolding = holding;
+        holding = hold && (holding ? holds.nextInt (100) < 80 : holds.nextInt (100) < 8);
+        session.heldBlocks += holding ? 1 : 0;
+        BenchLockProbe::failTriesOf (holding ? modelLock : nullptr);
+        playBlock (block, in);
+    }
+
+    // Every key up, bypass off, and blocks that play what waited.
+    juce::MidiBuffer ending;
+    if (bypassed)
+        ending.addEvent (cc (27, 127), 0);
+    for (const auto note : down)
+        ending.addEvent (juce::MidiMessage::noteOff (1, note), 1);
+
+    wasHolding = holding;
+    holding = false;
+    BenchLockProbe::failTriesOf (nullptr);
+    playBlock (block++, ending);
+
+    for (int i = 0; i < 50; ++i, ++block)
+    {
+        wasHolding = false;
+        playBlock (block, juce::MidiBuffer());
+    }
+
+    for (const auto& entry : open)
+        session.notesLeftOn += entry.second;
+
+    return session;
+}
+
+// heldReplayDifferential/seed: the counters are the verdicts (1 or 0) and the figures.
+void heldReplayDifferential (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        const auto seed = (int) state.range (0);
+        const auto unheld = playSession (state, false, seed);
+        const auto held = playSession (state, true, seed);
+
+        size_t firstDifference = std::min (unheld.heard.size(), held.heard.size());
+        int earlier = 0;
+
+        for (size_t i = 0; i < std::min (unheld.heard.size(), held.heard.size()); ++i)
+        {
+            if (held.heard[i].text != unheld.heard[i].text)
+            {
+                firstDifference = i;
+                break;
+            }
+
+            earlier += held.heard[i].time < unheld.heard[i].time ? 1 : 0;
+        }
+
+        const auto same = held.heard.size() == unheld.heard.size() && firstDifference == held.heard.size();
+        double longest = 0;
+        int over = 0;
+
+        for (const auto ms : held.replayMilliseconds)
+        {
+            longest = std::max (longest, ms);
+            over += ms > 1.33 ? 1 : 0;
+        }
+
+        state.counters["events"] = (double) unheld.heard.size();
+        state.counters["held_blocks"] = held.heldBlocks;
+        state.counters["same_events_in_order"] = same ? 1 : 0;
+        state.counters["agreeing_events"] = (double) firstDifference;
+        state.counters["earlier"] = earlier;
+        state.counters["notes_left_on"] = held.notesLeftOn;
+        state.counters["replays"] = (double) held.replayMilliseconds.size();
+        state.counters["replay_max_ms"] = longest;
+        state.counters["replays_over_1_33ms"] = over;
+    }
+}
+} // namespace
+
+BENCHMARK (heldReplayDifferential)->Arg (1)->Arg (2)->Arg (3)->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "host/HostedPlugin.h"
+#include <pthread.h>
+#include <thread>
+
+// The hosted plug-in's chords-model lock, held for real by a thread of the test, as the
+// plug-in's editor, an undo step or a preset put in place holds it: a block that tries it then
+// holds its input back, a host parameter set on an audio thread waits for a block.
+//
+// The test program stands its own pthread_mutex_trylock in front of the C library's (or a
+// sanitizer's in front of that), exported so that the hosted plug-in's calls reach it too, and
+// learns the lock as the first one the plug-in's module tries in a block that brings no
+// parameter change: the block's try of its model.
+class PluginModelLock
+{
+public:
+    // Runs one block without input on the calling thread to learn the lock; throws when the
+    // plug-in tried none.
+    explicit PluginModelLock (HostedPlugin& plugin);
+    ~PluginModelLock();
+
+    // Held on a thread of its own from hold() (which returns once it holds) to release().
+    void hold();
+    void release();
+
+private:
+    pthread_mutex_t* mutex = nullptr;
+    std::thread holder;
+    juce::WaitableEvent held, letGo;
+
+    JUCE_DECLARE_NON_COPYABLE (PluginModelLock)
+};
