@@ -46,9 +46,12 @@ KrProcessor::~KrProcessor()
 
 void KrProcessor::prepareToPlay (double sampleRate, int)
 {
+    endOfRenderPending = true;
+
     if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
         return;
 
+    maxHeldSamples = juce::jmax (1, (int) (sampleRate / 100.0));
     playhead.sampleRate = sampleRate;
     playhead.updateNoteLengths();
     manager.getChordsModel().setSampleRate (sampleRate);
@@ -63,6 +66,11 @@ void KrProcessor::prepareToPlay (double sampleRate, int)
     lateOutput.ensureSize (releaseBlockBytes);
 }
 
+void KrProcessor::releaseResources()
+{
+    endOfRenderPending = true;
+}
+
 bool KrProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto& output = layouts.getMainOutputChannelSet();
@@ -75,11 +83,15 @@ bool KrProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 // A block holds the chords model's lock throughout: what another thread puts in place (an edit,
 // a preset, a host state, an undo step) reaches a block whole or not at all. The lock is only
-// tried: a block that finds it held keeps its input for a later block and sends nothing, and the
-// audio thread never waits for a thread of ours. A host rendering offline (faster than real
-// time, nothing heard live) is waited for: its notes keep their places.
+// tried: a block that finds it held keeps its input for a later block and sends nothing. A host
+// rendering offline (faster than real time, nothing heard live) is waited for: its notes keep
+// their places. So is a live block once the input held back reaches its bound: a holder that lost
+// its core (or a host that runs blocks faster than they play) would otherwise make the notes
+// later and later. The holders only copy, and the lock (a priority-inheriting mutex on Linux)
+// lends them the audio thread's priority while it waits; a holder that waits for a core, a page
+// or another thread still keeps it that long (bench/README.md has what that cost).
 template <typename Play, typename HoldBack>
-void KrProcessor::withTheModel (Play&& play, HoldBack&& holdBack)
+void KrProcessor::withTheModel (const juce::MidiBuffer& midi, Play&& play, HoldBack&& holdBack)
 {
     manager.getChordsModel().markBlockThread();
     auto& engineLock = manager.getChordsModel().getLock();
@@ -89,7 +101,7 @@ void KrProcessor::withTheModel (Play&& play, HoldBack&& holdBack)
     {
         play();
     }
-    else if (isNonRealtime())
+    else if (isNonRealtime() || ! mayHoldBack (midi))
     {
         const juce::ScopedLock waitForTheModel (engineLock);
         play();
@@ -100,12 +112,44 @@ void KrProcessor::withTheModel (Play&& play, HoldBack&& holdBack)
     }
 }
 
+bool KrProcessor::mayHoldBack (const juce::MidiBuffer& midi) const noexcept
+{
+    return waitingBlocks.getNumSamples() < maxHeldSamples && waitingBlocks.getNumBlocks() < maxHeldBlocks
+           && ! waitingBlocks.wouldOverflow (midi);
+}
+
+void KrProcessor::endWaitingAtEndOfRender()
+{
+    const auto offline = isNonRealtime();
+
+    if (offline == renderingOffline && ! endOfRenderPending.load (std::memory_order_relaxed))
+        return;
+
+    endOfRenderPending = false;
+    renderingOffline = offline;
+
+    // The note-offs and controls go through the engine as they came (ending the chords their
+    // keys sounded); nothing starts.
+    waitingBlocks.dropNoteOns (waitingScratch);
+    carriedOutput.dropNoteOns();
+}
+
+void KrProcessor::sendWithinHostLimit (juce::MidiBuffer& midi)
+{
+    // The standalone program's sampler and output device take any number of events.
+    if (! KrManager::isStandalone())
+        carriedOutput.limit (midi);
+}
+
 void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
 {
     const KrCallbackLockHold::InsideBlock insideBlock;
     juce::ScopedNoDenormals noDenormals;
     audio.clear();
-    withTheModel ([&] { playBlock (audio, midi); }, [&] { holdBack (audio, midi); });
+    endWaitingAtEndOfRender();
+    withTheModel (
+        midi, [&] { playBlock (audio, midi); }, [&] { holdBack (audio, midi); });
+    sendWithinHostLimit (midi);
 }
 
 void KrProcessor::playBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
@@ -279,11 +323,14 @@ void KrProcessor::putLateOutputAheadOf (juce::MidiBuffer& midi)
 void KrProcessor::processBlockBypassed (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
 {
     const KrCallbackLockHold::InsideBlock insideBlock;
-    withTheModel ([&] { passBypassedBlock (audio, midi); },
-                  [&] {
-                      keepForLater (audio, midi);
-                      juce::AudioProcessor::processBlockBypassed (audio, midi);
-                  });
+    endWaitingAtEndOfRender();
+    withTheModel (
+        midi, [&] { passBypassedBlock (audio, midi); },
+        [&] {
+            keepForLater (audio, midi);
+            juce::AudioProcessor::processBlockBypassed (audio, midi);
+        });
+    sendWithinHostLimit (midi);
 }
 
 void KrProcessor::passBypassedBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)

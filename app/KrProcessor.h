@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/KrManager.h"
+#include "engine/chords/KrCarriedOutput.h"
 #include "engine/chords/KrMidiBlockWriter.h"
 #include "engine/chords/KrPlayhead.h"
 #include "engine/chords/KrSoundingNotes.h"
@@ -22,7 +23,7 @@ public:
     ~KrProcessor() override;
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void releaseResources() override {}
+    void releaseResources() override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     using juce::AudioProcessor::processBlock;
@@ -77,7 +78,7 @@ private:
     // (this instance's bypass or the host's) opens with them. A VST3 host takes at most 2048
     // events per block and drops the rest: note-offs that do not fit open the next block, ahead
     // of its own events, built in a reserved buffer.
-    static constexpr int maxEventsPerBlock = 2048;
+    static constexpr int maxEventsPerBlock = KrCarriedOutput::maxEventsPerBlock;
     static constexpr size_t releaseBlockBytes = 64 * 1024;
     KrSoundingNotes soundingNotes;
     bool releasePending = false;
@@ -90,13 +91,30 @@ private:
 
     // The input of the blocks that found the chords model's lock held, played by the next block
     // that gets it, with the output they make put ahead of that block's own (reserved buffers).
+    // Input is held back for at most about 10 ms of the host's samples (and a bounded number of
+    // blocks, so that no replay takes much more than a block's share); the block after that
+    // waits for the model.
     KrWaitingBlocks waitingBlocks;
     juce::MidiBuffer waitingScratch, lateOutput;
     KrMidiBlockWriter lateWriter;
+    static constexpr int maxHeldBlocks = 32;
+    int maxHeldSamples = 441;
+
+    // What waits ends when the host re-prepares, releases its resources or switches between live
+    // and offline rendering: its note-offs still go, its note-ons never start. Raised on the
+    // host's thread (no block runs then), served by the next block.
+    std::atomic<bool> endOfRenderPending { false };
+    bool renderingOffline = false;
+
+    // The output a host block cannot carry, sent at the start of the next ones (in a host).
+    KrCarriedOutput carriedOutput;
 
     void addHostParameters();
     template <typename Play, typename HoldBack>
-    void withTheModel (Play&& play, HoldBack&& holdBack);
+    void withTheModel (const juce::MidiBuffer& midi, Play&& play, HoldBack&& holdBack);
+    bool mayHoldBack (const juce::MidiBuffer& midi) const noexcept;
+    void endWaitingAtEndOfRender();
+    void sendWithinHostLimit (juce::MidiBuffer& midi);
     void playBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi);
     void passBypassedBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi);
     void holdBack (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi);

@@ -135,9 +135,16 @@ void BenchAudioThread::playBlock()
 
     const auto phase = current.load();
     const auto faultsBefore = benchPageFaultsOfThisThread();
+    const auto triesBefore = BenchLockProbe::audioTriesHeld();
+    const auto sleepsBefore = BenchLockProbe::audioSleeps();
     const auto start = std::chrono::steady_clock::now();
     plugin.processBlock (audio, midi);
     const auto micros = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();
+    const auto heldBack = BenchLockProbe::audioTriesHeld() > triesBefore && BenchLockProbe::audioSleeps() == sleepsBefore;
+    heldRun = heldBack ? heldRun + 1 : 0;
+
+    if (heldRun > longestHeldRun[phase].load())
+        longestHeldRun[phase] = heldRun;
 
     if (numKept < capacity)
     {

@@ -47,6 +47,10 @@ public:
     // controller's button sends them.
     void pressController() { ++pendingPresses; }
 
+    // The longest run of the phase's blocks that held their input back (the lock probe saw their
+    // tries find a lock held, and no sleep): the first of them played that many blocks late.
+    int longestHeldRunIn (Phase phase) const { return longestHeldRun[phase].load(); }
+
     void stop();
     // The times of the phase's blocks in microseconds, in the order played (after stop).
     std::vector<double> microsecondsOf (Phase phase) const;
@@ -72,7 +76,8 @@ private:
     int numKept = 0;
 
     std::atomic<Phase> current { warmUp };
-    std::array<std::atomic<int>, numPhases> blockCounts {};
+    std::array<std::atomic<int>, numPhases> blockCounts {}, longestHeldRun {};
+    int heldRun = 0;
     std::atomic<int> pendingPresses { 0 };
     std::atomic<bool> started { false }, stopping { false };
     bool realTime = false;

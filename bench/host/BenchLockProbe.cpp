@@ -49,6 +49,8 @@ std::array<std::array<void*, maxFrames>, maxWatched> takenAt {};
 std::array<int, maxWatched> numFramesTakenAt {};
 bool recordWhereTaken = false;
 
+std::atomic<long> triesHeldSoFar { 0 }, sleepsSoFar { 0 };
+
 constexpr size_t maxWaits = 1 << 16;
 std::array<BenchLockProbe::Wait, maxWaits> recordedWaits;
 std::atomic<size_t> numWaits { 0 };
@@ -256,6 +258,7 @@ void released (const Ending& ending)
 // taken, so a wait at its first taking counts too); with no time, its own try found it held.
 void recordWait (pthread_mutex_t* mutex, std::int64_t nanoseconds)
 {
+    ++(nanoseconds < 0 ? triesHeldSoFar : sleepsSoFar);
     const auto slot = numWaits.fetch_add (1, std::memory_order_relaxed);
     auto index = findWatched (mutex);
 
@@ -358,6 +361,16 @@ void BenchLockProbe::reset()
     (void) touched;
     numRecorded.store (0);
     numWaits.store (0);
+}
+
+long BenchLockProbe::audioTriesHeld()
+{
+    return triesHeldSoFar.load();
+}
+
+long BenchLockProbe::audioSleeps()
+{
+    return sleepsSoFar.load();
 }
 
 std::vector<BenchLockProbe::Hold> BenchLockProbe::holds()

@@ -56,6 +56,12 @@ public:
     // Marks the calling thread as the audio thread: the locks it takes are watched from then on.
     static void markAudioThread();
 
+    // How many of the audio thread's tries found a lock held, and how many times it slept on
+    // one, since the program began (counted whatever the tables hold): a block that holds its
+    // input back adds tries and no sleep.
+    static long audioTriesHeld();
+    static long audioSleeps();
+
     // Forgets the holds recorded so far (the watched locks stay).
     static void reset();
 

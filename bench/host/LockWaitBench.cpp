@@ -340,6 +340,9 @@ void report (benchmark::State& state, const BenchAudioThread& audio, const KrCal
     const auto idle = figuresOf (audio.microsecondsOf (BenchAudioThread::idle));
 
     state.counters["blocks"] = (double) audio.blocksIn (BenchAudioThread::scenario);
+    // How late held input came at most, in the host's samples (the whole run of held blocks).
+    state.counters["held_run_max_blocks"] = audio.longestHeldRunIn (BenchAudioThread::scenario);
+    state.counters["held_late_max_samples"] = audio.longestHeldRunIn (BenchAudioThread::scenario) * BenchAudioThread::blockSize;
 
     // Slow blocks in which the audio thread itself took a page fault (the xdotool the undo
     // benchmark starts for each click forks this process: its pages are copied on write after).

@@ -18,10 +18,9 @@ KrWaitingBlocks::KrWaitingBlocks()
     events.ensureSize ((size_t) maxBytes);
 }
 
-bool KrWaitingBlocks::isRelease (const juce::MidiMessageMetadata& event) noexcept
+bool KrWaitingBlocks::wouldOverflow (const juce::MidiBuffer& input) const noexcept
 {
-    const auto kind = event.data[0] & 0xf0;
-    return event.numBytes >= 3 && (kind == 0x80 || (kind == 0x90 && event.data[2] == 0));
+    return full || numBlocks >= maxBlocks || events.data.size() + input.data.size() > maxBytes;
 }
 
 void KrWaitingBlocks::keep (const juce::MidiBuffer& input, int blockSamples, juce::uint32 hostValueMark) noexcept
@@ -53,9 +52,7 @@ void KrWaitingBlocks::keep (const juce::MidiBuffer& input, int blockSamples, juc
         }
 
         full = true;
-
-        if (isRelease (event))
-            releasesThatDidNotFit.set ((size_t) ((event.data[0] & 0x0f) * 128 + (event.data[1] & 0x7f)));
+        releasesThatDidNotFit.note (event.data, event.numBytes);
     }
 }
 
@@ -69,17 +66,7 @@ void KrWaitingBlocks::beginScratch (juce::MidiBuffer& scratch)
 
 void KrWaitingBlocks::addReleasesThatDidNotFit (int position)
 {
-    if (releasesThatDidNotFit.none())
-        return;
-
-    for (size_t i = 0; i < releasesThatDidNotFit.size(); ++i)
-    {
-        if (! releasesThatDidNotFit[i])
-            continue;
-
-        const juce::uint8 noteOff[] = { (juce::uint8) (0x80 | (i / 128)), (juce::uint8) (i % 128), 0 };
-        writer.add (noteOff, 3, position);
-    }
+    releasesThatDidNotFit.writeTo (writer, position);
 }
 
 void KrWaitingBlocks::putAheadOf (juce::MidiBuffer& block, juce::MidiBuffer& scratch)
@@ -103,6 +90,23 @@ void KrWaitingBlocks::clear() noexcept
     events.clear();
     numBlocks = 0;
     numSamples = 0;
-    releasesThatDidNotFit.reset();
+    releasesThatDidNotFit.clear();
     full = false;
+}
+
+void KrWaitingBlocks::dropNoteOns (juce::MidiBuffer& scratch)
+{
+    if (events.isEmpty())
+        return;
+
+    // Through scratch and copied back: both buffers keep the room they have.
+    beginScratch (scratch);
+
+    for (const auto event : events)
+        if (! (event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0))
+            writer.add (event.data, event.numBytes, event.samplePosition);
+
+    events.clear();
+    events.data.addArray (scratch.data.begin(), scratch.data.size());
+    scratch.clear();
 }

@@ -1,18 +1,19 @@
 #pragma once
 
 #include "engine/chords/KrMidiBlockWriter.h"
+#include "engine/chords/KrReleasesBeyondRoom.h"
 #include <array>
-#include <bitset>
 
 // The input of audio blocks that could not be played when they came (another thread held what
 // they need), kept in order with each block's length until a later block plays them. Storage
 // is reserved up front: keeping and playing allocate nothing.
 //
-// When the room is used up, every later event of the waiting blocks is dropped except note-offs
-// (and note-ons of velocity 0), which are kept as a set of channel and note and come after
-// everything kept, so no key released meanwhile is left held and no kept note-on comes after a
-// release that preceded it. Past the last block record, further blocks are kept as part of the
-// last one.
+// When the room is used up, every later event of the waiting blocks is dropped except what
+// releases (note-offs, the pedal's and the pitch bend's last values, All Sound Off and All Notes
+// Off, see KrReleasesBeyondRoom), which comes after everything kept, so no key or pedal released
+// meanwhile is left held and nothing kept comes after a release that preceded it. Past the last
+// block record, further blocks are kept as part of the last one. A caller that can play instead
+// asks first whether a block would overflow.
 class KrWaitingBlocks
 {
 public:
@@ -20,7 +21,7 @@ public:
     static constexpr int maxBytes = 32 * 1024;
     // What playing the kept blocks or putting them ahead of a block may write into its scratch
     // buffer: the kept events, the releases of those that did not fit and a block's own.
-    static constexpr int scratchBytes = 2 * maxBytes + 16 * 128 * 9;
+    static constexpr int scratchBytes = 2 * maxBytes + KrReleasesBeyondRoom::maxEvents * 9;
 
     KrWaitingBlocks();
 
@@ -29,6 +30,12 @@ public:
     void keep (const juce::MidiBuffer& input, int numSamples, juce::uint32 hostValueMark = 0) noexcept;
 
     bool isEmpty() const noexcept { return numBlocks == 0; }
+
+    // Whether keeping this block would use up the block records or the room.
+    bool wouldOverflow (const juce::MidiBuffer& input) const noexcept;
+
+    // The number of kept blocks.
+    int getNumBlocks() const noexcept { return numBlocks; }
 
     // The samples of every kept block together.
     int getNumSamples() const noexcept { return numSamples; }
@@ -70,6 +77,10 @@ public:
 
     void clear() noexcept;
 
+    // Forgets the kept note-ons (velocity above 0) and keeps everything else where it was: what
+    // waited ends, and starts nothing. Scratch is a buffer playEach could be given.
+    void dropNoteOns (juce::MidiBuffer& scratch);
+
 private:
     struct Block
     {
@@ -80,13 +91,12 @@ private:
 
     void beginScratch (juce::MidiBuffer& scratch);
     void addReleasesThatDidNotFit (int position);
-    static bool isRelease (const juce::MidiMessageMetadata& event) noexcept;
 
     std::array<Block, maxBlocks> blocks {};
     int numBlocks = 0;
     int numSamples = 0;
     juce::MidiBuffer events;
-    std::bitset<16 * 128> releasesThatDidNotFit;
+    KrReleasesBeyondRoom releasesThatDidNotFit;
     bool full = false;
     KrMidiBlockWriter writer;
 

@@ -3,6 +3,7 @@
 // presses a key) while the host's audio thread plays: no block waits for it. A block that finds
 // the model held sends nothing and keeps its input; the next block that gets the model plays the
 // kept blocks one by one, as they would have played, their output at its start, then its own.
+// Input is held back for about 10 ms of samples at most: the block after that waits for the model.
 #include "ProcessorOutputRig.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "engine/tables/KrMessageThreadPump.h"
@@ -123,7 +124,7 @@ void putInPlace (KrChordsModel& model, const juce::XmlElement& chordSet)
 }
 } // namespace
 
-TEST (ProcessorWhileTheModelIsHeld, NoBlockWaitsAndEveryNoteComesLaterInOrderWithTheChordSetPutInPlace)
+TEST (ProcessorWhileTheModelIsHeld, BlocksHoldBackAboutTenMillisecondsThenWaitAndEveryNoteComesInOrderWithTheChordSetPutInPlace)
 {
     const auto chordSet = anotherChordSet();
     Session reference, held;
@@ -141,7 +142,7 @@ TEST (ProcessorWhileTheModelIsHeld, NoBlockWaitsAndEveryNoteComesLaterInOrderWit
     for (int block = firstHeldBlock; block < endOfHeldBlocks; ++block)
         reference.play (block);
 
-    juce::WaitableEvent modelHeld, letGo, blocksPlayed;
+    juce::WaitableEvent modelHeld, letGo;
     std::thread holder ([&] {
         const juce::ScopedLock sl (held.model.getLock());
         modelHeld.signal();
@@ -151,21 +152,29 @@ TEST (ProcessorWhileTheModelIsHeld, NoBlockWaitsAndEveryNoteComesLaterInOrderWit
 
     ASSERT_TRUE (modelHeld.wait (60000));
     const auto heardBefore = held.heard.size();
+    std::atomic<int> blocksPlayed { 0 };
+    std::atomic<long> audioThread { 0 };
 
     std::thread audio ([&] {
-        for (int block = firstHeldBlock; block < endOfHeldBlocks; ++block)
-            held.play (block);
+        audioThread = testing_support::currentThreadId();
 
-        blocksPlayed.signal();
+        for (int block = firstHeldBlock; block < endOfHeldBlocks; ++block)
+        {
+            held.play (block);
+            ++blocksPlayed;
+        }
     });
 
-    const auto playedWhileHeld = blocksPlayed.wait (30000);
+    // 441 samples at 44.1 kHz: seven blocks of 64 are held back, the eighth waits.
+    const auto waited = testing_support::pumpUntil ([&] { return audioThread != 0 && blocksPlayed == 7 && testing_support::threadIsAsleep (audioThread); });
+    const auto playedBeforeTheWait = blocksPlayed.load();
     const auto heardWhileHeld = held.heard.size() - heardBefore;
     letGo.signal();
     holder.join();
     audio.join();
 
-    EXPECT_TRUE (playedWhileHeld) << "a block waited for the chords model";
+    EXPECT_TRUE (waited) << "no block waited once the held input reached its bound";
+    EXPECT_EQ (playedBeforeTheWait, 7);
     EXPECT_EQ (heardWhileHeld, 0u) << "a block played while the chord set was being replaced";
 
     for (int block = endOfHeldBlocks; block < numBlocks; ++block)

@@ -109,3 +109,47 @@ TEST (WaitingBlocks, BlocksBeyondTheLastRecordJoinIt)
                                   + std::to_string (KrWaitingBlocks::maxBlocks % 128) + " 127] [20 on "
                                   + std::to_string ((KrWaitingBlocks::maxBlocks + 1) % 128) + " 127]");
 }
+
+// Beyond the room, what releases a pedal, a bend or every note is kept too (its last value per
+// channel), after the note-offs; what presses is dropped.
+TEST (WaitingBlocks, BeyondTheRoomThePedalTheBendAndAllNotesOffAreKept)
+{
+    KrWaitingBlocks waiting;
+
+    // Fill the room exactly with note-ons.
+    while (waiting.getEvents().data.size() + 9 <= KrWaitingBlocks::maxBytes)
+    {
+        juce::MidiBuffer block;
+
+        for (int i = 0; i < 32 && waiting.getEvents().data.size() + 9 * (i + 1) <= KrWaitingBlocks::maxBytes; ++i)
+            block.addEvent (on (i % 100), i);
+
+        waiting.keep (block, 64);
+    }
+
+    waiting.keep (blockOf ({ { juce::MidiMessage::controllerEvent (1, 64, 127), 0 },
+                             { juce::MidiMessage::pitchWheel (2, 16000), 0 },
+                             { on (70), 1 },
+                             { juce::MidiMessage::controllerEvent (1, 7, 50), 1 },
+                             { juce::MidiMessage::controllerEvent (1, 64, 0), 2 },
+                             { juce::MidiMessage::pitchWheel (2, 8192), 3 },
+                             { off (70), 3 },
+                             { juce::MidiMessage::allNotesOff (3), 4 },
+                             { juce::MidiMessage::allSoundOff (4), 4 } }),
+                  8);
+
+    EXPECT_EQ (playEach (waiting).back(), "8: [7 off 70] [7 cc 64 0] [7 bend 8192 ch2] [7 cc 123 0 ch3] [7 cc 120 0 ch4]");
+}
+
+// What waits when a render ends starts nothing in the next: the note-ons go, the rest stays
+// where it was.
+TEST (WaitingBlocks, DroppingNoteOnsKeepsEverythingElseInPlace)
+{
+    KrWaitingBlocks waiting;
+    waiting.keep (blockOf ({ { on (60), 3 }, { off (58), 5 }, { juce::MidiMessage::controllerEvent (1, 64, 0), 6 } }), 64);
+    waiting.keep (blockOf ({ { on (62), 0 }, { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0), 9 } }), 32);
+
+    juce::MidiBuffer scratch;
+    waiting.dropNoteOns (scratch);
+    EXPECT_EQ (playEach (waiting), (Events { "64: [5 off 58] [6 cc 64 0]", "32: [9 on 60 0]" }));
+}

@@ -1,5 +1,7 @@
 #include "host/PluginModelLock.h"
+#include "host/FailingTries.h"
 #include <atomic>
+#include <cerrno>
 #include <dlfcn.h>
 #include <stdexcept>
 
@@ -33,7 +35,13 @@ extern "C" int pthread_mutex_trylock (pthread_mutex_t* mutex)
         realTryLock.store (real, std::memory_order_release);
     }
 
-    if (firstTried != nullptr && *firstTried == nullptr && isCalledFromALoadedModule (__builtin_return_address (0)))
+    const auto* const caller = __builtin_return_address (0);
+
+    // A test may make the plug-in's tries fail on its thread (host/FailingTries.h).
+    if (FailingTries::isActiveHere() && FailingTries::failsThisTry (isCalledFromALoadedModule (caller)))
+        return EBUSY;
+
+    if (firstTried != nullptr && *firstTried == nullptr && isCalledFromALoadedModule (caller))
         *firstTried = mutex;
 
     return real (mutex);
