@@ -13,7 +13,9 @@
 namespace held_input
 {
 using Mappings = std::vector<std::pair<juce::String, int>>;
-constexpr int blockSize = 512;
+// Short blocks: a block holds its input back for at most about 10 ms of samples, and the holds
+// here stay within that.
+constexpr int blockSize = 64;
 
 struct Block
 {
@@ -62,7 +64,7 @@ constexpr int next = 21; // learned to the next preset
 // model held by another thread from the block `firstHeld` up to the block `endOfHeld`.
 std::vector<Heard> play (const Mappings& mappings, const std::vector<Block>& blocks, int firstHeld = -1, int endOfHeld = -1)
 {
-    HostedPlugin plugin;
+    HostedPlugin plugin (44100.0, blockSize);
     auto state = plugin.getPluginState();
 
     if (state == nullptr || state->getChildByName ("chordsModel") == nullptr)
@@ -294,7 +296,8 @@ TEST (HostedVst3, LearnedPresetStepsThatWaitedForTheModelAreEachAStep)
     for (int i = 0; i < presses; ++i)
         ASSERT_TRUE (step (reference)) << "step " << i;
 
-    HostedPlugin plugin;
+    // Blocks short enough for all five presses and releases to wait in one hold.
+    HostedPlugin plugin (44100.0, 32);
     learned (plugin);
     PluginModelLock modelLock (plugin);
     ASSERT_TRUE (step (plugin));
