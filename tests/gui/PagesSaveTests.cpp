@@ -263,8 +263,8 @@ TEST_F (PagesSave, TheLoadedPresetsOwnNameIsShownAndSavedIntoItsOwnFile)
 }
 
 // Another program wrote a preset of the typed name after the list was made: as SAVE is clicked,
-// the page waits for the listing the pool makes (saying it checks the name), then asks; the file
-// stays as it was until the answer.
+// the one file the save would write holds that very preset, so it is the preset's file and the
+// page asks first; the file stays as it was until the answer.
 TEST_F (PagesSave, ASaveOverAFileWrittenAfterTheListingAsksFirst)
 {
     typeOver (page().getNameField(), "Later");
@@ -275,7 +275,6 @@ TEST_F (PagesSave, ASaveOverAFileWrittenAfterTheListingAsksFirst)
     const auto before = contentsBelowFolder();
 
     shown->click (saveButton());
-    EXPECT_EQ (saveButton().getButtonText(), "CHECKING NAME...");
     ASSERT_TRUE (testing_support::pumpUntil ([this] { return openAlert (*stage) != nullptr; })) << "asked before replacing";
     EXPECT_EQ (saveButton().getButtonText(), "OVERWRITE");
     EXPECT_EQ (contentsBelowFolder(), before) << "nothing before the answer";
