@@ -318,7 +318,7 @@ private:
     // The next listing, after a rest as long as the last one took (at least a second).
     void scheduleListing();
     void startLook();
-    void outsideChangesLookedFor (const void* index, bool holds, double milliseconds);
+    void outsideChangesLookedFor (const void* index, juce::uint32 generation, bool holds, double milliseconds);
 
     // The file of the preset called name, as the index behind the lists tells it (any thread):
     // listed when the library lists one for the name, known when the index knows the folder's
@@ -519,6 +519,9 @@ private:
     bool listingBehind = false;
     juce::uint32 behindFoundAt = 0;
     juce::uint32 neededListing = 0;
+    // A save waits for a listing; it has arrived, and the save decides on it when it comes again.
+    bool saveWaitsForListing = false;
+    bool waitedSaveMayDecide = false;
     bool lookingForChanges = false;
     bool lookAgain = false;
     double nextLookMs = 0;

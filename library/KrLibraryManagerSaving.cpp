@@ -129,10 +129,12 @@ bool KrLibraryManager::savePreset (const KrPresetItemWithOptions& item, bool rep
     // Where the name's file is, as the listings' index tells, and the one file on disk. Before
     // the first listing, or once the pool has found the folder changed since the listing, the
     // next listing decides.
-    nameCheckPending = ! canDecideOnNames();
+    nameCheckPending = ! canDecideOnNames() && ! (firstListingTaken && std::exchange (waitedSaveMayDecide, false));
+    waitedSaveMayDecide = false;
 
     if (nameCheckPending)
     {
+        saveWaitsForListing = true;
         presetOverrideNeeded = false;
         awaitListing();
         listeners.call ([] (Listener& l) { l.presetOverrideChecked(); });

@@ -121,15 +121,15 @@ void KrLibraryManager::startLook()
 
     lookingForChanges = true;
     owner.getThreadPool().addJob (new CheckListingJob (this, std::move (times),
-                                                       [this, index] (bool holds, double milliseconds) {
-                                                           messageThreadCalls.post ([index, holds, milliseconds] (KrLibraryManager& l) {
-                                                               l.outsideChangesLookedFor (index.get(), holds, milliseconds);
+                                                       [this, index, generation = scanGeneration] (bool holds, double milliseconds) {
+                                                           messageThreadCalls.post ([index, generation, holds, milliseconds] (KrLibraryManager& l) {
+                                                               l.outsideChangesLookedFor (index.get(), generation, holds, milliseconds);
                                                            });
                                                        }),
                                   true);
 }
 
-void KrLibraryManager::outsideChangesLookedFor (const void* index, bool holds, double milliseconds)
+void KrLibraryManager::outsideChangesLookedFor (const void* index, juce::uint32 generation, bool holds, double milliseconds)
 {
     lookingForChanges = false;
     nextLookMs = juce::Time::getMillisecondCounterHiRes() + 3.0 * milliseconds;
@@ -148,10 +148,12 @@ void KrLibraryManager::outsideChangesLookedFor (const void* index, bool holds, d
     if (holds)
         return;
 
+    // A listing started after the look started has seen what it found (one started since must
+    // not be taken for older, or the wait would follow every look).
     if (! listingBehind)
     {
         listingBehind = true;
-        behindFoundAt = scanGeneration;
+        behindFoundAt = generation;
     }
 
     scheduleListing();
@@ -283,6 +285,9 @@ void KrLibraryManager::listingTaken (juce::uint32 generation, bool changedWhileL
     // A listing that ran to its end decides (a write still checks its one file last).
     if (generation >= neededListing)
     {
+        // The save that waited decides on this listing when it comes again, whatever a look
+        // finds meanwhile.
+        waitedSaveMayDecide = std::exchange (saveWaitsForListing, false);
         nameCheckPending = false;
 
         for (auto& operation : std::exchange (waitingForListing, {}))
@@ -361,6 +366,7 @@ void KrLibraryManager::listNewFolder()
 
         firstListingTaken = false;
         listingBehind = false;
+        saveWaitsForListing = waitedSaveMayDecide = false;
         waitingForListing.clear(); // they were meant for the presets of the folder before
         allPresets.swap (replaced->presets);
         presetIndex.swap (replaced->presetIndex);
