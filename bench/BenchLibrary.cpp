@@ -142,9 +142,11 @@ void writeRandomBytes (const juce::File& file, int size)
 }
 } // namespace
 
-BenchLargeLibrary::BenchLargeLibrary (int count)
+BenchLargeLibrary::BenchLargeLibrary (int count, int folders)
     : numPresets (count),
-      folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velamor-bench-large-" + juce::String (count)))
+      numFolders (folders),
+      folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getChildFile ("velamor-bench-large-" + juce::String (count) + (folders == 100 ? juce::String() : "-in-" + juce::String (folders))))
 {
     folder.deleteRecursively();
     juce::StringArray texts;
@@ -161,10 +163,13 @@ BenchLargeLibrary::BenchLargeLibrary (int count)
         const auto text = texts[row]
                               .replace ("name=\"" + factoryName + "\"", "name=\"" + name + "\"")
                               .replace ("author=\"Quillon\"", "author=\"" + author + "\"");
-        const auto file = folder.getChildFile (author).getChildFile (name + ".krvl");
+        const auto set = i % folders;
+        const auto parent = folders > 100 ? folder.getChildFile ("Author " + juce::String (set % 100)).getChildFile ("Set " + juce::String (set / 100))
+                                          : folder.getChildFile (author);
+        const auto file = parent.getChildFile (name + ".krvl");
 
-        if (i < 100)
-            file.getParentDirectory().createDirectory();
+        if (i < folders)
+            parent.createDirectory();
 
         juce::FileOutputStream out (file);
         out.writeText (text, false, false, nullptr);
@@ -192,9 +197,15 @@ BenchLargeFiles::~BenchLargeFiles()
     folder.deleteRecursively();
 }
 
-BenchLargeLibrary& benchLargeLibrary (int count)
+BenchLargeLibrary& benchLargeLibrary (int count, int folders)
 {
-    return builtOnce<BenchLargeLibrary> (count);
+    static std::map<std::pair<int, int>, std::unique_ptr<BenchLargeLibrary>> libraries;
+    auto& library = libraries[{ count, folders }];
+
+    if (library == nullptr)
+        library = std::make_unique<BenchLargeLibrary> (count, folders);
+
+    return *library;
 }
 
 BenchLargeFiles& benchLargeFiles()

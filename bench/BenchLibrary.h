@@ -41,19 +41,21 @@ BenchHostileLibrary& benchHostileLibrary();
 // A large library of small presets (count given): each holds a factory preset's header and
 // description and a chord set cut to its scale, about 2 KB, as a scan reads what comes before
 // the chord set and the files' whole size would not fit a scratch folder (100,000 factory-sized
-// presets are 15 GB). Unique names by 100 authors, one subfolder per author. Built once per
-// process and count, on first use.
+// presets are 15 GB). Unique names by 100 authors, one subfolder per author; with more folders
+// (a multiple of 100), each author's folder holds as many subfolders again ("Set 0", "Set 1"...),
+// the presets spread evenly over them. Built once per process, count and folders, on first use.
 class BenchLargeLibrary
 {
 public:
-    explicit BenchLargeLibrary (int count);
+    explicit BenchLargeLibrary (int count, int folders = 100);
     ~BenchLargeLibrary();
 
     const int numPresets;
+    const int numFolders;
     juce::File folder;
 };
 
-BenchLargeLibrary& benchLargeLibrary (int count);
+BenchLargeLibrary& benchLargeLibrary (int count, int folders = 100);
 
 // Single files larger than any preset, each in a library folder of its own: a name of 50 MB,
 // 50 MB of random bytes, and the same at 15 MB (within what a document from outside may be).

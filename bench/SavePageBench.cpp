@@ -2,9 +2,11 @@
 #include "BenchMessageLoop.h"
 #include "KrPagesStage.h"
 #include "library/KrThreadPool.h"
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 
 namespace
 {
@@ -28,12 +30,14 @@ struct MessageThreadCost
 // of the library's folders, so the listing the library holds is behind the disk.
 struct SavePageBench
 {
-    explicit SavePageBench (int count) : presets (benchLargeLibrary (count))
+    explicit SavePageBench (int count, int folders = 100) : presets (benchLargeLibrary (count, folders))
     {
         stage.addToDesktop (0);
         stage.setVisible (true);
         library().setLibraryPath (presets.folder);
+        const auto began = juce::Time::getMillisecondCounterHiRes();
         library().rescanPresets();
+        listingMs = millisecondsSince (began);
         stage.getManager().setShowSavePresetPanel (true);
         dispatchPendingMessages();
     }
@@ -113,6 +117,40 @@ struct SavePageBench
     const BenchLargeLibrary& presets;
     KrPagesStage stage;
     juce::Array<juce::File> written;
+    double listingMs = 0; // one listing of the library, on this thread
+};
+
+// Another program (a sync client, another instance) that makes and removes a small file in one
+// of the library's folders every second, from its start until it is destroyed.
+class OtherProgramWriting
+{
+public:
+    explicit OtherProgramWriting (const juce::File& folder)
+        : file (folder.getChildFile ("sync.part")),
+          thread ([this] {
+              while (! stop)
+              {
+                  file.replaceWithText ("x");
+                  juce::Thread::sleep (10);
+                  file.deleteFile();
+
+                  for (int i = 0; i < 99 && ! stop; ++i)
+                      juce::Thread::sleep (10);
+              }
+          })
+    {
+    }
+
+    ~OtherProgramWriting()
+    {
+        stop = true;
+        thread.join();
+    }
+
+private:
+    const juce::File file;
+    std::atomic<bool> stop { false };
+    std::thread thread;
 };
 
 void report (benchmark::State& state, const MessageThreadCost& last)
@@ -143,6 +181,94 @@ void savePageKeystroke (benchmark::State& state)
     }
 
     report (state, last);
+}
+
+// The same key over a library of as many presets in many more folders (the second argument):
+// what looks at every folder the listing read costs more with every folder.
+void savePageKeystrokeManyFolders (benchmark::State& state)
+{
+    SavePageBench bench ((int) state.range (0), (int) state.range (1));
+    auto& field = bench.page().getNameField();
+    field.setText ("Fresh", true);
+    MessageThreadCost last;
+
+    for (auto _ : state)
+    {
+        bench.settle();
+        bench.writeFromOutside();
+        field.moveCaretToEnd();
+        const auto expected = field.getText() + "x";
+        last = bench.runUntil ([&] { return field.getText() == expected; },
+                               [&] { field.keyPressed (juce::KeyPress ('x', {}, 'x')); });
+        state.SetIterationTime (last.busyMs / 1000.0);
+    }
+
+    report (state, last);
+    state.counters["listing_ms"] = bench.listingMs;
+}
+
+// A save (SAVE clicked on the page with a free name), a rename or a duplicate (the third argument:
+// 0, 1, 2) while another program changes one of the library's folders every second: the time is
+// the wall time from the click to the file written (given up after 60 s: landed 0), busy_ms the
+// message thread's processor time meanwhile. Before each, the name is typed over a second and a
+// half (the page checks it at each key, as the list's row menu looks when it opens).
+void operationWhileAnotherProgramWrites (benchmark::State& state)
+{
+    SavePageBench bench ((int) state.range (0), (int) state.range (1));
+    auto& manager = bench.stage.getManager();
+    auto& library = bench.library();
+    auto& field = bench.page().getNameField();
+    const auto operation = (int) state.range (2);
+    MessageThreadCost last;
+    auto landed = true;
+    int round = 0;
+
+    for (auto _ : state)
+    {
+        bench.settle();
+        const auto& listed = library.getAllPresets();
+        const auto source = listed[(size_t) (100 * operation + round)].name;
+        const auto sourceFile = juce::File (library.getPresetFilePath (source));
+        const auto name = "Typed " + juce::String (round++);
+        const auto target = operation == 0   ? bench.presets.folder.getChildFile (name + ".krvl")
+                            : operation == 1 ? sourceFile.getSiblingFile (name + ".krvl")
+                                             : bench.presets.folder.getChildFile (source + " Copy.krvl");
+        const auto done = [&] { return target.existsAsFile() && ! manager.showSavePresetPanel; };
+
+        manager.setShowSavePresetPanel (true);
+        field.setText ({}, true);
+        const OtherProgramWriting other (bench.presets.folder.getChildFile ("Author 3"));
+
+        for (auto c : name)
+        {
+            field.moveCaretToEnd();
+            field.keyPressed (juce::KeyPress ((int) c, {}, c));
+            runMessageLoop (1500 / name.length());
+        }
+
+        const auto began = juce::Time::getMillisecondCounterHiRes();
+        last = bench.runUntil (
+            [&] { return done() || millisecondsSince (began) > 60000.0; },
+            [&] {
+                if (operation == 0)
+                    bench.page().getSaveButton().triggerClick();
+                else if (operation == 1)
+                    library.renamePreset (library.indexOfPresetWithName (source), name);
+                else
+                    library.duplicatePreset (source);
+
+                if (operation != 0)
+                    manager.setShowSavePresetPanel (false);
+            });
+        landed = landed && done();
+        bench.written.add (target);
+        state.SetIterationTime (last.wallMs / 1000.0);
+    }
+
+    state.counters["busy_ms"] = last.busyMs;
+    state.counters["longest_ms"] = last.longestMs;
+    state.counters["landed"] = landed ? 1 : 0;
+    state.counters["listing_ms"] = bench.listingMs;
 }
 
 // A change of the library's list (here of its sort order, which tells the listeners and changes
@@ -194,5 +320,11 @@ void savePageSaveClick (benchmark::State& state)
 } // namespace
 
 BENCHMARK (savePageKeystroke)->Arg (100000)->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (savePageKeystrokeManyFolders)->Args ({ 100000, 20000 })->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (operationWhileAnotherProgramWrites)
+    ->ArgsProduct ({ { 100000 }, { 20000 }, { 0, 1, 2 } })
+    ->Iterations (2)
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond);
 BENCHMARK (savePageListChange)->Arg (100000)->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (savePageSaveClick)->Arg (100000)->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);

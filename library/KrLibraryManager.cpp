@@ -5,6 +5,7 @@
 #include "library/KrPresetFileIndex.h"
 #include "library/KrPresetNames.h"
 #include "library/KrPresetScan.h"
+#include "library/KrThreadPool.h"
 #include "library/PresetFiles.h"
 #include <algorithm>
 
@@ -27,6 +28,7 @@ KrLibraryManager::~KrLibraryManager()
     importJob.reset();
     stopLoadJobs();
     stopBackgroundScan (true);
+    owner.getThreadPool().removeOwnedJobs (checkJobName, this, true);
 }
 
 void KrLibraryManager::setUserDialogs (std::shared_ptr<KrUserDialogs> dialogs)
@@ -95,10 +97,13 @@ void KrLibraryManager::updatePresetList()
     if (isBackgroundScanPending())
         stopBackgroundScan (false);
 
-    ++scanGeneration;
+    const auto generation = ++scanGeneration;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
     auto scan = KrPresetScan::of (getLibraryPath(), currentFilter(), {}, &owner.getThreadPool());
+    lastListingEndMs = juce::Time::getMillisecondCounterHiRes();
+    lastListingMs = lastListingEndMs - start;
     takeScan (scan);
-    listingTaken();
+    listingTaken (generation, false);
     runStepWaitingForListing();
 }
 

@@ -73,6 +73,7 @@ public:
     static inline const juce::String allAuthors { "ALL" };
     static inline const juce::String loadJobName { "LoadProjectJob" };
     static inline const juce::String scanJobName { "ScanPresetsJob" };
+    static inline const juce::String checkJobName { "CheckListingJob" };
 
     // Empty lists and no library folder: nothing is scanned until the manager sets the folder.
     explicit KrLibraryManager (KrLibraryOwner& owner);
@@ -164,8 +165,17 @@ public:
     // writes one checks it first. Empty when no library folder is set or the name is refused.
     juce::String getPresetFilePath (const juce::String& name) const;
     // Whether the index behind the lists still holds: a listing of the library folder has arrived
-    // and no folder of it has changed since but through the library's own operations (any thread).
+    // and no folder of it has changed since but through the library's own operations. It looks at
+    // every folder the listing read: never on the message thread (the pool asks it, see
+    // lookForOutsideChanges).
     bool isListingCurrent() const;
+    // Asks the pool whether another program has changed the library folder since the listing
+    // behind the lists read it (message thread; the page asks at each name check, the list as a
+    // row's menu opens). One look at a time, at a measured pace; what it finds, the library acts
+    // on: the folder is listed again, and a save, rename or duplicate first waits for that listing.
+    void lookForOutsideChanges();
+    // Whether the pool found the folder changed since the listing behind the lists (message thread).
+    bool isListingKnownBehind() const noexcept { return listingBehind; }
 
     // Saving and editing (message thread) ---------------------------------------------------
     // The document a preset file holds: the header, the description and the owner's preset
@@ -179,10 +189,13 @@ public:
     // only when replaceConfirmed says the user agreed: otherwise nothing is written, the override
     // check says so (isPresetOverrideNeeded, presetOverrideChecked) and false comes back, for the
     // caller to ask. A file there that holds another preset (or none) is never replaced: the save
-    // fails with the save alert, which names the file and why. While the listing may be behind
-    // the disk (isListingCurrent), nothing is decided: the pool lists the folder, the override
+    // fails with the save alert, which names the file and why. It decides on the index the
+    // listings keep and that one file; a change elsewhere in the folder does not hold it up. Only
+    // before the first listing, or when the pool has found the folder changed since the listing
+    // (isListingKnownBehind), nothing is decided yet: the pool lists the folder, the override
     // check says the name is being checked (isNameCheckPending) and false comes back, for the
-    // caller to save again when the list arrives. A step waiting for the first listing is dropped.
+    // caller to save again when the list arrives; that listing decides, however the folder
+    // changed while it ran. A step waiting for the first listing is dropped.
     bool savePreset (const KrPresetItemWithOptions& item, bool replaceConfirmed = false);
     // Whether a save of the (cleaned) name would replace a preset: the list holds it. It answers
     // from the list and the index behind it, never from a listing on this thread: before the
@@ -212,11 +225,11 @@ public:
     // A name already listed is told as a clash (the list shows the old name again); another file
     // of the new name in the preset's folder is never replaced, and the refusal names it and says
     // why, as any other failure names the file and the reason; the list then shows the files as
-    // they are. The name is decided against a listing that holds: while the list may be behind
-    // the disk, the rename waits for the pool's listing (and false comes back).
+    // they are. Decided as a save is: while the pool knows the list to be behind the disk (or
+    // before the first listing) the rename waits for the pool's next listing (and false comes back).
     bool renamePreset (int index, const juce::String& newName);
     // Writes a copy under the first free " Copy" name into the library folder; like a rename it
-    // waits for a listing that holds.
+    // waits for the next listing while the list is known to be behind the disk.
     void duplicatePreset (const juce::String& name);
     // Asks first; a confirmed removal moves the file to the trash.
     void removePreset (juce::String name);
@@ -288,13 +301,24 @@ private:
     // lists have one of that folder, a load on the pool looks for its preset's file in it
     // (any thread).
     void offerListing (const std::shared_ptr<KrPresetFileIndex>& listing) const;
-    // Runs an operation that decides on preset names now when the listing holds; otherwise the
-    // pool lists the folder and the operation runs once a listing that holds has arrived
-    // (message thread). Whether it ran now.
+    // Runs an operation that decides on preset names now, unless the list is still to come or
+    // known to be behind the disk: the pool then lists the folder and the operation runs once
+    // that listing has arrived (message thread). Whether it ran now.
     bool runWithCurrentListing (std::function<void()> operation);
-    // After a listing was taken: the operations that waited for one run, or, when the folder has
-    // changed since this one read it and something waits, the pool lists it again.
-    void listingTaken();
+    // Whether a name can be decided on now: the first listing has arrived and the pool has not
+    // found the folder changed since (message thread).
+    bool canDecideOnNames() const;
+    // What waits for a listing needs one that started after the change the pool found (the
+    // running one when it did, else a new one).
+    void awaitListing();
+    // After a listing was taken: the operations that waited for it run (it decides, even when the
+    // folder changed while it ran); when the folder had changed by its end and someone asked
+    // meanwhile, the next one is scheduled at a measured pace.
+    void listingTaken (juce::uint32 generation, bool changedWhileListing);
+    // The next listing, after a rest as long as the last one took (at least a second).
+    void scheduleListing();
+    void startLook();
+    void outsideChangesLookedFor (const void* index, juce::uint32 generation, bool holds, double milliseconds);
 
     // The file of the preset called name, as the index behind the lists tells it (any thread):
     // listed when the library lists one for the name, known when the index knows the folder's
@@ -311,7 +335,8 @@ private:
     // file named after the preset that holds it, as the running scan's listing or one made now
     // finds them; else "<name>.krvl" in the library folder.
     juce::File findBeforeTheFirstListing (const juce::String& name) const;
-    void takeBackgroundScan (std::shared_ptr<KrPresetScan> scan, juce::uint32 generation);
+    void takeBackgroundScan (std::shared_ptr<KrPresetScan> scan, juce::uint32 generation, bool changedWhileListing,
+                             double milliseconds);
     // Stops this instance's background scan: the queued one goes, a running one is told to stop
     // and, when waitForRunning is true, waited for.
     void stopBackgroundScan (bool waitForRunning);
@@ -499,8 +524,31 @@ private:
     juce::uint32 backgroundScanGeneration = 0;
     juce::File backgroundScanFolder;
     // Whether a listing was asked for while that scan ran: when the folder has changed since the
-    // scan read it, another one follows it.
+    // scan read it, another one follows it (at a measured pace).
     bool listingAskedDuringScan = false;
+    // What the pool found of changes from outside (message thread): whether the folder changed
+    // since the listing behind the lists, and the scan generation then (a listing started after it
+    // has seen the change); the listing the waiting operations need; whether a look runs, and
+    // when the next may start; when the last listing ended and how long it took.
+    bool listingBehind = false;
+    juce::uint32 behindFoundAt = 0;
+    juce::uint32 neededListing = 0;
+    // A save waits for a listing; it has arrived, and the save decides on it when it comes again.
+    bool saveWaitsForListing = false;
+    bool waitedSaveMayDecide = false;
+    bool lookingForChanges = false;
+    bool lookAgain = false;
+    double nextLookMs = 0;
+    double lastListingEndMs = 0, lastListingMs = 0;
+
+    struct ListingTimer : juce::Timer
+    {
+        explicit ListingTimer (KrLibraryManager& l) : library (l) {}
+        void timerCallback() override;
+        KrLibraryManager& library;
+    };
+
+    ListingTimer listingTimer { *this };
     // The manager's own changes of files made while that scan runs, for the lists and the file
     // index it brings (message thread).
     std::vector<FileChange> changesDuringScan;

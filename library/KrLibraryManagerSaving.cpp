@@ -126,14 +126,17 @@ bool KrLibraryManager::savePreset (const KrPresetItemWithOptions& item, bool rep
 
     dropWaitingStep();
 
-    // Where the name's file is, as a listing that holds tells (the list may not have arrived, or
-    // another program may have written since): until then nothing is decided.
-    nameCheckPending = ! isListingCurrent();
+    // Where the name's file is, as the listings' index tells, and the one file on disk. Before
+    // the first listing, or once the pool has found the folder changed since the listing, the
+    // next listing decides.
+    nameCheckPending = ! canDecideOnNames() && ! (firstListingTaken && std::exchange (waitedSaveMayDecide, false));
+    waitedSaveMayDecide = false;
 
     if (nameCheckPending)
     {
+        saveWaitsForListing = true;
         presetOverrideNeeded = false;
-        rescanPresetsInBackground();
+        awaitListing();
         listeners.call ([] (Listener& l) { l.presetOverrideChecked(); });
         return false;
     }
@@ -195,14 +198,17 @@ juce::String KrLibraryManager::descriptionToSave (const juce::String& presetName
 
 void KrLibraryManager::checkIfPresetShouldBeOverride (juce::String name)
 {
-    // From the list, never a listing here: a list behind the disk answers for now, and the pool
-    // lists the folder, whose list tells the listeners again when it arrives.
+    // From the list, never a listing or a look at the folders here (this runs at every
+    // keystroke): a list behind the disk answers for now, the pool looks whether the folder has
+    // changed, and the listing that follows then tells the listeners again.
     const auto cleaned = KrPresetNames::clean (name);
     presetOverrideNeeded = cleaned.isNotEmpty() && containsPresetWithName (cleaned);
     nameCheckPending = cleaned.isNotEmpty() && ! firstListingTaken;
 
-    if (cleaned.isNotEmpty() && ! isListingCurrent())
+    if (cleaned.isNotEmpty() && ! firstListingTaken && getLibraryPath() != juce::File())
         rescanPresetsInBackground();
+    else if (cleaned.isNotEmpty())
+        lookForOutsideChanges();
 
     listeners.call ([] (Listener& l) { l.presetOverrideChecked(); });
 }
@@ -286,7 +292,7 @@ bool KrLibraryManager::renamePreset (int index, const juce::String& typedName)
 
     const auto oldName = displayedPresets[(size_t) index].name;
 
-    if (isListingCurrent())
+    if (canDecideOnNames())
         return renameListedPreset (oldName, newName);
 
     // The row shows the old name until the rename has run.

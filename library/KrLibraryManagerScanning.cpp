@@ -30,13 +30,19 @@ public:
 
     JobStatus runJob() override
     {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
         auto scan = std::make_shared<KrPresetScan> (KrPresetScan::of (
             folder, filter, [this] { return shouldExit(); }, &library.owner.getThreadPool(),
             [this] (const std::shared_ptr<KrPresetFileIndex>& listing) { library.offerListing (listing); }));
 
+        // Whether another program changed the folder while it was read: asked here, not on the
+        // message thread.
+        const auto changed = scan->complete && scan->fileIndex != nullptr && ! scan->fileIndex->isCurrent();
+        const auto took = juce::Time::getMillisecondCounterHiRes() - start;
+
         if (scan->complete)
-            library.messageThreadCalls.post ([scan = std::move (scan), generation = generation] (KrLibraryManager& l) mutable {
-                l.takeBackgroundScan (std::move (scan), generation);
+            library.messageThreadCalls.post ([scan = std::move (scan), generation = generation, changed, took] (KrLibraryManager& l) mutable {
+                l.takeBackgroundScan (std::move (scan), generation, changed, took);
             });
 
         return jobHasFinished;
@@ -50,6 +56,139 @@ private:
 };
 
 //==============================================================================================
+// One look, for one instance, at whether the folders the listing behind the lists read have
+// changed since: the folders' times, compared on the pool.
+class CheckListingJob : public KrThreadPool::InstanceJob
+{
+public:
+    using Done = std::function<void (bool holds, double milliseconds)>;
+
+    CheckListingJob (const void* instance, KrPresetFileIndex::Times timesToCheck, Done doneToCall)
+        : KrThreadPool::InstanceJob (KrLibraryManager::checkJobName, instance),
+          times (std::move (timesToCheck)),
+          done (std::move (doneToCall))
+    {
+    }
+
+    JobStatus runJob() override
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto holds = times.stillHolds();
+        done (holds, juce::Time::getMillisecondCounterHiRes() - start);
+        return jobHasFinished;
+    }
+
+private:
+    const KrPresetFileIndex::Times times;
+    const Done done;
+};
+
+void KrLibraryManager::lookForOutsideChanges()
+{
+    jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
+
+    // A rest after a look a few times as long as it took (a look over tens of thousands of
+    // folders takes tens of milliseconds); keystrokes come faster.
+    if (juce::Time::getMillisecondCounterHiRes() >= nextLookMs)
+        startLook();
+}
+
+void KrLibraryManager::startLook()
+{
+    // A listing on its way tells by itself; one look at a time (a look asked for meanwhile
+    // follows it: the running one may have passed the folder that changed).
+    if (! firstListingTaken || isBackgroundScanPending())
+        return;
+
+    if (lookingForChanges)
+    {
+        lookAgain = true;
+        return;
+    }
+
+    std::shared_ptr<const void> index;
+    KrPresetFileIndex::Times times;
+
+    {
+        const std::lock_guard<std::mutex> indexLock (fileIndexLock);
+
+        if (fileIndex == nullptr || fileIndex->getFolder() != getLibraryPath())
+            return;
+
+        index = fileIndex;
+        times = fileIndex->times();
+    }
+
+    lookingForChanges = true;
+    owner.getThreadPool().addJob (new CheckListingJob (this, std::move (times),
+                                                       [this, index, generation = scanGeneration] (bool holds, double milliseconds) {
+                                                           messageThreadCalls.post ([index, generation, holds, milliseconds] (KrLibraryManager& l) {
+                                                               l.outsideChangesLookedFor (index.get(), generation, holds, milliseconds);
+                                                           });
+                                                       }),
+                                  true);
+}
+
+void KrLibraryManager::outsideChangesLookedFor (const void* index, juce::uint32 generation, bool holds, double milliseconds)
+{
+    lookingForChanges = false;
+    nextLookMs = juce::Time::getMillisecondCounterHiRes() + 3.0 * milliseconds;
+
+    if (std::exchange (lookAgain, false))
+        startLook();
+
+    {
+        // Of the listing behind the lists still: a newer one answers for itself.
+        const std::lock_guard<std::mutex> indexLock (fileIndexLock);
+
+        if (index != fileIndex.get())
+            return;
+    }
+
+    if (holds)
+        return;
+
+    // A listing started after the look started has seen what it found (one started since must
+    // not be taken for older, or the wait would follow every look).
+    if (! listingBehind)
+    {
+        listingBehind = true;
+        behindFoundAt = generation;
+    }
+
+    scheduleListing();
+}
+
+void KrLibraryManager::scheduleListing()
+{
+    if (isBackgroundScanPending())
+    {
+        listingAskedDuringScan = true;
+        return;
+    }
+
+    if (listingTimer.isTimerRunning())
+        return;
+
+    // Never back to back: a large library's listing takes seconds, and another program may change
+    // the folder all the time.
+    const auto due = lastListingEndMs + juce::jmax (1000.0, lastListingMs);
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    if (now >= due)
+        rescanPresetsInBackground();
+    else
+        listingTimer.startTimer (juce::jmax (1, juce::roundToInt (due - now)));
+}
+
+void KrLibraryManager::ListingTimer::timerCallback()
+{
+    stopTimer();
+
+    if (! library.isBackgroundScanPending())
+        library.rescanPresetsInBackground();
+}
+
 void KrLibraryManager::rescanPresetsInBackground (bool restartRunning)
 {
     jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
@@ -99,39 +238,72 @@ bool KrLibraryManager::isListingCurrent() const
     return fileIndex != nullptr && fileIndex->getFolder() == folder && fileIndex->isCurrent();
 }
 
+bool KrLibraryManager::canDecideOnNames() const
+{
+    // Without a folder there is nothing to list.
+    return getLibraryPath() == juce::File() || (firstListingTaken && ! listingBehind);
+}
+
 bool KrLibraryManager::runWithCurrentListing (std::function<void()> operation)
 {
     jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
 
-    if (isListingCurrent())
+    if (canDecideOnNames())
     {
         operation();
         return true;
     }
 
     waitingForListing.push_back (std::move (operation));
-    rescanPresetsInBackground();
+    awaitListing();
     return false;
 }
 
-void KrLibraryManager::listingTaken()
+void KrLibraryManager::awaitListing()
+{
+    // The first listing, or one that started after the change was found, has seen what is to be
+    // seen: the wait is one listing long, whatever changes while it runs.
+    const auto runningServes = isBackgroundScanPending() && backgroundScanFolder == getLibraryPath()
+                               && (! firstListingTaken || ! listingBehind || backgroundScanGeneration > behindFoundAt);
+
+    if (! runningServes)
+        rescanPresetsInBackground (true);
+
+    neededListing = backgroundScanGeneration;
+}
+
+void KrLibraryManager::listingTaken (juce::uint32 generation, bool changedWhileListing)
 {
     const auto asked = std::exchange (listingAskedDuringScan, false);
 
-    if (! isListingCurrent())
+    if (generation > behindFoundAt)
     {
-        // Another program changed the folder after this listing read it.
-        if (asked || nameCheckPending || ! waitingForListing.empty())
-            rescanPresetsInBackground();
-
-        return;
+        listingBehind = false;
+        listingTimer.stopTimer();
     }
 
-    for (auto& operation : std::exchange (waitingForListing, {}))
-        operation();
+    // A listing that ran to its end decides (a write still checks its one file last).
+    if (generation >= neededListing)
+    {
+        // The save that waited decides on this listing when it comes again, whatever a look
+        // finds meanwhile.
+        waitedSaveMayDecide = std::exchange (saveWaitsForListing, false);
+        nameCheckPending = false;
+
+        for (auto& operation : std::exchange (waitingForListing, {}))
+            operation();
+    }
+
+    // Another program changed the folder while it was read; when someone wants the list, the next
+    // listing follows after a rest.
+    if (changedWhileListing && (asked || ! waitingForListing.empty()))
+        scheduleListing();
+    else if (asked)
+        startLook(); // it may have read the folder before the change that made someone ask
 }
 
-void KrLibraryManager::takeBackgroundScan (std::shared_ptr<KrPresetScan> scan, juce::uint32 generation)
+void KrLibraryManager::takeBackgroundScan (std::shared_ptr<KrPresetScan> scan, juce::uint32 generation,
+                                           bool changedWhileListing, double milliseconds)
 {
     // A scan started since (a file operation's, a newer background one) reads newer files. What
     // this one read is freed on the pool, as what a taken one replaces is.
@@ -151,6 +323,8 @@ void KrLibraryManager::takeBackgroundScan (std::shared_ptr<KrPresetScan> scan, j
     }
 
     backgroundScanGeneration = 0;
+    lastListingEndMs = juce::Time::getMillisecondCounterHiRes();
+    lastListingMs = milliseconds;
     const auto changes = std::exchange (changesDuringScan, {});
 
     {
@@ -169,7 +343,7 @@ void KrLibraryManager::takeBackgroundScan (std::shared_ptr<KrPresetScan> scan, j
 
     // The lists it replaced are freed on the pool: a large library's take tens of milliseconds.
     freeOnThePool (std::move (scan));
-    listingTaken();
+    listingTaken (generation, changedWhileListing);
     listeners.call ([] (Listener& l) { l.presetListChanged(); });
     runStepWaitingForListing();
 }
@@ -191,6 +365,8 @@ void KrLibraryManager::listNewFolder()
         }
 
         firstListingTaken = false;
+        listingBehind = false;
+        saveWaitsForListing = waitedSaveMayDecide = false;
         waitingForListing.clear(); // they were meant for the presets of the folder before
         allPresets.swap (replaced->presets);
         presetIndex.swap (replaced->presetIndex);

@@ -45,8 +45,19 @@ bool operator== (const struct timespec& a, const struct timespec& b)
 }
 } // namespace
 
+namespace
+{
+thread_local juce::int64 folderLooks = 0;
+} // namespace
+
+juce::int64 KrPresetFileIndex::folderLooksOnThisThread() noexcept
+{
+    return folderLooks;
+}
+
 bool KrPresetFileIndex::timeOfChange (const juce::String& path, struct timespec& changed)
 {
+    ++folderLooks;
     struct stat info;
 
     if (::stat (path.toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
@@ -98,6 +109,7 @@ void KrPresetFileIndex::walk (const juce::String& path, std::set<std::pair<dev_t
     // The folder's time of change is taken before its entries are read: a change after it shows
     // as a later time, whenever it came.
     struct stat info;
+    ++folderLooks;
 
     if (::stat (path.toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
     {
@@ -161,16 +173,32 @@ void KrPresetFileIndex::walk (const juce::String& path, std::set<std::pair<dev_t
 
 bool KrPresetFileIndex::isCurrent() const
 {
+    return Times { root, {}, rootMissing, stale }.stillHolds() && std::all_of (folders.begin(), folders.end(), [] (const Folder& f) {
+               struct timespec changed;
+               return timeOfChange (f.path, changed) && changed == f.changed;
+           });
+}
+
+KrPresetFileIndex::Times KrPresetFileIndex::times() const
+{
+    return { root, folders, rootMissing, stale };
+}
+
+bool KrPresetFileIndex::Times::stillHolds() const
+{
     if (stale)
         return false;
 
     if (rootMissing)
+    {
+        ++folderLooks;
         return ! root.isDirectory();
+    }
 
-    struct timespec changed;
-
-    return std::all_of (folders.begin(), folders.end(),
-                        [&changed] (const Folder& f) { return timeOfChange (f.path, changed) && changed == f.changed; });
+    return std::all_of (folders.begin(), folders.end(), [] (const Folder& f) {
+        struct timespec changed;
+        return timeOfChange (f.path, changed) && changed == f.changed;
+    });
 }
 
 juce::String KrPresetFileIndex::find (const juce::String& name) const

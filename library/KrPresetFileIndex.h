@@ -33,8 +33,33 @@ public:
     const juce::File& getFolder() const noexcept { return root; }
 
     // Whether the listing still holds: no folder it read has changed since (or gone), and no
-    // change of the program's own went where the listing did not read.
+    // change of the program's own went where the listing did not read. It looks at every folder
+    // the listing read (tens of milliseconds for tens of thousands): never on the message thread.
     bool isCurrent() const;
+
+    // The folders the listing read with their times, as they are now: taken (briefly) where the
+    // index is guarded, then compared with the disk elsewhere (stillHolds, on the pool).
+    struct Folder
+    {
+        juce::String path;
+        struct timespec changed;
+    };
+
+    struct Times
+    {
+        juce::File root;
+        std::vector<Folder> folders;
+        bool rootMissing = false;
+        bool stale = false;
+
+        bool stillHolds() const;
+    };
+
+    Times times() const;
+
+    // How many times this thread has looked at a folder's time of change (listing or checking):
+    // what the message thread must never do per keystroke.
+    static juce::int64 folderLooksOnThisThread() noexcept;
 
     // The first file of that exact name (without its extension) in the listing's order, as the
     // index holds it; an empty path when there is none. Names are compared as documents hold them
@@ -75,12 +100,6 @@ public:
     void presetRemoved (const juce::File& file, const juce::String& name, const FolderTime& before);
 
 private:
-    struct Folder
-    {
-        juce::String path;
-        struct timespec changed;
-    };
-
     struct Found
     {
         int depth;

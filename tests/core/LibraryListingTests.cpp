@@ -1,6 +1,7 @@
 #include "engine/chords/KrChordsModel.h"
 #include "library/KrAlerts.h"
 #include "library/KrLibraryManager.h"
+#include "library/KrPresetFileIndex.h"
 #include "support/LibraryTestSupport.h"
 #include "support/SaturatedPool.h"
 #include "support/TestSupport.h"
@@ -8,6 +9,7 @@
 #include <ctime>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 // The library's list arrives from the pool: a new instance (or a new library folder) waits for
 // it, for seconds with a large library, and it can be behind the disk whenever another program
@@ -195,9 +197,10 @@ TEST_F (FirstListing, EveryOperationThatConsultsTheListAsksTheDiskOrWaitsForTheL
     }
 }
 
-// The list was taken, then another program wrote presets into a subfolder: whatever the user does
-// with a name waits for the pool's listing of the changed folder, which tells whether it is
-// taken, and nothing is hidden or replaced unasked.
+// The list was taken, then another program wrote presets into a subfolder. Once the pool has
+// found the folder changed (as it looks at the name's check, or as a row's menu opens), whatever
+// the user does with a name waits for the pool's listing of the changed folder, which tells
+// whether it is taken, and nothing is hidden or replaced unasked.
 TEST_F (LibraryFixture, AListBehindTheDiskNeverHidesOrReplacesAPresetUnasked)
 {
     struct Case
@@ -245,6 +248,10 @@ TEST_F (LibraryFixture, AListBehindTheDiskNeverHidesOrReplacesAPresetUnasked)
         writePreset (folder / "Sub/Lead.krvl", "Lead", "Outside");
         writePreset (folder / "Sub/Pad Copy.krvl", "Pad Copy", "Outside");
         ASSERT_FALSE (library.containsPresetWithName ("Lead"));
+        ASSERT_TRUE (pumpUntil ([&] {
+            library.lookForOutsideChanges();
+            return library.isListingKnownBehind();
+        }));
 
         c.run();
         ASSERT_TRUE (waitForLoads());
@@ -476,4 +483,122 @@ TEST_F (LibraryFixture, AStepOverTenThousandGoneRowsDropsThemInOnePass)
     ASSERT_EQ (dialogs->log.size(), 1);
     EXPECT_TRUE (dialogs->log[0].endsWith ("and " + juce::String (count - 1) + " more presets that cannot be loaded"));
     EXPECT_TRUE (owner.getAppliedPresets().isEmpty());
+}
+
+namespace
+{
+// Another program (a sync client, another instance) that makes and removes a small file in a
+// subfolder over and over, faster than the library can be listed, until it is destroyed.
+class KeepsChangingAFolder
+{
+public:
+    explicit KeepsChangingAFolder (const juce::File& folderToChange)
+        : file (folderToChange.getChildFile ("sync.part")),
+          other ([this] {
+              while (! stop)
+              {
+                  file.replaceWithText ("x");
+                  file.deleteFile();
+                  std::this_thread::yield();
+              }
+          })
+    {
+    }
+
+    ~KeepsChangingAFolder()
+    {
+        stop = true;
+        other.join();
+    }
+
+private:
+    const juce::File file;
+    std::atomic<bool> stop { false };
+    std::thread other;
+};
+} // namespace
+
+// While another program keeps changing a subfolder, a save, a rename and a duplicate each land:
+// once the pool has found the folder changed, each waits for one listing that runs to its end,
+// and that listing decides, however the folder changed meanwhile. (Each used to wait for a
+// listing during which no folder changed: listing after listing, for as long as the other program
+// ran.)
+TEST_F (LibraryFixture, ASaveARenameAndADuplicateLandWhileAnotherProgramKeepsChangingASubfolder)
+{
+    writeSmallPresets (folder / "many", 2000, 20);
+    writePreset (folder / "Pad.krvl", "Pad", "A");
+    writePreset (folder / "Bass.krvl", "Bass", "A");
+    library.rescanPresets();
+
+    const auto save = [&] { return library.savePreset ({ "Fresh", "Me", {}, false }); };
+    const struct
+    {
+        const char* operation;
+        std::function<void()> run;
+        std::function<void()> again; // the save page saves again as the list arrives
+        juce::File written;
+    } cases[] {
+        { "save", save, save, folder / "Fresh.krvl" },
+        { "rename", [&] { library.renamePreset (library.indexOfPresetWithName ("Bass"), "Lead"); }, [] {}, folder / "Lead.krvl" },
+        { "duplicate", [&] { library.duplicatePreset ("Pad"); }, [] {}, folder / "Pad Copy.krvl" },
+    };
+
+    const KeepsChangingAFolder other (folder / "many/F3");
+    const testing_support::Watchdog watchdog ("operations while another program changes the library", 600);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.operation);
+
+        // The pool finds the folder changed (as it looks at each check of a typed name).
+        ASSERT_TRUE (pumpUntil ([&] {
+            library.checkIfPresetShouldBeOverride ("Fresh");
+            return library.isListingKnownBehind();
+        }));
+
+        const auto eventsBefore = log.events.size();
+        c.run();
+        EXPECT_TRUE (pumpUntil (
+            [&] {
+                if (! c.written.existsAsFile())
+                    c.again();
+
+                return c.written.existsAsFile();
+            },
+            120000))
+            << "still waiting";
+        EXPECT_TRUE (c.written.existsAsFile());
+
+        // Each listing taken tells of the authors, as the operation's own change does once.
+        int listings = -1;
+
+        for (int i = eventsBefore; i < log.events.size(); ++i)
+            listings += log.events[i] == "authorList" ? 1 : 0;
+
+        EXPECT_LE (listings, 3) << "listings taken before it landed";
+        EXPECT_TRUE (dialogs->log.isEmpty()) << dialogs->log.joinIntoString ("\n");
+    }
+}
+
+// A typed name is checked against the list at every keystroke; whether the list is behind the
+// disk is learned on the pool: the message thread never looks at a folder for it, however many
+// folders the library has, and the list then catches up with what another program wrote.
+TEST_F (LibraryFixture, ANameCheckNeverLooksAtTheFoldersOnTheMessageThread)
+{
+    writeSmallPresets (folder / "many", 400, 200);
+    library.rescanPresets();
+    ASSERT_TRUE (testing_support::waitForTheFileClockToPass (folder / "many/F7", scratch.get()));
+    writePreset (folder / "many/F7/Outside.krvl", "Outside", "Elsewhere");
+
+    const auto looksBefore = KrPresetFileIndex::folderLooksOnThisThread();
+    int keystrokes = 0;
+
+    EXPECT_TRUE (pumpUntil (
+        [&] {
+            library.checkIfPresetShouldBeOverride ("Name " + juce::String (++keystrokes));
+            return library.containsPresetWithName ("Outside");
+        },
+        60000));
+
+    EXPECT_EQ (KrPresetFileIndex::folderLooksOnThisThread() - looksBefore, 0) << "over " << keystrokes << " keystrokes";
 }

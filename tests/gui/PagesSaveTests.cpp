@@ -197,10 +197,11 @@ TEST_F (PagesSave, AClickOnTheVeilClosesThePageAndOneInTheFormDoesNot)
     EXPECT_FALSE (manager.showSavePresetPanel);
 }
 
-TEST_F (PagesSave, ANameFromAFileIsCleanedAsATypedOneBeforeItIsSaved)
+// A name from a file that holds path separators, dots and characters a typed name cannot hold is
+// shown as the list shows it, and saving it rewrites that preset's own file only: the name never
+// becomes a path of its own.
+TEST_F (PagesSave, ANameFromAFileIsShownAsListedAndSavedIntoItsOwnFileOnly)
 {
-    // The file's own name attribute, not typed: path separators, dots and other characters a
-    // typed name cannot hold.
     testing_support::writePreset (folder / "Evil.krvl", "../../Evil:Name*?", "Who", false, "from elsewhere");
     library.rescanPresets();
     const auto listed = library.getAllPresets();
@@ -210,20 +211,60 @@ TEST_F (PagesSave, ANameFromAFileIsCleanedAsATypedOneBeforeItIsSaved)
 
     manager.setShowSavePresetPanel (false);
     manager.setShowSavePresetPanel (true);
-    EXPECT_EQ (page().getNameField().getText(), "--EvilName");
+    EXPECT_EQ (page().getNameField().getText(), entry->name);
     EXPECT_EQ (page().getAuthorField().getText(), "Who");
     EXPECT_EQ (page().getDescriptionField().getText(), "from elsewhere");
-    EXPECT_EQ (page().getNameField().getHighlightedText(), "--EvilName") << "the name is selected, ready to type over";
+    EXPECT_EQ (page().getNameField().getHighlightedText(), entry->name) << "the name is selected, ready to type over";
 
     clickSave();
-    EXPECT_TRUE ((folder / "--EvilName.krvl").existsAsFile());
+    ASSERT_TRUE (answerAlert ("OK")) << "asked about the preset it replaces";
+    EXPECT_EQ (readXmlFile (folder / "Evil.krvl")->getStringAttribute ("name"), entry->name);
     EXPECT_EQ (testing_support::filesBelow (scratch.get()),
-               juce::StringArray ({ "library/--EvilName.krvl", "library/Bar.krvl", "library/Evil.krvl", "library/Foo.krvl" }));
+               juce::StringArray ({ "library/Bar.krvl", "library/Evil.krvl", "library/Foo.krvl" }));
+}
+
+// The loaded preset's own name fills the field, as the list shows it, whatever characters it
+// holds (downloaded packs name presets with "#", ".", "'", "&"...): the filter is for typing.
+// Saving it asks about that very preset and rewrites its own file; a preset whose name the
+// typing filter would have made of it stays as it was.
+TEST_F (PagesSave, TheLoadedPresetsOwnNameIsShownAndSavedIntoItsOwnFile)
+{
+    testing_support::writePreset (folder / "Sharp.krvl", "C# Minor", "Pack", false, "sharp");
+    testing_support::writePreset (folder / "C Minor.krvl", "C Minor", "Someone", false, "by someone");
+    library.rescanPresets();
+    const auto otherBefore = testing_support::contentsBelow (folder).at ("C Minor.krvl");
+    const auto ownBefore = testing_support::contentsBelow (folder).at ("Sharp.krvl");
+
+    library.loadPresetWithName ("C# Minor");
+    ASSERT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "C# Minor"; }));
+    ASSERT_TRUE (waitForLoads());
+
+    manager.setShowSavePresetPanel (false);
+    manager.setShowSavePresetPanel (true);
+    testing_support::pumpMessages (30);
+    EXPECT_EQ (page().getNameField().getText(), "C# Minor");
+    EXPECT_EQ (saveButton().getButtonText(), "OVERWRITE");
+
+    shown->click (saveButton());
+    ASSERT_TRUE (testing_support::pumpUntil ([this] { return openAlert (*stage) != nullptr; }));
+    EXPECT_TRUE (openAlert (*stage)->getDescription().endsWith ("\r\n\r\nC# Minor")) << openAlert (*stage)->getDescription();
+    ASSERT_TRUE (answerAlert ("OK"));
+    ASSERT_TRUE (waitForLoads());
+
+    const auto saved = readXmlFile (folder / "Sharp.krvl");
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("name"), "C# Minor");
+    EXPECT_EQ (saved->getStringAttribute ("author"), "Pack");
+    EXPECT_NE (testing_support::contentsBelow (folder).at ("Sharp.krvl"), ownBefore) << "the chord set written";
+    EXPECT_EQ (testing_support::contentsBelow (folder).at ("C Minor.krvl"), otherBefore) << "the other preset untouched";
+    EXPECT_EQ (testing_support::filesBelow (folder), juce::StringArray ({ "Bar.krvl", "C Minor.krvl", "Foo.krvl", "Sharp.krvl" }));
+    EXPECT_EQ (library.getCurrentPresetName(), "C# Minor");
+    EXPECT_FALSE (manager.showSavePresetPanel);
 }
 
 // Another program wrote a preset of the typed name after the list was made: as SAVE is clicked,
-// the page waits for the listing the pool makes (saying it checks the name), then asks; the file
-// stays as it was until the answer.
+// the one file the save would write holds that very preset, so it is the preset's file and the
+// page asks first; the file stays as it was until the answer.
 TEST_F (PagesSave, ASaveOverAFileWrittenAfterTheListingAsksFirst)
 {
     typeOver (page().getNameField(), "Later");
@@ -234,7 +275,6 @@ TEST_F (PagesSave, ASaveOverAFileWrittenAfterTheListingAsksFirst)
     const auto before = contentsBelowFolder();
 
     shown->click (saveButton());
-    EXPECT_EQ (saveButton().getButtonText(), "CHECKING NAME...");
     ASSERT_TRUE (testing_support::pumpUntil ([this] { return openAlert (*stage) != nullptr; })) << "asked before replacing";
     EXPECT_EQ (saveButton().getButtonText(), "OVERWRITE");
     EXPECT_EQ (contentsBelowFolder(), before) << "nothing before the answer";

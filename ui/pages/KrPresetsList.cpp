@@ -150,6 +150,10 @@ void KrPresetsList::showPopupForRow (int row)
     if (! juce::isPositiveAndBelow (row, getNumRows()))
         return;
 
+    // A rename or duplicate chosen here decides on the list: the pool looks meanwhile whether
+    // another program has changed the folder since it was listed.
+    library.lookForOutsideChanges();
+
     menu.clear();
     menu.addItem (renamePresetItem, "RENAME PRESET");
     menu.addItem (renameAuthorItem, "RENAME AUTHOR");

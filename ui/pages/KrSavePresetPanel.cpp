@@ -100,9 +100,11 @@ KrSavePresetPanel::~KrSavePresetPanel()
         field->setInputFilter (nullptr, false);
 }
 
-juce::String KrSavePresetPanel::cleanedName() const
+juce::String KrSavePresetPanel::trimmedName() const
 {
-    return nameFilter.keepAllowed (nameField->getText()).trim();
+    // The filter already kept what was typed; a name the field was filled with is the preset's
+    // own (the library cleans it as it makes a file of it).
+    return nameField->getText().trim();
 }
 
 void KrSavePresetPanel::updateFromCurrentPreset()
@@ -115,9 +117,9 @@ void KrSavePresetPanel::updateFromCurrentPreset()
     if (const auto* preset = library.findPresetWithName (library.getCurrentPresetName());
         preset != nullptr && preset->name.isNotEmpty())
     {
-        // The name comes from a file, not through the field's filter: it is cleaned here as a
-        // typed name would be, so what is shown is what gets saved.
-        nameField->setText (nameFilter.keepAllowed (preset->name), false);
+        // The preset's own name as the list shows it: the filter is for typing, and a name passed
+        // through it would be another preset's ("C# Minor" is not "C Minor").
+        nameField->setText (preset->name, false);
         authorField->setText (preset->author, false);
         descriptionField->setText (preset->description, false);
         filledFromPreset = preset->name;
@@ -130,7 +132,7 @@ void KrSavePresetPanel::updateFromCurrentPreset()
 
 void KrSavePresetPanel::checkName()
 {
-    library.checkIfPresetShouldBeOverride (cleanedName());
+    library.checkIfPresetShouldBeOverride (trimmedName());
 }
 
 void KrSavePresetPanel::presetListChanged()
@@ -162,7 +164,7 @@ void KrSavePresetPanel::presetOverrideChecked()
 
 void KrSavePresetPanel::updateSaveButton()
 {
-    const auto empty = cleanedName().isEmpty();
+    const auto empty = trimmedName().isEmpty();
     const auto checking = ! empty && (waitingSave.has_value() || library.isNameCheckPending());
     saveButton->setAlpha (empty || checking ? 0.5f : 1.0f);
     saveButton->setEnabled (! empty && ! checking);
@@ -181,7 +183,7 @@ void KrSavePresetPanel::buttonClicked (juce::Button* button)
     {
         // A description left as it was filled in is saved whole, not as the field's cut of it.
         const KrLibraryManager::KrPresetItemWithOptions item {
-            cleanedName(), authorField->getText().trim(),
+            trimmedName(), authorField->getText().trim(),
             library.descriptionToSave (filledFromPreset, descriptionField->getText()), false
         };
 

@@ -34,8 +34,9 @@ public:
     explicit KrSavePresetPanel (KrManager& manager);
     ~KrSavePresetPanel() override;
 
-    // While the page shows: takes the loaded preset's name (cleaned as a typed name is), author
-    // and description when there is one, checks the name and focuses it.
+    // While the page shows: takes the loaded preset's own name (as the list shows it; only typed
+    // characters are filtered), author and description when there is one, checks the name and
+    // focuses it.
     void updateFromCurrentPreset();
 
     // The form's rectangle in the page.
@@ -69,7 +70,7 @@ private:
     void save (const KrLibraryManager::KrPresetItemWithOptions& item, bool replaceConfirmed);
     void askToReplace (const KrLibraryManager::KrPresetItemWithOptions& item);
     void close();
-    juce::String cleanedName() const;
+    juce::String trimmedName() const;
 
     KrManager& manager;
     KrLibraryManager& library;
