@@ -87,12 +87,15 @@ TEST_F (LibraryFixture, TheFileLookupFindsWhatAListingOfTheFolderWouldFind)
         SCOPED_TRACE (change.change);
         change.make();
 
+        // A listing that was already on its way may have read the folder before the change: the
+        // one that follows it comes after a rest.
         if (! library.isListingCurrent())
         {
             library.rescanPresetsInBackground();
-            ASSERT_TRUE (waitForLoads());
+            ASSERT_TRUE (testing_support::pumpUntil ([&] { return library.isListingCurrent(); }));
         }
 
+        ASSERT_TRUE (waitForLoads());
         ASSERT_TRUE (library.isListingCurrent());
 
         for (const auto& name : names)
