@@ -246,6 +246,10 @@ void operationWhileAnotherProgramWrites (benchmark::State& state)
             runMessageLoop (1500 / name.length());
         }
 
+        // The typed name whole, whatever the field made of the keys on a reopened page.
+        field.setText (name, true);
+        runMessageLoop (50);
+
         const auto began = juce::Time::getMillisecondCounterHiRes();
         last = bench.runUntil (
             [&] { return done() || millisecondsSince (began) > 60000.0; },
