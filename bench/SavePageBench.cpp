@@ -159,12 +159,9 @@ void report (benchmark::State& state, const MessageThreadCost& last)
     state.counters["wall_ms"] = last.wallMs;
 }
 
-// One key typed into the save page's name field after another program wrote a preset into the
-// library: the field's filter, its change message and the page's check of the name, which
-// decides what the SAVE button says. The time is the message thread's processor time.
-void savePageKeystroke (benchmark::State& state)
+// Types one key at each iteration, after another program wrote a preset, and reports the last.
+void typeAfterOutsideWrites (benchmark::State& state, SavePageBench& bench)
 {
-    SavePageBench bench ((int) state.range (0));
     auto& field = bench.page().getNameField();
     field.setText ("Fresh", true);
     MessageThreadCost last;
@@ -183,27 +180,21 @@ void savePageKeystroke (benchmark::State& state)
     report (state, last);
 }
 
+// One key typed into the save page's name field after another program wrote a preset into the
+// library: the field's filter, its change message and the page's check of the name, which
+// decides what the SAVE button says. The time is the message thread's processor time.
+void savePageKeystroke (benchmark::State& state)
+{
+    SavePageBench bench ((int) state.range (0));
+    typeAfterOutsideWrites (state, bench);
+}
+
 // The same key over a library of as many presets in many more folders (the second argument):
 // what looks at every folder the listing read costs more with every folder.
 void savePageKeystrokeManyFolders (benchmark::State& state)
 {
     SavePageBench bench ((int) state.range (0), (int) state.range (1));
-    auto& field = bench.page().getNameField();
-    field.setText ("Fresh", true);
-    MessageThreadCost last;
-
-    for (auto _ : state)
-    {
-        bench.settle();
-        bench.writeFromOutside();
-        field.moveCaretToEnd();
-        const auto expected = field.getText() + "x";
-        last = bench.runUntil ([&] { return field.getText() == expected; },
-                               [&] { field.keyPressed (juce::KeyPress ('x', {}, 'x')); });
-        state.SetIterationTime (last.busyMs / 1000.0);
-    }
-
-    report (state, last);
+    typeAfterOutsideWrites (state, bench);
     state.counters["listing_ms"] = bench.listingMs;
 }
 
