@@ -173,10 +173,15 @@ void KrPresetFileIndex::walk (const juce::String& path, std::set<std::pair<dev_t
 
 bool KrPresetFileIndex::isCurrent() const
 {
-    return Times { root, {}, rootMissing, stale }.stillHolds() && std::all_of (folders.begin(), folders.end(), [] (const Folder& f) {
-               struct timespec changed;
-               return timeOfChange (f.path, changed) && changed == f.changed;
-           });
+    return Times { root, {}, rootMissing, stale }.stillHolds() && foldersUnchanged (folders);
+}
+
+bool KrPresetFileIndex::foldersUnchanged (const std::vector<Folder>& folders)
+{
+    return std::all_of (folders.begin(), folders.end(), [] (const Folder& f) {
+        struct timespec changed;
+        return timeOfChange (f.path, changed) && changed == f.changed;
+    });
 }
 
 KrPresetFileIndex::Times KrPresetFileIndex::times() const
@@ -195,10 +200,7 @@ bool KrPresetFileIndex::Times::stillHolds() const
         return ! root.isDirectory();
     }
 
-    return std::all_of (folders.begin(), folders.end(), [] (const Folder& f) {
-        struct timespec changed;
-        return timeOfChange (f.path, changed) && changed == f.changed;
-    });
+    return foldersUnchanged (folders);
 }
 
 juce::String KrPresetFileIndex::find (const juce::String& name) const

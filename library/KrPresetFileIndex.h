@@ -100,6 +100,8 @@ public:
     void presetRemoved (const juce::File& file, const juce::String& name, const FolderTime& before);
 
 private:
+    static bool foldersUnchanged (const std::vector<Folder>& folders);
+
     struct Found
     {
         int depth;

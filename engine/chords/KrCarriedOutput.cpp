@@ -11,11 +11,6 @@ constexpr int carriedRecordBytes (int numBytes) noexcept
 constexpr int sentBytes = KrCarriedOutput::maxEventsPerBlock * carriedRecordBytes (8);
 constexpr int carriedBytes = KrCarriedOutput::maxBytes + KrReleasesBeyondRoom::maxEvents * carriedRecordBytes (3);
 
-bool isCarriedNoteOn (const juce::MidiMessageMetadata& event) noexcept
-{
-    return event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0;
-}
-
 bool isCarriedNote (const juce::MidiMessageMetadata& event) noexcept
 {
     const auto kind = event.data[0] & 0xf0;
@@ -141,7 +136,7 @@ void KrCarriedOutput::dropNoteOns()
     carryWriter.begin (nextCarried);
 
     for (const auto event : carried)
-        if (! isCarriedNoteOn (event))
+        if (! KrReleasesBeyondRoom::isNoteOn (event.data, event.numBytes))
             carryWriter.add (event.data, event.numBytes, 0);
 
     carried.swapWith (nextCarried);

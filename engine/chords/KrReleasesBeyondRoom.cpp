@@ -13,6 +13,11 @@ bool KrReleasesBeyondRoom::isNoteOff (const juce::uint8* data, int numBytes) noe
     return numBytes >= 3 && (kind == 0x80 || (kind == 0x90 && data[2] == 0));
 }
 
+bool KrReleasesBeyondRoom::isNoteOn (const juce::uint8* data, int numBytes) noexcept
+{
+    return numBytes >= 3 && (data[0] & 0xf0) == 0x90 && data[2] != 0;
+}
+
 bool KrReleasesBeyondRoom::note (const juce::uint8* data, int numBytes) noexcept
 {
     if (numBytes < 3)

@@ -29,6 +29,8 @@ public:
     void clear() noexcept;
 
     static bool isNoteOff (const juce::uint8* data, int numBytes) noexcept;
+    // A note-on of a velocity above 0: what starts a note, dropped where nothing may start.
+    static bool isNoteOn (const juce::uint8* data, int numBytes) noexcept;
 
 private:
     static constexpr int none = -1;

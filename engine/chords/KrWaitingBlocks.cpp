@@ -103,7 +103,7 @@ void KrWaitingBlocks::dropNoteOns (juce::MidiBuffer& scratch)
     beginScratch (scratch);
 
     for (const auto event : events)
-        if (! (event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0))
+        if (! KrReleasesBeyondRoom::isNoteOn (event.data, event.numBytes))
             writer.add (event.data, event.numBytes, event.samplePosition);
 
     events.clear();
