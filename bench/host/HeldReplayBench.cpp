@@ -5,6 +5,7 @@
 // earlier, and leave no note on; the blocks that play what waited are timed.
 #include "bench/host/BenchHostedPlugin.h"
 #include "bench/host/BenchLockProbe.h"
+#include "support/MidiText.h"
 #include <JuceHeader.h>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -31,19 +32,7 @@ struct Session
     int notesLeftOn = 0;
 };
 
-std::string textOf (const juce::MidiMessage& m)
-{
-    const auto channel = " ch" + std::to_string (m.getChannel());
-
-    if (m.isNoteOn())
-        return "on " + std::to_string (m.getNoteNumber()) + " " + std::to_string (m.getVelocity()) + channel;
-    if (m.isNoteOff())
-        return "off " + std::to_string (m.getNoteNumber()) + channel;
-    if (m.isController())
-        return "cc " + std::to_string (m.getControllerNumber()) + " " + std::to_string (m.getControllerValue()) + channel;
-
-    return m.getDescription().toStdString();
-}
+using testing_support::textOf;
 
 juce::MidiMessage cc (int controller, int value)
 {

@@ -1,5 +1,6 @@
 #include "host/HostedPlugin.h"
 #include "host/PluginModelLock.h"
+#include "support/MidiText.h"
 #include <condition_variable>
 #include <future>
 #include <gtest/gtest.h>
@@ -29,19 +30,7 @@ struct Heard
     std::string text;
 };
 
-std::string textOf (const juce::MidiMessage& m)
-{
-    const auto channel = " ch" + std::to_string (m.getChannel());
-
-    if (m.isNoteOn())
-        return "on " + std::to_string (m.getNoteNumber()) + " " + std::to_string (m.getVelocity()) + channel;
-    if (m.isNoteOff())
-        return "off " + std::to_string (m.getNoteNumber()) + channel;
-    if (m.isController())
-        return "cc " + std::to_string (m.getControllerNumber()) + " " + std::to_string (m.getControllerValue()) + channel;
-
-    return m.getDescription().toStdString();
-}
+using testing_support::textOf;
 
 juce::MidiMessage cc (int controller, int value)
 {
