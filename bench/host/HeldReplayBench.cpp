@@ -29,6 +29,7 @@ struct Session
     std::vector<Heard> heard;
     std::vector<double> replayMilliseconds; // the blocks that played held input
     int heldBlocks = 0;
+    long triesFoundHeld = 0; // of the audio thread: in the run played as it comes, real holds
     int notesLeftOn = 0;
 };
 
@@ -95,6 +96,7 @@ Session playSession (benchmark::State& state, bool hold, int seed)
         }
     };
 
+    const auto triesFoundHeldBefore = BenchLockProbe::audioTriesHeld();
     int block = 1;
 
     for (; block < sessionBlocks; ++block)
@@ -156,6 +158,8 @@ Session playSession (benchmark::State& state, bool hold, int seed)
     for (const auto& entry : open)
         session.notesLeftOn += entry.second;
 
+    session.triesFoundHeld = BenchLockProbe::audioTriesHeld() - triesFoundHeldBefore;
+
     return session;
 }
 
@@ -197,6 +201,9 @@ void heldReplayDifferential (benchmark::State& state)
         state.counters["same_events_in_order"] = same ? 1 : 0;
         state.counters["agreeing_events"] = (double) firstDifference;
         state.counters["earlier"] = earlier;
+        // The run played as it comes is no perfect reference: a block of it that found the model
+        // held (the message thread putting a learned action in place) answers a block later.
+        state.counters["unheld_tries_found_held"] = (double) unheld.triesFoundHeld;
         state.counters["notes_left_on"] = held.notesLeftOn;
         state.counters["replays"] = (double) held.replayMilliseconds.size();
         state.counters["replay_max_ms"] = longest;
