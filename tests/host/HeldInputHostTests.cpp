@@ -68,7 +68,9 @@ std::vector<Heard> play (const Mappings& mappings, const std::vector<Block>& blo
     setMidiMappings (*state, mappings);
     plugin.setPluginState (*state);
 
+    // Only the test's own hold makes a block wait: both runs then compare as they should.
     PluginModelLock modelLock (plugin);
+    modelLock.letOtherHoldersBeWaitedFor();
     auto& singleChordMode = hostParameter (plugin, "SINGLE CHORD MODE");
     std::vector<Heard> heard;
 

@@ -1,6 +1,7 @@
 #include "host/FramedEditor.h"
 #include "host/HostEditController.h"
 #include "host/HostedPlugin.h"
+#include "host/PluginModelLock.h"
 #include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
@@ -180,10 +181,15 @@ namespace
 // the plug-in, and the cycle's MIDI goes on to what follows as it came. This host does the same,
 // on one thread: the cycles it says came during a load pass on without the plug-in. What follows
 // is a synthesiser that counts the notes it holds (a note sent twice needs two note-offs).
+// The plug-in's blocks wait for its other threads (which put a loaded state in place and tell
+// its listeners): a block held back a moment would make a release sound a block or two late,
+// which is not what this host judges.
 class PresetLoadingHost
 {
 public:
     static constexpr int blockSize = 64;
+
+    PresetLoadingHost() { modelLock.letOtherHoldersBeWaitedFor(); }
     // The keys come on a channel of their own, so no chord note (sent on channel 1) ends a key
     // that passed by the plug-in by chance.
     static constexpr int keyChannel = 2;
@@ -273,6 +279,7 @@ private:
     }
 
     HostedPlugin plugin { 44100.0, blockSize };
+    PluginModelLock modelLock { plugin };
     std::array<std::array<int, 128>, 16> sounding {};
     std::array<bool, 128> keysDown {};
     std::vector<float> known;

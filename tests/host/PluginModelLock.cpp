@@ -12,6 +12,17 @@ using TryLock = int (*) (pthread_mutex_t*);
 std::atomic<TryLock> realTryLock { nullptr };
 thread_local pthread_mutex_t** firstTried = nullptr;
 
+// The lock whose tries wait for holders other than the test's own, on one thread.
+std::atomic<pthread_mutex_t*> waitedFor { nullptr };
+std::atomic<bool> heldByTheTest { false };
+thread_local bool triesWaitHere = false;
+
+bool waitsForOtherHolders (pthread_mutex_t* mutex)
+{
+    return triesWaitHere && mutex == waitedFor.load (std::memory_order_acquire)
+           && ! heldByTheTest.load (std::memory_order_acquire);
+}
+
 const void* moduleAt (const void* address)
 {
     Dl_info info {};
@@ -44,6 +55,9 @@ extern "C" int pthread_mutex_trylock (pthread_mutex_t* mutex)
     if (firstTried != nullptr && *firstTried == nullptr && isCalledFromALoadedModule (caller))
         *firstTried = mutex;
 
+    if (waitsForOtherHolders (mutex) && isCalledFromALoadedModule (caller))
+        return pthread_mutex_lock (mutex);
+
     return real (mutex);
 }
 
@@ -52,6 +66,7 @@ PluginModelLock::PluginModelLock (HostedPlugin& plugin)
     firstTried = &mutex;
     plugin.process (juce::MidiBuffer());
     firstTried = nullptr;
+    learnedOn = std::this_thread::get_id();
 
     if (mutex == nullptr)
         throw std::runtime_error ("the plug-in's block tried no lock");
@@ -60,6 +75,25 @@ PluginModelLock::PluginModelLock (HostedPlugin& plugin)
 PluginModelLock::~PluginModelLock()
 {
     release();
+
+    if (waitedFor.load() == mutex)
+    {
+        waitedFor.store (nullptr);
+        triesWaitHere = false;
+    }
+}
+
+void PluginModelLock::letOtherHoldersBeWaitedFor()
+{
+    if (std::this_thread::get_id() != learnedOn)
+        throw std::logic_error ("the tries wait on the thread that learned the lock");
+
+    pthread_mutex_t* none = nullptr;
+
+    if (! waitedFor.compare_exchange_strong (none, mutex))
+        throw std::logic_error ("another lock's tries already wait");
+
+    triesWaitHere = true;
 }
 
 void PluginModelLock::hold()
@@ -67,6 +101,7 @@ void PluginModelLock::hold()
     release();
     held.reset();
     letGo.reset();
+    heldByTheTest = true;
     holder = std::thread ([this] {
         pthread_mutex_lock (mutex);
         held.signal();
@@ -84,4 +119,6 @@ void PluginModelLock::release()
 
     if (holder.joinable())
         holder.join();
+
+    heldByTheTest = false;
 }

@@ -24,8 +24,15 @@ public:
     void hold();
     void release();
 
+    // From now on, while hold() does not hold the lock, the plug-in's tries of it on the thread
+    // that learned it wait for any other holder (the plug-in's message thread putting a state
+    // in place, telling its listeners): that thread's blocks then wait only when the test says,
+    // whatever else a busy machine keeps waiting. One lock at a time.
+    void letOtherHoldersBeWaitedFor();
+
 private:
     pthread_mutex_t* mutex = nullptr;
+    std::thread::id learnedOn;
     std::thread holder;
     juce::WaitableEvent held, letGo;
 
