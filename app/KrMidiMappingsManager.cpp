@@ -34,14 +34,14 @@ constexpr int numOctaveChoices = 3; // down, none, up
 void togglePadFlag (KrManager& m, bool KrChord::*flag, void (KrChordsModel::*setter) (bool))
 {
     auto& model = m.getChordsModel();
-    const juce::ScopedLock sl (model.getLock());
+    const KrRaisedHold sl (model.getLock());
     (model.*setter) (! (model.getCurrentPad().*flag));
 }
 
 void toggleVoiceFlag (KrManager& m, int voice, bool KrChordVoice::*flag, void (KrChordsModel::*setter) (int, bool))
 {
     auto& model = m.getChordsModel();
-    const juce::ScopedLock sl (model.getLock());
+    const KrRaisedHold sl (model.getLock());
     (model.*setter) (voice, ! (model.getCurrentPad().voices[(size_t) voice].*flag));
 }
 
@@ -49,7 +49,7 @@ template <typename Setter>
 void toggleModelSwitch (KrManager& m, std::atomic<bool> KrChordsModel::*flag, Setter setter)
 {
     auto& model = m.getChordsModel();
-    const juce::ScopedLock sl (model.getLock());
+    const KrRaisedHold sl (model.getLock());
     setter (model, ! (model.*flag).load());
 }
 

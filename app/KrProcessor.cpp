@@ -87,9 +87,10 @@ bool KrProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 // rendering offline (faster than real time, nothing heard live) is waited for: its notes keep
 // their places. So is a live block once the input held back reaches its bound: a holder that lost
 // its core (or a host that runs blocks faster than they play) would otherwise make the notes
-// later and later. The holders only copy, and the lock (a priority-inheriting mutex on Linux)
-// lends them the audio thread's priority while it waits; a holder that waits for a core, a page
-// or another thread still keeps it that long (bench/README.md has what that cost).
+// later and later. The holders only copy, and run above every thread of normal priority while
+// they hold it (KrRaisedHold), so a busy machine does not take their core in the middle of a
+// copy; the lock (a priority-inheriting mutex on Linux) lends them the audio thread's priority
+// while it waits (bench/README.md has what each cost).
 template <typename Play, typename HoldBack>
 void KrProcessor::withTheModel (const juce::MidiBuffer& midi, Play&& play, HoldBack&& holdBack)
 {

@@ -25,7 +25,7 @@ KrChordsModel& KrActionManager::getModel() const
 
 void KrActionManager::reset()
 {
-    const juce::ScopedLock history (getModel().getLock());
+    const KrRaisedHold history (getModel().getLock());
 
     for (auto& snapshot : snapshots)
         snapshot.valid = false;
@@ -42,7 +42,7 @@ void KrActionManager::beginAction()
 
     // The snapshot is a copy under the model lock, which keeps every change of the model out
     // meanwhile; a block that finds it held plays later, never waits.
-    const juce::ScopedLock history (getModel().getLock());
+    const KrRaisedHold history (getModel().getLock());
 
     if (actionPending)
         return;
@@ -62,7 +62,7 @@ void KrActionManager::beginAction()
 
 void KrActionManager::commitAction()
 {
-    const juce::ScopedLock history (getModel().getLock());
+    const KrRaisedHold history (getModel().getLock());
     commitPending();
 }
 
@@ -82,7 +82,7 @@ void KrActionManager::undo()
 
     {
         // The history and the snapshot of the live model need only the model lock, as an edit's.
-        const juce::ScopedLock history (getModel().getLock());
+        const KrRaisedHold history (getModel().getLock());
         commitPending();
         slot = wrap (position - undoneCount - 1);
 
@@ -103,7 +103,7 @@ void KrActionManager::redo()
     int slot = 0;
 
     {
-        const juce::ScopedLock history (getModel().getLock());
+        const KrRaisedHold history (getModel().getLock());
         commitPending();
 
         if (undoneCount <= 0)
@@ -120,7 +120,7 @@ void KrActionManager::redo()
 void KrActionManager::captureState()
 {
     auto& model = getModel();
-    const juce::ScopedLock modelLock (model.getLock());
+    const KrRaisedHold modelLock (model.getLock());
     auto& s = snapshots[(size_t) position];
 
     s.valid = true;

@@ -226,7 +226,7 @@ void KrChordsModel::queueTellingChanges (void* context)
 
     {
         // One queued call tells everything recorded until it runs, a later put-in-place's too.
-        const juce::ScopedLock sl (model.modelLock);
+        const KrRaisedHold sl (model.modelLock);
         queue = ! model.changesToTell.isEmpty() && ! std::exchange (model.tellingQueued, true);
     }
 
@@ -239,7 +239,7 @@ void KrChordsModel::tellChanges()
     KrModelChanges changes;
 
     {
-        const juce::ScopedLock sl (modelLock);
+        const KrRaisedHold sl (modelLock);
         changes = changesToTell;
         changesToTell.clear();
         tellingQueued = false;
@@ -256,7 +256,7 @@ void KrChordsModel::setSwitch (std::atomic<bool>& field, bool value, Callback ca
     if (field.load() == value)
         return;
 
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     field = value;
     notify (callback);
 
@@ -269,7 +269,7 @@ void KrChordsModel::setSingleChordModeActive (bool active, bool fromHost)
     if (singleChordModeActive.load() == active)
         return;
 
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     singleChordModeActive = active;
     setSelectedPads (getCurrentPadIndex(), true, true);
     requestAllNotesOff();
@@ -324,7 +324,7 @@ void KrChordsModel::setRetriggerPadActive (bool active)
 void KrChordsModel::setGlobalOctave (KrOctaveOptions octave)
 {
     // Compared under the lock: MIDI learn calls the same setters on the audio thread.
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
 
     if (octave == globalOctave)
         return;
@@ -335,7 +335,7 @@ void KrChordsModel::setGlobalOctave (KrOctaveOptions octave)
 
 void KrChordsModel::setScaleIndex (int index)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
 
     if (index == scale.getScaleIndex() || ! juce::isPositiveAndBelow (index, KrTableSizes::numScales))
         return;
@@ -346,7 +346,7 @@ void KrChordsModel::setScaleIndex (int index)
 
 void KrChordsModel::setScaleRootNote (int note)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
 
     // Compared as given: 12 while the root is 0 stores 0 and still notifies.
     if (note == scale.getRootNote())
@@ -358,7 +358,7 @@ void KrChordsModel::setScaleRootNote (int note)
 
 void KrChordsModel::setRootNoteForPads (int note)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
 
     if (note == getCurrentPad().padRoot)
         return;
@@ -370,7 +370,7 @@ void KrChordsModel::setRootNoteForPads (int note)
 
 void KrChordsModel::setMappedNoteForPads (int note)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
 
     if (note == getCurrentPad().mappedNote)
         return;
@@ -385,7 +385,7 @@ void KrChordsModel::setSelectedPads (int padIndex, bool select, bool exclusive)
     if (! juce::isPositiveAndBelow (padIndex, numPads))
         return;
 
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     const auto selectIt = getNumSelectedPads() == 1 || select;
 
     if (selectIt)
@@ -404,14 +404,14 @@ void KrChordsModel::setSelectedPads (int padIndex, bool select, bool exclusive)
 // Selected pads.
 void KrChordsModel::setFlagForSelectedPads (bool KrChord::*flag, bool value, Callback callback)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forSelectedPads ([flag, value] (KrChord& pad) { pad.*flag = value; });
     notify (callback);
 }
 
 void KrChordsModel::setChordTypeForSelectedPad (int chordType)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forSelectedPads ([chordType] (KrChord& pad) { pad.setChordSelectedIndex (chordType); });
     updateKeyboardNotes();
     notify (&Listener::chordTypeChanged);
@@ -419,14 +419,14 @@ void KrChordsModel::setChordTypeForSelectedPad (int chordType)
 
 void KrChordsModel::setTransposeBassNoteForPads (int semitones)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forSelectedPads ([semitones] (KrChord& pad) { pad.setTransposeBassNote (semitones); });
     notify (&Listener::transposeBassNoteChanged);
 }
 
 void KrChordsModel::setStrumForPads (double strum)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forSelectedPads ([strum] (KrChord& pad) {
         if (! pad.lockDelayActive)
             pad.setStrum (strum);
@@ -437,7 +437,7 @@ void KrChordsModel::setStrumForPads (double strum)
 
 void KrChordsModel::setVelocityRandomRangeForPads (const juce::Range<int>& range)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forSelectedPads ([range] (KrChord& pad) {
         pad.velocityRandomRangeStart = range.getStart();
         pad.velocityRandomRangeEnd = range.getEnd();
@@ -447,7 +447,7 @@ void KrChordsModel::setVelocityRandomRangeForPads (const juce::Range<int>& range
 
 void KrChordsModel::setDelayRandomRangeForPads (const juce::Range<double>& range)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forSelectedPads ([range] (KrChord& pad) {
         pad.delayRandomRangeStart = range.getStart();
         pad.delayRandomRangeEnd = range.getEnd();
@@ -542,7 +542,7 @@ void KrChordsModel::setRandomStrumActiveForPad (bool active)
 
 void KrChordsModel::setRepeaterActiveForPad (bool active)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forSelectedPads ([active] (KrChord& pad) {
         if (! pad.lockRepeaterActive)
             pad.repeaterActive = active;
@@ -552,7 +552,7 @@ void KrChordsModel::setRepeaterActiveForPad (bool active)
 
 void KrChordsModel::setVoiceActiveForPads (int voice, bool active)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forSelectedPads ([voice, active] (KrChord& pad) { pad.setVoiceActive (voice, active); });
     updateKeyboardNotes();
     notify (&Listener::voiceActiveChanged);
@@ -560,14 +560,14 @@ void KrChordsModel::setVoiceActiveForPads (int voice, bool active)
 
 void KrChordsModel::setVoiceLockActiveForPads (int voice, bool locked)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forSelectedPads ([voice, locked] (KrChord& pad) { pad.setVoiceLock (voice, locked); });
     notify (&Listener::voiceLockActiveChanged);
 }
 
 void KrChordsModel::setVoiceOctForPads (int voice, KrOctaveOptions octave)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forSelectedPads ([voice, octave] (KrChord& pad) { pad.setVoiceOct (voice, octave); });
     updateKeyboardNotes();
     notify (&Listener::voiceOctChanged);
@@ -575,21 +575,21 @@ void KrChordsModel::setVoiceOctForPads (int voice, KrOctaveOptions octave)
 
 void KrChordsModel::setVoiceVelocityForPads (int voice, int velocity)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forSelectedPads ([voice, velocity] (KrChord& pad) { pad.setVoiceVelocity (voice, velocity); });
     notify (&Listener::voiceVelocityChanged);
 }
 
 void KrChordsModel::setVoiceDelayNormalizedForPads (int voice, double delay)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forSelectedPads ([voice, delay] (KrChord& pad) { pad.setVoiceDelay (voice, delay); });
     notify (&Listener::voiceDelayChanged);
 }
 
 void KrChordsModel::setRepeaterVoiceActiveForPads (int voice, bool active)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forSelectedPads ([voice, active] (KrChord& pad) {
         if (! pad.lockRepeaterActive)
             pad.setVoiceRepeaterActive (voice, active);
@@ -599,7 +599,7 @@ void KrChordsModel::setRepeaterVoiceActiveForPads (int voice, bool active)
 
 void KrChordsModel::setRepeaterVoiceGridActiveForPads (int voice, bool active)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forSelectedPads ([voice, active] (KrChord& pad) {
         if (! pad.lockRepeaterActive)
             pad.setVoiceRepeaterGridActive (voice, active);
@@ -609,7 +609,7 @@ void KrChordsModel::setRepeaterVoiceGridActiveForPads (int voice, bool active)
 
 void KrChordsModel::setRepeaterVoiceGridSpeedForPad (int voice, KrLoopLength length)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forSelectedPads ([voice, length] (KrChord& pad) {
         if (! pad.lockRepeaterActive)
             pad.setVoiceLoopLength (voice, length);
@@ -619,7 +619,7 @@ void KrChordsModel::setRepeaterVoiceGridSpeedForPad (int voice, KrLoopLength len
 
 void KrChordsModel::setVoiceRepeaterFreeSpeedHzForPads (int voice, double hz)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forSelectedPads ([voice, hz] (KrChord& pad) {
         if (! pad.lockRepeaterActive)
             pad.setVoiceFreeSpeedHz (voice, hz);
@@ -629,14 +629,14 @@ void KrChordsModel::setVoiceRepeaterFreeSpeedHzForPads (int voice, double hz)
 
 void KrChordsModel::setRepeaterFreeSepeedRangeForVoiceAndSelectedPad (int voice, juce::Range<double> hz)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forSelectedPads ([voice, hz] (KrChord& pad) { pad.setVoiceFreeSpeedRange (voice, hz.getStart(), hz.getEnd()); });
     notify (&Listener::repeaterFreeSpeedRangeChanged);
 }
 
 void KrChordsModel::setRepeaterGridSpeedIncludedForPads (int voice, int division, bool included)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forSelectedPads ([voice, division, included] (KrChord& pad) {
         if (pad.linkRepeaterActive)
             for (int v = 0; v < numVoices; ++v)
@@ -650,37 +650,37 @@ void KrChordsModel::setRepeaterGridSpeedIncludedForPads (int voice, int division
 // Lists.
 void KrChordsModel::setScaleIncludedInRetrigger (int scaleIndex, bool included)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     scaleRetriggerOptions.set (scaleIndex, included);
 }
 
 void KrChordsModel::setRootIncludedInRetrigger (int root, bool included)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     rootRetriggerOptions.set (root, included);
 }
 
 void KrChordsModel::setChordIncludedInRetriggerForSelectedPad (int chordType, bool included)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     getCurrentPad().setChordTypeIncluded (chordType, included);
 }
 
 void KrChordsModel::setScaleRetriggerOptions (const juce::Array<bool>& options)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     scaleRetriggerOptions.assign (options);
 }
 
 void KrChordsModel::setRootRetriggerOptions (const juce::Array<bool>& options)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     rootRetriggerOptions.assign (options);
 }
 
 void KrChordsModel::setIncludedInGlobalRandom (const juce::String& id, bool include)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
 
     if (include)
         globalRandomList.addIfNotAlreadyThere (id);
@@ -690,7 +690,7 @@ void KrChordsModel::setIncludedInGlobalRandom (const juce::String& id, bool incl
 
 void KrChordsModel::setKeepOnPresetSwitch (const juce::String& id, bool keep)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
 
     if (keep)
         keepOnPresetSwitchList.addIfNotAlreadyThere (id);
@@ -700,7 +700,7 @@ void KrChordsModel::setKeepOnPresetSwitch (const juce::String& id, bool keep)
 
 void KrChordsModel::setLassoPadIndices (const std::vector<int>& padIndices)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     lassoPadIndices = padIndices;
 }
 
@@ -708,14 +708,14 @@ void KrChordsModel::setLassoPadIndices (const std::vector<int>& padIndices)
 // Playing and pressing.
 void KrChordsModel::requestAllNotesOff()
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     stopAllRequested = true;
     manager.requestAllNotesOffBurst();
 }
 
 void KrChordsModel::updateKeyboardNotes()
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
 
     // Chord building may ask several times in a block (a pad selected, then its chord built):
     // the keys follow once, at the end of the block, from the state the block leaves, and the
@@ -818,7 +818,7 @@ int KrChordsModel::getPadIndexForNote (int note) const noexcept
 
 void KrChordsModel::setPadIsPressed (int note, bool pressed)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     const auto padIndex = getPadIndexForNote (note);
 
     if (padIndex < 0)
@@ -848,7 +848,7 @@ void KrChordsModel::setPadPlayPressed (int padIndex, bool down)
     if (! juce::isPositiveAndBelow (padIndex, numPads))
         return;
 
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
 
     if (! playPadWhenSelected)
         return;
@@ -876,7 +876,7 @@ void KrChordsModel::setPadPlayPressed (int padIndex, bool down)
 //==============================================================================================
 void KrChordsModel::setCustomScaleIntervals (int interval, bool active)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     scale.convertToCustomScale();
 
     // The last remaining pitch class cannot be removed.
@@ -901,20 +901,20 @@ void KrChordsModel::notifyUI()
 // Getters.
 KrChordsModel::PadCopy KrChordsModel::copyCurrentPad() const
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     return copyPad (getCurrentPadIndex());
 }
 
 KrChordsModel::PadCopy KrChordsModel::copyPad (int padIndex) const
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     const auto& pad = pads[(size_t) juce::jlimit (0, numPads - 1, padIndex)];
     return { pad.index, pad, pad.getNumNotes() };
 }
 
 juce::Range<double> KrChordsModel::getVoiceRepeaterFreeSpeedRangeForSelectedPad (int voice) const
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     return getCurrentPad().getVoiceFreeSpeedRange (juce::jlimit (0, numVoices - 1, voice));
 }
 
@@ -936,6 +936,6 @@ KrChordsModel::NoteOwner KrChordsModel::getGeneratedNoteOwner (int note) const n
 
 bool KrChordsModel::isIncludedInGlobalRandom (const juce::String& id) const
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     return globalRandomList.contains (id);
 }

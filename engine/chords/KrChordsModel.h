@@ -10,6 +10,7 @@
 #include "engine/tables/KrCallbackLockHold.h"
 #include "engine/tables/KrListenerList.h"
 #include "engine/tables/KrPostedCalls.h"
+#include "engine/tables/KrRaisedHold.h"
 #include <atomic>
 #include <bitset>
 #include <vector>
@@ -27,7 +28,9 @@ class KrExposedParameter;
 // listeners while still holding the lock and, for five host-visible switches, push the value to
 // the host unless the change came from the host. The processor holds the same lock for each whole
 // block it plays, taken with a try: a block that finds it held waits for nothing (its input is
-// played by a later block), so no thread's hold of it ever makes the audio thread sleep. Lock
+// played by a later block), so no thread's hold of it ever makes the audio thread sleep. Every
+// other hold is a KrRaisedHold: the holder runs above the threads of normal priority until it lets
+// go, so on a busy machine it never keeps the lock longer than its copy while blocks come. Lock
 // order: modelLock, then the scale's lock or the keyboard state's lock; no model operation takes
 // the processor's callback lock, and no block takes the scale's or the keyboard state's.
 //
@@ -295,7 +298,7 @@ public:
     void putInPlace (Change&& change)
     {
         {
-            const juce::ScopedLock sl (modelLock);
+            const KrRaisedHold sl (modelLock);
             const juce::ScopedValueSetter<bool> recording (recordingChanges, true);
             change();
         }

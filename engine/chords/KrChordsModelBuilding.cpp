@@ -8,7 +8,7 @@
 // Chord building.
 void KrChordsModel::reserveBlockBuffers()
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     blockOutput.ensureSize (blockBufferBytes);
     uiPadNotes.ensureSize (512);
 }
@@ -21,7 +21,7 @@ void KrChordsModel::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 void KrChordsModel::processBlock (int blockSamples, juce::MidiBuffer& midi)
 {
     // The processor holds the lock already, taken with a try (this only counts one more entry).
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     buildingChords = true;
 
     if (! uiPadNotes.isEmpty())
@@ -397,7 +397,7 @@ void KrChordsModel::forgetSoundingChords() noexcept
 
 void KrChordsModel::dropSoundingChords()
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forgetSoundingChords();
 
     // The keys' releases will not come here: no pad stays drawn pressed for them.

@@ -50,7 +50,7 @@ void KrChordsModel::setSwitchFromHost (int index, bool on)
         return;
     }
 
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
 
     if (! hostValuesHeldForReplay.load())
         putRecordedHostValuesInPlace();
@@ -66,7 +66,7 @@ juce::uint32 KrChordsModel::holdHostValuesForReplay() noexcept
 
 void KrChordsModel::applyHostValuesUpTo (juce::uint32 mark)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     hostValueLog.applyUpTo (mark, [this] (int index, bool on) { hostSetters[(size_t) index](on); });
 }
 
@@ -81,7 +81,7 @@ void KrChordsModel::putRecordedHostValuesInPlace()
 
 void KrChordsModel::applyWaitingHostValues()
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     putRecordedHostValuesInPlace();
     hostValuesHeldForReplay.store (false);
 }

@@ -30,7 +30,7 @@ bool KrChordsModel::exportPadToMidiFile (int padIndex, const juce::File& file)
     juce::MidiMessageSequence track;
 
     {
-        const juce::ScopedLock sl (modelLock);
+        const KrRaisedHold sl (modelLock);
         const auto& pad = pads[(size_t) padIndex];
         const auto tempo = KrPlayhead::isUsableTempo (playhead->tempo) ? playhead->tempo : 120.0;
         const auto rate = sampleRate > 0.0 ? sampleRate : 44100.0;

@@ -23,7 +23,7 @@ void KrChordsModel::addPad (int padIndex)
     if (! juce::isPositiveAndBelow (padIndex, numPads))
         return;
 
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     auto& pad = pads[(size_t) padIndex];
     pad = getCurrentPad();
     pad.setted = true;
@@ -36,7 +36,7 @@ void KrChordsModel::copyPadFromPadToPad (int fromPad, int toPad)
     if (! juce::isPositiveAndBelow (fromPad, numPads) || ! juce::isPositiveAndBelow (toPad, numPads))
         return;
 
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     pads[(size_t) toPad] = pads[(size_t) fromPad];
     pads[(size_t) toPad].setted = true;
 
@@ -46,7 +46,7 @@ void KrChordsModel::copyPadFromPadToPad (int fromPad, int toPad)
 
 void KrChordsModel::removePad()
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forSelectedPads ([this] (KrChord& pad) {
         pad.setted = false;
         notifyPadChanged (pad.index);
@@ -55,7 +55,7 @@ void KrChordsModel::removePad()
 
 void KrChordsModel::setAutoGeneratePads()
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
 
     for (auto& pad : pads)
     {
@@ -77,21 +77,21 @@ void KrChordsModel::setAutoGeneratePads()
 // Randomisation.
 void KrChordsModel::randomOctForPads (bool onlyGivenPad, KrChord* pad)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forGivenOrSelectedPads (onlyGivenPad, pad, [] (KrChord& p) { p.randomOct(); });
     notify (&Listener::voiceOctChanged);
 }
 
 void KrChordsModel::randomVelocityForPad (bool onlyGivenPad, KrChord* pad)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forGivenOrSelectedPads (onlyGivenPad, pad, [] (KrChord& p) { p.randomVelocity(); });
     notify (&Listener::voiceVelocityChanged);
 }
 
 void KrChordsModel::randomDelayForPad (bool onlyGivenPad, KrChord* pad)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forGivenOrSelectedPads (onlyGivenPad, pad, [] (KrChord& p) { p.randomDelay(); });
     notify (&Listener::voiceDelayChanged);
     notify (&Listener::strumChanged);
@@ -99,14 +99,14 @@ void KrChordsModel::randomDelayForPad (bool onlyGivenPad, KrChord* pad)
 
 void KrChordsModel::randomChordSelectedForPad (bool onlyGivenPad, KrChord* pad)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forGivenOrSelectedPads (onlyGivenPad, pad, [] (KrChord& p) { p.randomChordType(); });
     notify (&Listener::chordTypeChanged);
 }
 
 void KrChordsModel::randomRepeaterForPads (bool onlyGivenPad, KrChord* pad)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forGivenOrSelectedPads (onlyGivenPad, pad, [] (KrChord& p) { p.randomRepeater(); });
     notify (&Listener::repeaterRandomised);
 }
@@ -114,14 +114,14 @@ void KrChordsModel::randomRepeaterForPads (bool onlyGivenPad, KrChord* pad)
 void KrChordsModel::randomBassTransposeNoteForPad (bool, KrChord* pad)
 {
     // A given pad is used whatever the flag.
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forGivenOrSelectedPads (true, pad, [] (KrChord& p) { p.randomBassTranspose(); });
     notify (&Listener::transposeBassNoteChanged);
 }
 
 void KrChordsModel::randomRepeaterForVoice (int voice)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
 
     if (getCurrentPad().linkRepeaterActive)
     {
@@ -146,7 +146,7 @@ void KrChordsModel::randomScale()
 {
     int index;
     {
-        const juce::ScopedLock sl (modelLock); // the model's generator is shared with the audio thread
+        const KrRaisedHold sl (modelLock); // the model's generator is shared with the audio thread
         index = retriggerScaleActive ? KrChord::pickRandomIncluded (scaleRetriggerOptions)
                                      : random.nextInt (KrTableSizes::numScales);
     }
@@ -157,7 +157,7 @@ void KrChordsModel::randomScaleRoot()
 {
     int root;
     {
-        const juce::ScopedLock sl (modelLock);
+        const KrRaisedHold sl (modelLock);
         root = retriggerRootScaleActive ? KrChord::pickRandomIncluded (rootRetriggerOptions)
                                         : random.nextInt (KrTableSizes::numRoots);
     }
@@ -185,7 +185,7 @@ void KrChordsModel::randomGlobal()
 // Resets.
 void KrChordsModel::resetAll()
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     setScaleIndex (0);
     setScaleRootNote (0);
     setRetriggerScaleTypeActive (false, false);
@@ -208,7 +208,7 @@ void KrChordsModel::resetAll()
 
 void KrChordsModel::resetOctsForPads()
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forSelectedPads ([] (KrChord& pad) { pad.resetOcts(); });
     setTransposeBassNoteForPads (0);
     setRetriggerOctActiveForPads (false);
@@ -219,7 +219,7 @@ void KrChordsModel::resetOctsForPads()
 
 void KrChordsModel::resetDelaysForPads()
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     setRetriggerDelayActiveForPads (false);
     setLinkDelayActiveForPads (false);
     setStrumForPads (0.5);
@@ -232,7 +232,7 @@ void KrChordsModel::resetDelaysForPads()
 
 void KrChordsModel::resetVelocitiesForPads()
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     setRetriggerVelocityActiveForPads (false);
     setLinkVelocityActiveForPads (false);
 
@@ -242,7 +242,7 @@ void KrChordsModel::resetVelocitiesForPads()
 
 void KrChordsModel::resetRepeatsForPads (bool switchOff)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     forSelectedPads ([switchOff] (KrChord& pad) { pad.resetRepeater (switchOff); });
     notify (&Listener::repeatsReset);
 }
@@ -268,26 +268,26 @@ void KrChordsModel::resetParameter (const juce::String& id)
 // Stepping.
 void KrChordsModel::stepChordTypeForSelectedPad (bool next)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     const auto type = wrapIndex (getCurrentPad().chordSelectedIndex + (next ? 1 : -1), KrTableSizes::numChordTypes);
     setChordTypeForSelectedPad (type);
 }
 
 void KrChordsModel::stepScale (bool next)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     setScaleIndex (wrapIndex (scale.getScaleIndex() + (next ? 1 : -1), KrTableSizes::numScales));
 }
 
 void KrChordsModel::stepScaleRootNote (bool next)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     setScaleRootNote (wrapIndex (scale.getRootNote() + (next ? 1 : -1), KrTableSizes::numRoots));
 }
 
 void KrChordsModel::stepRepeaterSpeedForVoice (int voice, bool faster)
 {
-    const juce::ScopedLock sl (modelLock);
+    const KrRaisedHold sl (modelLock);
     const auto& current = currentVoice (voice);
 
     if (current.repeaterGridActive)

@@ -592,7 +592,7 @@ void KrChordsModel::saveStateToXml (juce::XmlElement* parent, bool asPreset)
     auto& v = *values;
 
     {
-        const juce::ScopedLock sl (modelLock);
+        const KrRaisedHold sl (modelLock);
 
         for (size_t p = 0; p < pads.size(); ++p)
             v.pads[p] = pads[p];

@@ -31,7 +31,7 @@ void KrMidiRecorder::setCaptureMidiRecordActive (bool active, bool fromHost)
     {
         // Under the chords model's lock, which a block holds throughout (a controller command
         // calls this inside one): the take is never emptied while a block writes into it.
-        const juce::ScopedLock sl (engineLock);
+        const KrRaisedHold sl (engineLock);
 
         if (active == captureMidiRecordActive.load())
             return;
@@ -279,7 +279,7 @@ void KrMidiRecorder::recordedStateWasUpdated()
 KrMidiRecorder::TakeCopy KrMidiRecorder::copyTake() const
 {
     TakeCopy copy;
-    const juce::ScopedLock sl (engineLock);
+    const KrRaisedHold sl (engineLock);
     const auto count = (size_t) numEvents.load();
     copy.storage.events.assign (take.events.begin(), take.events.begin() + (std::ptrdiff_t) count);
     copy.storage.bytes.assign (take.bytes.begin(), take.bytes.begin() + (std::ptrdiff_t) numBytes);
@@ -346,7 +346,7 @@ void KrMidiRecorder::prepareLargerStore()
 
 int KrMidiRecorder::getEventCapacity() const
 {
-    const juce::ScopedLock sl (engineLock);
+    const KrRaisedHold sl (engineLock);
     return (int) take.events.size();
 }
 

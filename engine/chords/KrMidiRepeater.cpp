@@ -18,7 +18,7 @@ KrChordsModel& KrMidiRepeater::getModel() const noexcept
 
 void KrMidiRepeater::reserveBlockBuffers()
 {
-    const juce::ScopedLock modelLock (getModel().getLock());
+    const KrRaisedHold modelLock (getModel().getLock());
     output.ensureSize (blockBufferBytes);
 }
 
@@ -38,7 +38,7 @@ void KrMidiRepeater::processBlock (int blockSamples, juce::MidiBuffer& midi)
     // The pads' and voices' repeat settings are read under the model lock, so a block never
     // starts or ends a cycle from settings that an edit is halfway through. The processor holds
     // it already, taken with a try.
-    const juce::ScopedLock modelLock (getModel().getLock());
+    const KrRaisedHold modelLock (getModel().getLock());
     const auto numSamples = juce::jmax (0, blockSamples);
     const auto blockStart = position;
 
@@ -209,7 +209,7 @@ void KrMidiRepeater::mergeRepeats (juce::MidiBuffer& midi, double blockStart, in
 
 void KrMidiRepeater::endAllCycles()
 {
-    const juce::ScopedLock modelLock (getModel().getLock());
+    const KrRaisedHold modelLock (getModel().getLock());
 
     for (auto& entry : repeats)
         if (entry.running)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/tables/KrRaisedHold.h"
 #include <JuceHeader.h>
 #include <cstdint>
 
@@ -27,7 +28,8 @@ public:
 
     // Holds another lock of ours that the blocks take (with a try, such as the chords model's)
     // while it lives, as a hold of the callback lock is held for callAfterRelease: what is put in
-    // place under it is told once the thread's outermost hold is released. Not counted.
+    // place under it is told once the thread's outermost hold is released. Not counted. The
+    // holder is raised for the hold as a KrRaisedHold is.
     class OfAnotherLock
     {
     public:
@@ -38,6 +40,7 @@ public:
         OfAnotherLock& operator= (const OfAnotherLock&) = delete;
 
     private:
+        const KrRaisedHold::Raise raise;
         const juce::CriticalSection& lock;
     };
 

@@ -92,7 +92,7 @@ void KrPopupComponentController::buildMenu (const juce::String& id, bool isMappe
     if (KrIds::keepOnPresetSwitchIds.contains (id))
     {
         auto& model = manager.getChordsModel();
-        const juce::ScopedLock sl (model.getLock());
+        const KrRaisedHold sl (model.getLock());
         const auto kept = model.keepOnPresetSwitchList.contains (id);
         menu.addSeparator();
         menu.addItem (keepOnPresetSwitchItem, kept ? "KEEP ON PRESET SWITCH (ACTIVE)" : "KEEP ON PRESET SWITCH (NO ACTIVE)",
@@ -158,6 +158,6 @@ void KrPopupComponentController::resetParameter (const juce::String& id)
 void KrPopupComponentController::toggleKeepOnPresetSwitch (const juce::String& id)
 {
     auto& model = manager.getChordsModel();
-    const juce::ScopedLock sl (model.getLock());
+    const KrRaisedHold sl (model.getLock());
     model.setKeepOnPresetSwitch (id, ! model.keepOnPresetSwitchList.contains (id));
 }

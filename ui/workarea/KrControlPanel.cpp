@@ -227,7 +227,7 @@ void KrControlPanel::refreshSelectorRows (Selector which)
     int current = 0;
 
     {
-        const juce::ScopedLock sl (model.getLock()); // a copy only: the blocks take this lock
+        const KrRaisedHold sl (model.getLock()); // a copy only: the blocks take this lock
         current = selector.current() + 1;
 
         for (int i = 0; i < selector.size; ++i)

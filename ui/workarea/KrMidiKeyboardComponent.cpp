@@ -31,7 +31,7 @@ KrMidiKeyboardComponent::Badges KrMidiKeyboardComponent::copyBadges() const
     if (model.singleChordModeActive)
         return badges;
 
-    const juce::ScopedLock sl (model.getLock()); // a copy only: the blocks take this lock
+    const KrRaisedHold sl (model.getLock()); // a copy only: the blocks take this lock
 
     // From the highest pad down, so the lowest pad in use keeps the key.
     for (auto pad = model.pads.rbegin(); pad != model.pads.rend(); ++pad)

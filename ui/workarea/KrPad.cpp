@@ -151,7 +151,7 @@ void KrPad::setDragHover (bool hover)
 // building, MIDI-learned commands).
 KrPad::ShownState KrPad::readShownState() const
 {
-    const juce::ScopedLock sl (model.getLock());
+    const KrRaisedHold sl (model.getLock());
     const auto& pad = model.pads[(size_t) index];
     return { pad.setted, pad.selected, model.isPadPressed (index), model.singleChordModeActive.load(),
              pad.chordSelectedIndex, pad.padRoot, pad.mappedNote };

@@ -1,0 +1,61 @@
+#include "engine/tables/KrRaisedHold.h"
+#include "engine/tables/KrCallbackLockHold.h"
+#include <atomic>
+#include <sched.h>
+
+namespace
+{
+thread_local int raisedDepth = 0;
+std::atomic<bool> refused { false };
+
+bool isNormalPolicy (int policy) noexcept
+{
+    return policy == SCHED_OTHER || policy == SCHED_BATCH || policy == SCHED_IDLE;
+}
+} // namespace
+
+KrRaisedHold::Raise::Raise() noexcept
+{
+    if (raisedDepth++ > 0 || refused.load (std::memory_order_relaxed) || KrCallbackLockHold::isInsideBlock())
+        return;
+
+    // The kernel's own view of this thread (0: the calling thread), not the thread library's
+    // record, which does not see a change made by another process (a host's priority helper).
+    const auto policy = sched_getscheduler (0);
+
+    if (! isNormalPolicy (policy))
+        return;
+
+    const sched_param raised { sched_get_priority_min (SCHED_FIFO) };
+
+    if (sched_setscheduler (0, SCHED_FIFO, &raised) != 0)
+    {
+        refused.store (true, std::memory_order_relaxed);
+        return;
+    }
+
+    oldPolicy = policy;
+}
+
+KrRaisedHold::Raise::~Raise()
+{
+    --raisedDepth;
+
+    if (oldPolicy < 0)
+        return;
+
+    // A normal policy's priority is 0; its niceness is the thread's own and stays as it was.
+    const sched_param normal { 0 };
+    sched_setscheduler (0, oldPolicy, &normal);
+}
+
+bool KrRaisedHold::wasRefused() noexcept
+{
+    return refused.load (std::memory_order_relaxed);
+}
+
+KrRaisedHold::KrRaisedHold (const juce::CriticalSection& lockToHold) noexcept : hold (lockToHold)
+{
+}
+
+KrRaisedHold::~KrRaisedHold() = default;

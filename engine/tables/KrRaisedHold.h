@@ -1,0 +1,50 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+// Holds a lock that the host's audio thread takes in its blocks (the chords model's) while it
+// lives, with the calling thread raised above every thread of normal priority for the length of
+// the hold. A block that finds the lock held keeps its input back, and past a bound waits for
+// the lock; the lock lends the holder the waiting audio thread's priority, but only from then
+// on. A holder of normal priority that lost its core to other threads of normal priority (a busy
+// machine) kept the lock for as long as it waited for a core again, milliseconds, however short
+// its own work. Raised for the hold, it keeps its core while it copies (microseconds), so a block
+// finds the lock held for that long at most and no longer reaches the bound.
+//
+// The raise is to the lowest real-time priority (SCHED_FIFO), taken before the lock and given
+// back after its release. Only the outermost raised hold of a thread raises, only a thread of
+// normal priority, and never inside a block (no system call there: a block takes the lock with a
+// try, and the calls it makes under it nest in that hold). Where the system refuses real-time scheduling to the process (no
+// RLIMIT_RTPRIO and no CAP_SYS_NICE), the first refusal is remembered and holds are taken as
+// plain holds from then on. Raising is two system calls and lowering one, outside the hold.
+class KrRaisedHold
+{
+public:
+    explicit KrRaisedHold (const juce::CriticalSection& lockToHold) noexcept;
+    ~KrRaisedHold();
+
+    KrRaisedHold (const KrRaisedHold&) = delete;
+    KrRaisedHold& operator= (const KrRaisedHold&) = delete;
+
+    // Raises the calling thread for the outermost raised hold, without a lock: for a holder that
+    // takes its lock through another type (KrCallbackLockHold::OfAnotherLock).
+    class Raise
+    {
+    public:
+        Raise() noexcept;
+        ~Raise();
+
+        Raise (const Raise&) = delete;
+        Raise& operator= (const Raise&) = delete;
+
+    private:
+        int oldPolicy = -1; // -1: nothing to give back
+    };
+
+    // Whether the system has refused a raise (the holds are plain holds since).
+    static bool wasRefused() noexcept;
+
+private:
+    const Raise raise;
+    const juce::GenericScopedLock<juce::CriticalSection> hold;
+};
