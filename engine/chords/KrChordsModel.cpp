@@ -173,6 +173,8 @@ void KrChordsModel::pushToHost (KrExposedParameter* parameter, bool value)
     if (slot < numHostSwitches && record (firstPushCode + slot))
         return;
 
+    // The host's own code, at its own priority.
+    const KrRaisedHold::Lower lowered;
     manager.setExposedParameterValue (parameter, value ? 1.0f : 0.0f);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/tables/KrMessageThreadPump.h"
+#include "engine/tables/KrRaisedHold.h"
 
 // The listener list every model notifies through. Listeners are user-interface objects and only
 // ever run on the message thread: `call` runs a pass at once when made on the message thread,
@@ -60,6 +61,8 @@ public:
     {
         if (isMessageThread())
         {
+            // A pass may run inside a raised hold of a model's lock: listeners are not ours to raise.
+            const KrRaisedHold::Lower lowered;
             runPass (callback);
             return;
         }

@@ -6,7 +6,16 @@
 namespace
 {
 thread_local int raisedDepth = 0;
+thread_local int policyBeforeRaise = -1; // while raised: the policy to give back
+thread_local bool loweredForOthers = false;
 std::atomic<bool> refused { false };
+
+void setPolicy (int policy) noexcept
+{
+    // A normal policy's priority is 0; its niceness is the thread's own and stays as it was.
+    const sched_param parameters { policy == SCHED_FIFO ? sched_get_priority_min (SCHED_FIFO) : 0 };
+    sched_setscheduler (0, policy, &parameters);
+}
 
 bool isNormalPolicy (int policy) noexcept
 {
@@ -35,6 +44,7 @@ KrRaisedHold::Raise::Raise() noexcept
     }
 
     oldPolicy = policy;
+    policyBeforeRaise = policy;
 }
 
 KrRaisedHold::Raise::~Raise()
@@ -44,9 +54,26 @@ KrRaisedHold::Raise::~Raise()
     if (oldPolicy < 0)
         return;
 
-    // A normal policy's priority is 0; its niceness is the thread's own and stays as it was.
-    const sched_param normal { 0 };
-    sched_setscheduler (0, oldPolicy, &normal);
+    policyBeforeRaise = -1;
+    setPolicy (oldPolicy);
+}
+
+KrRaisedHold::Lower::Lower() noexcept
+{
+    if (policyBeforeRaise < 0 || loweredForOthers)
+        return;
+
+    setPolicy (policyBeforeRaise);
+    loweredForOthers = lowered = true;
+}
+
+KrRaisedHold::Lower::~Lower()
+{
+    if (! lowered)
+        return;
+
+    setPolicy (SCHED_FIFO);
+    loweredForOthers = false;
 }
 
 bool KrRaisedHold::wasRefused() noexcept

@@ -41,6 +41,23 @@ public:
         int oldPolicy = -1; // -1: nothing to give back
     };
 
+    // Gives the calling thread its own priority back for its life when a raised hold of its
+    // raised it, and raises it again after: for code of others run inside a hold (listeners told
+    // at once, the host told of a parameter), which may wait in ways a raised thread must not
+    // (a spin lock whose owner a raised thread keeps off its core).
+    class Lower
+    {
+    public:
+        Lower() noexcept;
+        ~Lower();
+
+        Lower (const Lower&) = delete;
+        Lower& operator= (const Lower&) = delete;
+
+    private:
+        bool lowered = false;
+    };
+
     // Whether the system has refused a raise (the holds are plain holds since).
     static bool wasRefused() noexcept;
 

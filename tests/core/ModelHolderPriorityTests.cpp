@@ -150,3 +150,25 @@ TEST_F (ModelHolders, RunAboveEveryThreadOfNormalPriorityUntilTheyLetGo)
 
     EXPECT_FALSE (KrRaisedHold::wasRefused());
 }
+
+// What the model tells at once, inside an edit's hold on the message thread, runs at the thread's
+// own priority: listeners are not the model's copies, and may wait in ways a raised thread must not.
+TEST_F (ModelHolders, TellTheirListenersAtTheThreadsOwnPriority)
+{
+    if (! mayRunAtRealTimePriority())
+        GTEST_SKIP() << "this process may not run a thread at a real-time priority";
+
+    struct PolicyWhenTold : KrChordsModel::Listener
+    {
+        void chordTypeChanged() override { policy = sched_getscheduler (0); }
+        int policy = -1;
+    } listener;
+
+    auto& model = owner.getChordsModel();
+    model.addListener (&listener);
+    model.setChordTypeForSelectedPad (3);
+    model.removeListener (&listener);
+
+    EXPECT_EQ (listener.policy, SCHED_OTHER);
+    EXPECT_EQ (sched_getscheduler (0), SCHED_OTHER) << "the message thread was left raised";
+}
