@@ -115,69 +115,107 @@ std::unique_ptr<juce::XmlElement> KrLibraryManager::createPresetDocument (KrLibr
     return root;
 }
 
-bool KrLibraryManager::savePreset (const KrPresetItemWithOptions& item, bool replaceConfirmed)
+void KrLibraryManager::savePreset (const KrPresetItemWithOptions& item, bool replaceConfirmed)
 {
     auto preset = item;
     preset.name = KrPresetNames::clean (item.name);
     preset.author = KrPresetNames::cleanAuthor (item.author);
 
-    if (preset.name.isEmpty())
-        return false;
+    if (preset.name.isEmpty() || saveOnItsWay)
+        return;
 
     dropWaitingStep();
+    lastSaveOutcome.reset();
 
-    // Where the name's file is, as the listings' index tells, and the one file on disk. Before
-    // the first listing, or once the pool has found the folder changed since the listing, the
-    // next listing decides.
+    // Where the name's file is, as the listings' index tells. Before the first listing, or once
+    // the pool has found the folder changed since the listing, the next listing decides.
     nameCheckPending = ! canDecideOnNames() && ! (firstListingTaken && std::exchange (waitedSaveMayDecide, false));
     waitedSaveMayDecide = false;
+    presetOverrideNeeded = false;
 
     if (nameCheckPending)
     {
         saveWaitsForListing = true;
-        presetOverrideNeeded = false;
         awaitListing();
         listeners.call ([] (Listener& l) { l.presetOverrideChecked(); });
-        return false;
+        return;
     }
 
-    const juce::ScopedLock sl (lock);
-    const auto target = lookUpPresetFile (preset.name).file;
+    SaveOnThePool save { preset.name, {}, replaceConfirmed, false, nullptr };
 
-    // The one file on disk: a file there that is not this preset's own is never replaced (and
-    // never asked about).
-    const auto refused = target == juce::File() ? juce::String ("no library folder is set") : library::whyNotReplaced (target, preset.name);
-
-    // Asked about only when it is a preset of that very name.
-    presetOverrideNeeded = refused.isEmpty() && ! replaceConfirmed && (target.exists() || containsPresetWithName (preset.name));
-
-    if (presetOverrideNeeded)
     {
+        const juce::ScopedLock sl (lock);
+        save.target = lookUpPresetFile (preset.name).file;
+        save.listed = containsPresetWithName (preset.name);
+    }
+
+    if (save.target == juce::File())
+    {
+        showAlert (KrAlerts::savePresetFailed, KrAlerts::presetFileAndReason (preset.name, libraryPath, "no library folder is set"));
+        lastSaveOutcome.emplace (preset.name, SaveOutcome::refused);
         listeners.call ([] (Listener& l) { l.presetOverrideChecked(); });
-        return false;
+        return;
     }
 
-    const auto document = createPresetDocument (owner, preset);
+    save.document = createPresetDocument (owner, preset);
+    saveOnItsWay = true;
 
-    const auto written = refused.isNotEmpty() ? juce::Result::fail (refused)
-                                              : changeFiles ([&] { return writeSavedPreset (target, preset.name, *document); },
-                                                             { target, preset.name, {}, {} });
+    owner.getThreadPool().addUrgentJob (new KrThreadPool::InstanceFunctionJob (saveJobName, this, [this, save] {
+                                            const auto end = saveOnThePool (save);
+                                            messageThreadCalls.post ([save, end] (KrLibraryManager& l) { l.saveEnded (save, end); });
+                                        }),
+                                        true);
+}
 
-    if (written.failed())
+KrLibraryManager::SaveEnd KrLibraryManager::saveOnThePool (const SaveOnThePool& save)
+{
+    // The one file on disk: a file there that is not this preset's own is never replaced (and
+    // never asked about); a preset of the name is replaced only when the user agreed.
+    if (const auto why = library::whyNotReplaced (save.target, save.name); why.isNotEmpty())
+        return { SaveOutcome::refused, why, {} };
+
+    if (! save.replaceConfirmed && (save.listed || save.target.exists()))
+        return { SaveOutcome::asksFirst, {}, {} };
+
+    const auto writtenBefore = KrPresetFileIndex::folderTimeOf (save.target);
+    const auto written = writeSavedPreset (save.target, save.name, *save.document);
+    return { written.wasOk() ? SaveOutcome::saved : SaveOutcome::refused, written.getErrorMessage(), writtenBefore };
+}
+
+void KrLibraryManager::saveEnded (const SaveOnThePool& save, const SaveEnd& end)
+{
+    saveOnItsWay = false;
+    presetOverrideNeeded = end.outcome == SaveOutcome::asksFirst;
+    lastSaveOutcome.emplace (save.name, end.outcome);
+
+    if (end.outcome == SaveOutcome::refused)
+        showAlert (KrAlerts::savePresetFailed, KrAlerts::presetFileAndReason (save.name, save.target, end.whyNot));
+
+    if (end.outcome == SaveOutcome::saved)
     {
-        showAlert (KrAlerts::savePresetFailed,
-                   KrAlerts::presetFileAndReason (preset.name, target == juce::File() ? libraryPath : target, written.getErrorMessage()));
-        return false;
+        tellIndex ({ save.target, save.name, {}, {} }, end.writtenBefore, {});
+
+        {
+            const juce::SpinLock::ScopedLockType names (namesLock);
+            currentPresetName = save.name;
+        }
+
+        notifyCurrentPresetChanged();
+        presetFileChanged (save.target, save.name);
     }
 
-    {
-        const juce::SpinLock::ScopedLockType names (namesLock);
-        currentPresetName = preset.name;
-    }
+    listeners.call ([] (Listener& l) { l.presetOverrideChecked(); });
 
-    notifyCurrentPresetChanged();
-    presetFileChanged (target, preset.name);
-    return true;
+    if (std::exchange (lookAfterSave, false))
+        startLook();
+}
+
+KrLibraryManager::SaveOutcome KrLibraryManager::takeSaveOutcome (const juce::String& name)
+{
+    if (! lastSaveOutcome.has_value() || lastSaveOutcome->first != KrPresetNames::clean (name))
+        return SaveOutcome::none;
+
+    return std::exchange (lastSaveOutcome, std::nullopt)->second;
 }
 
 juce::String KrLibraryManager::descriptionToSave (const juce::String& presetName, const juce::String& shown) const

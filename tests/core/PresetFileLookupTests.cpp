@@ -64,7 +64,7 @@ TEST_F (LibraryFixture, TheFileLookupFindsWhatAListingOfTheFolderWouldFind)
         { "the library's rename", [&] { library.renamePreset (library.indexOfPresetWithName ("D"), "G"); } },
         { "the library's duplicate", [&] { library.duplicatePreset ("A"); } },
         { "the library's star", [&] { library.setPresetFavorite ("A"); } },
-        { "the library's save", [&] { library.savePreset ({ "H", "Someone", "d", false }); } },
+        { "the library's save", [&] { testing_support::saveNow (library, { "H", "Someone", "d", false }); } },
         { "the library's removal", [&] {
              library.removePreset ("G");
              dialogs->answer (1);
@@ -122,7 +122,7 @@ TEST_F (LibraryFixture, AFileOperationShowsItsChangeAtOnceAndTheScanOnThePoolThe
              library.setPresetDescription ("new words");
          },
           { "Bass", "Pad" } },
-        { "save", [&] { library.savePreset ({ "Keys", "Ann", "d", false }); }, { "Keys", "Bass", "Pad" } },
+        { "save", [&] { testing_support::saveNow (library, { "Keys", "Ann", "d", false }); }, { "Keys", "Bass", "Pad" } },
         { "removal", [&] {
              library.removePreset ("Pad");
              dialogs->answer (1);

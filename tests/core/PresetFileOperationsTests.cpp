@@ -285,7 +285,7 @@ TEST_F (LibraryFixture, HostileNamesNeverLeaveTheLibraryFolder)
         const auto cleaned = KrPresetNames::clean (name);
         const auto expectedFile = deep.getChildFile (cleaned + ".krvl");
 
-        EXPECT_EQ (library.savePreset ({ name, name, name, false }), cleaned.isNotEmpty()) << name;
+        EXPECT_EQ (testing_support::saveNow (library, { name, name, name, false }), cleaned.isNotEmpty()) << name;
         EXPECT_EQ (expectedFile.existsAsFile(), cleaned.isNotEmpty()) << name;
         expectEverythingInside ("save " + name);
         expectedFile.deleteFile();
@@ -362,8 +362,8 @@ TEST_F (LibraryFixture, AFailedWriteLeavesEveryFileAsItWasAndShowsTheAlertOfItsO
     };
 
     const Case cases[] = {
-        { "save new", [&] { return reported (library.savePreset ({ "Fresh", "A", {}, false })); }, denied (10, "Fresh", "Fresh.krvl") },
-        { "save over its own file", [&] { return reported (library.savePreset ({ "Pad", "A", {}, false }, true)); }, denied (10, "Pad", "Pad.krvl") },
+        { "save new", [&] { return reported (testing_support::saveNow (library, { "Fresh", "A", {}, false })); }, denied (10, "Fresh", "Fresh.krvl") },
+        { "save over its own file", [&] { return reported (testing_support::saveNow (library, { "Pad", "A", {}, false }, true)); }, denied (10, "Pad", "Pad.krvl") },
         { "rename", [&] { return reported (library.renamePreset (pad(), "Lead")); }, denied (KrAlerts::renamePresetFailed, "Pad", "Pad.krvl") },
         { "duplicate", [&] { library.duplicatePreset ("Pad"); return notReported(); }, denied (10, "Pad Copy", "Pad Copy.krvl") },
         { "favourite", [&] { library.setPresetFavorite ("Pad"); return notReported(); }, denied (10, "Pad", "Pad.krvl") },

@@ -63,7 +63,7 @@ struct WriterRoundTrips : LibraryProcessorFixture
     {
         library.checkIfPresetShouldBeOverride (item.name);
         EXPECT_FALSE (library.isPresetOverrideNeeded());
-        return library.savePreset ({ item.name, item.author, library.descriptionToSave ({}, item.description), false });
+        return testing_support::saveNow (library, { item.name, item.author, library.descriptionToSave ({}, item.description), false });
     }
 
     // Whether the preset of that listed name loads: its file is found by the name.
@@ -107,7 +107,7 @@ struct WriterRoundTrips : LibraryProcessorFixture
                  library.checkIfPresetShouldBeOverride (listed.name);
                  EXPECT_TRUE (library.isPresetOverrideNeeded());
                  EXPECT_EQ (library.descriptionToSave (listed.name, listed.description), listed.description);
-                 ASSERT_TRUE (library.savePreset ({ listed.name, listed.author, library.descriptionToSave (listed.name, listed.description), false }, true));
+                 ASSERT_TRUE (testing_support::saveNow (library, { listed.name, listed.author, library.descriptionToSave (listed.name, listed.description), false }, true));
                  expectPreset (typed.name, typed.author, typed.description);
              } },
             { "the favourite's edit", [this] (const juce::String& value) {

@@ -193,7 +193,7 @@ protected:
     void savePresetWithScale (const juce::String& name, int scaleIndex, const juce::String& author = "Orvane")
     {
         manager.getChordsModel().setScaleIndex (scaleIndex);
-        ASSERT_TRUE (library.savePreset ({ name, author, "about " + name, false }));
+        ASSERT_TRUE (testing_support::saveNow (library, { name, author, "about " + name, false }));
     }
 
     int scaleIndex() { return manager.getChordsModel().getScale().getScaleIndex(); }

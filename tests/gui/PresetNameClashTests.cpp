@@ -46,10 +46,10 @@ protected:
     // preset (the question, recorded here as the page's, names the preset), then confirmed.
     void save (const juce::String& name)
     {
-        if (! library.savePreset ({ name, "New", {}, false }) && library.isPresetOverrideNeeded())
+        if (! testing_support::saveNow (library, { name, "New", {}, false }) && library.isPresetOverrideNeeded())
         {
             questions.add (name);
-            library.savePreset ({ name, "New", {}, false }, true);
+            testing_support::saveNow (library, { name, "New", {}, false }, true);
         }
     }
 

@@ -130,6 +130,22 @@ inline bool waitForThePoolAndWhatItPosted (KrThreadPool& pool, int pumpMilliseco
     return true;
 }
 
+// Saves as the save page does, waiting for the write on the pool and its end here: whether the
+// preset was written. A save that waits for a listing (or none to make) ends at once, unwritten.
+inline bool saveNow (KrLibraryManager& library, const KrLibraryManager::KrPresetItemWithOptions& item,
+                     bool replaceConfirmed = false)
+{
+    library.savePreset (item, replaceConfirmed);
+
+    if (library.isSaveOnItsWay() && ! pumpUntil ([&] {
+            KrMessageThreadPump::getShared()->drainAll();
+            return ! library.isSaveOnItsWay();
+        }))
+        return false;
+
+    return library.takeSaveOutcome (item.name) == KrLibraryManager::SaveOutcome::saved;
+}
+
 // A new instance lists its library on the pool: waits until that listing has reached the lists.
 inline bool waitForFirstListing (KrLibraryManager& library)
 {
