@@ -29,8 +29,8 @@ KrLibraryManager::~KrLibraryManager()
     stopLoadJobs();
     stopBackgroundScan (true);
     owner.getThreadPool().removeOwnedJobs (checkJobName, this, true);
-    // A save that has started writes to its end.
-    owner.getThreadPool().removeOwnedJobs (saveJobName, this, true);
+    // A file operation that has started works to its end.
+    owner.getThreadPool().removeOwnedJobs (fileJobName, this, true);
 }
 
 void KrLibraryManager::setUserDialogs (std::shared_ptr<KrUserDialogs> dialogs)

@@ -6,6 +6,7 @@
 #include "library/KrPresetFileIndex.h"
 #include "library/KrUserDialogs.h"
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -74,7 +75,7 @@ public:
     static inline const juce::String loadJobName { "LoadProjectJob" };
     static inline const juce::String scanJobName { "ScanPresetsJob" };
     static inline const juce::String checkJobName { "CheckListingJob" };
-    static inline const juce::String saveJobName { "SavePresetJob" };
+    static inline const juce::String fileJobName { "PresetFileJob" };
 
     // Empty lists and no library folder: nothing is scanned until the manager sets the folder.
     explicit KrLibraryManager (KrLibraryOwner& owner);
@@ -246,10 +247,15 @@ public:
     // why, as any other failure names the file and the reason; the list then shows the files as
     // they are. Decided as a save is: while the pool knows the list to be behind the disk (or
     // before the first listing) the rename waits for the pool's next listing (and false comes back).
+    // The files are looked at and moved on the pool: true says the move is on its way (the list
+    // shows the new name once it has landed), false that it was refused here or waits.
     bool renamePreset (int index, const juce::String& newName);
-    // Writes a copy under the first free " Copy" name into the library folder; like a rename it
-    // waits for the next listing while the list is known to be behind the disk.
+    // Writes a copy under the first free " Copy" name into the library folder, read and written
+    // on the pool; like a rename it waits for the next listing while the list is known to be
+    // behind the disk.
     void duplicatePreset (const juce::String& name);
+    // Whether a save, rename or duplicate still works on its files on the pool (message thread).
+    bool isFileWorkOnItsWay() const noexcept { return ! fileWork.empty(); }
     // Asks first; a confirmed removal moves the file to the trash.
     void removePreset (juce::String name);
     void setPresetFavorite (const juce::String& name);
@@ -433,9 +439,17 @@ private:
 
     // The save's one file, looked at and written on the pool (any thread).
     static SaveEnd saveOnThePool (const SaveOnThePool& save);
+    // The disk part of a file operation: run on the pool, one at a time in the order asked, it
+    // gives what is then done here (message thread); then the next one starts.
+    using FileWork = std::function<std::function<void()>()>;
+    void runFileWork (FileWork work);
+    void startFileWork();
     void saveEnded (const SaveOnThePool& save, const SaveEnd& end);
     // What rename and duplicate do once the listing holds.
     bool renameListedPreset (const juce::String& oldName, const juce::String& newName);
+    void renameEnded (const juce::String& oldName, const juce::String& newName, const juce::File& target,
+                      const juce::Result& renamed, const IndexChange& change, const KrPresetFileIndex::FolderTime& writtenBefore,
+                      const KrPresetFileIndex::FolderTime& removedBefore);
     void duplicateListedPreset (const juce::String& name);
     // A file operation on the named preset failed: one alert of the kind names the preset, its
     // file (the library folder when it has none) and the reason; then showAsTheFileHolds.
@@ -445,9 +459,10 @@ private:
     // renamed one under its new name).
     void showAsTheFileHolds (const juce::String& name);
     // Moves the preset's file to the target and writes the new name into it; a failure names
-    // the file (or the library folder) and the reason, as KrAlerts::folderAndReason writes them.
-    juce::Result renamePresetFile (const juce::String& oldName, const juce::File& file, const juce::File& target,
-                                   const juce::String& newName);
+    // the file (or the library folder) and the reason, as KrAlerts::folderAndReason writes them
+    // (any thread).
+    static juce::Result renamePresetFile (const juce::String& oldName, const juce::File& file, const juce::File& target,
+                                          const juce::String& newName, const juce::File& libraryFolder);
     void exportPresetTo (const juce::String& name, juce::File target);
     void importFinished (KrImportFilesJob& job);
     // The presets an import copied in: in the index and the lists at once.
@@ -546,6 +561,8 @@ private:
     // A save on the pool, and how the last one ended and for which name (message thread).
     bool saveOnItsWay = false;
     std::optional<std::pair<juce::String, SaveOutcome>> lastSaveOutcome;
+    // The file operations whose disk part runs or waits its turn; the first one runs.
+    std::deque<FileWork> fileWork;
     // Operations that decide on preset names, waiting for a listing that holds (message thread).
     std::vector<std::function<void()>> waitingForListing;
     std::unique_ptr<juce::FileChooser> fileChooser;

@@ -160,9 +160,31 @@ void KrLibraryManager::savePreset (const KrPresetItemWithOptions& item, bool rep
     save.document = createPresetDocument (owner, preset);
     saveOnItsWay = true;
 
-    owner.getThreadPool().addUrgentJob (new KrThreadPool::InstanceFunctionJob (saveJobName, this, [this, save] {
-                                            const auto end = saveOnThePool (save);
-                                            messageThreadCalls.post ([save, end] (KrLibraryManager& l) { l.saveEnded (save, end); });
+    runFileWork ([this, save]() -> std::function<void()> {
+        const auto end = saveOnThePool (save);
+        return [this, save, end] { saveEnded (save, end); };
+    });
+}
+
+void KrLibraryManager::runFileWork (FileWork work)
+{
+    fileWork.push_back (std::move (work));
+
+    if (fileWork.size() == 1)
+        startFileWork();
+}
+
+void KrLibraryManager::startFileWork()
+{
+    // Urgent: the user waits for it, whatever listing keeps the pool busy.
+    owner.getThreadPool().addUrgentJob (new KrThreadPool::InstanceFunctionJob (fileJobName, this, [this, work = fileWork.front()] {
+                                            messageThreadCalls.post ([end = work()] (KrLibraryManager& l) {
+                                                end();
+                                                l.fileWork.pop_front();
+
+                                                if (! l.fileWork.empty())
+                                                    l.startFileWork();
+                                            });
                                         }),
                                         true);
 }
@@ -357,19 +379,36 @@ bool KrLibraryManager::renameListedPreset (const juce::String& oldName, const ju
 
     const juce::File file (getPresetFilePath (oldName));
     const auto target = KrPresetNames::fileFor (file.getParentDirectory(), newName);
+    const IndexChange change { target, newName, file, oldName };
 
-    // Another file of the new name is never replaced; any other failure too names the file and
-    // the reason, and the list shows the files as they are.
-    const auto renamed = file.existsAsFile() && target.exists() && target != file
-                             ? juce::Result::fail (KrAlerts::folderAndReason (target, whyNotRenamedOnto (target, newName)))
-                             : changeFiles ([&] { return renamePresetFile (oldName, file, target, newName); }, { target, newName, file, oldName });
+    runFileWork ([this, oldName, newName, file, target, change, libraryFolder = getLibraryPath()]() -> std::function<void()> {
+        const auto writtenBefore = KrPresetFileIndex::folderTimeOf (target);
+        const auto removedBefore = KrPresetFileIndex::folderTimeOf (file);
 
+        // Another file of the new name is never replaced; any other failure too names the file
+        // and the reason.
+        const auto renamed = file.existsAsFile() && target.exists() && target != file
+                                 ? juce::Result::fail (KrAlerts::folderAndReason (target, whyNotRenamedOnto (target, newName)))
+                                 : renamePresetFile (oldName, file, target, newName, libraryFolder);
+
+        return [=] { renameEnded (oldName, newName, target, renamed, change, writtenBefore, removedBefore); };
+    });
+
+    return true;
+}
+
+void KrLibraryManager::renameEnded (const juce::String& oldName, const juce::String& newName, const juce::File& target,
+                                    const juce::Result& renamed, const IndexChange& change,
+                                    const KrPresetFileIndex::FolderTime& writtenBefore, const KrPresetFileIndex::FolderTime& removedBefore)
+{
     if (renamed.failed())
     {
         showAlert (KrAlerts::renamePresetFailed, oldName + "\r\n\r\n" + renamed.getErrorMessage());
         showAsTheFileHolds (oldName);
-        return false;
+        return;
     }
+
+    tellIndex (change, writtenBefore, removedBefore);
 
     if (oldName == getCurrentPresetName())
     {
@@ -384,16 +423,16 @@ bool KrLibraryManager::renameListedPreset (const juce::String& oldName, const ju
     presetFileChanged (target, oldName);
     listeners.call ([] (Listener& l) { l.presetListChanged(); });
     listeners.call ([] (Listener& l) { l.selectedPresetChanged(); });
-    return true;
 }
 
 juce::Result KrLibraryManager::renamePresetFile (const juce::String& oldName, const juce::File& file,
-                                                 const juce::File& target, const juce::String& newName)
+                                                 const juce::File& target, const juce::String& newName,
+                                                 const juce::File& libraryFolder)
 {
     std::unique_ptr<juce::XmlElement> document;
 
     if (const auto read = readForEdit (file, oldName, document, false); read.failed() || target == juce::File())
-        return juce::Result::fail (KrAlerts::folderAndReason (file.existsAsFile() ? file : getLibraryPath(),
+        return juce::Result::fail (KrAlerts::folderAndReason (file.existsAsFile() ? file : libraryFolder,
                                                               read.failed() ? read.getErrorMessage() : library::noFileFor (oldName)));
 
     return moveAndRename (file, target, *document, newName);
@@ -406,41 +445,55 @@ void KrLibraryManager::duplicatePreset (const juce::String& name)
 
 void KrLibraryManager::duplicateListedPreset (const juce::String& name)
 {
-    const juce::File source (getPresetFilePath (name));
-    std::unique_ptr<juce::XmlElement> document;
+    // The names the copy must not take: those of the lists now (each copy name begins so).
+    const auto firstCopyName = KrPresetNames::clean (name + " Copy");
+    std::unordered_set<juce::String> listed;
 
-    if (const auto read = readForEdit (source, name, document, false); read.failed())
     {
-        presetFileFailed (KrAlerts::savePresetFailed, name, source, read.getErrorMessage());
-        return;
+        const juce::ScopedLock sl (lock);
+
+        for (const auto& preset : allPresets)
+            if (preset.name.startsWith (firstCopyName))
+                listed.insert (preset.name);
     }
 
-    // A free name: no listed preset has it, and no file (or folder) of it is in the library
-    // folder, where the copy goes.
-    auto copyName = KrPresetNames::clean (name + " Copy");
-    auto target = KrPresetNames::fileFor (getLibraryPath(), copyName);
+    runFileWork ([this, name, firstCopyName, listed = std::move (listed), source = juce::File (getPresetFilePath (name)),
+                  libraryFolder = getLibraryPath()]() -> std::function<void()> {
+        std::unique_ptr<juce::XmlElement> document;
 
-    while (target != juce::File() && (containsPresetWithName (copyName) || target.exists()))
-    {
-        copyName << " Copy";
-        target = KrPresetNames::fileFor (getLibraryPath(), copyName);
-    }
+        if (const auto read = readForEdit (source, name, document, false); read.failed())
+            return [this, name, source, read] { presetFileFailed (KrAlerts::savePresetFailed, name, source, read.getErrorMessage()); };
 
-    document->setAttribute ("name", copyName);
+        // A free name: no listed preset has it, and no file (or folder) of it is in the library
+        // folder, where the copy goes.
+        auto copyName = firstCopyName;
+        auto target = KrPresetNames::fileFor (libraryFolder, copyName);
 
-    const auto written = target == juce::File()
-                             ? juce::Result::fail ("no file name can be made of \"" + copyName + "\"")
-                             : changeFiles ([&] { return writeXmlToFile (target, *document); }, { target, copyName, {}, {} });
+        while (target != juce::File() && (listed.count (copyName) > 0 || target.exists()))
+        {
+            copyName << " Copy";
+            target = KrPresetNames::fileFor (libraryFolder, copyName);
+        }
 
-    if (written.failed())
-    {
-        showAlert (KrAlerts::savePresetFailed, KrAlerts::presetFileAndReason (copyName, target == juce::File() ? getLibraryPath() : target,
-                                                                              written.getErrorMessage()));
-        return;
-    }
+        document->setAttribute ("name", copyName);
 
-    presetFileChanged (target);
-    listeners.call ([] (Listener& l) { l.presetListChanged(); });
+        const auto writtenBefore = KrPresetFileIndex::folderTimeOf (target);
+        const auto written = target == juce::File() ? juce::Result::fail ("no file name can be made of \"" + copyName + "\"")
+                                                    : writeXmlToFile (target, *document);
+
+        return [this, copyName, target, written, writtenBefore, libraryFolder] {
+            if (written.failed())
+            {
+                showAlert (KrAlerts::savePresetFailed, KrAlerts::presetFileAndReason (copyName, target == juce::File() ? libraryFolder : target,
+                                                                                      written.getErrorMessage()));
+                return;
+            }
+
+            tellIndex ({ target, copyName, {}, {} }, writtenBefore, {});
+            presetFileChanged (target);
+            listeners.call ([] (Listener& l) { l.presetListChanged(); });
+        };
+    });
 }
 
 void KrLibraryManager::removePreset (juce::String name)

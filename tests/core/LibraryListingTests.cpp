@@ -124,7 +124,7 @@ TEST_F (FirstListing, EveryOperationThatConsultsTheListAsksTheDiskOrWaitsForTheL
               library.checkIfPresetShouldBeOverride ("Nobody");
               EXPECT_FALSE (library.isPresetOverrideNeeded());
           } },
-        { "duplicate", [&] { library.duplicatePreset ("Pad"); },
+        { "duplicate", [&] { testing_support::duplicateNow (library, "Pad"); },
           [&] {
               EXPECT_TRUE ((folder / "Pad Copy Copy.krvl").existsAsFile());
               EXPECT_FALSE ((folder / "Pad Copy.krvl").exists()) << "the name a subfolder's preset has is taken";
@@ -223,13 +223,13 @@ TEST_F (LibraryFixture, AListBehindTheDiskNeverHidesOrReplacesAPresetUnasked)
               EXPECT_EQ (authorIn (folder / "Sub/Lead.krvl"), "Me");
               EXPECT_FALSE ((folder / "Lead.krvl").exists());
           } },
-        { "rename", [&] { EXPECT_FALSE (library.renamePreset (library.indexOfPresetWithName ("Pad"), "Lead")); },
+        { "rename", [&] { EXPECT_FALSE (testing_support::renameNow (library, library.indexOfPresetWithName ("Pad"), "Lead")); },
           [&] {
               EXPECT_EQ (dialogs->log, juce::StringArray ("1:Lead"));
               EXPECT_TRUE ((folder / "Pad.krvl").existsAsFile());
               EXPECT_FALSE ((folder / "Lead.krvl").exists());
           } },
-        { "duplicate", [&] { library.duplicatePreset ("Pad"); },
+        { "duplicate", [&] { testing_support::duplicateNow (library, "Pad"); },
           [&] {
               EXPECT_TRUE ((folder / "Pad Copy Copy.krvl").existsAsFile());
               EXPECT_FALSE ((folder / "Pad Copy.krvl").exists());
@@ -539,8 +539,8 @@ TEST_F (LibraryFixture, ASaveARenameAndADuplicateLandWhileAnotherProgramKeepsCha
         juce::File written;
     } cases[] {
         { "save", save, save, folder / "Fresh.krvl" },
-        { "rename", [&] { library.renamePreset (library.indexOfPresetWithName ("Bass"), "Lead"); }, [] {}, folder / "Lead.krvl" },
-        { "duplicate", [&] { library.duplicatePreset ("Pad"); }, [] {}, folder / "Pad Copy.krvl" },
+        { "rename", [&] { testing_support::renameNow (library, library.indexOfPresetWithName ("Bass"), "Lead"); }, [] {}, folder / "Lead.krvl" },
+        { "duplicate", [&] { testing_support::duplicateNow (library, "Pad"); }, [] {}, folder / "Pad Copy.krvl" },
     };
 
     const KeepsChangingAFolder other (folder / "many/F3");

@@ -119,13 +119,13 @@ struct WriterRoundTrips : LibraryProcessorFixture
              } },
             { "a rename", [this] (const juce::String& value) {
                  ASSERT_TRUE (saveFromThePage ({ "Plain", "Someone", "Words", false }));
-                 EXPECT_TRUE (library.renamePreset (library.indexOfPresetWithName ("Plain"), "Renamed " + value));
+                 EXPECT_TRUE (testing_support::renameNow (library, library.indexOfPresetWithName ("Plain"), "Renamed " + value));
                  expectPreset ("Renamed " + value, "Someone", "Words");
              } },
             { "a duplicate", [this] (const juce::String& value) {
                  ASSERT_TRUE (saveFromThePage ({ "Name " + value, "Author " + value, "Words " + value, false }));
                  const auto original = onlyPreset();
-                 library.duplicatePreset (original.name);
+                 testing_support::duplicateNow (library, original.name);
                  ASSERT_TRUE (juce::File (library.getPresetFilePath (original.name)).deleteFile());
                  expectPreset ("Name " + value + " Copy", "Author " + value, "Words " + value);
              } },
