@@ -200,8 +200,10 @@ public:
     // being checked (isNameCheckPending) and no outcome comes, for the caller to save again when
     // the list arrives; that listing decides, however the folder changed while it ran. A step
     // waiting for the first listing is dropped. One save at a time: a save asked for while one is
-    // on its way is refused with no outcome (the page lets no second one start).
-    void savePreset (const KrPresetItemWithOptions& item, bool replaceConfirmed = false);
+    // on its way is refused with no outcome (the page lets no second one start). When the fields
+    // were filled from a preset (filledFrom), a description still as the lists show it is saved
+    // as that preset's file holds it, whole (descriptionToSave, read on the pool).
+    void savePreset (const KrPresetItemWithOptions& item, bool replaceConfirmed = false, const juce::String& filledFrom = {});
     // How a save ended: written, asking first (a preset of the name is there), or refused (its
     // alert has said why).
     enum class SaveOutcome
@@ -236,6 +238,8 @@ public:
     // as the lists show it (its cut) and now holds `shown`: the file's whole description when
     // the text is still as shown, else `shown`.
     juce::String descriptionToSave (const juce::String& presetName, const juce::String& shown) const;
+    // The same, from the file of that preset (any thread).
+    static juce::String descriptionToSave (const juce::File& presetFile, const juce::String& presetName, const juce::String& shown);
     void setEditDescriptionActive (int index, bool active);
     bool isEditDescriptionActive() const noexcept { return editDescriptionActive; }
     // The displayed row of the preset being edited, -1 when none or not displayed.
@@ -427,7 +431,10 @@ private:
         juce::File target;
         bool replaceConfirmed = false;
         bool listed = false; // the lists hold a preset of the name
-        std::shared_ptr<const juce::XmlElement> document;
+        std::shared_ptr<juce::XmlElement> document;
+        // The file of the preset the fields were filled from, and the description as they hold it.
+        juce::File filledFrom;
+        juce::String filledFromName, shownDescription;
     };
 
     struct SaveEnd

@@ -115,7 +115,7 @@ std::unique_ptr<juce::XmlElement> KrLibraryManager::createPresetDocument (KrLibr
     return root;
 }
 
-void KrLibraryManager::savePreset (const KrPresetItemWithOptions& item, bool replaceConfirmed)
+void KrLibraryManager::savePreset (const KrPresetItemWithOptions& item, bool replaceConfirmed, const juce::String& filledFrom)
 {
     auto preset = item;
     preset.name = KrPresetNames::clean (item.name);
@@ -141,7 +141,16 @@ void KrLibraryManager::savePreset (const KrPresetItemWithOptions& item, bool rep
         return;
     }
 
-    SaveOnThePool save { preset.name, {}, replaceConfirmed, false, nullptr };
+    SaveOnThePool save;
+    save.name = preset.name;
+    save.replaceConfirmed = replaceConfirmed;
+    save.shownDescription = preset.description;
+
+    if (filledFrom.isNotEmpty())
+    {
+        save.filledFrom = juce::File (getPresetFilePath (filledFrom));
+        save.filledFromName = filledFrom;
+    }
 
     {
         const juce::ScopedLock sl (lock);
@@ -199,6 +208,13 @@ KrLibraryManager::SaveEnd KrLibraryManager::saveOnThePool (const SaveOnThePool& 
     if (! save.replaceConfirmed && (save.listed || save.target.exists()))
         return { SaveOutcome::asksFirst, {}, {} };
 
+    if (save.filledFrom != juce::File())
+        if (auto* description = save.document->getChildByName (library::descriptionTag))
+        {
+            description->deleteAllTextElements();
+            description->addTextElement (descriptionToSave (save.filledFrom, save.filledFromName, save.shownDescription));
+        }
+
     const auto writtenBefore = KrPresetFileIndex::folderTimeOf (save.target);
     const auto written = writeSavedPreset (save.target, save.name, *save.document);
     return { written.wasOk() ? SaveOutcome::saved : SaveOutcome::refused, written.getErrorMessage(), writtenBefore };
@@ -242,12 +258,17 @@ KrLibraryManager::SaveOutcome KrLibraryManager::takeSaveOutcome (const juce::Str
 
 juce::String KrLibraryManager::descriptionToSave (const juce::String& presetName, const juce::String& shown) const
 {
-    if (presetName.isEmpty())
+    return presetName.isEmpty() ? shown : descriptionToSave (juce::File (getPresetFilePath (presetName)), presetName, shown);
+}
+
+juce::String KrLibraryManager::descriptionToSave (const juce::File& presetFile, const juce::String& presetName, const juce::String& shown)
+{
+    std::unique_ptr<juce::XmlElement> document;
+
+    if (readForEdit (presetFile, presetName, document, false).failed())
         return shown;
 
-    const juce::File file (getPresetFilePath (presetName));
-    const auto document = file.existsAsFile() ? readXmlFile (file) : nullptr;
-    const auto* description = document != nullptr ? document->getChildByName (library::descriptionTag) : nullptr;
+    const auto* description = document->getChildByName (library::descriptionTag);
 
     if (description == nullptr)
         return shown;

@@ -197,11 +197,10 @@ void KrSavePresetPanel::buttonClicked (juce::Button* button)
 {
     if (button == saveButton.get())
     {
-        // A description left as it was filled in is saved whole, not as the field's cut of it.
-        const KrLibraryManager::KrPresetItemWithOptions item {
-            trimmedName(), authorField->getText().trim(),
-            library.descriptionToSave (filledFromPreset, descriptionField->getText()), false
-        };
+        // A description left as it was filled in is saved whole, not as the field's cut of it (the
+        // library reads the whole one on the pool).
+        const KrLibraryManager::KrPresetItemWithOptions item { trimmedName(), authorField->getText().trim(),
+                                                               descriptionField->getText(), false };
 
         if (item.name.isEmpty())
             return;
@@ -234,7 +233,7 @@ void KrSavePresetPanel::askToReplace (const KrLibraryManager::KrPresetItemWithOp
 
 void KrSavePresetPanel::save (const KrLibraryManager::KrPresetItemWithOptions& item, bool replaceConfirmed)
 {
-    library.savePreset (item, replaceConfirmed);
+    library.savePreset (item, replaceConfirmed, filledFromPreset);
 
     if (library.isNameCheckPending())
     {
