@@ -606,9 +606,10 @@ private:
     bool lookingForChanges = false;
     bool lookAgain = false;
     // The library's own file changes told to the index so far (a look that began before one
-    // cannot tell it from another program's), and a look to make once the save on its way ends.
+    // cannot tell it from another program's), and a look to make once the file work on its way
+    // has ended.
     juce::uint32 ownFileChanges = 0;
-    bool lookAfterSave = false;
+    bool lookAfterFileWork = false;
     double nextLookMs = 0;
     double lastListingEndMs = 0, lastListingMs = 0;
 

@@ -193,6 +193,8 @@ void KrLibraryManager::startFileWork()
 
                                                 if (! l.fileWork.empty())
                                                     l.startFileWork();
+                                                else if (std::exchange (l.lookAfterFileWork, false))
+                                                    l.startLook();
                                             });
                                         }),
                                         true);
@@ -243,9 +245,6 @@ void KrLibraryManager::saveEnded (const SaveOnThePool& save, const SaveEnd& end)
     }
 
     listeners.call ([] (Listener& l) { l.presetOverrideChecked(); });
-
-    if (std::exchange (lookAfterSave, false))
-        startLook();
 }
 
 KrLibraryManager::SaveOutcome KrLibraryManager::takeSaveOutcome (const juce::String& name)

@@ -149,11 +149,12 @@ void KrLibraryManager::outsideChangesLookedFor (const void* index, juce::uint32 
     if (holds)
         return;
 
-    // A save of ours writing on the pool, or told to the index since the look began, changed the
-    // folder's time under the look: only a look that saw none of ours tells of another program.
-    if (saveOnItsWay)
+    // A file operation of ours working on the pool, or told to the index since the look began,
+    // changed a folder's time under the look: only a look that saw none of ours tells of another
+    // program.
+    if (isFileWorkOnItsWay())
     {
-        lookAfterSave = true;
+        lookAfterFileWork = true;
         return;
     }
 
