@@ -26,6 +26,7 @@ protected:
     void clickSave()
     {
         shown->click (saveButton());
+        testing_support::pumpMessages (30);
         EXPECT_TRUE (testing_support::waitForTheFileWork (library));
         testing_support::pumpMessages (30);
     }

@@ -232,9 +232,12 @@ protected:
     }
 
     // Return ends an in-place edit; the editor reports it asynchronously.
+    // Return, and what it started on the library's files (an in-place rename), as the user waits.
     void pressReturn()
     {
         shown->pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+        testing_support::pumpMessages (30);
+        EXPECT_TRUE (testing_support::waitForTheFileWork (library));
         testing_support::pumpMessages (30);
     }
 
