@@ -60,7 +60,8 @@ TEST_F (LibraryFixture, RenamingTheCurrentPresetMovesItsFileAndTellsTheListsInOr
     EXPECT_EQ (library.getCurrentPresetName(), "Lead");
     EXPECT_EQ (library.getSelectedPresetName(), "Lead");
     EXPECT_EQ (namesOf (library.getDisplayedPresets()), juce::StringArray ({ "Bass", "Lead" }));
-    EXPECT_EQ (log.events, juce::StringArray ({ "current:Lead", "authorList", "presetList", "presetList", "selected" }));
+    const juce::StringArray renamed ({ "current:Lead", "authorList", "presetList", "presetList", "selected" });
+    EXPECT_EQ (log.firstOf (renamed), renamed) << log.events.joinIntoString (", ");
 }
 
 TEST_F (LibraryFixture, RenamingAnotherPresetKeepsTheCurrentAndSelectedNames)

@@ -54,7 +54,9 @@ TEST_F (LibraryProcessorFixture, ASavedPresetIsByteForByteWhatTheFactoryPresetWi
 
     EXPECT_EQ (library.getCurrentPresetName(), item.name);
     EXPECT_TRUE (library.containsPresetWithName (item.name));
-    EXPECT_EQ (log.events, juce::StringArray ("current:" + item.name, "authorList", "presetList", "overrideChecked"));
+    // The save's own news come first (the listing that follows a write may add its own after).
+    const juce::StringArray saved ("current:" + item.name, "authorList", "presetList", "overrideChecked");
+    EXPECT_EQ (log.firstOf (saved), saved) << log.events.joinIntoString (", ");
     EXPECT_TRUE (dialogs->log.isEmpty());
 }
 

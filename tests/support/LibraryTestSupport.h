@@ -55,6 +55,13 @@ struct LibraryEventLog : KrLibraryManager::Listener
     void presetOverrideChecked() override { events.add ("overrideChecked"); }
     void libraryPathChanged() override { events.add ("path"); }
 
+    // The first events, up to as many as expected: what an operation told before the listing
+    // that follows its write (which may arrive while a test waits for the operation's end).
+    juce::StringArray firstOf (const juce::StringArray& expected) const
+    {
+        return juce::StringArray (events.strings.getRawDataPointer(), juce::jmin (expected.size(), events.size()));
+    }
+
     juce::StringArray events;
 };
 
