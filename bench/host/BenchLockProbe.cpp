@@ -56,8 +56,28 @@ std::array<BenchLockProbe::Wait, maxWaits> recordedWaits;
 std::atomic<size_t> numWaits { 0 };
 
 constexpr size_t maxHolds = 1 << 20;
+
+// The holders' stacks, one per recorded hold while there is room (VELAMOR_BENCH_HOLDERS).
+constexpr int maxHolderFrames = 12;
+constexpr size_t maxHolderStacks = 1 << 16;
+std::array<std::array<void*, maxHolderFrames>, maxHolderStacks> holderFrames {};
+std::array<int, maxHolderStacks> numHolderFrames {};
+bool recordHolders = false;
+thread_local bool insideProbe = false;
 std::array<BenchLockProbe::Hold, maxHolds> recorded;
 std::atomic<size_t> numRecorded { 0 };
+
+struct Counts
+{
+    long faults = 0, majorFaults = 0, voluntary = 0, involuntary = 0;
+};
+
+Counts countsOfThisThread()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return { usage.ru_minflt + usage.ru_majflt, usage.ru_majflt, usage.ru_nvcsw, usage.ru_nivcsw };
+}
 
 struct Held
 {
@@ -65,7 +85,11 @@ struct Held
     int recursion;
     int watchedIndex; // -1: not timed
     std::int64_t startWall, startCpu, probeTimeAtStart;
-    long startFaults;
+    Counts startCounts;
+    std::int64_t nestedWaitAtStart;
+    int nestedWaitsAtStart;
+    std::array<void*, maxHolderFrames> frames;
+    int numFrames;
 };
 
 constexpr int maxHeld = 32;
@@ -77,6 +101,10 @@ thread_local int numHeld = 0;
 // clock reads for the nested holds), taken out of their figures.
 thread_local int numTimed = 0;
 thread_local std::int64_t probeTime = 0;
+
+// The time this thread slept on contended mutexes while inside a timed hold.
+thread_local std::int64_t nestedWaitTime = 0;
+thread_local int nestedWaitCount = 0;
 
 int findWatched (const void* mutex)
 {
@@ -131,7 +159,9 @@ struct ProbeTime
 struct OutsideReadings
 {
     bool timed = false;
-    long faults = 0;
+    Counts counts;
+    std::array<void*, maxHolderFrames> frames {};
+    int numFrames = 0;
 };
 
 bool isTimedHoldOf (const void* mutex)
@@ -153,7 +183,16 @@ OutsideReadings readBeforeTaking (const void* mutex)
     if (! isTimedHoldOf (mutex))
         return {};
 
-    return { true, benchPageFaultsOfThisThread() };
+    OutsideReadings readings { true, countsOfThisThread() };
+
+    if (recordHolders && ! insideProbe)
+    {
+        insideProbe = true;
+        readings.numFrames = backtrace (readings.frames.data(), maxHolderFrames);
+        insideProbe = false;
+    }
+
+    return readings;
 }
 
 void taken (pthread_mutex_t* mutex, const OutsideReadings& before)
@@ -173,7 +212,10 @@ void taken (pthread_mutex_t* mutex, const OutsideReadings& before)
         return;
 
     auto& entry = held[(size_t) numHeld];
-    entry = { mutex, 1, -1, 0, 0, 0, 0 };
+    entry.mutex = mutex;
+    entry.recursion = 1;
+    entry.watchedIndex = -1;
+    entry.numFrames = 0;
 
     if (isAudioThread)
     {
@@ -186,7 +228,11 @@ void taken (pthread_mutex_t* mutex, const OutsideReadings& before)
     else if (before.timed)
     {
         entry.watchedIndex = findWatched (mutex);
-        entry.startFaults = before.faults;
+        entry.startCounts = before.counts;
+        entry.frames = before.frames;
+        entry.numFrames = before.numFrames;
+        entry.nestedWaitAtStart = nestedWaitTime;
+        entry.nestedWaitsAtStart = nestedWaitCount;
         entry.startWall = benchNanoseconds (CLOCK_MONOTONIC);
         entry.startCpu = benchNanoseconds (CLOCK_THREAD_CPUTIME_ID);
         entry.probeTimeAtStart = probeTime;
@@ -200,8 +246,11 @@ void taken (pthread_mutex_t* mutex, const OutsideReadings& before)
 struct Ending
 {
     int watchedIndex = -1;
-    std::int64_t wall = 0, startCpu = 0, nested = 0;
-    long startFaults = 0;
+    std::int64_t wall = 0, startWall = 0, startCpu = 0, nested = 0, nestedWait = 0;
+    int nestedWaits = 0;
+    Counts startCounts;
+    std::array<void*, maxHolderFrames> frames {};
+    int numFrames = 0;
 };
 
 Ending releasing (pthread_mutex_t* mutex)
@@ -226,7 +275,12 @@ Ending releasing (pthread_mutex_t* mutex)
             ending.wall = benchNanoseconds (CLOCK_MONOTONIC) - entry.startWall - ending.nested;
             ending.watchedIndex = entry.watchedIndex;
             ending.startCpu = entry.startCpu;
-            ending.startFaults = entry.startFaults;
+            ending.startWall = entry.startWall;
+            ending.startCounts = entry.startCounts;
+            ending.frames = entry.frames;
+            ending.numFrames = entry.numFrames;
+            ending.nestedWait = nestedWaitTime - entry.nestedWaitAtStart;
+            ending.nestedWaits = nestedWaitCount - entry.nestedWaitsAtStart;
             --numTimed;
         }
 
@@ -247,12 +301,28 @@ void released (const Ending& ending)
 
     const ProbeTime probe;
     const auto cpu = benchNanoseconds (CLOCK_THREAD_CPUTIME_ID) - ending.startCpu - ending.nested;
-    const auto faults = benchPageFaultsOfThisThread() - ending.startFaults;
+    const auto counts = countsOfThisThread();
     const auto slot = numRecorded.fetch_add (1, std::memory_order_relaxed);
 
-    if (slot < maxHolds)
-        recorded[slot] = { ending.watchedIndex, (float) ending.wall / 1000.0f, (float) cpu / 1000.0f, (int) faults,
-                           (int) gettid() };
+    if (slot >= maxHolds)
+        return;
+
+    auto& hold = recorded[slot];
+    hold = { ending.watchedIndex, (float) ending.wall / 1000.0f, (float) cpu / 1000.0f,
+             (int) (counts.faults - ending.startCounts.faults), (int) gettid() };
+    hold.startNs = ending.startWall;
+    hold.voluntarySwitches = (int) (counts.voluntary - ending.startCounts.voluntary);
+    hold.involuntarySwitches = (int) (counts.involuntary - ending.startCounts.involuntary);
+    hold.majorFaults = (int) (counts.majorFaults - ending.startCounts.majorFaults);
+    hold.nestedWaits = ending.nestedWaits;
+    hold.nestedWaitUs = (float) ending.nestedWait / 1000.0f;
+
+    if (ending.numFrames > 0 && slot < maxHolderStacks)
+    {
+        holderFrames[slot] = ending.frames;
+        numHolderFrames[slot] = ending.numFrames;
+        hold.stack = (int) slot;
+    }
 }
 // The audio thread found the lock held and slept until it got it (the lock is watched once
 // taken, so a wait at its first taking counts too); with no time, its own try found it held.
@@ -269,7 +339,8 @@ void recordWait (pthread_mutex_t* mutex, std::int64_t nanoseconds)
     }
 
     if (slot < maxWaits)
-        recordedWaits[slot] = { index, (float) std::max ((std::int64_t) 0, nanoseconds) / 1000.0f, nanoseconds < 0 };
+        recordedWaits[slot] = { index, (float) std::max ((std::int64_t) 0, nanoseconds) / 1000.0f, nanoseconds < 0,
+                                benchNanoseconds (CLOCK_MONOTONIC) };
 }
 } // namespace
 
@@ -281,15 +352,21 @@ int pthread_mutex_lock (pthread_mutex_t* mutex)
         called.store (true, std::memory_order_relaxed);
 
     const auto before = readBeforeTaking (mutex);
-    auto result = isAudioThread ? resolve (realTryLock, "pthread_mutex_trylock") (mutex) : EBUSY;
+    const auto timingNested = ! isAudioThread && recordHolders && numTimed > 0;
+    auto result = isAudioThread || timingNested ? resolve (realTryLock, "pthread_mutex_trylock") (mutex) : EBUSY;
 
     if (result == EBUSY)
     {
-        const auto waitStart = isAudioThread ? benchNanoseconds (CLOCK_MONOTONIC) : 0;
+        const auto waitStart = isAudioThread || timingNested ? benchNanoseconds (CLOCK_MONOTONIC) : 0;
         result = resolve (realLock, "pthread_mutex_lock") (mutex);
 
         if (isAudioThread)
             recordWait (mutex, benchNanoseconds (CLOCK_MONOTONIC) - waitStart);
+        else if (timingNested)
+        {
+            nestedWaitTime += benchNanoseconds (CLOCK_MONOTONIC) - waitStart;
+            ++nestedWaitCount;
+        }
     }
 
     if (result == 0)
@@ -353,6 +430,14 @@ void BenchLockProbe::markAudioThread()
 
 void BenchLockProbe::reset()
 {
+    // The first backtrace loads the unwinder: here, outside every lock call.
+    if (std::getenv ("VELAMOR_BENCH_HOLDERS") != nullptr && ! recordHolders)
+    {
+        void* frames[maxHolderFrames];
+        backtrace (frames, maxHolderFrames);
+        recordHolders = true;
+    }
+
     // The table is written through once, so that recording never faults a page in a hold.
     static const bool touched = [] {
         recorded.fill ({});
@@ -394,6 +479,17 @@ std::vector<BenchLockProbe::Lock> BenchLockProbe::locks()
         const auto& frames = takenAt[(size_t) i];
         result.push_back ({ watchedDepth[(size_t) i].load(), watchedEnclosedTakes[(size_t) i].load(), { frames.begin(), frames.begin() + numFramesTakenAt[(size_t) i] } });
     }
+
+    return result;
+}
+
+std::vector<std::vector<void*>> BenchLockProbe::holderStacks()
+{
+    std::vector<std::vector<void*>> result;
+    const auto count = std::min (numRecorded.load(), maxHolderStacks);
+
+    for (size_t i = 0; i < count; ++i)
+        result.emplace_back (holderFrames[i].begin(), holderFrames[i].begin() + numHolderFrames[i]);
 
     return result;
 }

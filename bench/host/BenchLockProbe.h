@@ -23,6 +23,14 @@ public:
         float cpuUs = 0;    // of the holding thread
         int pageFaults = 0; // minor and major, of the holding thread
         int thread = 0;     // the holding thread's id
+        // When VELAMOR_BENCH_HOLDERS is set: the hold's start (monotonic, ns), the holder's
+        // voluntary and involuntary context switches and major faults meanwhile, and its time
+        // asleep on other mutexes it took inside the hold (contended ones only).
+        std::int64_t startNs = 0;
+        int voluntarySwitches = 0, involuntarySwitches = 0, majorFaults = 0;
+        int nestedWaits = 0;
+        float nestedWaitUs = 0;
+        int stack = -1; // index into holderStacks(), -1 when not recorded
     };
 
     // A wait of the audio thread for a lock another thread held; or, with no time, a try of the
@@ -32,6 +40,7 @@ public:
         int lock = 0;
         float wallUs = 0; // from the failed try to the taking
         bool tryOnly = false;
+        std::int64_t endNs = 0; // monotonic, when the audio thread got the lock
     };
 
     struct Lock
@@ -79,4 +88,8 @@ public:
     static std::vector<Hold> holds();
     static std::vector<Wait> waits();
     static std::vector<Lock> locks();
+
+    // The holders' stacks (return addresses, innermost first, the probe's own frames included),
+    // recorded for the first holds when VELAMOR_BENCH_HOLDERS is set.
+    static std::vector<std::vector<void*>> holderStacks();
 };

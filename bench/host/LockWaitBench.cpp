@@ -15,6 +15,7 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <dlfcn.h>
@@ -300,6 +301,102 @@ void printLocks()
     std::cerr << "\n";
 }
 
+// A return address as its module and offset, for addr2line (the plug-in's symbols are hidden).
+std::string whereIs (void* frame)
+{
+    Dl_info info {};
+
+    if (dladdr (frame, &info) == 0 || info.dli_fname == nullptr)
+        return "?";
+
+    char text[64];
+    std::snprintf (text, sizeof (text), "+0x%zx", (size_t) ((std::uintptr_t) frame - (std::uintptr_t) info.dli_fbase - 1));
+    return juce::File (info.dli_fname).getFileName().toStdString() + text;
+}
+
+// VELAMOR_BENCH_HOLDERS: the holds of the locks the blocks take (the callback lock aside) by
+// where they were taken, and for each sleep of the audio thread the hold it waited for.
+void printHolders()
+{
+    if (std::getenv ("VELAMOR_BENCH_HOLDERS") == nullptr)
+        return;
+
+    const auto callbackLockNumber = BenchLockProbe::callbackLock();
+    const auto stacks = BenchLockProbe::holderStacks();
+    const auto holds = BenchLockProbe::holds();
+
+    const auto keyOf = [&] (const BenchLockProbe::Hold& hold) {
+        std::string key;
+
+        if (hold.stack < 0 || hold.stack >= (int) stacks.size())
+            return std::string ("(no stack)");
+
+        // The probe's own two frames (readBeforeTaking, pthread_mutex_lock) left out.
+        const auto& frames = stacks[(size_t) hold.stack];
+
+        for (size_t i = 2; i < frames.size(); ++i)
+            key += " " + whereIs (frames[i]);
+
+        return key;
+    };
+
+    struct Group
+    {
+        int holds = 0, voluntary = 0, involuntary = 0, faults = 0, majorFaults = 0, nestedWaits = 0;
+        float wallMax = 0, wallSum = 0, cpuMax = 0, cpuSum = 0, nestedWaitUs = 0;
+    };
+
+    std::map<std::string, Group> groups;
+
+    for (const auto& hold : holds)
+    {
+        if (hold.lock == callbackLockNumber)
+            continue;
+
+        auto& g = groups[std::to_string (hold.lock) + keyOf (hold)];
+        ++g.holds;
+        g.voluntary += hold.voluntarySwitches;
+        g.involuntary += hold.involuntarySwitches;
+        g.faults += hold.pageFaults;
+        g.majorFaults += hold.majorFaults;
+        g.nestedWaits += hold.nestedWaits;
+        g.nestedWaitUs += hold.nestedWaitUs;
+        g.wallMax = std::max (g.wallMax, hold.wallUs);
+        g.wallSum += hold.wallUs;
+        g.cpuMax = std::max (g.cpuMax, hold.cpuUs);
+        g.cpuSum += hold.cpuUs;
+    }
+
+    for (const auto& [key, g] : groups)
+        std::cerr << "GROUP holds " << g.holds << " wall_sum " << g.wallSum << " wall_max " << g.wallMax << " cpu_sum "
+                  << g.cpuSum << " cpu_max " << g.cpuMax << " vcsw " << g.voluntary << " ivcsw " << g.involuntary
+                  << " faults " << g.faults << " major " << g.majorFaults << " nested_waits " << g.nestedWaits << " ("
+                  << g.nestedWaitUs << " us) lock " << key << "\n";
+
+    for (const auto& wait : BenchLockProbe::waits())
+    {
+        if (wait.tryOnly || wait.lock == callbackLockNumber)
+            continue;
+
+        std::cerr << "WAIT lock " << wait.lock << " " << wait.wallUs << " us\n";
+
+        for (const auto& hold : holds)
+        {
+            const auto end = hold.startNs + (std::int64_t) (hold.wallUs * 1000.0f);
+
+            if (hold.lock != wait.lock || hold.startNs > wait.endNs || end < wait.endNs - (std::int64_t) (wait.wallUs * 1000.0f) - 1000)
+                continue;
+
+            const auto name = juce::File ("/proc/self/task/" + juce::String (hold.thread) + "/comm").loadFileAsString().trim();
+            std::cerr << "  HELD by " << name << " wall " << hold.wallUs << " cpu " << hold.cpuUs << " faults "
+                      << hold.pageFaults << " major " << hold.majorFaults << " vcsw " << hold.voluntarySwitches
+                      << " ivcsw " << hold.involuntarySwitches << " nested " << hold.nestedWaits << " ("
+                      << hold.nestedWaitUs << " us) ended " << (double) (end - wait.endNs) / 1000.0 << " us from the wake;"
+                      << keyOf (hold) << "\n";
+        }
+    }
+}
+
 // VELAMOR_BENCH_BUSY_THREADS=n: n threads of normal priority spin for the whole run, a busy
 // machine made the same way every time.
 class BusyThreads
@@ -376,6 +473,7 @@ void report (benchmark::State& state, const BenchAudioThread& audio, const KrCal
     reportHolds (state, "cb_", true);
     reportHolds (state, "other_", false);
     printLocks();
+    printHolders();
     state.SetLabel (audio.scheduling().toStdString());
 }
 
