@@ -29,6 +29,8 @@ KrLibraryManager::~KrLibraryManager()
     stopLoadJobs();
     stopBackgroundScan (true);
     owner.getThreadPool().removeOwnedJobs (checkJobName, this, true);
+    // A file operation that has started works to its end.
+    owner.getThreadPool().removeOwnedJobs (fileJobName, this, true);
 }
 
 void KrLibraryManager::setUserDialogs (std::shared_ptr<KrUserDialogs> dialogs)
@@ -185,6 +187,8 @@ void KrLibraryManager::tellIndex (const IndexChange& what, const KrPresetFileInd
         if (what.written != juce::File())
             index.presetWritten (what.written, what.writtenPreset, writtenBefore);
     };
+
+    ++ownFileChanges;
 
     // A scan under way may have listed the folder before the change.
     if (isBackgroundScanPending())

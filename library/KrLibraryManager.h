@@ -6,6 +6,7 @@
 #include "library/KrPresetFileIndex.h"
 #include "library/KrUserDialogs.h"
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,7 @@ public:
     static inline const juce::String loadJobName { "LoadProjectJob" };
     static inline const juce::String scanJobName { "ScanPresetsJob" };
     static inline const juce::String checkJobName { "CheckListingJob" };
+    static inline const juce::String fileJobName { "PresetFileJob" };
 
     // Empty lists and no library folder: nothing is scanned until the manager sets the folder.
     explicit KrLibraryManager (KrLibraryOwner& owner);
@@ -186,17 +188,36 @@ public:
     // Writes the preset and makes it the current one, into the preset's file (getPresetFilePath):
     // the one the library lists for the name, in whatever subfolder, else "<name>.krvl" in the
     // library folder. The name is cleaned first; an empty one saves nothing. A preset is replaced
-    // only when replaceConfirmed says the user agreed: otherwise nothing is written, the override
-    // check says so (isPresetOverrideNeeded, presetOverrideChecked) and false comes back, for the
-    // caller to ask. A file there that holds another preset (or none) is never replaced: the save
-    // fails with the save alert, which names the file and why. It decides on the index the
-    // listings keep and that one file; a change elsewhere in the folder does not hold it up. Only
-    // before the first listing, or when the pool has found the folder changed since the listing
-    // (isListingKnownBehind), nothing is decided yet: the pool lists the folder, the override
-    // check says the name is being checked (isNameCheckPending) and false comes back, for the
-    // caller to save again when the list arrives; that listing decides, however the folder
-    // changed while it ran. A step waiting for the first listing is dropped.
-    bool savePreset (const KrPresetItemWithOptions& item, bool replaceConfirmed = false);
+    // only when replaceConfirmed says the user agreed: otherwise nothing is written and the save
+    // ends asking first (isPresetOverrideNeeded), for the caller to ask. A file there that holds
+    // another preset (or none) is never replaced: the save fails with the save alert, which names
+    // the file and why. It decides on the index the listings keep and that one file; a change
+    // elsewhere in the folder does not hold it up. The file is looked at and written on the pool:
+    // the save is on its way (isNameCheckPending) until its end comes back here, which tells the
+    // listeners (presetOverrideChecked) and takeSaveOutcome how it ended. Only before the first
+    // listing, or when the pool has found the folder changed since the listing
+    // (isListingKnownBehind), nothing is decided yet: the pool lists the folder, the name is
+    // being checked (isNameCheckPending) and no outcome comes, for the caller to save again when
+    // the list arrives; that listing decides, however the folder changed while it ran. A step
+    // waiting for the first listing is dropped. One save at a time: a save asked for while one is
+    // on its way is refused with no outcome (the page lets no second one start). When the fields
+    // were filled from a preset (filledFrom), a description still as the lists show it is saved
+    // as that preset's file holds it, whole (descriptionToSave, read on the pool).
+    void savePreset (const KrPresetItemWithOptions& item, bool replaceConfirmed = false, const juce::String& filledFrom = {});
+    // How a save ended: written, asking first (a preset of the name is there), or refused (its
+    // alert has said why).
+    enum class SaveOutcome
+    {
+        none,
+        saved,
+        asksFirst,
+        refused
+    };
+    // How the last save of the (cleaned) name ended, once; none while it is on its way, or when
+    // it ended for another name or was taken already.
+    SaveOutcome takeSaveOutcome (const juce::String& name);
+    // Whether a save is on its way on the pool (message thread).
+    bool isSaveOnItsWay() const noexcept { return saveOnItsWay; }
     // Whether a save of the (cleaned) name would replace a preset: the list holds it. It answers
     // from the list and the index behind it, never from a listing on this thread: before the
     // first listing has arrived it cannot tell (isNameCheckPending), and when the folder has
@@ -204,8 +225,9 @@ public:
     // Tells the listeners.
     void checkIfPresetShouldBeOverride (juce::String name);
     bool isPresetOverrideNeeded() const noexcept { return presetOverrideNeeded; }
-    // Whether the last check or save of a name waits for a listing of the folder to tell.
-    bool isNameCheckPending() const noexcept { return nameCheckPending; }
+    // Whether the last check or save of a name waits for a listing of the folder to tell, or a
+    // save is on its way on the pool.
+    bool isNameCheckPending() const noexcept { return nameCheckPending || saveOnItsWay; }
     bool setPresetAuthor (int index, const juce::String& author);
     // Rewrites the description of the preset being edited (by name: the list may have changed).
     // A text that is what the lists show of the file's description (its cut) leaves the whole
@@ -216,6 +238,8 @@ public:
     // as the lists show it (its cut) and now holds `shown`: the file's whole description when
     // the text is still as shown, else `shown`.
     juce::String descriptionToSave (const juce::String& presetName, const juce::String& shown) const;
+    // The same, from the file of that preset (any thread).
+    static juce::String descriptionToSave (const juce::File& presetFile, const juce::String& presetName, const juce::String& shown);
     void setEditDescriptionActive (int index, bool active);
     bool isEditDescriptionActive() const noexcept { return editDescriptionActive; }
     // The displayed row of the preset being edited, -1 when none or not displayed.
@@ -227,10 +251,15 @@ public:
     // why, as any other failure names the file and the reason; the list then shows the files as
     // they are. Decided as a save is: while the pool knows the list to be behind the disk (or
     // before the first listing) the rename waits for the pool's next listing (and false comes back).
+    // The files are looked at and moved on the pool: true says the move is on its way (the list
+    // shows the new name once it has landed), false that it was refused here or waits.
     bool renamePreset (int index, const juce::String& newName);
-    // Writes a copy under the first free " Copy" name into the library folder; like a rename it
-    // waits for the next listing while the list is known to be behind the disk.
+    // Writes a copy under the first free " Copy" name into the library folder, read and written
+    // on the pool; like a rename it waits for the next listing while the list is known to be
+    // behind the disk.
     void duplicatePreset (const juce::String& name);
+    // Whether a save, rename or duplicate still works on its files on the pool (message thread).
+    bool isFileWorkOnItsWay() const noexcept { return ! fileWork.empty(); }
     // Asks first; a confirmed removal moves the file to the trash.
     void removePreset (juce::String name);
     void setPresetFavorite (const juce::String& name);
@@ -318,7 +347,8 @@ private:
     // The next listing, after a rest as long as the last one took (at least a second).
     void scheduleListing();
     void startLook();
-    void outsideChangesLookedFor (const void* index, juce::uint32 generation, bool holds, double milliseconds);
+    void outsideChangesLookedFor (const void* index, juce::uint32 generation, juce::uint32 ownChangesBefore, bool holds,
+                                  double milliseconds);
 
     // The file of the preset called name, as the index behind the lists tells it (any thread):
     // listed when the library lists one for the name, known when the index knows the folder's
@@ -394,8 +424,39 @@ private:
     void launchChooser (const KrUserDialogs::ChooserRequest& request, KrUserDialogs::ChooserResult onChosen);
     juce::File dialogStartLocation() const;
     void removeConfirmed (const juce::String& name);
+    // A save decided on the index: what the pool is to write, and how it went there.
+    struct SaveOnThePool
+    {
+        juce::String name;
+        juce::File target;
+        bool replaceConfirmed = false;
+        bool listed = false; // the lists hold a preset of the name
+        std::shared_ptr<juce::XmlElement> document;
+        // The file of the preset the fields were filled from, and the description as they hold it.
+        juce::File filledFrom;
+        juce::String filledFromName, shownDescription;
+    };
+
+    struct SaveEnd
+    {
+        SaveOutcome outcome = SaveOutcome::none;
+        juce::String whyNot;
+        KrPresetFileIndex::FolderTime writtenBefore;
+    };
+
+    // The save's one file, looked at and written on the pool (any thread).
+    static SaveEnd saveOnThePool (const SaveOnThePool& save);
+    // The disk part of a file operation: run on the pool, one at a time in the order asked, it
+    // gives what is then done here (message thread); then the next one starts.
+    using FileWork = std::function<std::function<void()>()>;
+    void runFileWork (FileWork work);
+    void startFileWork();
+    void saveEnded (const SaveOnThePool& save, const SaveEnd& end);
     // What rename and duplicate do once the listing holds.
     bool renameListedPreset (const juce::String& oldName, const juce::String& newName);
+    void renameEnded (const juce::String& oldName, const juce::String& newName, const juce::File& target,
+                      const juce::Result& renamed, const IndexChange& change, const KrPresetFileIndex::FolderTime& writtenBefore,
+                      const KrPresetFileIndex::FolderTime& removedBefore);
     void duplicateListedPreset (const juce::String& name);
     // A file operation on the named preset failed: one alert of the kind names the preset, its
     // file (the library folder when it has none) and the reason; then showAsTheFileHolds.
@@ -405,9 +466,10 @@ private:
     // renamed one under its new name).
     void showAsTheFileHolds (const juce::String& name);
     // Moves the preset's file to the target and writes the new name into it; a failure names
-    // the file (or the library folder) and the reason, as KrAlerts::folderAndReason writes them.
-    juce::Result renamePresetFile (const juce::String& oldName, const juce::File& file, const juce::File& target,
-                                   const juce::String& newName);
+    // the file (or the library folder) and the reason, as KrAlerts::folderAndReason writes them
+    // (any thread).
+    static juce::Result renamePresetFile (const juce::String& oldName, const juce::File& file, const juce::File& target,
+                                          const juce::String& newName, const juce::File& libraryFolder);
     void exportPresetTo (const juce::String& name, juce::File target);
     void importFinished (KrImportFilesJob& job);
     // The presets an import copied in: in the index and the lists at once.
@@ -503,6 +565,11 @@ private:
     KrListenerList<Listener> listeners;
     bool presetOverrideNeeded = false;
     bool nameCheckPending = false;
+    // A save on the pool, and how the last one ended and for which name (message thread).
+    bool saveOnItsWay = false;
+    std::optional<std::pair<juce::String, SaveOutcome>> lastSaveOutcome;
+    // The file operations whose disk part runs or waits its turn; the first one runs.
+    std::deque<FileWork> fileWork;
     // Operations that decide on preset names, waiting for a listing that holds (message thread).
     std::vector<std::function<void()>> waitingForListing;
     std::unique_ptr<juce::FileChooser> fileChooser;
@@ -538,6 +605,11 @@ private:
     bool waitedSaveMayDecide = false;
     bool lookingForChanges = false;
     bool lookAgain = false;
+    // The library's own file changes told to the index so far (a look that began before one
+    // cannot tell it from another program's), and a look to make once the file work on its way
+    // has ended.
+    juce::uint32 ownFileChanges = 0;
+    bool lookAfterFileWork = false;
     double nextLookMs = 0;
     double lastListingEndMs = 0, lastListingMs = 0;
 

@@ -115,79 +115,159 @@ std::unique_ptr<juce::XmlElement> KrLibraryManager::createPresetDocument (KrLibr
     return root;
 }
 
-bool KrLibraryManager::savePreset (const KrPresetItemWithOptions& item, bool replaceConfirmed)
+void KrLibraryManager::savePreset (const KrPresetItemWithOptions& item, bool replaceConfirmed, const juce::String& filledFrom)
 {
     auto preset = item;
     preset.name = KrPresetNames::clean (item.name);
     preset.author = KrPresetNames::cleanAuthor (item.author);
 
-    if (preset.name.isEmpty())
-        return false;
+    if (preset.name.isEmpty() || saveOnItsWay)
+        return;
 
     dropWaitingStep();
+    lastSaveOutcome.reset();
 
-    // Where the name's file is, as the listings' index tells, and the one file on disk. Before
-    // the first listing, or once the pool has found the folder changed since the listing, the
-    // next listing decides.
+    // Where the name's file is, as the listings' index tells. Before the first listing, or once
+    // the pool has found the folder changed since the listing, the next listing decides.
     nameCheckPending = ! canDecideOnNames() && ! (firstListingTaken && std::exchange (waitedSaveMayDecide, false));
     waitedSaveMayDecide = false;
+    presetOverrideNeeded = false;
 
     if (nameCheckPending)
     {
         saveWaitsForListing = true;
-        presetOverrideNeeded = false;
         awaitListing();
         listeners.call ([] (Listener& l) { l.presetOverrideChecked(); });
-        return false;
+        return;
     }
 
-    const juce::ScopedLock sl (lock);
-    const auto target = lookUpPresetFile (preset.name).file;
+    SaveOnThePool save;
+    save.name = preset.name;
+    save.replaceConfirmed = replaceConfirmed;
+    save.shownDescription = preset.description;
 
-    // The one file on disk: a file there that is not this preset's own is never replaced (and
-    // never asked about).
-    const auto refused = target == juce::File() ? juce::String ("no library folder is set") : library::whyNotReplaced (target, preset.name);
-
-    // Asked about only when it is a preset of that very name.
-    presetOverrideNeeded = refused.isEmpty() && ! replaceConfirmed && (target.exists() || containsPresetWithName (preset.name));
-
-    if (presetOverrideNeeded)
+    if (filledFrom.isNotEmpty())
     {
+        save.filledFrom = juce::File (getPresetFilePath (filledFrom));
+        save.filledFromName = filledFrom;
+    }
+
+    {
+        const juce::ScopedLock sl (lock);
+        save.target = lookUpPresetFile (preset.name).file;
+        save.listed = containsPresetWithName (preset.name);
+    }
+
+    if (save.target == juce::File())
+    {
+        showAlert (KrAlerts::savePresetFailed, KrAlerts::presetFileAndReason (preset.name, libraryPath, "no library folder is set"));
+        lastSaveOutcome.emplace (preset.name, SaveOutcome::refused);
         listeners.call ([] (Listener& l) { l.presetOverrideChecked(); });
-        return false;
+        return;
     }
 
-    const auto document = createPresetDocument (owner, preset);
+    save.document = createPresetDocument (owner, preset);
+    saveOnItsWay = true;
 
-    const auto written = refused.isNotEmpty() ? juce::Result::fail (refused)
-                                              : changeFiles ([&] { return writeSavedPreset (target, preset.name, *document); },
-                                                             { target, preset.name, {}, {} });
+    runFileWork ([this, save]() -> std::function<void()> {
+        const auto end = saveOnThePool (save);
+        return [this, save, end] { saveEnded (save, end); };
+    });
+}
 
-    if (written.failed())
+void KrLibraryManager::runFileWork (FileWork work)
+{
+    fileWork.push_back (std::move (work));
+
+    if (fileWork.size() == 1)
+        startFileWork();
+}
+
+void KrLibraryManager::startFileWork()
+{
+    // Urgent: the user waits for it, whatever listing keeps the pool busy.
+    owner.getThreadPool().addUrgentJob (new KrThreadPool::InstanceFunctionJob (fileJobName, this, [this, work = fileWork.front()] {
+                                            messageThreadCalls.post ([end = work()] (KrLibraryManager& l) {
+                                                end();
+                                                l.fileWork.pop_front();
+
+                                                if (! l.fileWork.empty())
+                                                    l.startFileWork();
+                                                else if (std::exchange (l.lookAfterFileWork, false))
+                                                    l.startLook();
+                                            });
+                                        }),
+                                        true);
+}
+
+KrLibraryManager::SaveEnd KrLibraryManager::saveOnThePool (const SaveOnThePool& save)
+{
+    // The one file on disk: a file there that is not this preset's own is never replaced (and
+    // never asked about); a preset of the name is replaced only when the user agreed.
+    if (const auto why = library::whyNotReplaced (save.target, save.name); why.isNotEmpty())
+        return { SaveOutcome::refused, why, {} };
+
+    if (! save.replaceConfirmed && (save.listed || save.target.exists()))
+        return { SaveOutcome::asksFirst, {}, {} };
+
+    if (save.filledFrom != juce::File())
+        if (auto* description = save.document->getChildByName (library::descriptionTag))
+        {
+            description->deleteAllTextElements();
+            description->addTextElement (descriptionToSave (save.filledFrom, save.filledFromName, save.shownDescription));
+        }
+
+    const auto writtenBefore = KrPresetFileIndex::folderTimeOf (save.target);
+    const auto written = writeSavedPreset (save.target, save.name, *save.document);
+    return { written.wasOk() ? SaveOutcome::saved : SaveOutcome::refused, written.getErrorMessage(), writtenBefore };
+}
+
+void KrLibraryManager::saveEnded (const SaveOnThePool& save, const SaveEnd& end)
+{
+    saveOnItsWay = false;
+    presetOverrideNeeded = end.outcome == SaveOutcome::asksFirst;
+    lastSaveOutcome.emplace (save.name, end.outcome);
+
+    if (end.outcome == SaveOutcome::refused)
+        showAlert (KrAlerts::savePresetFailed, KrAlerts::presetFileAndReason (save.name, save.target, end.whyNot));
+
+    if (end.outcome == SaveOutcome::saved)
     {
-        showAlert (KrAlerts::savePresetFailed,
-                   KrAlerts::presetFileAndReason (preset.name, target == juce::File() ? libraryPath : target, written.getErrorMessage()));
-        return false;
+        tellIndex ({ save.target, save.name, {}, {} }, end.writtenBefore, {});
+
+        {
+            const juce::SpinLock::ScopedLockType names (namesLock);
+            currentPresetName = save.name;
+        }
+
+        notifyCurrentPresetChanged();
+        presetFileChanged (save.target, save.name);
     }
 
-    {
-        const juce::SpinLock::ScopedLockType names (namesLock);
-        currentPresetName = preset.name;
-    }
+    listeners.call ([] (Listener& l) { l.presetOverrideChecked(); });
+}
 
-    notifyCurrentPresetChanged();
-    presetFileChanged (target, preset.name);
-    return true;
+KrLibraryManager::SaveOutcome KrLibraryManager::takeSaveOutcome (const juce::String& name)
+{
+    if (! lastSaveOutcome.has_value() || lastSaveOutcome->first != KrPresetNames::clean (name))
+        return SaveOutcome::none;
+
+    return std::exchange (lastSaveOutcome, std::nullopt)->second;
 }
 
 juce::String KrLibraryManager::descriptionToSave (const juce::String& presetName, const juce::String& shown) const
 {
-    if (presetName.isEmpty())
+    return presetName.isEmpty() ? shown : descriptionToSave (juce::File (getPresetFilePath (presetName)), presetName, shown);
+}
+
+juce::String KrLibraryManager::descriptionToSave (const juce::File& presetFile, const juce::String& presetName, const juce::String& shown)
+{
+    std::unique_ptr<juce::XmlElement> document;
+
+    if (readForEdit (presetFile, presetName, document, false).failed())
         return shown;
 
-    const juce::File file (getPresetFilePath (presetName));
-    const auto document = file.existsAsFile() ? readXmlFile (file) : nullptr;
-    const auto* description = document != nullptr ? document->getChildByName (library::descriptionTag) : nullptr;
+    const auto* description = document->getChildByName (library::descriptionTag);
 
     if (description == nullptr)
         return shown;
@@ -319,19 +399,36 @@ bool KrLibraryManager::renameListedPreset (const juce::String& oldName, const ju
 
     const juce::File file (getPresetFilePath (oldName));
     const auto target = KrPresetNames::fileFor (file.getParentDirectory(), newName);
+    const IndexChange change { target, newName, file, oldName };
 
-    // Another file of the new name is never replaced; any other failure too names the file and
-    // the reason, and the list shows the files as they are.
-    const auto renamed = file.existsAsFile() && target.exists() && target != file
-                             ? juce::Result::fail (KrAlerts::folderAndReason (target, whyNotRenamedOnto (target, newName)))
-                             : changeFiles ([&] { return renamePresetFile (oldName, file, target, newName); }, { target, newName, file, oldName });
+    runFileWork ([this, oldName, newName, file, target, change, libraryFolder = getLibraryPath()]() -> std::function<void()> {
+        const auto writtenBefore = KrPresetFileIndex::folderTimeOf (target);
+        const auto removedBefore = KrPresetFileIndex::folderTimeOf (file);
 
+        // Another file of the new name is never replaced; any other failure too names the file
+        // and the reason.
+        const auto renamed = file.existsAsFile() && target.exists() && target != file
+                                 ? juce::Result::fail (KrAlerts::folderAndReason (target, whyNotRenamedOnto (target, newName)))
+                                 : renamePresetFile (oldName, file, target, newName, libraryFolder);
+
+        return [=] { renameEnded (oldName, newName, target, renamed, change, writtenBefore, removedBefore); };
+    });
+
+    return true;
+}
+
+void KrLibraryManager::renameEnded (const juce::String& oldName, const juce::String& newName, const juce::File& target,
+                                    const juce::Result& renamed, const IndexChange& change,
+                                    const KrPresetFileIndex::FolderTime& writtenBefore, const KrPresetFileIndex::FolderTime& removedBefore)
+{
     if (renamed.failed())
     {
         showAlert (KrAlerts::renamePresetFailed, oldName + "\r\n\r\n" + renamed.getErrorMessage());
         showAsTheFileHolds (oldName);
-        return false;
+        return;
     }
+
+    tellIndex (change, writtenBefore, removedBefore);
 
     if (oldName == getCurrentPresetName())
     {
@@ -346,16 +443,16 @@ bool KrLibraryManager::renameListedPreset (const juce::String& oldName, const ju
     presetFileChanged (target, oldName);
     listeners.call ([] (Listener& l) { l.presetListChanged(); });
     listeners.call ([] (Listener& l) { l.selectedPresetChanged(); });
-    return true;
 }
 
 juce::Result KrLibraryManager::renamePresetFile (const juce::String& oldName, const juce::File& file,
-                                                 const juce::File& target, const juce::String& newName)
+                                                 const juce::File& target, const juce::String& newName,
+                                                 const juce::File& libraryFolder)
 {
     std::unique_ptr<juce::XmlElement> document;
 
     if (const auto read = readForEdit (file, oldName, document, false); read.failed() || target == juce::File())
-        return juce::Result::fail (KrAlerts::folderAndReason (file.existsAsFile() ? file : getLibraryPath(),
+        return juce::Result::fail (KrAlerts::folderAndReason (file.existsAsFile() ? file : libraryFolder,
                                                               read.failed() ? read.getErrorMessage() : library::noFileFor (oldName)));
 
     return moveAndRename (file, target, *document, newName);
@@ -368,41 +465,55 @@ void KrLibraryManager::duplicatePreset (const juce::String& name)
 
 void KrLibraryManager::duplicateListedPreset (const juce::String& name)
 {
-    const juce::File source (getPresetFilePath (name));
-    std::unique_ptr<juce::XmlElement> document;
+    // The names the copy must not take: those of the lists now (each copy name begins so).
+    const auto firstCopyName = KrPresetNames::clean (name + " Copy");
+    std::unordered_set<juce::String> listed;
 
-    if (const auto read = readForEdit (source, name, document, false); read.failed())
     {
-        presetFileFailed (KrAlerts::savePresetFailed, name, source, read.getErrorMessage());
-        return;
+        const juce::ScopedLock sl (lock);
+
+        for (const auto& preset : allPresets)
+            if (preset.name.startsWith (firstCopyName))
+                listed.insert (preset.name);
     }
 
-    // A free name: no listed preset has it, and no file (or folder) of it is in the library
-    // folder, where the copy goes.
-    auto copyName = KrPresetNames::clean (name + " Copy");
-    auto target = KrPresetNames::fileFor (getLibraryPath(), copyName);
+    runFileWork ([this, name, firstCopyName, listed = std::move (listed), source = juce::File (getPresetFilePath (name)),
+                  libraryFolder = getLibraryPath()]() -> std::function<void()> {
+        std::unique_ptr<juce::XmlElement> document;
 
-    while (target != juce::File() && (containsPresetWithName (copyName) || target.exists()))
-    {
-        copyName << " Copy";
-        target = KrPresetNames::fileFor (getLibraryPath(), copyName);
-    }
+        if (const auto read = readForEdit (source, name, document, false); read.failed())
+            return [this, name, source, read] { presetFileFailed (KrAlerts::savePresetFailed, name, source, read.getErrorMessage()); };
 
-    document->setAttribute ("name", copyName);
+        // A free name: no listed preset has it, and no file (or folder) of it is in the library
+        // folder, where the copy goes.
+        auto copyName = firstCopyName;
+        auto target = KrPresetNames::fileFor (libraryFolder, copyName);
 
-    const auto written = target == juce::File()
-                             ? juce::Result::fail ("no file name can be made of \"" + copyName + "\"")
-                             : changeFiles ([&] { return writeXmlToFile (target, *document); }, { target, copyName, {}, {} });
+        while (target != juce::File() && (listed.count (copyName) > 0 || target.exists()))
+        {
+            copyName << " Copy";
+            target = KrPresetNames::fileFor (libraryFolder, copyName);
+        }
 
-    if (written.failed())
-    {
-        showAlert (KrAlerts::savePresetFailed, KrAlerts::presetFileAndReason (copyName, target == juce::File() ? getLibraryPath() : target,
-                                                                              written.getErrorMessage()));
-        return;
-    }
+        document->setAttribute ("name", copyName);
 
-    presetFileChanged (target);
-    listeners.call ([] (Listener& l) { l.presetListChanged(); });
+        const auto writtenBefore = KrPresetFileIndex::folderTimeOf (target);
+        const auto written = target == juce::File() ? juce::Result::fail ("no file name can be made of \"" + copyName + "\"")
+                                                    : writeXmlToFile (target, *document);
+
+        return [this, copyName, target, written, writtenBefore, libraryFolder] {
+            if (written.failed())
+            {
+                showAlert (KrAlerts::savePresetFailed, KrAlerts::presetFileAndReason (copyName, target == juce::File() ? libraryFolder : target,
+                                                                                      written.getErrorMessage()));
+                return;
+            }
+
+            tellIndex ({ target, copyName, {}, {} }, writtenBefore, {});
+            presetFileChanged (target);
+            listeners.call ([] (Listener& l) { l.presetListChanged(); });
+        };
+    });
 }
 
 void KrLibraryManager::removePreset (juce::String name)

@@ -121,15 +121,16 @@ void KrLibraryManager::startLook()
 
     lookingForChanges = true;
     owner.getThreadPool().addJob (new CheckListingJob (this, std::move (times),
-                                                       [this, index, generation = scanGeneration] (bool holds, double milliseconds) {
-                                                           messageThreadCalls.post ([index, generation, holds, milliseconds] (KrLibraryManager& l) {
-                                                               l.outsideChangesLookedFor (index.get(), generation, holds, milliseconds);
+                                                       [this, index, generation = scanGeneration, own = ownFileChanges] (bool holds, double milliseconds) {
+                                                           messageThreadCalls.post ([index, generation, own, holds, milliseconds] (KrLibraryManager& l) {
+                                                               l.outsideChangesLookedFor (index.get(), generation, own, holds, milliseconds);
                                                            });
                                                        }),
                                   true);
 }
 
-void KrLibraryManager::outsideChangesLookedFor (const void* index, juce::uint32 generation, bool holds, double milliseconds)
+void KrLibraryManager::outsideChangesLookedFor (const void* index, juce::uint32 generation, juce::uint32 ownChangesBefore,
+                                                bool holds, double milliseconds)
 {
     lookingForChanges = false;
     nextLookMs = juce::Time::getMillisecondCounterHiRes() + 3.0 * milliseconds;
@@ -147,6 +148,21 @@ void KrLibraryManager::outsideChangesLookedFor (const void* index, juce::uint32 
 
     if (holds)
         return;
+
+    // A file operation of ours working on the pool, or told to the index since the look began,
+    // changed a folder's time under the look: only a look that saw none of ours tells of another
+    // program.
+    if (isFileWorkOnItsWay())
+    {
+        lookAfterFileWork = true;
+        return;
+    }
+
+    if (ownChangesBefore != ownFileChanges)
+    {
+        startLook();
+        return;
+    }
 
     // A listing started after the look started has seen what it found (one started since must
     // not be taken for older, or the wait would follow every look).

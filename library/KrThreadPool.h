@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -36,6 +37,25 @@ public:
 
     private:
         const void* const owner;
+    };
+
+    // An instance job that runs a function once.
+    class InstanceFunctionJob : public InstanceJob
+    {
+    public:
+        InstanceFunctionJob (const juce::String& nameOfJob, const void* ownerToUse, std::function<void()> functionToRun)
+            : InstanceJob (nameOfJob, ownerToUse), function (std::move (functionToRun))
+        {
+        }
+
+        JobStatus runJob() override
+        {
+            function();
+            return jobHasFinished;
+        }
+
+    private:
+        const std::function<void()> function;
     };
 
     // Selects the jobs whose name equals the given one exactly; with an owner, only the

@@ -151,7 +151,7 @@ TEST_F (LibraryFixture, PresetsOfFilesNamedInBrokenUtf8AreLoadedStarredExportedA
         dialogs->choose ({ exported });
         EXPECT_EQ (exported.loadFileAsString(), file.loadFileAsString());
 
-        EXPECT_TRUE (library.renamePreset (library.indexOfPresetWithName (name), "Renamed"));
+        EXPECT_TRUE (testing_support::renameNow (library, library.indexOfPresetWithName (name), "Renamed"));
         EXPECT_EQ (testing_support::filesBelow (folder), juce::StringArray ({ "Renamed.krvl" }));
         EXPECT_TRUE (dialogs->log.isEmpty()) << dialogs->log.joinIntoString ("|");
         dialogs->clear();

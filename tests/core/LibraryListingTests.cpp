@@ -88,7 +88,7 @@ TEST_F (FirstListing, EveryOperationThatConsultsTheListAsksTheDiskOrWaitsForTheL
     // page saves again when it arrives (here the test does).
     const auto waitsForTheList = [&] (const juce::String& name) {
         const auto before = testing_support::contentsBelow (folder);
-        EXPECT_FALSE (library.savePreset ({ name, "C", {}, false }, true));
+        EXPECT_FALSE (testing_support::saveNow (library, { name, "C", {}, false }, true));
         EXPECT_TRUE (library.isNameCheckPending());
         EXPECT_FALSE (library.isPresetOverrideNeeded());
         EXPECT_EQ (testing_support::contentsBelow (folder), before) << "nothing written before the list";
@@ -97,7 +97,7 @@ TEST_F (FirstListing, EveryOperationThatConsultsTheListAsksTheDiskOrWaitsForTheL
     const Case cases[] = {
         { "save new", [&] { waitsForTheList ("Fresh"); },
           [&] {
-              EXPECT_TRUE (library.savePreset ({ "Fresh", "C", {}, false }));
+              EXPECT_TRUE (testing_support::saveNow (library, { "Fresh", "C", {}, false }));
               EXPECT_EQ (library.getCurrentPresetName(), "Fresh");
               EXPECT_EQ (sorted (namesOf (library.getAllPresets())), sorted ({ "Bass", "Fresh", "Held", "Pad", "Pad Copy" }));
               EXPECT_EQ (sorted (library.getAuthorList()), sorted ({ "ALL", "A", "B", "C" }));
@@ -105,10 +105,10 @@ TEST_F (FirstListing, EveryOperationThatConsultsTheListAsksTheDiskOrWaitsForTheL
         { "save over a preset in a subfolder", [&] { waitsForTheList ("Held"); },
           [&] {
               const auto before = testing_support::contentsBelow (folder);
-              EXPECT_FALSE (library.savePreset ({ "Held", "C", {}, false })) << "asked first";
+              EXPECT_FALSE (testing_support::saveNow (library, { "Held", "C", {}, false })) << "asked first";
               EXPECT_TRUE (library.isPresetOverrideNeeded());
               EXPECT_EQ (testing_support::contentsBelow (folder), before);
-              EXPECT_TRUE (library.savePreset ({ "Held", "C", {}, false }, true));
+              EXPECT_TRUE (testing_support::saveNow (library, { "Held", "C", {}, false }, true));
               EXPECT_EQ (authorIn (folder / "Sub/Held.krvl"), "C");
               EXPECT_FALSE ((folder / "Held.krvl").exists()) << "no second file hides the first";
               EXPECT_EQ (library.findPresetWithName ("Held")->author, "C");
@@ -124,7 +124,7 @@ TEST_F (FirstListing, EveryOperationThatConsultsTheListAsksTheDiskOrWaitsForTheL
               library.checkIfPresetShouldBeOverride ("Nobody");
               EXPECT_FALSE (library.isPresetOverrideNeeded());
           } },
-        { "duplicate", [&] { library.duplicatePreset ("Pad"); },
+        { "duplicate", [&] { testing_support::duplicateNow (library, "Pad"); },
           [&] {
               EXPECT_TRUE ((folder / "Pad Copy Copy.krvl").existsAsFile());
               EXPECT_FALSE ((folder / "Pad Copy.krvl").exists()) << "the name a subfolder's preset has is taken";
@@ -212,24 +212,24 @@ TEST_F (LibraryFixture, AListBehindTheDiskNeverHidesOrReplacesAPresetUnasked)
 
     const Case cases[] = {
         { "save", [&] {
-             EXPECT_FALSE (library.savePreset ({ "Lead", "Me", {}, false }));
+             EXPECT_FALSE (testing_support::saveNow (library, { "Lead", "Me", {}, false }));
              EXPECT_TRUE (library.isNameCheckPending()) << "the name waits for the listing";
              ASSERT_TRUE (waitForLoads());
-             EXPECT_FALSE (library.savePreset ({ "Lead", "Me", {}, false }));
+             EXPECT_FALSE (testing_support::saveNow (library, { "Lead", "Me", {}, false }));
              EXPECT_TRUE (library.isPresetOverrideNeeded());
              EXPECT_EQ (authorIn (folder / "Sub/Lead.krvl"), "Outside") << "left as it was until the answer";
-             EXPECT_TRUE (library.savePreset ({ "Lead", "Me", {}, false }, true)); },
+             EXPECT_TRUE (testing_support::saveNow (library, { "Lead", "Me", {}, false }, true)); },
           [&] {
               EXPECT_EQ (authorIn (folder / "Sub/Lead.krvl"), "Me");
               EXPECT_FALSE ((folder / "Lead.krvl").exists());
           } },
-        { "rename", [&] { EXPECT_FALSE (library.renamePreset (library.indexOfPresetWithName ("Pad"), "Lead")); },
+        { "rename", [&] { EXPECT_FALSE (testing_support::renameNow (library, library.indexOfPresetWithName ("Pad"), "Lead")); },
           [&] {
               EXPECT_EQ (dialogs->log, juce::StringArray ("1:Lead"));
               EXPECT_TRUE ((folder / "Pad.krvl").existsAsFile());
               EXPECT_FALSE ((folder / "Lead.krvl").exists());
           } },
-        { "duplicate", [&] { library.duplicatePreset ("Pad"); },
+        { "duplicate", [&] { testing_support::duplicateNow (library, "Pad"); },
           [&] {
               EXPECT_TRUE ((folder / "Pad Copy Copy.krvl").existsAsFile());
               EXPECT_FALSE ((folder / "Pad Copy.krvl").exists());
@@ -283,7 +283,7 @@ TEST_F (LibraryProcessorFixture, AStepWaitingForTheListIsDroppedByALaterChoice)
           "Pad Copy" },
         // The save waits for the list (the save page saves again when it arrives); the step
         // never runs.
-        { "a save", [&] { ASSERT_FALSE (library.savePreset ({ "Fresh", "C", {}, false })); }, "Fresh", [&] { ASSERT_TRUE (library.savePreset ({ "Fresh", "C", {}, false })); } },
+        { "a save", [&] { ASSERT_FALSE (testing_support::saveNow (library, { "Fresh", "C", {}, false })); }, "Fresh", [&] { ASSERT_TRUE (testing_support::saveNow (library, { "Fresh", "C", {}, false })); } },
         { "a host state", [&] {
              juce::XmlElement state ("state");
              state.createNewChildElement ("libraryManager")->setAttribute ("loadedPreset", "Restored");
@@ -530,7 +530,7 @@ TEST_F (LibraryFixture, ASaveARenameAndADuplicateLandWhileAnotherProgramKeepsCha
     writePreset (folder / "Bass.krvl", "Bass", "A");
     library.rescanPresets();
 
-    const auto save = [&] { return library.savePreset ({ "Fresh", "Me", {}, false }); };
+    const auto save = [&] { return testing_support::saveNow (library, { "Fresh", "Me", {}, false }); };
     const struct
     {
         const char* operation;
@@ -539,8 +539,8 @@ TEST_F (LibraryFixture, ASaveARenameAndADuplicateLandWhileAnotherProgramKeepsCha
         juce::File written;
     } cases[] {
         { "save", save, save, folder / "Fresh.krvl" },
-        { "rename", [&] { library.renamePreset (library.indexOfPresetWithName ("Bass"), "Lead"); }, [] {}, folder / "Lead.krvl" },
-        { "duplicate", [&] { library.duplicatePreset ("Pad"); }, [] {}, folder / "Pad Copy.krvl" },
+        { "rename", [&] { testing_support::renameNow (library, library.indexOfPresetWithName ("Bass"), "Lead"); }, [] {}, folder / "Lead.krvl" },
+        { "duplicate", [&] { testing_support::duplicateNow (library, "Pad"); }, [] {}, folder / "Pad Copy.krvl" },
     };
 
     const KeepsChangingAFolder other (folder / "many/F3");

@@ -260,7 +260,7 @@ TEST_F (LibraryFixture, OnlyRegularFilesAreReadAndNoneBeyondWhatADocumentMayBe)
         ASSERT_TRUE (waitForLoads());
         EXPECT_TRUE (library.getCurrentPresetName().isEmpty());
         library.setPresetFavorite (name);
-        library.duplicatePreset (name);
+        testing_support::duplicateNow (library, name);
         EXPECT_FALSE ((folder / (juce::String (name) + " Copy.krvl")).exists());
     }
 

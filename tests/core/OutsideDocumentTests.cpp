@@ -173,13 +173,13 @@ struct OutsideDocuments : LibraryProcessorFixture
              } },
             // A rename and a duplicate wait for the listing of the changed folder.
             { "a rename", ourPreset(), [this] (const std::string& document) {
-                 library.renamePreset (listedThenChanged (document), "Renamed");
+                 testing_support::renameNow (library, listedThenChanged (document), "Renamed");
                  waitForLoads();
                  return (folder / "Renamed.krvl").existsAsFile();
              } },
             { "a duplicate", ourPreset(), [this] (const std::string& document) {
                  listedThenChanged (document);
-                 library.duplicatePreset ("Ours");
+                 testing_support::duplicateNow (library, "Ours");
                  waitForLoads();
                  return (folder / "Ours Copy.krvl").existsAsFile();
              } },

@@ -61,10 +61,10 @@ TEST_F (LibraryFixture, TheFileLookupFindsWhatAListingOfTheFolderWouldFind)
         { "a file rewritten with another preset", [&] { writePreset (folder / "sub/X.krvl", "X"); } },
         { "a folder removed", [&] { (folder / "new").deleteRecursively(); } },
         { "a scan", [&] { library.rescanPresets(); } },
-        { "the library's rename", [&] { library.renamePreset (library.indexOfPresetWithName ("D"), "G"); } },
-        { "the library's duplicate", [&] { library.duplicatePreset ("A"); } },
+        { "the library's rename", [&] { testing_support::renameNow (library, library.indexOfPresetWithName ("D"), "G"); } },
+        { "the library's duplicate", [&] { testing_support::duplicateNow (library, "A"); } },
         { "the library's star", [&] { library.setPresetFavorite ("A"); } },
-        { "the library's save", [&] { library.savePreset ({ "H", "Someone", "d", false }); } },
+        { "the library's save", [&] { testing_support::saveNow (library, { "H", "Someone", "d", false }); } },
         { "the library's removal", [&] {
              library.removePreset ("G");
              dialogs->answer (1);
@@ -114,15 +114,15 @@ TEST_F (LibraryFixture, AFileOperationShowsItsChangeAtOnceAndTheScanOnThePoolThe
         std::function<void()> run;
         juce::StringArray atOnce;
     } operations[] {
-        { "rename", [&] { library.renamePreset (library.indexOfPresetWithName ("Pad"), "Lead"); }, { "Bass", "Lead" } },
-        { "duplicate", [&] { library.duplicatePreset ("Pad"); }, { "Bass", "Pad", "Pad Copy" } },
+        { "rename", [&] { testing_support::renameNow (library, library.indexOfPresetWithName ("Pad"), "Lead"); }, { "Bass", "Lead" } },
+        { "duplicate", [&] { testing_support::duplicateNow (library, "Pad"); }, { "Bass", "Pad", "Pad Copy" } },
         { "author", [&] { library.setPresetAuthor (library.indexOfPresetWithName ("Pad"), "Zed"); }, { "Bass", "Pad" } },
         { "description", [&] {
              library.setEditDescriptionActive (library.indexOfPresetWithName ("Pad"), true);
              library.setPresetDescription ("new words");
          },
           { "Bass", "Pad" } },
-        { "save", [&] { library.savePreset ({ "Keys", "Ann", "d", false }); }, { "Keys", "Bass", "Pad" } },
+        { "save", [&] { testing_support::saveNow (library, { "Keys", "Ann", "d", false }); }, { "Keys", "Bass", "Pad" } },
         { "removal", [&] {
              library.removePreset ("Pad");
              dialogs->answer (1);

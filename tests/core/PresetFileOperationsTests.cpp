@@ -1,6 +1,7 @@
 #include "library/KrAlerts.h"
 #include "library/KrPresetNames.h"
 #include "support/LibraryTestSupport.h"
+#include "support/SaturatedPool.h"
 #include "support/ThreadClock.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,6 +20,31 @@ juce::String attributeOf (const juce::File& file, const juce::String& attribute)
 }
 } // namespace
 
+// A rename and a duplicate read, move and write their files on the pool, never on the message
+// thread: while every thread of the pool is busy they change nothing on disk or in the lists;
+// each lands once the pool runs it, in the order asked.
+TEST_F (LibraryFixture, ARenameAndADuplicateWorkOnTheirFilesOnThePool)
+{
+    startWithPadAndBass ("A");
+    const auto before = testing_support::contentsBelow (folder);
+
+    {
+        const testing_support::SaturatedPool busy (owner.getThreadPool());
+        EXPECT_TRUE (library.renamePreset (library.indexOfPresetWithName ("Pad"), "Lead")) << "the move is on its way";
+        library.duplicatePreset ("Bass");
+
+        EXPECT_TRUE (library.isFileWorkOnItsWay());
+        EXPECT_EQ (testing_support::contentsBelow (folder), before) << "the message thread changed files";
+        EXPECT_EQ (namesOf (library.getAllPresets()), juce::StringArray ({ "Bass", "Pad" }));
+    }
+
+    ASSERT_TRUE (testing_support::waitForTheFileWork (library));
+    EXPECT_EQ (filesBelow (folder), juce::StringArray ({ "Bass Copy.krvl", "Bass.krvl", "Lead.krvl" }));
+    EXPECT_EQ (attributeOf (folder / "Bass Copy.krvl", "name"), "Bass Copy");
+    EXPECT_EQ (namesOf (library.getAllPresets()), juce::StringArray ({ "Bass", "Bass Copy", "Lead" }));
+    EXPECT_TRUE (dialogs->log.isEmpty());
+}
+
 TEST_F (LibraryFixture, RenamingTheCurrentPresetMovesItsFileAndTellsTheListsInOrder)
 {
     writePreset (folder / "Factory/Pad.krvl", "Pad", "A");
@@ -27,14 +53,15 @@ TEST_F (LibraryFixture, RenamingTheCurrentPresetMovesItsFileAndTellsTheListsInOr
     setCurrentWithoutLoading ("Pad");
     log.events.clear();
 
-    ASSERT_TRUE (library.renamePreset (library.indexOfPresetWithName ("Pad"), "Lead"));
+    ASSERT_TRUE (testing_support::renameNow (library, library.indexOfPresetWithName ("Pad"), "Lead"));
 
     EXPECT_EQ (filesBelow (folder), juce::StringArray ({ "Bass.krvl", "Factory/Lead.krvl" }));
     EXPECT_EQ (attributeOf (folder / "Factory/Lead.krvl", "name"), "Lead");
     EXPECT_EQ (library.getCurrentPresetName(), "Lead");
     EXPECT_EQ (library.getSelectedPresetName(), "Lead");
     EXPECT_EQ (namesOf (library.getDisplayedPresets()), juce::StringArray ({ "Bass", "Lead" }));
-    EXPECT_EQ (log.events, juce::StringArray ({ "current:Lead", "authorList", "presetList", "presetList", "selected" }));
+    const juce::StringArray renamed ({ "current:Lead", "authorList", "presetList", "presetList", "selected" });
+    EXPECT_EQ (log.firstOf (renamed), renamed) << log.events.joinIntoString (", ");
 }
 
 TEST_F (LibraryFixture, RenamingAnotherPresetKeepsTheCurrentAndSelectedNames)
@@ -45,7 +72,7 @@ TEST_F (LibraryFixture, RenamingAnotherPresetKeepsTheCurrentAndSelectedNames)
     setCurrentWithoutLoading ("Bass");
     library.setSelectPreset ("Pad");
 
-    ASSERT_TRUE (library.renamePreset (library.indexOfPresetWithName ("Pad"), "Lead"));
+    ASSERT_TRUE (testing_support::renameNow (library, library.indexOfPresetWithName ("Pad"), "Lead"));
     EXPECT_EQ (library.getCurrentPresetName(), "Bass");
     EXPECT_EQ (library.getSelectedPresetName(), "Pad");
 }
@@ -82,12 +109,12 @@ TEST_F (LibraryFixture, ARenameOntoATakenNameOrFileIsRefusedAndChangesNothing)
     {
         dialogs->clear();
         log.events.clear();
-        EXPECT_FALSE (library.renamePreset (pad, c.newName)) << c.newName;
+        EXPECT_FALSE (testing_support::renameNow (library, pad, c.newName)) << c.newName;
         EXPECT_EQ (dialogs->log, c.alert.isEmpty() ? juce::StringArray() : juce::StringArray (c.alert)) << c.newName;
         EXPECT_EQ (testing_support::contentsBelow (folder), before) << c.newName;
     }
 
-    EXPECT_FALSE (library.renamePreset (99, "Fresh"));
+    EXPECT_FALSE (testing_support::renameNow (library, 99, "Fresh"));
     EXPECT_EQ (testing_support::contentsBelow (folder), before);
 }
 
@@ -125,7 +152,7 @@ TEST_F (LibraryFixture, AFailedRenameNamesTheFileAndTheReasonAndListsTheFilesAsT
 
         {
             const auto fault = c.arrange();
-            EXPECT_FALSE (library.renamePreset (index, "Lead"));
+            EXPECT_FALSE (testing_support::renameNow (library, index, "Lead"));
         }
 
         // A folder changed behind the library's back is listed first.
@@ -145,8 +172,8 @@ TEST_F (LibraryFixture, DuplicatesGoIntoTheLibraryFolderUnderAFreeCopyName)
     writePreset (folder / "Factory/Pad.krvl", "Pad", "A", true, "warm");
     library.rescanPresets();
 
-    library.duplicatePreset ("Pad");
-    library.duplicatePreset ("Pad");
+    testing_support::duplicateNow (library, "Pad");
+    testing_support::duplicateNow (library, "Pad");
     EXPECT_EQ (filesBelow (folder), juce::StringArray ({ "Factory/Pad.krvl", "Pad Copy Copy.krvl", "Pad Copy.krvl" }));
     EXPECT_EQ (attributeOf (folder / "Pad Copy Copy.krvl", "name"), "Pad Copy Copy");
     EXPECT_EQ (library.findPresetWithName ("Pad Copy")->description, "warm");
@@ -157,7 +184,7 @@ TEST_F (LibraryFixture, DuplicatesGoIntoTheLibraryFolderUnderAFreeCopyName)
     writePreset (folder / "Bass.krvl", "Bass");
     library.rescanPresets();
     const auto other = (folder / "Bass Copy.krvl").loadFileAsString();
-    library.duplicatePreset ("Bass");
+    testing_support::duplicateNow (library, "Bass");
     EXPECT_EQ ((folder / "Bass Copy.krvl").loadFileAsString(), other);
     EXPECT_TRUE (library.containsPresetWithName ("Bass Copy Copy"));
 }
@@ -285,25 +312,25 @@ TEST_F (LibraryFixture, HostileNamesNeverLeaveTheLibraryFolder)
         const auto cleaned = KrPresetNames::clean (name);
         const auto expectedFile = deep.getChildFile (cleaned + ".krvl");
 
-        EXPECT_EQ (library.savePreset ({ name, name, name, false }), cleaned.isNotEmpty()) << name;
+        EXPECT_EQ (testing_support::saveNow (library, { name, name, name, false }), cleaned.isNotEmpty()) << name;
         EXPECT_EQ (expectedFile.existsAsFile(), cleaned.isNotEmpty()) << name;
         expectEverythingInside ("save " + name);
         expectedFile.deleteFile();
         library.rescanPresets();
 
-        EXPECT_EQ (library.renamePreset (library.indexOfPresetWithName ("Pad"), name), cleaned.isNotEmpty()) << name;
+        EXPECT_EQ (testing_support::renameNow (library, library.indexOfPresetWithName ("Pad"), name), cleaned.isNotEmpty()) << name;
         expectEverythingInside ("rename " + name);
 
         if (cleaned.isNotEmpty())
         {
-            ASSERT_TRUE (library.renamePreset (library.indexOfPresetWithName (cleaned), "Pad"));
+            ASSERT_TRUE (testing_support::renameNow (library, library.indexOfPresetWithName (cleaned), "Pad"));
         }
 
         EXPECT_TRUE (library.setPresetAuthor (library.indexOfPresetWithName ("Pad"), name));
         expectEverythingInside ("author " + name);
     }
 
-    library.duplicatePreset ("-..-Hostile");
+    testing_support::duplicateNow (library, "-..-Hostile");
     EXPECT_TRUE ((deep / "-..-Hostile Copy.krvl").existsAsFile());
     expectEverythingInside ("duplicate");
 }
@@ -362,10 +389,10 @@ TEST_F (LibraryFixture, AFailedWriteLeavesEveryFileAsItWasAndShowsTheAlertOfItsO
     };
 
     const Case cases[] = {
-        { "save new", [&] { return reported (library.savePreset ({ "Fresh", "A", {}, false })); }, denied (10, "Fresh", "Fresh.krvl") },
-        { "save over its own file", [&] { return reported (library.savePreset ({ "Pad", "A", {}, false }, true)); }, denied (10, "Pad", "Pad.krvl") },
-        { "rename", [&] { return reported (library.renamePreset (pad(), "Lead")); }, denied (KrAlerts::renamePresetFailed, "Pad", "Pad.krvl") },
-        { "duplicate", [&] { library.duplicatePreset ("Pad"); return notReported(); }, denied (10, "Pad Copy", "Pad Copy.krvl") },
+        { "save new", [&] { return reported (testing_support::saveNow (library, { "Fresh", "A", {}, false })); }, denied (10, "Fresh", "Fresh.krvl") },
+        { "save over its own file", [&] { return reported (testing_support::saveNow (library, { "Pad", "A", {}, false }, true)); }, denied (10, "Pad", "Pad.krvl") },
+        { "rename", [&] { return reported (testing_support::renameNow (library, pad(), "Lead")); }, denied (KrAlerts::renamePresetFailed, "Pad", "Pad.krvl") },
+        { "duplicate", [&] { testing_support::duplicateNow (library, "Pad"); return notReported(); }, denied (10, "Pad Copy", "Pad Copy.krvl") },
         { "favourite", [&] { library.setPresetFavorite ("Pad"); return notReported(); }, denied (10, "Pad", "Pad.krvl") },
         { "author", [&] { return reported (library.setPresetAuthor (pad(), "B")); }, denied (10, "Pad", "Pad.krvl") },
         { "description", [&] { library.setEditDescriptionActive (pad(), true); return library.setPresetDescription ("cold"); }, {} },
@@ -418,10 +445,10 @@ TEST_F (LibraryFixture, AnOperationOnAPresetWhoseFileHasGoneSaysSoAndDropsItsRow
         { "favourite", [&] { library.setPresetFavorite ("Pad"); return juce::Result::ok(); }, goneAs (10) },
         { "author", [&] { library.setPresetAuthor (pad(), "B"); return juce::Result::ok(); }, goneAs (10) },
         { "description", [&] { library.setEditDescriptionActive (pad(), true); return library.setPresetDescription ("cold"); }, {} },
-        { "duplicate", [&] { library.duplicatePreset ("Pad"); return juce::Result::ok(); }, goneAs (10) },
+        { "duplicate", [&] { testing_support::duplicateNow (library, "Pad"); return juce::Result::ok(); }, goneAs (10) },
         { "remove", [&] { library.removePreset ("Pad"); return juce::Result::ok(); }, goneAs (12) },
         { "export", [&] { library.openExportPresetDialog ("Pad"); dialogs->choose ({ scratch / "exported.krvl" }); return juce::Result::ok(); }, goneAs (10) },
-        { "rename", [&] { library.renamePreset (pad(), "Lead"); return juce::Result::ok(); },
+        { "rename", [&] { testing_support::renameNow (library, pad(), "Lead"); return juce::Result::ok(); },
           juce::String ((int) KrAlerts::renamePresetFailed) + ":Pad\r\n\r\n" + KrAlerts::folderAndReason (folder, "no file holding the preset \"Pad\" is in this folder or below it") },
     };
 
@@ -486,8 +513,8 @@ TEST_F (LibraryFixture, EditsOfHostileFilesEndAtOnce)
         std::function<void()> run;
     } edits[] {
         { "favourite", [&] { library.setPresetFavorite ("Hostile"); } },
-        { "rename", [&] { library.renamePreset (listed(), "Renamed"); } },
-        { "duplicate", [&] { library.duplicatePreset ("Hostile"); } },
+        { "rename", [&] { testing_support::renameNow (library, listed(), "Renamed"); } },
+        { "duplicate", [&] { testing_support::duplicateNow (library, "Hostile"); } },
         { "author", [&] { library.setPresetAuthor (listed(), "Someone"); } },
         { "description", [&] {
              library.setEditDescriptionActive (listed(), true);

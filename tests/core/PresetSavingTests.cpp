@@ -4,6 +4,7 @@
 #include "library/KrAlerts.h"
 #include "library/KrPresetNames.h"
 #include "support/LibraryTestSupport.h"
+#include "support/SaturatedPool.h"
 #include <gtest/gtest.h>
 
 using tables::factoryPresetFiles;
@@ -44,7 +45,7 @@ TEST_F (LibraryProcessorFixture, ASavedPresetIsByteForByteWhatTheFactoryPresetWi
 
     const Item item { original->getStringAttribute ("name"), original->getStringAttribute ("author"),
                       original->getChildByName ("description")->getAllSubText(), true };
-    ASSERT_TRUE (library.savePreset (item));
+    ASSERT_TRUE (testing_support::saveNow (library, item));
 
     // Attribute and child order, CR LF line ends and the 60-column wrap all match.
     juce::MemoryBlock written;
@@ -53,13 +54,15 @@ TEST_F (LibraryProcessorFixture, ASavedPresetIsByteForByteWhatTheFactoryPresetWi
 
     EXPECT_EQ (library.getCurrentPresetName(), item.name);
     EXPECT_TRUE (library.containsPresetWithName (item.name));
-    EXPECT_EQ (log.events, juce::StringArray ("current:" + item.name, "authorList", "presetList"));
+    // The save's own news come first (the listing that follows a write may add its own after).
+    const juce::StringArray saved ("current:" + item.name, "authorList", "presetList", "overrideChecked");
+    EXPECT_EQ (log.firstOf (saved), saved) << log.events.joinIntoString (", ");
     EXPECT_TRUE (dialogs->log.isEmpty());
 }
 
 TEST_F (LibraryFixture, ANameWithADotKeepsItAndLoadsAgain)
 {
-    ASSERT_TRUE (library.savePreset ({ "Lo.Fi", "Orvane", "dusty", false }));
+    ASSERT_TRUE (testing_support::saveNow (library, { "Lo.Fi", "Orvane", "dusty", false }));
     EXPECT_EQ (testing_support::filesBelow (folder), juce::StringArray ({ "Lo.Fi.krvl" }));
 
     setCurrentWithoutLoading ({});
@@ -70,11 +73,66 @@ TEST_F (LibraryFixture, ANameWithADotKeepsItAndLoadsAgain)
 TEST_F (LibraryFixture, AnEmptyNameSavesNothingAndSaysNothing)
 {
     for (auto name : { "", "   ", "..", "\t\n" })
-        EXPECT_FALSE (library.savePreset ({ name, "A", "d", false })) << name;
+        EXPECT_FALSE (testing_support::saveNow (library, { name, "A", "d", false })) << name;
 
     EXPECT_FALSE (folder.exists());
     EXPECT_TRUE (dialogs->log.isEmpty());
     EXPECT_TRUE (log.events.isEmpty());
+}
+
+// The save's one file is looked at and written on the pool, never on the message thread (a file
+// on a slow or network disk would stall the editor): while every thread of the pool is busy, a
+// save reads and writes nothing and says it is on its way; it lands once the pool runs it. A
+// preset of the name still asks first, and a file of another preset is still refused, from there.
+TEST_F (LibraryFixture, ASaveLooksAtAndWritesItsFileOnThePool)
+{
+    writePreset (folder / "Own.krvl", "Own", "old author");
+    writePreset (folder / "Taken.krvl", "Someone Else");
+    library.rescanPresets();
+
+    const struct
+    {
+        const char* name;
+        bool replaceConfirmed;
+        KrLibraryManager::SaveOutcome outcome;
+        const char* author; // of the file Own.krvl or Fresh.krvl afterwards
+    } cases[] {
+        { "Fresh", false, KrLibraryManager::SaveOutcome::saved, "A" },
+        { "Own", false, KrLibraryManager::SaveOutcome::asksFirst, "old author" },
+        { "Own", true, KrLibraryManager::SaveOutcome::saved, "A" },
+        { "Taken", true, KrLibraryManager::SaveOutcome::refused, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto before = testing_support::contentsBelow (folder);
+        const auto alertsBefore = dialogs->log.size();
+
+        {
+            const testing_support::SaturatedPool busy (owner.getThreadPool());
+            library.savePreset ({ c.name, "A", {}, false }, c.replaceConfirmed);
+
+            EXPECT_TRUE (library.isNameCheckPending()) << "the page shows the save on its way";
+            EXPECT_EQ (testing_support::contentsBelow (folder), before) << "the message thread wrote";
+            EXPECT_EQ (dialogs->log.size(), alertsBefore) << "the message thread decided";
+        }
+
+        ASSERT_TRUE (pumpUntil ([&] {
+            KrMessageThreadPump::getShared()->drainAll();
+            return ! library.isNameCheckPending();
+        }));
+        EXPECT_EQ (library.takeSaveOutcome (c.name), c.outcome);
+        EXPECT_EQ (library.isPresetOverrideNeeded(), c.outcome == KrLibraryManager::SaveOutcome::asksFirst);
+        EXPECT_EQ (dialogs->log.size(), alertsBefore + (c.outcome == KrLibraryManager::SaveOutcome::refused ? 1 : 0));
+
+        if (c.author != nullptr)
+            EXPECT_EQ (library.findPresetWithName (c.name) != nullptr ? library.findPresetWithName (c.name)->author : juce::String(), c.author);
+        else
+            EXPECT_EQ (testing_support::contentsBelow (folder), before);
+    }
+
+    EXPECT_EQ (library.getCurrentPresetName(), "Own");
 }
 
 TEST_F (LibraryFixture, SavingReplacesOnlyThePresetsOwnFile)
@@ -87,7 +145,7 @@ TEST_F (LibraryFixture, SavingReplacesOnlyThePresetsOwnFile)
     const auto before = testing_support::contentsBelow (folder);
 
     for (auto name : { "Taken", "Broken", "Folder" })
-        EXPECT_FALSE (library.savePreset ({ name, "A", {}, false })) << name;
+        EXPECT_FALSE (testing_support::saveNow (library, { name, "A", {}, false })) << name;
 
     const auto kept = [this] (const juce::String& name, const juce::String& why) {
         return "10:" + KrAlerts::presetFileAndReason (name, folder / (name + ".krvl"), why);
@@ -99,7 +157,7 @@ TEST_F (LibraryFixture, SavingReplacesOnlyThePresetsOwnFile)
     EXPECT_EQ (testing_support::contentsBelow (folder), before);
     EXPECT_TRUE (library.getCurrentPresetName().isEmpty());
 
-    ASSERT_TRUE (library.savePreset ({ " Own ", "new author", {}, false }, true));
+    ASSERT_TRUE (testing_support::saveNow (library, { " Own ", "new author", {}, false }, true));
     EXPECT_EQ (library.findPresetWithName ("Own")->author, "new author");
 }
 
@@ -130,12 +188,12 @@ TEST_F (LibraryFixture, SavingANameAFactoryPresetUsesAsksAndThenReplacesThatPres
     library.rescanPresets();
     const auto before = testing_support::contentsBelow (folder);
 
-    EXPECT_FALSE (library.savePreset ({ "Blues Roots", "Me", "mine", false }));
+    EXPECT_FALSE (testing_support::saveNow (library, { "Blues Roots", "Me", "mine", false }));
     EXPECT_TRUE (library.isPresetOverrideNeeded());
     EXPECT_EQ (testing_support::contentsBelow (folder), before) << "nothing written before the answer";
     EXPECT_TRUE (dialogs->log.isEmpty());
 
-    ASSERT_TRUE (library.savePreset ({ "Blues Roots", "Me", "mine", false }, true));
+    ASSERT_TRUE (testing_support::saveNow (library, { "Blues Roots", "Me", "mine", false }, true));
     EXPECT_EQ (testing_support::filesBelow (folder), juce::StringArray ({ "Factory/Blues Roots.krvl" }));
     EXPECT_EQ (library.findPresetWithName ("Blues Roots")->author, "Me");
     EXPECT_EQ (library.getPresetFilePath ("Blues Roots"), (folder / "Factory/Blues Roots.krvl").getFullPathName());

@@ -63,7 +63,7 @@ struct WriterRoundTrips : LibraryProcessorFixture
     {
         library.checkIfPresetShouldBeOverride (item.name);
         EXPECT_FALSE (library.isPresetOverrideNeeded());
-        return library.savePreset ({ item.name, item.author, library.descriptionToSave ({}, item.description), false });
+        return testing_support::saveNow (library, { item.name, item.author, library.descriptionToSave ({}, item.description), false });
     }
 
     // Whether the preset of that listed name loads: its file is found by the name.
@@ -107,7 +107,7 @@ struct WriterRoundTrips : LibraryProcessorFixture
                  library.checkIfPresetShouldBeOverride (listed.name);
                  EXPECT_TRUE (library.isPresetOverrideNeeded());
                  EXPECT_EQ (library.descriptionToSave (listed.name, listed.description), listed.description);
-                 ASSERT_TRUE (library.savePreset ({ listed.name, listed.author, library.descriptionToSave (listed.name, listed.description), false }, true));
+                 ASSERT_TRUE (testing_support::saveNow (library, { listed.name, listed.author, library.descriptionToSave (listed.name, listed.description), false }, true));
                  expectPreset (typed.name, typed.author, typed.description);
              } },
             { "the favourite's edit", [this] (const juce::String& value) {
@@ -119,13 +119,13 @@ struct WriterRoundTrips : LibraryProcessorFixture
              } },
             { "a rename", [this] (const juce::String& value) {
                  ASSERT_TRUE (saveFromThePage ({ "Plain", "Someone", "Words", false }));
-                 EXPECT_TRUE (library.renamePreset (library.indexOfPresetWithName ("Plain"), "Renamed " + value));
+                 EXPECT_TRUE (testing_support::renameNow (library, library.indexOfPresetWithName ("Plain"), "Renamed " + value));
                  expectPreset ("Renamed " + value, "Someone", "Words");
              } },
             { "a duplicate", [this] (const juce::String& value) {
                  ASSERT_TRUE (saveFromThePage ({ "Name " + value, "Author " + value, "Words " + value, false }));
                  const auto original = onlyPreset();
-                 library.duplicatePreset (original.name);
+                 testing_support::duplicateNow (library, original.name);
                  ASSERT_TRUE (juce::File (library.getPresetFilePath (original.name)).deleteFile());
                  expectPreset ("Name " + value + " Copy", "Author " + value, "Words " + value);
              } },

@@ -217,6 +217,7 @@ TEST_F (PagesBrowser, RowAndBackgroundMenus)
                juce::StringArray ({ "RENAME PRESET", "RENAME AUTHOR", "RENAME DESCRIPTION", "--", "DUPLICATE", "--",
                                     "REMOVE", "--", "IMPORT", "EXPORT", "--", "SHOW IN FILE MANAGER" }));
     ASSERT_TRUE (chooseMenuItem (*shown, "DUPLICATE"));
+    ASSERT_TRUE (testing_support::waitForTheFileWork (library));
     EXPECT_TRUE ((folder / "PADS Copy.krvl").existsAsFile());
 
     rightClickRow ("Warm Keys");

@@ -55,6 +55,8 @@ TEST_F (PagesPath, FromTheBrowserToTheSavePageAndBack)
     typeIntoFocused ("My Blues"); // the name has the focus, all of it selected
     EXPECT_EQ (page.getSaveButton().getButtonText(), "SAVE");
     shown->click (page.getSaveButton());
+    testing_support::pumpMessages (30);
+    ASSERT_TRUE (testing_support::waitForTheFileWork (library));
     EXPECT_FALSE (page.isVisible());
     EXPECT_TRUE ((folder / "My Blues.krvl").existsAsFile());
 

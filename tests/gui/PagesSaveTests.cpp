@@ -22,9 +22,12 @@ protected:
     KrSavePresetPanel& page() { return stage->getSavePanel(); }
     juce::TextButton& saveButton() { return page().getSaveButton(); }
 
+    // A click, and the save's file work on the pool, as the user waits for the page.
     void clickSave()
     {
         shown->click (saveButton());
+        testing_support::pumpMessages (30);
+        EXPECT_TRUE (testing_support::waitForTheFileWork (library));
         testing_support::pumpMessages (30);
     }
 
@@ -39,7 +42,8 @@ protected:
             return false;
 
         shown->click (*target);
-        return testing_support::pumpUntil ([this] { return openAlert (*stage) == nullptr; });
+        return testing_support::pumpUntil ([this] { return openAlert (*stage) == nullptr; })
+               && testing_support::waitForTheFileWork (library);
     }
 };
 } // namespace

@@ -193,7 +193,7 @@ protected:
     void savePresetWithScale (const juce::String& name, int scaleIndex, const juce::String& author = "Orvane")
     {
         manager.getChordsModel().setScaleIndex (scaleIndex);
-        ASSERT_TRUE (library.savePreset ({ name, author, "about " + name, false }));
+        ASSERT_TRUE (testing_support::saveNow (library, { name, author, "about " + name, false }));
     }
 
     int scaleIndex() { return manager.getChordsModel().getScale().getScaleIndex(); }
@@ -232,9 +232,12 @@ protected:
     }
 
     // Return ends an in-place edit; the editor reports it asynchronously.
+    // Return, and what it started on the library's files (an in-place rename), as the user waits.
     void pressReturn()
     {
         shown->pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+        testing_support::pumpMessages (30);
+        EXPECT_TRUE (testing_support::waitForTheFileWork (library));
         testing_support::pumpMessages (30);
     }
 

@@ -46,10 +46,10 @@ protected:
     // preset (the question, recorded here as the page's, names the preset), then confirmed.
     void save (const juce::String& name)
     {
-        if (! library.savePreset ({ name, "New", {}, false }) && library.isPresetOverrideNeeded())
+        if (! testing_support::saveNow (library, { name, "New", {}, false }) && library.isPresetOverrideNeeded())
         {
             questions.add (name);
-            library.savePreset ({ name, "New", {}, false }, true);
+            testing_support::saveNow (library, { name, "New", {}, false }, true);
         }
     }
 
@@ -98,8 +98,8 @@ TEST_F (PresetNameClash, EachOperationWritesOnlyThePresetsOwnFileOrRefusesNaming
     const Case cases[] = {
         { "import X.krvl holding X", [&] { import ("X.krvl", "X"); }, { { "X.krvl", "X by New" } }, {}, {}, [] { return juce::StringArray(); }, { "Pad", "U", "V", "X", "Y", "Z" } },
         { "save X", [&] { save ("X"); }, { { "X.krvl", "X by New" } }, {}, {}, [] { return juce::StringArray(); }, { "Pad", "U", "V", "X", "Y", "Z" } },
-        { "rename Pad onto X", [&] { EXPECT_TRUE (library.renamePreset (library.indexOfPresetWithName ("Pad"), "X")); }, { { "X.krvl", "X by Old" } }, { "Pad.krvl" }, {}, [] { return juce::StringArray(); }, { "U", "V", "X", "Y", "Z" } },
-        { "duplicate Pad to Pad Copy", [&] { library.duplicatePreset ("Pad"); }, { { "Pad Copy.krvl", "Pad Copy by Old" } }, {}, {}, [] { return juce::StringArray(); }, { "Pad", "Pad Copy", "U", "V", "Y", "Z" } },
+        { "rename Pad onto X", [&] { EXPECT_TRUE (testing_support::renameNow (library, library.indexOfPresetWithName ("Pad"), "X")); }, { { "X.krvl", "X by Old" } }, { "Pad.krvl" }, {}, [] { return juce::StringArray(); }, { "U", "V", "X", "Y", "Z" } },
+        { "duplicate Pad to Pad Copy", [&] { testing_support::duplicateNow (library, "Pad"); }, { { "Pad Copy.krvl", "Pad Copy by Old" } }, {}, {}, [] { return juce::StringArray(); }, { "Pad", "Pad Copy", "U", "V", "Y", "Z" } },
         { "save Z, confirmed", [&] { save ("Z"); }, { { "Sub/Z.krvl", "Z by New" } }, {}, { "Z" }, [] { return juce::StringArray(); }, everyPreset },
         { "import Z.krvl, confirmed", [&] { import ("Z.krvl", "Z"); }, { { "Sub/Z.krvl", "Z by New" } }, {}, { "Z\n" }, [] { return juce::StringArray(); }, everyPreset },
         { "save W", [&] { save ("W"); }, {}, {}, {}, [&] { return juce::StringArray (refusedSave ("W", "W.krvl", "V")); }, everyPreset },

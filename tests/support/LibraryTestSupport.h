@@ -8,6 +8,7 @@
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
 #include "library/KrLookManager.h"
+#include "library/KrPresetNames.h"
 #include "library/KrThreadPool.h"
 #include "support/FakeUserDialogs.h"
 #include "support/LibraryTestOwner.h"
@@ -53,6 +54,13 @@ struct LibraryEventLog : KrLibraryManager::Listener
     void searchFilterTextChanged (juce::String text) override { events.add ("search:" + text); }
     void presetOverrideChecked() override { events.add ("overrideChecked"); }
     void libraryPathChanged() override { events.add ("path"); }
+
+    // The first events, up to as many as expected: what an operation told before the listing
+    // that follows its write (which may arrive while a test waits for the operation's end).
+    juce::StringArray firstOf (const juce::StringArray& expected) const
+    {
+        return juce::StringArray (events.strings.getRawDataPointer(), juce::jmin (expected.size(), events.size()));
+    }
 
     juce::StringArray events;
 };
@@ -128,6 +136,43 @@ inline bool waitForThePoolAndWhatItPosted (KrThreadPool& pool, int pumpMilliseco
 
     pumpMessages (pumpMilliseconds);
     return true;
+}
+
+// Waits for the library's file operations on the pool and their ends on the message thread.
+inline bool waitForTheFileWork (KrLibraryManager& library)
+{
+    return ! library.isFileWorkOnItsWay() || pumpUntil ([&] {
+        KrMessageThreadPump::getShared()->drainAll();
+        return ! library.isFileWorkOnItsWay();
+    });
+}
+
+// Saves as the save page does, waiting for the write on the pool and its end here: whether the
+// preset was written. A save that waits for a listing (or none to make) ends at once, unwritten.
+inline bool saveNow (KrLibraryManager& library, const KrLibraryManager::KrPresetItemWithOptions& item,
+                     bool replaceConfirmed = false)
+{
+    library.savePreset (item, replaceConfirmed);
+
+    if (! waitForTheFileWork (library))
+        return false;
+
+    return library.takeSaveOutcome (item.name) == KrLibraryManager::SaveOutcome::saved;
+}
+
+// Renames as the list does and waits for the move on the pool: whether the list now holds the
+// new name (false as well when the rename waits for a listing).
+inline bool renameNow (KrLibraryManager& library, int index, const juce::String& newName)
+{
+    const auto started = library.renamePreset (index, newName);
+    return waitForTheFileWork (library) && started && library.containsPresetWithName (KrPresetNames::clean (newName));
+}
+
+// Duplicates as the list does and waits for the copy on the pool.
+inline void duplicateNow (KrLibraryManager& library, const juce::String& name)
+{
+    library.duplicatePreset (name);
+    EXPECT_TRUE (waitForTheFileWork (library)) << "the duplicate of " << name << " never ended";
 }
 
 // A new instance lists its library on the pool: waits until that listing has reached the lists.

@@ -139,7 +139,7 @@ void KrSavePresetPanel::presetListChanged()
 {
     // The list arrived, or files changed: the name may be taken now, or free; a save that waited
     // for the list goes on.
-    if (! isShowing())
+    if (! isShowing() || finishEndedSave())
         return;
 
     if (waitingSave.has_value())
@@ -150,7 +150,7 @@ void KrSavePresetPanel::presetListChanged()
 
 void KrSavePresetPanel::handleAsyncUpdate()
 {
-    if (! waitingSave.has_value() || ! isShowing())
+    if (! waitingSave.has_value() || ! isShowing() || library.isNameCheckPending())
         return;
 
     const auto waiting = *std::exchange (waitingSave, std::nullopt);
@@ -159,7 +159,23 @@ void KrSavePresetPanel::handleAsyncUpdate()
 
 void KrSavePresetPanel::presetOverrideChecked()
 {
-    updateSaveButton();
+    if (! finishEndedSave())
+        updateSaveButton();
+}
+
+bool KrSavePresetPanel::finishEndedSave()
+{
+    if (! waitingSave.has_value() || library.isNameCheckPending())
+        return false;
+
+    const auto outcome = library.takeSaveOutcome (waitingSave->item.name);
+
+    if (outcome == KrLibraryManager::SaveOutcome::none)
+        return false;
+
+    const auto ended = *std::exchange (waitingSave, std::nullopt);
+    saveEnded (ended.item, ended.replaceConfirmed, outcome);
+    return true;
 }
 
 void KrSavePresetPanel::updateSaveButton()
@@ -181,11 +197,10 @@ void KrSavePresetPanel::buttonClicked (juce::Button* button)
 {
     if (button == saveButton.get())
     {
-        // A description left as it was filled in is saved whole, not as the field's cut of it.
-        const KrLibraryManager::KrPresetItemWithOptions item {
-            trimmedName(), authorField->getText().trim(),
-            library.descriptionToSave (filledFromPreset, descriptionField->getText()), false
-        };
+        // A description left as it was filled in is saved whole, not as the field's cut of it (the
+        // library reads the whole one on the pool).
+        const KrLibraryManager::KrPresetItemWithOptions item { trimmedName(), authorField->getText().trim(),
+                                                               descriptionField->getText(), false };
 
         if (item.name.isEmpty())
             return;
@@ -218,23 +233,35 @@ void KrSavePresetPanel::askToReplace (const KrLibraryManager::KrPresetItemWithOp
 
 void KrSavePresetPanel::save (const KrLibraryManager::KrPresetItemWithOptions& item, bool replaceConfirmed)
 {
-    if (library.savePreset (item, replaceConfirmed))
-    {
-        close();
-    }
-    else if (library.isNameCheckPending())
+    library.savePreset (item, replaceConfirmed, filledFromPreset);
+
+    if (library.isNameCheckPending())
     {
         waitingSave = WaitingSave { item, replaceConfirmed };
         updateSaveButton();
+        return;
     }
-    else if (! replaceConfirmed && library.isPresetOverrideNeeded())
+
+    saveEnded (item, replaceConfirmed, library.takeSaveOutcome (item.name));
+}
+
+void KrSavePresetPanel::saveEnded (const KrLibraryManager::KrPresetItemWithOptions& item, bool replaceConfirmed,
+                                   KrLibraryManager::SaveOutcome outcome)
+{
+    using Outcome = KrLibraryManager::SaveOutcome;
+
+    if (outcome == Outcome::saved)
     {
+        close();
+        return;
+    }
+
+    updateSaveButton();
+
+    if (outcome == Outcome::asksFirst && ! replaceConfirmed)
         askToReplace (item);
-    }
-    else
-    {
+    else if (outcome == Outcome::refused)
         nameField->selectAll(); // the library has shown why
-    }
 }
 
 void KrSavePresetPanel::close()

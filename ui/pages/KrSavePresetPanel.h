@@ -66,8 +66,13 @@ private:
     void checkName();
     void updateSaveButton();
     // Saves; replacing a preset only when replaceConfirmed, otherwise asking first. While the
-    // library cannot tell yet, the save waits for the list.
+    // library cannot tell yet, the save waits for the list; while it writes, for its end.
     void save (const KrLibraryManager::KrPresetItemWithOptions& item, bool replaceConfirmed);
+    // The page closes after a save, asks before a replace and shows the name again after a refusal.
+    void saveEnded (const KrLibraryManager::KrPresetItemWithOptions& item, bool replaceConfirmed,
+                    KrLibraryManager::SaveOutcome outcome);
+    // A save the page waited for has ended (true): the page did what its outcome asks.
+    bool finishEndedSave();
     void askToReplace (const KrLibraryManager::KrPresetItemWithOptions& item);
     void close();
     juce::String trimmedName() const;
@@ -86,8 +91,8 @@ private:
     // only what the lists show of a long description.
     juce::String filledFromPreset;
 
-    // A click of SAVE (or a confirmed replace) waiting for the library's list; an edit of the name
-    // or the page's closing drops it.
+    // A click of SAVE (or a confirmed replace) waiting for the library's list or for its write on
+    // the pool; an edit of the name or the page's closing drops it.
     struct WaitingSave
     {
         KrLibraryManager::KrPresetItemWithOptions item;
