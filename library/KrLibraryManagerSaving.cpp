@@ -33,16 +33,6 @@ juce::Result moveAndRename (const juce::File& file, const juce::File& target, ju
     return written.failed() ? juce::Result::fail (KrAlerts::folderAndReason (target, written.getErrorMessage())) : written;
 }
 
-// Writes a preset's document; a file there that is not this preset's own stays, and the failure
-// says why. The last word before the write, whatever was decided before.
-juce::Result writeSavedPreset (const juce::File& target, const juce::String& name, const juce::XmlElement& document)
-{
-    if (const auto why = library::whyNotReplaced (target, name); why.isNotEmpty())
-        return juce::Result::fail (why);
-
-    return writeXmlToFile (target, document);
-}
-
 // Why a rename never moves a preset's file onto another file of the new name.
 juce::String whyNotRenamedOnto (const juce::File& target, const juce::String& newName)
 {
@@ -202,14 +192,6 @@ void KrLibraryManager::startFileWork()
 
 KrLibraryManager::SaveEnd KrLibraryManager::saveOnThePool (const SaveOnThePool& save)
 {
-    // The one file on disk: a file there that is not this preset's own is never replaced (and
-    // never asked about); a preset of the name is replaced only when the user agreed.
-    if (const auto why = library::whyNotReplaced (save.target, save.name); why.isNotEmpty())
-        return { SaveOutcome::refused, why, {} };
-
-    if (! save.replaceConfirmed && (save.listed || save.target.exists()))
-        return { SaveOutcome::asksFirst, {}, {} };
-
     if (save.filledFrom != juce::File())
         if (auto* description = save.document->getChildByName (library::descriptionTag))
         {
@@ -217,8 +199,17 @@ KrLibraryManager::SaveEnd KrLibraryManager::saveOnThePool (const SaveOnThePool& 
             description->addTextElement (descriptionToSave (save.filledFrom, save.filledFromName, save.shownDescription));
         }
 
+    // The one file on disk, looked at right before the write: a file there that is not this
+    // preset's own is never replaced (and never asked about); a preset of the name is replaced
+    // only when the user agreed.
+    if (const auto why = library::whyNotReplaced (save.target, save.name); why.isNotEmpty())
+        return { SaveOutcome::refused, why, {} };
+
+    if (! save.replaceConfirmed && (save.listed || save.target.exists()))
+        return { SaveOutcome::asksFirst, {}, {} };
+
     const auto writtenBefore = KrPresetFileIndex::folderTimeOf (save.target);
-    const auto written = writeSavedPreset (save.target, save.name, *save.document);
+    const auto written = writeXmlToFile (save.target, *save.document);
     return { written.wasOk() ? SaveOutcome::saved : SaveOutcome::refused, written.getErrorMessage(), writtenBefore };
 }
 
