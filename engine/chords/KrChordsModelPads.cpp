@@ -198,8 +198,12 @@ void KrChordsModel::resetAll()
     setSelectedPads (0, true, true);
 
     // The owner takes no lock of its own here, so calling it under modelLock keeps the lock
-    // order.
-    manager.chordsModelWasReset();
+    // order. Its code is not a copy of ours and may take a spin lock: it runs at the thread's
+    // own priority.
+    {
+        const KrRaisedHold::Lower lowered;
+        manager.chordsModelWasReset();
+    }
 
     notify (&Listener::mappedNoteChanged);
     notify (&Listener::selectedPadsChanged);

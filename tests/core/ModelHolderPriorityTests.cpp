@@ -3,6 +3,7 @@
 // block never finds the model held for longer than the copy. Each holder is stopped inside its
 // hold by a lock it takes there (the scale's, held by the test), and its scheduling is read
 // while it waits for it.
+#include "EngineTestOwner.h"
 #include "engine/tables/KrCallbackLockHold.h"
 #include "engine/tables/KrRaisedHold.h"
 #include "support/LibraryTestSupport.h"
@@ -171,4 +172,29 @@ TEST_F (ModelHolders, TellTheirListenersAtTheThreadsOwnPriority)
 
     EXPECT_EQ (listener.policy, SCHED_OTHER);
     EXPECT_EQ (sched_getscheduler (0), SCHED_OTHER) << "the message thread was left raised";
+}
+
+// So does the owner told of a reset inside the reset's hold: its code (the library forgetting the
+// loaded preset) takes locks of its own, a spin lock among them.
+TEST (ModelHolderOwner, IsToldOfAResetAtTheThreadsOwnPriority)
+{
+    if (! mayRunAtRealTimePriority())
+        GTEST_SKIP() << "this process may not run a thread at a real-time priority";
+
+    struct PolicyWhenReset : EngineTestOwner
+    {
+        void chordsModelWasReset() override
+        {
+            policy = sched_getscheduler (0);
+            EngineTestOwner::chordsModelWasReset();
+        }
+
+        int policy = -1;
+    } owner;
+
+    owner.model.resetAll();
+
+    EXPECT_EQ (owner.resets, 1);
+    EXPECT_EQ (owner.policy, SCHED_OTHER);
+    EXPECT_EQ (sched_getscheduler (0), SCHED_OTHER) << "the thread was left raised";
 }
