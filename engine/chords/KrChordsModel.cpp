@@ -115,17 +115,38 @@ KrChordsModel::~KrChordsModel()
 // Notifications.
 bool KrChordsModel::record (int code) noexcept
 {
-    if (! recordingChanges || code < 0)
+    if (code < 0)
         return false;
+
+    if (! recordingChanges)
+    {
+        if (! tellsAfterItsHold())
+            return false;
+
+        KrRaisedHold::callAfterRelease (&KrChordsModel::tellChangesAfterHold, this);
+    }
 
     changesToTell.add (code);
     return true;
 }
 
+// An edit on the message thread tells its listeners and the host once its hold of the model has
+// let go: their code (views that lay out and repaint, the host's) runs while blocks play on, not
+// inside the lock a block tries, and at the thread's own priority.
+bool KrChordsModel::tellsAfterItsHold() const noexcept
+{
+    return KrRaisedHold::isInsideAHold() && ! KrCallbackLockHold::isInsideBlock() && KrPostTarget::isMessageThread();
+}
+
+void KrChordsModel::tellChangesAfterHold (void* model)
+{
+    static_cast<KrChordsModel*> (model)->tellChanges();
+}
+
 void KrChordsModel::notify (Callback callback)
 {
     // The table is searched only while changes are recorded, never for an edit from a block.
-    if (recordingChanges)
+    if (recordingChanges || tellsAfterItsHold())
     {
         const auto code = codeOf (callback);
         jassert (code >= 0); // every callback has its row in the table
@@ -729,8 +750,8 @@ void KrChordsModel::updateKeyboardNotes()
     }
 
     // The display-only keys are no part of what a block plays: values put in place have them
-    // follow from the message thread, after the locks.
-    if (record (keyboardUpdateCode))
+    // follow from the message thread, after the locks (telling this code comes back here).
+    if (recordingChanges && record (keyboardUpdateCode))
         return;
 
     // Nor does a block touch them: the keyboard state has a lock of its own, which the editor's

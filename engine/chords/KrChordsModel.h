@@ -482,6 +482,8 @@ private:
     void tell (int code);
     bool record (int code) noexcept;
     static void queueTellingChanges (void* model);
+    bool tellsAfterItsHold() const noexcept;
+    static void tellChangesAfterHold (void* model);
     void tellChanges();
 
     KrModelChanges changesToTell;  // under modelLock

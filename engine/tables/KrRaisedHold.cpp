@@ -1,7 +1,9 @@
 #include "engine/tables/KrRaisedHold.h"
 #include "engine/tables/KrCallbackLockHold.h"
+#include <array>
 #include <atomic>
 #include <sched.h>
+#include <utility>
 
 namespace
 {
@@ -9,6 +11,26 @@ thread_local int raisedDepth = 0;
 thread_local int policyBeforeRaise = -1; // while raised: the policy to give back
 thread_local bool loweredForOthers = false;
 std::atomic<bool> refused { false };
+
+struct CallAfterHold
+{
+    KrRaisedHold::AfterRelease call;
+    void* context;
+};
+
+constexpr size_t maxCallsAfterHold = 8;
+thread_local std::array<CallAfterHold, maxCallsAfterHold> callsAfterHold {};
+thread_local size_t numCallsAfterHold = 0;
+
+void runCallsAfterHold()
+{
+    // Taken out first: a call may take a hold of its own and leave calls for its release.
+    const auto calls = callsAfterHold;
+    const auto count = std::exchange (numCallsAfterHold, (size_t) 0);
+
+    for (size_t i = 0; i < count; ++i)
+        calls[i].call (calls[i].context);
+}
 
 void setPolicy (int policy) noexcept
 {
@@ -51,11 +73,14 @@ KrRaisedHold::Raise::~Raise()
 {
     --raisedDepth;
 
-    if (oldPolicy < 0)
-        return;
+    if (oldPolicy >= 0)
+    {
+        policyBeforeRaise = -1;
+        setPolicy (oldPolicy);
+    }
 
-    policyBeforeRaise = -1;
-    setPolicy (oldPolicy);
+    if (raisedDepth == 0 && numCallsAfterHold > 0)
+        runCallsAfterHold();
 }
 
 KrRaisedHold::Lower::Lower() noexcept
@@ -79,6 +104,32 @@ KrRaisedHold::Lower::~Lower()
 bool KrRaisedHold::wasRefused() noexcept
 {
     return refused.load (std::memory_order_relaxed);
+}
+
+bool KrRaisedHold::isInsideAHold() noexcept
+{
+    return raisedDepth > 0;
+}
+
+void KrRaisedHold::callAfterRelease (AfterRelease call, void* context) noexcept
+{
+    if (raisedDepth == 0)
+    {
+        call (context);
+        return;
+    }
+
+    for (size_t i = 0; i < numCallsAfterHold; ++i)
+        if (callsAfterHold[i].call == call && callsAfterHold[i].context == context)
+            return;
+
+    if (numCallsAfterHold == maxCallsAfterHold)
+    {
+        call (context);
+        return;
+    }
+
+    callsAfterHold[numCallsAfterHold++] = { call, context };
 }
 
 KrRaisedHold::KrRaisedHold (const juce::CriticalSection& lockToHold) noexcept : hold (lockToHold)

@@ -61,6 +61,16 @@ public:
     // Whether the system has refused a raise (the holds are plain holds since).
     static bool wasRefused() noexcept;
 
+    // Whether the calling thread is inside a raised hold (raised or not).
+    static bool isInsideAHold() noexcept;
+
+    // Runs call (context) on this thread right after its outermost raised hold has let go of its
+    // lock and given the thread its priority back, or at once outside a hold. A call already
+    // waiting is not added twice; calls run in the order they were added. A few can wait at a
+    // time; beyond that a call runs at once.
+    using AfterRelease = void (*) (void* context);
+    static void callAfterRelease (AfterRelease call, void* context) noexcept;
+
 private:
     const Raise raise;
     const juce::GenericScopedLock<juce::CriticalSection> hold;

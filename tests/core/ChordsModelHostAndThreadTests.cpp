@@ -108,7 +108,7 @@ TEST_F (HostParameters, ChangesMadeInsideAreNotifiedThenPushedAndHostChangesAreN
           Log { "retriggerScaleTypeActiveChanged" } + pushOff },
         { "full reset", [&] { model.resetAll(); },
           Log { "retriggerRootScaleActiveChanged" } + pushOff
-              + Log { "keyboardNotesChanged", "selectedPadsChanged", "mappedNoteChanged", "selectedPadsChanged", "allPadsChanged" } },
+              + Log { "keyboardNotesChanged", "selectedPadsChanged", "mappedNoteChanged", "allPadsChanged" } },
     };
 
     for (const auto& c : cases)

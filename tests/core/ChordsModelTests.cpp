@@ -134,11 +134,10 @@ TEST_F (ChordsModelFixture, SettersNotifyInTheirOrderAndOnChangeOnlyWhereMarked)
         { "custom scale", [&] { model.setCustomScaleIntervals (4, false); }, { "scaleIndexChanged 57" } },
         { "notifyUI", [&] { model.notifyUI(); }, { "keyboardNotesChanged", "selectedPadsChanged", "mappedNoteChanged", "rootNoteChanged", "scaleIndexChanged 57", "scaleRootNoteChanged 0", "retriggerChordTypeActiveChanged" } },
         { "reset octaves", [&] { model.resetOctsForPads(); }, { "transposeBassNoteChanged", "retriggerOctActiveChanged", "linkOctActiveChanged", "retriggerTransposeBassNoteChanged", "voiceOctChanged" } },
-        { "reset delays", [&] { model.resetDelaysForPads(); },
-          Log { "retriggerDelayActiveChanged", "linkDelayActiveChanged", "strumChanged", "voiceDelayChanged" }
-              + Log (6, "voiceDelayChanged") + Log { "voiceDelayChanged" } },
-        { "reset velocities", [&] { model.resetVelocitiesForPads(); },
-          Log { "retriggerVelocityActiveChanged", "linkVelocityActiveChanged" } + Log (6, "voiceVelocityChanged") },
+        // An edit that holds the model across several setters tells each change once, after
+        // its hold: what is told is the state then.
+        { "reset delays", [&] { model.resetDelaysForPads(); }, { "retriggerDelayActiveChanged", "linkDelayActiveChanged", "strumChanged", "voiceDelayChanged" } },
+        { "reset velocities", [&] { model.resetVelocitiesForPads(); }, { "retriggerVelocityActiveChanged", "linkVelocityActiveChanged", "voiceVelocityChanged" } },
         { "global randomisation", [&] { model.randomGlobal(); }, { "voiceOctChanged", "voiceVelocityChanged", "voiceDelayChanged", "strumChanged", "chordTypeChanged", "repeaterRandomised", "globalRandomised" } },
     };
 
@@ -429,7 +428,7 @@ TEST_F (ChordsModelFixture, ResetAllRestoresThePadsAndForgetsThePresetButKeepsTh
     model.resetAll();
     EXPECT_EQ (recorder.take(), (Log { "scaleIndexChanged 0", "scaleRootNoteChanged 0", "globalOctaveChanged",
                                        "keyboardNotesChanged", "selectedPadsChanged",
-                                       "mappedNoteChanged", "selectedPadsChanged", "allPadsChanged" }));
+                                       "mappedNoteChanged", "allPadsChanged" }));
     EXPECT_EQ (library.events, (std::vector<std::string> { "selected", "current ''" }));
     EXPECT_EQ (selectedPads(), std::vector<int> { 0 });
     EXPECT_EQ (model.pads[4].chordSelectedIndex, 4);

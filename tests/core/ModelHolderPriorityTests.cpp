@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -152,25 +153,42 @@ TEST_F (ModelHolders, RunAboveEveryThreadOfNormalPriorityUntilTheyLetGo)
     EXPECT_FALSE (KrRaisedHold::wasRefused());
 }
 
-// What the model tells at once, inside an edit's hold on the message thread, runs at the thread's
-// own priority: listeners are not the model's copies, and may wait in ways a raised thread must not.
-TEST_F (ModelHolders, TellTheirListenersAtTheThreadsOwnPriority)
+// What an edit on the message thread tells is told once its hold has let go, before the edit
+// returns: the listeners' code (views that lay out and repaint) runs with the model free for the
+// blocks, at the thread's own priority.
+TEST_F (ModelHolders, TellTheirListenersOnceTheModelIsFree)
 {
-    if (! mayRunAtRealTimePriority())
-        GTEST_SKIP() << "this process may not run a thread at a real-time priority";
-
-    struct PolicyWhenTold : KrChordsModel::Listener
+    struct WhenTold : KrChordsModel::Listener
     {
-        void chordTypeChanged() override { policy = sched_getscheduler (0); }
-        int policy = -1;
-    } listener;
+        explicit WhenTold (const juce::CriticalSection& l) : lock (l) {}
+
+        void chordTypeChanged() override { see ("chord type"); }
+        void keyboardNotesChanged() override { see ("keyboard notes"); }
+
+        void see (const std::string& what)
+        {
+            told.push_back (what);
+            modelHeld = modelHeld || ownerOf (lock) != 0;
+            policies.push_back (sched_getscheduler (0));
+        }
+
+        const juce::CriticalSection& lock;
+        std::vector<std::string> told;
+        std::vector<int> policies;
+        bool modelHeld = false;
+    };
 
     auto& model = owner.getChordsModel();
+    WhenTold listener (model.getLock());
     model.addListener (&listener);
     model.setChordTypeForSelectedPad (3);
     model.removeListener (&listener);
 
-    EXPECT_EQ (listener.policy, SCHED_OTHER);
+    auto told = listener.told;
+    std::sort (told.begin(), told.end());
+    EXPECT_EQ (told, (std::vector<std::string> { "chord type", "keyboard notes" }));
+    EXPECT_FALSE (listener.modelHeld) << "told inside the edit's hold of the model";
+    EXPECT_EQ (listener.policies, (std::vector<int> (listener.told.size(), SCHED_OTHER)));
     EXPECT_EQ (sched_getscheduler (0), SCHED_OTHER) << "the message thread was left raised";
 }
 
