@@ -326,7 +326,7 @@ void released (const Ending& ending)
 }
 // The audio thread found the lock held and slept until it got it (the lock is watched once
 // taken, so a wait at its first taking counts too); with no time, its own try found it held.
-void recordWait (pthread_mutex_t* mutex, std::int64_t nanoseconds)
+void recordWait (pthread_mutex_t* mutex, std::int64_t nanoseconds, const void* caller = nullptr)
 {
     ++(nanoseconds < 0 ? triesHeldSoFar : sleepsSoFar);
     const auto slot = numWaits.fetch_add (1, std::memory_order_relaxed);
@@ -340,7 +340,7 @@ void recordWait (pthread_mutex_t* mutex, std::int64_t nanoseconds)
 
     if (slot < maxWaits)
         recordedWaits[slot] = { index, (float) std::max ((std::int64_t) 0, nanoseconds) / 1000.0f, nanoseconds < 0,
-                                benchNanoseconds (CLOCK_MONOTONIC) };
+                                benchNanoseconds (CLOCK_MONOTONIC), caller };
 }
 } // namespace
 
@@ -361,7 +361,7 @@ int pthread_mutex_lock (pthread_mutex_t* mutex)
         result = resolve (realLock, "pthread_mutex_lock") (mutex);
 
         if (isAudioThread)
-            recordWait (mutex, benchNanoseconds (CLOCK_MONOTONIC) - waitStart);
+            recordWait (mutex, benchNanoseconds (CLOCK_MONOTONIC) - waitStart, __builtin_return_address (0));
         else if (timingNested)
         {
             nestedWaitTime += benchNanoseconds (CLOCK_MONOTONIC) - waitStart;

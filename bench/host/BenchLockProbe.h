@@ -40,7 +40,8 @@ public:
         int lock = 0;
         float wallUs = 0; // from the failed try to the taking
         bool tryOnly = false;
-        std::int64_t endNs = 0; // monotonic, when the audio thread got the lock
+        std::int64_t endNs = 0;       // monotonic, when the audio thread got the lock
+        const void* caller = nullptr; // where the audio thread asked for it (a sleep only)
     };
 
     struct Lock

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <functional>
@@ -161,6 +162,14 @@ Value percentile (std::vector<Value> values, int p)
     return values[std::min (values.size() - 1, values.size() * (size_t) p / 100)];
 }
 
+// Whether code lies in the plug-in's module (inside its .vst3 bundle) rather than the host's.
+bool isThePlugInsCode (const void* address)
+{
+    Dl_info info {};
+    return address != nullptr && dladdr (address, &info) != 0 && info.dli_fname != nullptr
+           && std::strstr (info.dli_fname, ".vst3/") != nullptr;
+}
+
 // The holds the independent probe timed of the callback lock (the audio thread's outermost lock
 // in a block) or of the other locks the audio thread takes (the chords model's, the scale's, the
 // keyboard state's...), by threads other than the audio thread.
@@ -191,8 +200,10 @@ void reportHolds (benchmark::State& state, const std::string& prefix, bool callb
     state.counters[prefix + "holds_faulting"] = holdsWithFaults;
 
     // The audio thread's own sleeps on the lock or locks: what the holds above cost the blocks.
-    int waits = 0, triesFound = 0;
-    float asleep = 0, longestSleep = 0;
+    // A sleep on a lock the host's own code took (the hosting library's, taken on its audio
+    // thread) is counted apart: it is none of the plug-in's.
+    int waits = 0, triesFound = 0, hostWaits = 0;
+    float asleep = 0, longestSleep = 0, hostAsleep = 0, hostLongestSleep = 0;
 
     for (const auto& wait : BenchLockProbe::waits())
     {
@@ -205,6 +216,14 @@ void reportHolds (benchmark::State& state, const std::string& prefix, bool callb
             continue;
         }
 
+        if (! callbackLock && ! isThePlugInsCode (wait.caller))
+        {
+            ++hostWaits;
+            hostAsleep += wait.wallUs;
+            hostLongestSleep = std::max (hostLongestSleep, wait.wallUs);
+            continue;
+        }
+
         ++waits;
         asleep += wait.wallUs;
         longestSleep = std::max (longestSleep, wait.wallUs);
@@ -213,6 +232,13 @@ void reportHolds (benchmark::State& state, const std::string& prefix, bool callb
     state.counters[prefix + "audio_waits"] = waits;
     state.counters[prefix + "audio_asleep_us"] = asleep;
     state.counters[prefix + "audio_asleep_max_us"] = longestSleep;
+
+    if (! callbackLock)
+    {
+        state.counters["host_audio_waits"] = hostWaits;
+        state.counters["host_audio_asleep_us"] = hostAsleep;
+        state.counters["host_audio_asleep_max_us"] = hostLongestSleep;
+    }
     // The audio thread's tries that found the lock held: blocks that played later, not waiting.
     state.counters[prefix + "audio_tries_held"] = triesFound;
 }
