@@ -25,8 +25,8 @@ class KrExposedParameter;
 // the current pad's chord, and the working state of chord building.
 //
 // Setters lock the model, store on the model, the current pad or every selected pad, notify the
-// listeners while still holding the lock and, for five host-visible switches, push the value to
-// the host unless the change came from the host. The processor holds the same lock for each whole
+// listeners and, for five host-visible switches, push the value to the host unless the change
+// came from the host; on the message thread both once the outermost hold has let go. The processor holds the same lock for each whole
 // block it plays, taken with a try: a block that finds it held waits for nothing (its input is
 // played by a later block), so no thread's hold of it ever makes the audio thread sleep. Every
 // other hold is a KrRaisedHold: the holder runs above the threads of normal priority until it lets
@@ -40,13 +40,16 @@ class KrExposedParameter;
 class KrChordsModel : public juce::MidiKeyboardState::Listener
 {
 public:
-    // Every callback runs on the message thread. Arguments are copies taken when the change was
-    // made, except where noted: those are read from the model when the callback runs.
+    // Every callback runs on the message thread, never under modelLock. Arguments are copies
+    // taken when the change was made, except where noted: those are read from the model when the
+    // callback runs.
     //
-    // A callback delivered at once runs while the setter still holds modelLock; one delivered
-    // for a change made on another thread (the blocks, a preset load) or for a stored state put
-    // in place (a preset, a host state) runs later, from the message thread's queue, without it. Either
-    // way every block needs modelLock (one that finds it held plays later): a callback only notes
+    // A change made on the message thread is told right after the edit's outermost hold of
+    // modelLock has let go, before the setter returns, each callback once (a setter that holds
+    // the lock across several changes tells each once, with the state then); one made on another
+    // thread (the blocks, a preset load) or a stored state put in place (a preset, a host state)
+    // is told later, from the message thread's queue. Either way every block needs modelLock
+    // (one that finds it held plays later): a callback only notes
     // what changed, and the view copies what it shows under the lock (copyCurrentPad) and sets
     // its widgets from the copy after the lock is released, never while holding it.
     //
