@@ -116,6 +116,7 @@ void KrProcessor::withTheModel (const juce::MidiBuffer& midi, Play&& play, HoldB
 bool KrProcessor::mayHoldBack (const juce::MidiBuffer& midi) const noexcept
 {
     return waitingBlocks.getNumSamples() < maxHeldSamples && waitingBlocks.getNumBlocks() < maxHeldBlocks
+           && waitingBlocks.getEvents().getNumEvents() + midi.getNumEvents() <= maxHeldEvents
            && ! waitingBlocks.wouldOverflow (midi);
 }
 

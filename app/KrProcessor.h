@@ -91,13 +91,15 @@ private:
 
     // The input of the blocks that found the chords model's lock held, played by the next block
     // that gets it, with the output they make put ahead of that block's own (reserved buffers).
-    // Input is held back for at most about 10 ms of the host's samples (and a bounded number of
-    // blocks, so that no replay takes much more than a block's share); the block after that
-    // waits for the model.
+    // Input is held back for at most about 10 ms of the host's samples, and only while what
+    // waits is little work (a bounded number of blocks and of events, so that no replay takes
+    // much more than a block's share, however dense the input); the block after that waits for
+    // the model.
     KrWaitingBlocks waitingBlocks;
     juce::MidiBuffer waitingScratch, lateOutput;
     KrMidiBlockWriter lateWriter;
     static constexpr int maxHeldBlocks = 32;
+    static constexpr int maxHeldEvents = 256;
     int maxHeldSamples = 441;
 
     // What waits ends when the host re-prepares, releases its resources or switches between live

@@ -139,6 +139,40 @@ TEST (HeldBlocks, AReplayBeyondWhatAHostBlockCarriesSendsTheRestInTheFollowingBl
     EXPECT_EQ (held.notesLeftOn(), 0);
 }
 
+// Dense input is held back only while it is little work: the block that would keep more than a
+// few hundred events waits for the model and plays them, so no replay does much more chord
+// building than a block's own, and all of it comes out as it would have.
+TEST (HeldBlocks, DenseInputIsHeldBackOnlyWhileItIsLittleWork)
+{
+    constexpr int blockSize = 64;
+    constexpr int heldBlocks = 8; // 512 samples: past the bound of held samples, as dense as it is
+    HostedPlugin reference (48000.0, blockSize, HostedPlugin::bundlePath(), HostedPlugin::Rendering::offline);
+    HostedPlugin plugin (48000.0, blockSize);
+    BlockRun unheld (reference, blockSize), held (plugin, blockSize);
+
+    // Fifty keys pressed and released in each block: 100 events in.
+    juce::MidiBuffer dense;
+    for (int i = 0; i < 50; ++i)
+    {
+        dense.addEvent (noteOn (30 + i), i % 32);
+        dense.addEvent (noteOff (30 + i), 32 + i % 32);
+    }
+
+    for (int b = 0; b < heldBlocks; ++b)
+    {
+        unheld.block (dense);
+        held.block (dense, true);
+    }
+
+    unheld.drain();
+    held.drain();
+    ASSERT_GT (held.failedTries, 0) << "the plug-in's tries were never made to fail";
+    ASSERT_FALSE (held.sent.empty());
+    EXPECT_LE (held.sent.front().sample / blockSize, 2) << "held back past 200 events of input";
+    EXPECT_EQ (held.messages(), unheld.messages());
+    EXPECT_EQ (held.notesLeftOn(), 0);
+}
+
 // However long the model stays busy and however fast the host runs blocks, a block holds input
 // back for about 10 ms of the host's samples at most; the block after that waits for the model.
 TEST (HeldBlocks, HeldInputComesAtMostAboutTenMillisecondsOfSamplesLate)
