@@ -99,7 +99,7 @@ private:
     juce::MidiBuffer waitingScratch, lateOutput;
     KrMidiBlockWriter lateWriter;
     static constexpr int maxHeldBlocks = 32;
-    static constexpr int maxHeldEvents = 256;
+    static constexpr int maxHeldEvents = 64;
     int maxHeldSamples = 441;
 
     // What waits ends when the host re-prepares, releases its resources or switches between live

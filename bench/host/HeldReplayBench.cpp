@@ -210,6 +210,72 @@ void heldReplayDifferential (benchmark::State& state)
         state.counters["replays_over_1_33ms"] = over;
     }
 }
+
+// heldReplayOfDenseInput: blocks as dense as a block of 64 samples gets (fifty keys pressed and
+// released in each, 100 events in), the plug-in's try made to fail for runs of 8 blocks (past
+// every bound on holding back) and then let through, 200 runs; the blocks that played what
+// waited are timed, and blocks of the same input unheld for comparison.
+void heldReplayOfDenseInput (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        const auto hosted = hostBenchBundle (state, replaySampleRate, replayBlockSize);
+
+        if (hosted == nullptr)
+            return;
+
+        BenchLockProbe::markAudioThread();
+        BenchLockProbe::learnNextTry();
+        hosted->process (juce::MidiBuffer());
+        const auto* modelLock = BenchLockProbe::learntTry();
+
+        if (modelLock == nullptr)
+        {
+            state.SkipWithError ("the plug-in's block tried no lock");
+            return;
+        }
+
+        juce::MidiBuffer dense;
+        for (int i = 0; i < 50; ++i)
+        {
+            dense.addEvent (juce::MidiMessage::noteOn (1, 30 + i, (juce::uint8) 100), i % 32);
+            dense.addEvent (juce::MidiMessage::noteOff (1, 30 + i), 32 + i % 32);
+        }
+
+        const auto timed = [&] (const juce::MidiBuffer& in) {
+            const auto start = std::chrono::steady_clock::now();
+            hosted->process (in);
+            return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+        };
+
+        double replayMax = 0, unheldMax = 0;
+        int replaysOver = 0;
+
+        for (int run = 0; run < 200; ++run)
+        {
+            unheldMax = std::max (unheldMax, timed (dense));
+            BenchLockProbe::failTriesOf (modelLock);
+
+            // A block that holds its input back is cheap; one that finds what waits too much
+            // work waits for the model (free here) and plays it, as the first unfailed block
+            // does: the longest of them is the longest replay.
+            for (int b = 0; b <= 8; ++b)
+            {
+                if (b == 8)
+                    BenchLockProbe::failTriesOf (nullptr);
+
+                const auto ms = timed (dense);
+                replayMax = std::max (replayMax, ms);
+                replaysOver += ms > 1.33 ? 1 : 0;
+            }
+        }
+
+        state.counters["unheld_block_max_ms"] = unheldMax;
+        state.counters["replay_max_ms"] = replayMax;
+        state.counters["replays_over_1_33ms"] = replaysOver;
+    }
+}
 } // namespace
 
 BENCHMARK (heldReplayDifferential)->Arg (1)->Arg (2)->Arg (3)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (heldReplayOfDenseInput)->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -140,7 +140,7 @@ TEST (HeldBlocks, AReplayBeyondWhatAHostBlockCarriesSendsTheRestInTheFollowingBl
 }
 
 // Dense input is held back only while it is little work: the block that would keep more than a
-// few hundred events waits for the model and plays them, so no replay does much more chord
+// few dozen events waits for the model and plays them, so no replay does much more chord
 // building than a block's own, and all of it comes out as it would have.
 TEST (HeldBlocks, DenseInputIsHeldBackOnlyWhileItIsLittleWork)
 {
@@ -150,12 +150,12 @@ TEST (HeldBlocks, DenseInputIsHeldBackOnlyWhileItIsLittleWork)
     HostedPlugin plugin (48000.0, blockSize);
     BlockRun unheld (reference, blockSize), held (plugin, blockSize);
 
-    // Fifty keys pressed and released in each block: 100 events in.
+    // Twenty keys pressed and released in each block: 40 events in.
     juce::MidiBuffer dense;
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 20; ++i)
     {
-        dense.addEvent (noteOn (30 + i), i % 32);
-        dense.addEvent (noteOff (30 + i), 32 + i % 32);
+        dense.addEvent (noteOn (40 + i), i);
+        dense.addEvent (noteOff (40 + i), 32 + i);
     }
 
     for (int b = 0; b < heldBlocks; ++b)
@@ -168,7 +168,7 @@ TEST (HeldBlocks, DenseInputIsHeldBackOnlyWhileItIsLittleWork)
     held.drain();
     ASSERT_GT (held.failedTries, 0) << "the plug-in's tries were never made to fail";
     ASSERT_FALSE (held.sent.empty());
-    EXPECT_LE (held.sent.front().sample / blockSize, 2) << "held back past 200 events of input";
+    EXPECT_LE (held.sent.front().sample / blockSize, 1) << "held back past 40 events of input";
     EXPECT_EQ (held.messages(), unheld.messages());
     EXPECT_EQ (held.notesLeftOn(), 0);
 }
