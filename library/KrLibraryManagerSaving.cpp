@@ -4,6 +4,7 @@
 #include "library/KrAlerts.h"
 #include "library/KrLibraryOwner.h"
 #include "library/KrPresetNames.h"
+#include "library/KrThreadPool.h"
 #include "library/LibraryFiles.h"
 #include "library/PresetFiles.h"
 

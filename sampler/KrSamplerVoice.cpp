@@ -16,13 +16,14 @@ bool KrSamplerVoice::canPlaySound (juce::SynthesiserSound* sound)
 
 void KrSamplerVoice::setEnvelopeParameters (const juce::ADSR::Parameters& parameters) noexcept
 {
+    // Each value is stored with release, so a reader that sees it sees the odd version before
+    // it (a seqlock without fences, which the thread sanitiser cannot follow).
     const auto version = envelopeVersion.load (std::memory_order_relaxed);
     envelopeVersion.store (version + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_release);
-    attack.store (parameters.attack, std::memory_order_relaxed);
-    decay.store (parameters.decay, std::memory_order_relaxed);
-    sustain.store (parameters.sustain, std::memory_order_relaxed);
-    release.store (parameters.release, std::memory_order_relaxed);
+    attack.store (parameters.attack, std::memory_order_release);
+    decay.store (parameters.decay, std::memory_order_release);
+    sustain.store (parameters.sustain, std::memory_order_release);
+    release.store (parameters.release, std::memory_order_release);
     envelopeVersion.store (version + 2, std::memory_order_release);
 }
 
@@ -32,9 +33,8 @@ bool KrSamplerVoice::readEnvelope (juce::uint32 version, juce::ADSR::Parameters&
     if ((version & 1) != 0)
         return false;
 
-    parameters = { attack.load (std::memory_order_relaxed), decay.load (std::memory_order_relaxed),
-                   sustain.load (std::memory_order_relaxed), release.load (std::memory_order_relaxed) };
-    std::atomic_thread_fence (std::memory_order_acquire);
+    parameters = { attack.load (std::memory_order_acquire), decay.load (std::memory_order_acquire),
+                   sustain.load (std::memory_order_acquire), release.load (std::memory_order_acquire) };
     return envelopeVersion.load (std::memory_order_relaxed) == version;
 }
 
