@@ -15,6 +15,7 @@ namespace
 using testing_support::LibraryFixture;
 using testing_support::LibraryProcessorFixture;
 using testing_support::namesOf;
+using testing_support::pumpUntil;
 using testing_support::writePreset;
 using Item = KrLibraryManager::KrPresetItemWithOptions;
 
