@@ -108,11 +108,13 @@ void KrLibraryManager::startLook()
 
     std::shared_ptr<const void> index;
     KrPresetFileIndex::Times times;
+    // Read before the index's lock: the lists' lock comes first wherever both are held.
+    const auto folder = getLibraryPath();
 
     {
         const std::lock_guard<std::mutex> indexLock (fileIndexLock);
 
-        if (fileIndex == nullptr || fileIndex->getFolder() != getLibraryPath())
+        if (fileIndex == nullptr || fileIndex->getFolder() != folder)
             return;
 
         index = fileIndex;
