@@ -213,8 +213,13 @@ void KrManager::storeFlag (std::atomic<bool>& flag, bool value, Notify notify)
     if (flag.load() == value)
         return;
 
-    const juce::ScopedLock sl (lock);
-    flag = value;
+    {
+        const juce::ScopedLock sl (lock);
+        flag = value;
+    }
+
+    // Outside the lock: the pages told open and close the library's lists, which take the
+    // library's lock, and the library tells its pages under that lock.
     listeners.call (notify);
 }
 
