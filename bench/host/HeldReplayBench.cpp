@@ -40,6 +40,21 @@ juce::MidiMessage cc (int controller, int value)
     return juce::MidiMessage::controllerEvent (1, controller, value);
 }
 
+// The calling thread becomes the probe's audio thread; the first lock a block of the plug-in
+// tries is its chords model's. Null (and the benchmark skipped) when a block tries none.
+const void* learnModelLock (benchmark::State& state, HostedPlugin& hosted)
+{
+    BenchLockProbe::markAudioThread();
+    BenchLockProbe::learnNextTry();
+    hosted.process (juce::MidiBuffer());
+    const auto* modelLock = BenchLockProbe::learntTry();
+
+    if (modelLock == nullptr)
+        state.SkipWithError ("the plug-in's block tried no lock");
+
+    return modelLock;
+}
+
 Session playSession (benchmark::State& state, bool hold, int seed)
 {
     Session session;
@@ -58,16 +73,10 @@ Session playSession (benchmark::State& state, bool hold, int seed)
     setMidiMappings (*pluginState, { { "load_Next_Scale_root", 26 }, { "Global_Octave", 25 }, { "bypass", 27 } });
     hosted->setPluginState (*pluginState);
 
-    BenchLockProbe::markAudioThread();
-    BenchLockProbe::learnNextTry();
-    hosted->process (juce::MidiBuffer());
-    const auto* modelLock = BenchLockProbe::learntTry();
+    const auto* modelLock = learnModelLock (state, *hosted);
 
     if (modelLock == nullptr)
-    {
-        state.SkipWithError ("the plug-in's block tried no lock");
         return session;
-    }
 
     auto& singleChordMode = hostParameter (*hosted, "SINGLE CHORD MODE");
     juce::Random input (seed), holds (seed + 1000);
@@ -224,16 +233,10 @@ void heldReplayOfDenseInput (benchmark::State& state)
         if (hosted == nullptr)
             return;
 
-        BenchLockProbe::markAudioThread();
-        BenchLockProbe::learnNextTry();
-        hosted->process (juce::MidiBuffer());
-        const auto* modelLock = BenchLockProbe::learntTry();
+        const auto* modelLock = learnModelLock (state, *hosted);
 
         if (modelLock == nullptr)
-        {
-            state.SkipWithError ("the plug-in's block tried no lock");
             return;
-        }
 
         juce::MidiBuffer dense;
         for (int i = 0; i < 50; ++i)
