@@ -1,5 +1,5 @@
 #include "engine/tables/KrCallbackLockHold.h"
-#include <array>
+#include "engine/tables/KrCallsAfterRelease.h"
 #include <atomic>
 #include <time.h>
 #include <utility>
@@ -13,15 +13,7 @@ thread_local bool threadInsideBlock = false;
 thread_local bool threadRunsBlocks = false;
 thread_local int holdDepth = 0;
 
-struct WaitingCall
-{
-    KrCallbackLockHold::AfterRelease call;
-    void* context;
-};
-
-constexpr size_t maxWaitingCalls = 8;
-thread_local std::array<WaitingCall, maxWaitingCalls> waitingCalls;
-thread_local size_t numWaitingCalls = 0;
+thread_local KrCallsAfterRelease waitingCalls;
 
 std::int64_t nanosecondsOf (clockid_t clock) noexcept
 {
@@ -52,15 +44,6 @@ std::uint64_t since (std::int64_t start, clockid_t clock) noexcept
     return (std::uint64_t) juce::jmax ((std::int64_t) 0, nanosecondsOf (clock) - start);
 }
 
-void runWaitingCalls() noexcept
-{
-    // Taken out first: a call may take a hold of its own and leave calls for its release.
-    const auto calls = waitingCalls;
-    const auto count = std::exchange (numWaitingCalls, (size_t) 0);
-
-    for (size_t i = 0; i < count; ++i)
-        calls[i].call (calls[i].context);
-}
 } // namespace
 
 // The thread's CPU clock is a system call (microseconds on a virtual machine): it is read once
@@ -87,7 +70,7 @@ KrCallbackLockHold::~KrCallbackLockHold()
         record (length, since (startCpuNanoseconds, CLOCK_THREAD_CPUTIME_ID));
 
     if (--holdDepth == 0)
-        runWaitingCalls();
+        waitingCalls.runAll();
 }
 
 KrCallbackLockHold::OfAnotherLock::OfAnotherLock (const juce::CriticalSection& lockToHold) noexcept : lock (lockToHold)
@@ -101,28 +84,12 @@ KrCallbackLockHold::OfAnotherLock::~OfAnotherLock()
     lock.exit();
 
     if (--holdDepth == 0)
-        runWaitingCalls();
+        waitingCalls.runAll();
 }
 
 void KrCallbackLockHold::callAfterRelease (AfterRelease call, void* context) noexcept
 {
-    if (holdDepth == 0)
-    {
-        call (context);
-        return;
-    }
-
-    for (size_t i = 0; i < numWaitingCalls; ++i)
-        if (waitingCalls[i].call == call && waitingCalls[i].context == context)
-            return;
-
-    if (numWaitingCalls == maxWaitingCalls)
-    {
-        call (context);
-        return;
-    }
-
-    waitingCalls[numWaitingCalls++] = { call, context };
+    waitingCalls.add (holdDepth > 0, call, context);
 }
 
 bool KrCallbackLockHold::isInsideBlock() noexcept

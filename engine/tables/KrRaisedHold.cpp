@@ -1,9 +1,8 @@
 #include "engine/tables/KrRaisedHold.h"
 #include "engine/tables/KrCallbackLockHold.h"
-#include <array>
+#include "engine/tables/KrCallsAfterRelease.h"
 #include <atomic>
 #include <sched.h>
-#include <utility>
 
 namespace
 {
@@ -12,25 +11,7 @@ thread_local int policyBeforeRaise = -1; // while raised: the policy to give bac
 thread_local bool loweredForOthers = false;
 std::atomic<bool> refused { false };
 
-struct CallAfterHold
-{
-    KrRaisedHold::AfterRelease call;
-    void* context;
-};
-
-constexpr size_t maxCallsAfterHold = 8;
-thread_local std::array<CallAfterHold, maxCallsAfterHold> callsAfterHold {};
-thread_local size_t numCallsAfterHold = 0;
-
-void runCallsAfterHold()
-{
-    // Taken out first: a call may take a hold of its own and leave calls for its release.
-    const auto calls = callsAfterHold;
-    const auto count = std::exchange (numCallsAfterHold, (size_t) 0);
-
-    for (size_t i = 0; i < count; ++i)
-        calls[i].call (calls[i].context);
-}
+thread_local KrCallsAfterRelease callsAfterHold;
 
 void setPolicy (int policy) noexcept
 {
@@ -79,8 +60,8 @@ KrRaisedHold::Raise::~Raise()
         setPolicy (oldPolicy);
     }
 
-    if (raisedDepth == 0 && numCallsAfterHold > 0)
-        runCallsAfterHold();
+    if (raisedDepth == 0 && ! callsAfterHold.isEmpty())
+        callsAfterHold.runAll();
 }
 
 KrRaisedHold::Lower::Lower() noexcept
@@ -113,23 +94,7 @@ bool KrRaisedHold::isInsideAHold() noexcept
 
 void KrRaisedHold::callAfterRelease (AfterRelease call, void* context) noexcept
 {
-    if (raisedDepth == 0)
-    {
-        call (context);
-        return;
-    }
-
-    for (size_t i = 0; i < numCallsAfterHold; ++i)
-        if (callsAfterHold[i].call == call && callsAfterHold[i].context == context)
-            return;
-
-    if (numCallsAfterHold == maxCallsAfterHold)
-    {
-        call (context);
-        return;
-    }
-
-    callsAfterHold[numCallsAfterHold++] = { call, context };
+    callsAfterHold.add (raisedDepth > 0, call, context);
 }
 
 KrRaisedHold::KrRaisedHold (const juce::CriticalSection& lockToHold) noexcept : hold (lockToHold)
