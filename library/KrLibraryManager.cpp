@@ -424,6 +424,7 @@ void KrLibraryManager::notifyCurrentPresetChanged()
 void KrLibraryManager::reset()
 {
     dropWaitingStep();
+    ++presetNamings;
 
     {
         const juce::SpinLock::ScopedLockType names (namesLock);
@@ -469,6 +470,8 @@ void KrLibraryManager::loadStateFromXml (const juce::XmlElement* root, bool asPr
         const juce::SpinLock::ScopedLockType names (namesLock);
         currentPresetName = element->getStringAttribute ("loadedPreset", currentPresetName);
     }
+
+    ++presetNamings;
 
     showOnlyFavoritePresets = element->getBoolAttribute ("showOnlyFavoritePresets", showOnlyFavoritePresets);
 

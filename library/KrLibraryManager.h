@@ -630,6 +630,10 @@ private:
     // host restores state); never held while anything else is called.
     mutable juce::SpinLock namesLock;
     std::atomic<juce::uint32> loadGeneration { 0 };
+    // Counts what named the preset in place: a load put in place, a host state, a reset. A load's
+    // name lands later from the message thread, and only while nothing named another since: a
+    // newer load put in place before it landed, or a reset, keeps its own name.
+    std::atomic<juce::uint32> presetNamings { 0 };
     std::atomic<bool> loadsStopped { false };
     KrPostedCalls<KrLibraryManager> messageThreadCalls { *this };
 

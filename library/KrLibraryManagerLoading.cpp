@@ -49,15 +49,18 @@ public:
             if (! library.isLatestLoad (generation))
                 return jobHasFinished;
 
-            bool applied = false;
-            auto failure = load (name, applied);
+            std::optional<juce::uint32> naming;
+            auto failure = load (name, naming);
 
             if (! failure.has_value())
             {
-                if (applied)
-                    library.messageThreadCalls.post ([name, failures, landed = generation] (KrLibraryManager& l) mutable {
+                if (naming.has_value())
+                    library.messageThreadCalls.post ([name, failures, landed = generation, naming = *naming] (KrLibraryManager& l) mutable {
                         l.dropGonePresets (failures->gone);
-                        l.applyLoadedPreset (name);
+
+                        if (l.presetNamings.load() == naming)
+                            l.applyLoadedPreset (name);
+
                         l.loadLanded (landed);
                         l.freeOnThePool (std::move (failures));
                     });
@@ -83,9 +86,9 @@ public:
     }
 
 private:
-    // Why the preset cannot be loaded; nothing when it could, whether it was put in place
-    // (applied) or a newer request took over meanwhile.
-    std::optional<LoadFailure> load (const juce::String& name, bool& applied) const
+    // Why the preset cannot be loaded; nothing when it could, whether it was put in place (with
+    // the naming it made) or a newer request took over meanwhile.
+    std::optional<LoadFailure> load (const juce::String& name, std::optional<juce::uint32>& naming) const
     {
         auto found = library.lookUpPresetFile (name);
 
@@ -117,10 +120,11 @@ private:
         const auto putInPlace = library.owner.readPresetState (*root);
         const KrCallbackLockHold::OfAnotherLock putInPlaceLock (library.owner.getPutInPlaceLock());
 
-        applied = library.isLatestLoad (generation);
-
-        if (applied)
+        if (library.isLatestLoad (generation))
+        {
             putInPlace();
+            naming = ++library.presetNamings;
+        }
 
         return {};
     }

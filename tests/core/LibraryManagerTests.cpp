@@ -1,4 +1,5 @@
 #include "engine/tables/IdentifierStrings.h"
+#include "engine/tables/KrCallbackLockHold.h"
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
 #include "library/LibraryFiles.h"
@@ -7,6 +8,7 @@
 #include "support/TestSupport.h"
 #include <climits>
 #include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -750,6 +752,62 @@ TEST_F (LibraryFixture, ANewerLoadWinsOverOneAlreadyWaitingForThePutInPlaceLock)
     EXPECT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Second"; }));
     EXPECT_FALSE (log.events.contains ("current:First"));
     EXPECT_EQ (owner.getAppliedPresets(), juce::StringArray ({ "Second" })) << "the outdated load applied nothing";
+}
+
+TEST_F (LibraryFixture, ALoadLandingLateKeepsTheNameOfWhatCameInPlaceAfterIt)
+{
+    // A load's name reaches the library from the message thread after its job has put the preset
+    // in place. Here the job of "First" is kept between the two while something else names what
+    // is in place; the name that lands after must not stand for it.
+    writePreset (folder / "First.krvl", "First");
+    writePreset (folder / "Second.krvl", "Second");
+
+    struct Case
+    {
+        const char* between;
+        std::function<void (Library&)> nameAnother;
+        juce::String nameAfter;
+    };
+
+    const std::vector<Case> cases {
+        { "a newer load", [] (Library& l) { l.loadPresetWithName ("Second"); }, "Second" },
+        { "a reset", [] (Library& l) { l.reset(); }, "" },
+        { "a host state",
+          [] (Library& l) {
+              juce::XmlElement state ("state");
+              state.createNewChildElement ("libraryManager")->setAttribute ("loadedPreset", "Restored");
+              l.loadStateFromXml (&state, false);
+          },
+          "Restored" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.between);
+        library.reset();
+        ASSERT_TRUE (waitForLoads());
+        const auto applied = owner.getAppliedPresets().size();
+        log.events.clear();
+
+        std::promise<void> go;
+        auto firstMayGoOn = go.get_future().share();
+        owner.whilePuttingInPlace = [&firstMayGoOn] (const juce::String& name) {
+            if (name == "First")
+                KrCallbackLockHold::callAfterRelease ([] (void* waitFor) { static_cast<std::shared_future<void>*> (waitFor)->wait(); },
+                                                      &firstMayGoOn);
+        };
+
+        library.loadPresetWithName ("First");
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return owner.getAppliedPresets().size() == applied + 1; }));
+        c.nameAnother (library);
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return library.getCurrentPresetName() == c.nameAfter; }));
+
+        go.set_value();
+        ASSERT_TRUE (waitForLoads());
+        owner.whilePuttingInPlace = nullptr;
+        EXPECT_EQ (library.getCurrentPresetName(), c.nameAfter);
+        EXPECT_FALSE (log.events.contains ("current:First"));
+    }
 }
 
 TEST_F (LibraryFixture, LoadsOfOneInstanceNeverCancelAnothersOnTheSharedPool)

@@ -52,8 +52,13 @@ public:
     {
         ++presetsRead;
         return [this, name = root.getStringAttribute ("name")] {
-            const juce::ScopedLock sl (recordLock);
-            appliedPresets.add (name);
+            {
+                const juce::ScopedLock sl (recordLock);
+                appliedPresets.add (name);
+            }
+
+            if (whilePuttingInPlace != nullptr)
+                whilePuttingInPlace (name);
         };
     }
 
@@ -89,6 +94,8 @@ public:
         return appliedPresets;
     }
 
+    // Called with the preset's name as it is put in place, when set (before the loads).
+    std::function<void (const juce::String&)> whilePuttingInPlace;
     juce::CriticalSection putInPlaceLock;
     std::shared_ptr<KrThreadPool> pool = KrThreadPool::getShared();
     RecordedAlerts alerts;
