@@ -26,13 +26,14 @@ class KrExposedParameter;
 //
 // Setters lock the model, store on the model, the current pad or every selected pad, notify the
 // listeners and, for five host-visible switches, push the value to the host unless the change
-// came from the host; on the message thread both once the outermost hold has let go. The processor holds the same lock for each whole
-// block it plays, taken with a try: a block that finds it held waits for nothing (its input is
-// played by a later block), so no thread's hold of it ever makes the audio thread sleep. Every
-// other hold is a KrRaisedHold: the holder runs above the threads of normal priority until it lets
-// go, so on a busy machine it never keeps the lock longer than its copy while blocks come. Lock
-// order: modelLock, then the scale's lock or the keyboard state's lock; no model operation takes
-// the processor's callback lock, and no block takes the scale's or the keyboard state's.
+// came from the host; on the message thread both once the outermost hold has let go. The
+// processor holds the same lock for each whole block it plays, taken with a try: a block that
+// finds it held waits for nothing (its input is played by a later block), so no thread's hold of
+// it ever makes the audio thread sleep. Every other hold is a KrRaisedHold: the holder runs above
+// the threads of normal priority until it lets go, so on a busy machine it never keeps the lock
+// longer than its copy while blocks come. Lock order: modelLock, then the scale's lock or the
+// keyboard state's lock; no model operation takes the processor's callback lock, and no block
+// takes the scale's or the keyboard state's.
 //
 // The operations that chord building calls on the audio thread (setPadIsPressed, the per-family
 // randomisers with a given pad, randomBassTransposeNoteForPad, randomScale, randomScaleRoot,
@@ -49,9 +50,9 @@ public:
     // the lock across several changes tells each once, with the state then); one made on another
     // thread (the blocks, a preset load) or a stored state put in place (a preset, a host state)
     // is told later, from the message thread's queue. Either way every block needs modelLock
-    // (one that finds it held plays later): a callback only notes
-    // what changed, and the view copies what it shows under the lock (copyCurrentPad) and sets
-    // its widgets from the copy after the lock is released, never while holding it.
+    // (one that finds it held plays later): a callback only notes what changed, and the view
+    // copies what it shows under the lock (copyCurrentPad) and sets its widgets from the copy
+    // after the lock is released, never while holding it.
     //
     // Never call KrActionManager::beginAction or commitAction (or undo/redo) from inside a
     // callback: the history's step would be taken or put in place inside another change, under

@@ -6,9 +6,9 @@
 
 // What values put in place under the locks the audio thread takes, or an edit made on the
 // message thread, have to tell (listener calls, host pushes), recorded there as small codes and
-// told once the locks are released. Each code is
-// kept once, at its first place: what is told is the state when it is told, so a call made twice
-// tells nothing more. A fixed-size record, so recording allocates and posts nothing.
+// told once the locks are released. Each code is kept once, at its first place: what is told is
+// the state when it is told, so a call made twice tells nothing more. A fixed-size record, so
+// recording allocates and posts nothing.
 class KrModelChanges
 {
 public:

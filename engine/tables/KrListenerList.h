@@ -61,7 +61,8 @@ public:
     {
         if (isMessageThread())
         {
-            // A pass may run inside a raised hold of a model's lock: listeners are not ours to raise.
+            // A pass may run inside a raised hold of a model's lock: listeners are not ours to
+            // raise.
             const KrRaisedHold::Lower lowered;
             runPass (callback);
             return;

@@ -14,9 +14,10 @@
 // The raise is to the lowest real-time priority (SCHED_FIFO), taken before the lock and given
 // back after its release. Only the outermost raised hold of a thread raises, only a thread of
 // normal priority, and never inside a block (no system call there: a block takes the lock with a
-// try, and the calls it makes under it nest in that hold). Where the system refuses real-time scheduling to the process (no
-// RLIMIT_RTPRIO and no CAP_SYS_NICE), the first refusal is remembered and holds are taken as
-// plain holds from then on. Raising is two system calls and lowering one, outside the hold.
+// try, and the calls it makes under it nest in that hold). Where the system refuses real-time
+// scheduling to the process (no RLIMIT_RTPRIO and no CAP_SYS_NICE), the first refusal is
+// remembered and holds are taken as plain holds from then on. Raising is two system calls and
+// lowering one, outside the hold.
 class KrRaisedHold
 {
 public:
