@@ -301,6 +301,7 @@ void KrManager::loadState (const juce::XmlElement* root, bool fromPreset)
         return;
 
     auto chords = chordsModel->readStoredState (root, fromPreset);
+    juce::String presetName;
 
     if (! fromPreset)
     {
@@ -309,7 +310,7 @@ void KrManager::loadState (const juce::XmlElement* root, bool fromPreset)
         setBypassActive (root->getBoolAttribute ("bypassActive", false));
         setShowToolTips (root->getBoolAttribute ("showToolTips", true));
         sampler->loadStateFromXml (root);
-        libraryManager->loadStateFromXml (root, fromPreset);
+        presetName = libraryManager->readStateFromXml (*root);
     }
 
     midiMappingsManager->loadFromXml (root, fromPreset);
@@ -320,7 +321,15 @@ void KrManager::loadState (const juce::XmlElement* root, bool fromPreset)
 
     // Last, under the model lock alone (which the blocks only try): no block sees the chord set
     // half replaced. A state the host restores is its own: the switches push nothing back to it.
-    chordsModel->applyStoredState (chords, ! fromPreset);
+    // Its preset's name comes in the same hold, so that the name that stands is always the one of
+    // the chord set in place, whatever preset load is put in place just before or after.
+    {
+        const KrCallbackLockHold::OfAnotherLock putInPlace (getPutInPlaceLock());
+        chordsModel->applyStoredState (chords, ! fromPreset);
+
+        if (! fromPreset)
+            libraryManager->nameStateInPlace (presetName);
+    }
 }
 
 //==============================================================================================

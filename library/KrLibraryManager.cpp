@@ -1,5 +1,6 @@
 #include "library/KrLibraryManager.h"
 #include "engine/tables/ApplicationFolders.h"
+#include "engine/tables/KrCallbackLockHold.h"
 #include "library/KrAlerts.h"
 #include "library/KrLibraryOwner.h"
 #include "library/KrPresetFileIndex.h"
@@ -457,21 +458,24 @@ void KrLibraryManager::loadStateFromXml (const juce::XmlElement* root, bool asPr
     if (root == nullptr || asPreset)
         return;
 
+    auto name = readStateFromXml (*root);
+
+    {
+        const KrCallbackLockHold::OfAnotherLock putInPlace (owner.getPutInPlaceLock());
+        nameStateInPlace (name);
+    }
+}
+
+juce::String KrLibraryManager::readStateFromXml (const juce::XmlElement& root)
+{
     // A state the host brings in is the user's choice too: a preset step still waiting for the
     // first listing would load over it.
     dropWaitingStep();
 
-    auto* element = root->getChildByName (libraryManagerTag);
+    auto* element = root.getChildByName (libraryManagerTag);
 
     if (element == nullptr)
-        return;
-
-    {
-        const juce::SpinLock::ScopedLockType names (namesLock);
-        currentPresetName = element->getStringAttribute ("loadedPreset", currentPresetName);
-    }
-
-    ++presetNamings;
+        return {};
 
     showOnlyFavoritePresets = element->getBoolAttribute ("showOnlyFavoritePresets", showOnlyFavoritePresets);
 
@@ -481,5 +485,20 @@ void KrLibraryManager::loadStateFromXml (const juce::XmlElement* root, bool asPr
     if (juce::isPositiveAndBelow (sortType, 256))
         sortPresetsByType = (KrSortPresetsByTypes) sortType;
 
-    notifyCurrentPresetChanged();
+    return element->getStringAttribute ("loadedPreset");
+}
+
+void KrLibraryManager::nameStateInPlace (juce::String& name) noexcept
+{
+    ++presetNamings;
+
+    {
+        // The spin lock's owner is a thread of normal priority: a raised hold never spins on it.
+        const KrRaisedHold::Lower lowered;
+        const juce::SpinLock::ScopedLockType names (namesLock);
+        std::swap (currentPresetName, name);
+    }
+
+    KrCallbackLockHold::callAfterRelease ([] (void* library) { static_cast<KrLibraryManager*> (library)->notifyCurrentPresetChanged(); },
+                                          this);
 }

@@ -310,7 +310,19 @@ public:
 
     // The "libraryManager" element of the host state; presets never carry it.
     void saveStateToXml (juce::XmlElement* root, bool asPreset);
+    // A host state's part at once: its browser settings, then its name under the put-in-place
+    // lock (nameStateInPlace). A state that names no preset leaves none.
     void loadStateFromXml (const juce::XmlElement* root, bool asPreset);
+    // The same in two steps, for an owner that puts the state's chord set in place: the browser
+    // settings are taken now and the preset the state names comes back (empty when it names
+    // none); nameStateInPlace then makes it the current one under the put-in-place lock, in the
+    // same hold as the chord set, so that a load put in place before it never lands its name
+    // after it.
+    juce::String readStateFromXml (const juce::XmlElement& root);
+    // Under the put-in-place lock: swaps name with the current preset's (the caller frees the
+    // old one after the hold) and counts it as what named the preset in place. The listeners
+    // hear of it once the hold has been let go.
+    void nameStateInPlace (juce::String& name) noexcept;
 
     class LoadProjectJob;
     class ScanPresetsJob;

@@ -169,9 +169,10 @@ TEST (HostState, APresetLoadAppliesTheChordContentOnly)
 
 // A host loads a state while its audio thread runs a block, which holds the callback lock (the
 // wrapper's) and the chords model's lock. Only the chord set waits for the block (no block may
-// see it half replaced); the settings, the look, the library's and the sampler's state are put
-// in place without it. The block lasts until they are all seen here, however slowly the host's
-// thread reads the state: a load that waited for the block would never show them.
+// see it half replaced), and with it the name of its preset (the name that stands is always the
+// one of the chord set in place); the settings, the look and the sampler's state are put in place
+// without it. The block lasts until they are all seen here, however slowly the host's thread
+// reads the state: a load that waited for the block would never show them.
 TEST (HostState, WhileABlockRunsOnlyTheChordSetWaitsForIt)
 {
     KrProcessor source;
@@ -190,18 +191,21 @@ TEST (HostState, WhileABlockRunsOnlyTheChordSetWaitsForIt)
     testing_support::LockHeldElsewhere audio (to.getChordsModel().getLock());
     std::thread host ([&] { target.setStateInformation (block.getData(), (int) block.getSize()); });
     const auto restored = [&] {
-        return ! to.showToolTips && to.getLibraryManager().getCurrentPresetName() == "Somewhere"
+        return ! to.showToolTips
                && to.getLookManager().getColourForDestination (KrDestinationsColours::background) == juce::Colour (0xff123456);
     };
     const auto restoredWithoutTheLock = testing_support::pumpUntil (restored, 60000);
     const auto chordSetBeforeTheBlockEnded = to.getChordsModel().scale.getScaleIndex();
+    const auto nameBeforeTheBlockEnded = to.getLibraryManager().getCurrentPresetName();
 
     audio.release();
     host.join();
 
-    EXPECT_TRUE (restoredWithoutTheLock) << "the settings, the look and the library's state waited for the block";
+    EXPECT_TRUE (restoredWithoutTheLock) << "the settings and the look waited for the block";
     EXPECT_EQ (chordSetBeforeTheBlockEnded, 0) << "the chord set changed while a block ran";
+    EXPECT_EQ (nameBeforeTheBlockEnded, "") << "the preset was named before its chord set came in place";
     EXPECT_EQ (to.getChordsModel().scale.getScaleIndex(), 9);
+    EXPECT_EQ (to.getLibraryManager().getCurrentPresetName(), "Somewhere");
 }
 
 // The editor's listeners hear of a host state's chord set after the callback lock is released:

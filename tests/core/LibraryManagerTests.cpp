@@ -367,7 +367,9 @@ TEST_F (LibraryFixture, StateElementCarriesTheCurrentPresetOnlyWhenThereIsOne)
     restored.removeListener (&otherLog);
 }
 
-TEST_F (LibraryFixture, LoadingStateKeepsMissingValuesAndIgnoresPresetsAndBadSortTypes)
+// A state names the preset loaded when it was saved, or none: it leaves no other name standing.
+// What it leaves out of the browser's settings stays as it is.
+TEST_F (LibraryFixture, LoadingStateKeepsMissingSettingsAndIgnoresPresetsAndBadSortTypes)
 {
     setCurrentWithoutLoading ("Kept");
     log.events.clear();
@@ -375,19 +377,24 @@ TEST_F (LibraryFixture, LoadingStateKeepsMissingValuesAndIgnoresPresetsAndBadSor
     juce::XmlElement bare ("state");
     bare.createNewChildElement ("libraryManager")->setAttribute ("sortPresetsByType", 999);
     library.loadStateFromXml (&bare, false);
-    EXPECT_EQ (library.getCurrentPresetName(), "Kept");
+    EXPECT_EQ (library.getCurrentPresetName(), "") << "the state names no preset";
     EXPECT_FALSE (library.getShowOnlyFavoritePresets());
     EXPECT_EQ (library.getSortPresetsByType(), sortByAuthorThenName);
-    EXPECT_EQ (log.events, juce::StringArray ({ "current:Kept" }));
+    EXPECT_EQ (log.events, juce::StringArray ({ "current:" }));
 
+    setCurrentWithoutLoading ("Kept");
+    log.events.clear();
     juce::XmlElement other ("state");
     other.createNewChildElement ("libraryManager")->setAttribute ("loadedPreset", "Other");
     library.loadStateFromXml (&other, true);
     library.loadStateFromXml (nullptr, false);
+    EXPECT_EQ (library.getCurrentPresetName(), "Kept");
+    EXPECT_TRUE (log.events.isEmpty());
+
     juce::XmlElement none ("state");
     library.loadStateFromXml (&none, false);
-    EXPECT_EQ (library.getCurrentPresetName(), "Kept");
-    EXPECT_EQ (log.events.size(), 1);
+    EXPECT_EQ (library.getCurrentPresetName(), "") << "a state without the library's element names no preset";
+    EXPECT_EQ (log.events, juce::StringArray ({ "current:" }));
 }
 
 TEST_F (LibraryFixture, ResetForgetsBothNamesAndNotifiesSelectedThenCurrent)
@@ -859,29 +866,28 @@ TEST_F (LibraryFixture, AnInstanceDestroyedFirstWaitsForItsRunningLoad)
     auto doomed = std::make_unique<LibraryTestOwner>();
     doomed->getLibraryManager().setLibraryPath (folder);
 
-    // Another thread holds the doomed instance's put-in-place lock, so its load is running but
-    // stuck when the instance starts going away; the lock is let go once this thread sleeps in
-    // the instance's end, waiting for the load.
+    // The doomed instance's load is kept running, as it reads its preset, until this thread sleeps
+    // in the instance's end, waiting for it. Nothing but the load itself touches the instance, and
+    // what it waits on outlives the instance.
     const auto thisThread = testing_support::currentThreadId();
-    std::atomic<bool> going { false };
-    juce::WaitableEvent locked;
-    std::thread holder ([&, &lockToHold = doomed->getPutInPlaceLock()] {
-        const juce::ScopedLock sl (lockToHold);
-        locked.signal();
+    std::atomic<bool> reading { false }, going { false }, loadWentOn { false };
+    doomed->whileReading = [&] {
+        reading = true;
 
         for (const auto end = juce::Time::getMillisecondCounterHiRes() + 20000.0;
              ! (going && testing_support::threadIsAsleep (thisThread)) && juce::Time::getMillisecondCounterHiRes() < end;)
             juce::Thread::sleep (1);
-    });
-    ASSERT_TRUE (locked.wait (60000));
+
+        loadWentOn = true;
+    };
 
     doomed->getLibraryManager().loadPresetWithName ("Mine");
-    ASSERT_TRUE (testing_support::pumpUntil ([&] { return pool.getNamesOfAllJobs (true).contains ("LoadProjectJob"); }));
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return reading.load(); }));
 
     going = true;
     doomed.reset(); // returns once the load has given up
+    EXPECT_TRUE (loadWentOn) << "the instance went while its load was running";
     EXPECT_EQ (pool.getNumJobs(), 0);
-    holder.join();
 }
 
 //==============================================================================================

@@ -51,6 +51,10 @@ public:
     std::function<void()> readPresetState (const juce::XmlElement& root) override
     {
         ++presetsRead;
+
+        if (whileReading != nullptr)
+            whileReading();
+
         return [this, name = root.getStringAttribute ("name")] {
             {
                 const juce::ScopedLock sl (recordLock);
@@ -94,6 +98,9 @@ public:
         return appliedPresets;
     }
 
+    // Called on the pool as a load reads its preset (before it takes the put-in-place lock), when
+    // set (before the loads).
+    std::function<void()> whileReading;
     // Called with the preset's name as it is put in place, when set (before the loads).
     std::function<void (const juce::String&)> whilePuttingInPlace;
     juce::CriticalSection putInPlaceLock;
