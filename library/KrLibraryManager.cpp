@@ -30,8 +30,7 @@ KrLibraryManager::~KrLibraryManager()
     stopLoadJobs();
     stopBackgroundScan (true);
     owner.getThreadPool().removeOwnedJobs (checkJobName, this, true);
-    // A file operation that has started works to its end.
-    owner.getThreadPool().removeOwnedJobs (fileJobName, this, true);
+    finishFileWorkBeforeClosing();
 }
 
 void KrLibraryManager::setUserDialogs (std::shared_ptr<KrUserDialogs> dialogs)

@@ -79,7 +79,8 @@ public:
 
     // Empty lists and no library folder: nothing is scanned until the manager sets the folder.
     explicit KrLibraryManager (KrLibraryOwner& owner);
-    // Waits for a running import, a running load and a running scan of this instance.
+    // Waits for a running import, a running load and a running scan of this instance, and does
+    // the file work the user asked for that has not been done yet.
     ~KrLibraryManager();
 
     // Called on the import's thread as each import starts (nothing in the program sets it).
@@ -459,10 +460,28 @@ private:
     // The save's one file, looked at and written on the pool (any thread).
     static SaveEnd saveOnThePool (const SaveOnThePool& save);
     // The disk part of a file operation: run on the pool, one at a time in the order asked, it
-    // gives what is then done here (message thread); then the next one starts.
+    // gives what is then done here (message thread); then the next one starts. An instance that
+    // closes does what is left of them itself before it goes (finishFileWorkBeforeClosing).
     using FileWork = std::function<std::function<void()>()>;
+
+    struct QueuedFileWork
+    {
+        explicit QueuedFileWork (FileWork w) : work (std::move (w)) {}
+
+        const FileWork work;
+        std::function<void()> end; // once work has run
+        // By the pool's job or by the closing instance, whichever comes first.
+        std::atomic<bool> taken { false };
+    };
+
     void runFileWork (FileWork work);
     void startFileWork();
+    void fileWorkEnded (const std::shared_ptr<QueuedFileWork>& ended);
+    // What the user asked of the files is done before the instance goes: the operations waiting
+    // for a listing decide on the lists as they stand (no listing comes any more; each still looks
+    // at its one file right before it writes), and the file work the pool has not run, this thread
+    // runs, in order, each ending here as it would have (a failure's alert among it).
+    void finishFileWorkBeforeClosing();
     void saveEnded (const SaveOnThePool& save, const SaveEnd& end);
     // What rename and duplicate do once the listing holds.
     bool renameListedPreset (const juce::String& oldName, const juce::String& newName);
@@ -581,7 +600,9 @@ private:
     bool saveOnItsWay = false;
     std::optional<std::pair<juce::String, SaveOutcome>> lastSaveOutcome;
     // The file operations whose disk part runs or waits its turn; the first one runs.
-    std::deque<FileWork> fileWork;
+    std::deque<std::shared_ptr<QueuedFileWork>> fileWork;
+    // The instance is going: no listing, look or pool work starts any more (message thread).
+    bool closing = false;
     // Operations that decide on preset names, waiting for a listing that holds (message thread).
     std::vector<std::function<void()>> waitingForListing;
     std::unique_ptr<juce::FileChooser> fileChooser;

@@ -9,6 +9,7 @@
 #include "library/PresetFiles.h"
 
 using tables::readXmlFile;
+using tables::writeNewXmlFile;
 using tables::writeXmlToFile;
 
 // The preset library, continued: saving, editing and the file operations on single presets
@@ -16,29 +17,34 @@ using tables::writeXmlToFile;
 
 namespace
 {
-// The file moves first and takes the new name afterwards; when the rewrite fails it moves back,
-// so a failed rename leaves the preset as it was. A failure says why, in the system's words.
-juce::Result moveAndRename (const juce::File& file, const juce::File& target, juce::XmlElement& document,
-                            const juce::String& newName)
-{
-    if (const auto moved = library::renameFile (file, target); moved.failed())
-        return juce::Result::fail (KrAlerts::folderAndReason (file, moved.getErrorMessage()));
-
-    document.setAttribute ("name", newName);
-
-    const auto written = writeXmlToFile (target, document);
-
-    if (written.failed())
-        library::renameFile (target, file);
-
-    return written.failed() ? juce::Result::fail (KrAlerts::folderAndReason (target, written.getErrorMessage())) : written;
-}
-
 // Why a rename never moves a preset's file onto another file of the new name.
 juce::String whyNotRenamedOnto (const juce::File& target, const juce::String& newName)
 {
     const auto why = library::whyNotReplaced (target, newName);
     return why.isNotEmpty() ? why : "a file of that name is there and is never replaced";
+}
+
+// The file moves first and takes the new name afterwards; when the rewrite fails it moves back,
+// so a failed rename leaves the preset as it was. A failure says why, in the system's words.
+juce::Result moveAndRename (const juce::File& file, const juce::File& target, juce::XmlElement& document,
+                            const juce::String& newName)
+{
+    // Another file of the new name is never replaced, even one that came in after the look. A
+    // new name whose file name is the old one's keeps the file where it is.
+    bool nameTaken = false;
+
+    if (const auto moved = target == file ? juce::Result::ok() : tables::moveFileToFreeName (file, target, nameTaken); moved.failed())
+        return juce::Result::fail (nameTaken ? KrAlerts::folderAndReason (target, whyNotRenamedOnto (target, newName))
+                                             : KrAlerts::folderAndReason (file, moved.getErrorMessage()));
+
+    document.setAttribute ("name", newName);
+
+    const auto written = writeXmlToFile (target, document);
+
+    if (written.failed() && target != file)
+        tables::moveFileToFreeName (target, file, nameTaken);
+
+    return written.failed() ? juce::Result::fail (KrAlerts::folderAndReason (target, written.getErrorMessage())) : written;
 }
 
 // Whether the text is what the lists and the fields show of the whole description: its cut. A
@@ -168,27 +174,59 @@ void KrLibraryManager::savePreset (const KrPresetItemWithOptions& item, bool rep
 
 void KrLibraryManager::runFileWork (FileWork work)
 {
-    fileWork.push_back (std::move (work));
+    fileWork.push_back (std::make_shared<QueuedFileWork> (std::move (work)));
 
-    if (fileWork.size() == 1)
+    if (fileWork.size() == 1 && ! closing)
         startFileWork();
 }
 
 void KrLibraryManager::startFileWork()
 {
     // Urgent: the user waits for it, whatever listing keeps the pool busy.
-    owner.getThreadPool().addUrgentJob (new KrThreadPool::InstanceFunctionJob (fileJobName, this, [this, work = fileWork.front()] {
-                                            messageThreadCalls.post ([end = work()] (KrLibraryManager& l) {
-                                                end();
-                                                l.fileWork.pop_front();
+    owner.getThreadPool().addUrgentJob (new KrThreadPool::InstanceFunctionJob (fileJobName, this, [this, queued = fileWork.front()] {
+                                            if (queued->taken.exchange (true))
+                                                return;
 
-                                                if (! l.fileWork.empty())
-                                                    l.startFileWork();
-                                                else if (std::exchange (l.lookAfterFileWork, false))
-                                                    l.startLook();
-                                            });
+                                            queued->end = queued->work();
+                                            messageThreadCalls.post ([queued] (KrLibraryManager& l) { l.fileWorkEnded (queued); });
                                         }),
                                         true);
+}
+
+void KrLibraryManager::fileWorkEnded (const std::shared_ptr<QueuedFileWork>& ended)
+{
+    if (fileWork.empty() || fileWork.front() != ended)
+        return;
+
+    ended->end();
+    fileWork.pop_front();
+
+    if (! fileWork.empty())
+        startFileWork();
+    else if (std::exchange (lookAfterFileWork, false))
+        startLook();
+}
+
+void KrLibraryManager::finishFileWorkBeforeClosing()
+{
+    closing = true;
+
+    for (auto& operation : std::exchange (waitingForListing, {}))
+        operation();
+
+    // The running job ends its run (its end is left to this thread); a queued one never starts.
+    owner.getThreadPool().removeOwnedJobs (fileJobName, this, true);
+
+    while (! fileWork.empty())
+    {
+        const auto queued = fileWork.front();
+
+        if (! queued->taken.exchange (true))
+            queued->end = queued->work();
+
+        queued->end();
+        fileWork.pop_front();
+    }
 }
 
 KrLibraryManager::SaveEnd KrLibraryManager::saveOnThePool (const SaveOnThePool& save)
@@ -206,11 +244,28 @@ KrLibraryManager::SaveEnd KrLibraryManager::saveOnThePool (const SaveOnThePool& 
     if (const auto why = library::whyNotReplaced (save.target, save.name); why.isNotEmpty())
         return { SaveOutcome::refused, why, {} };
 
-    if (! save.replaceConfirmed && (save.listed || save.target.exists()))
+    const auto isNew = ! save.target.exists();
+
+    if (! save.replaceConfirmed && (save.listed || ! isNew))
         return { SaveOutcome::asksFirst, {}, {} };
 
     const auto writtenBefore = KrPresetFileIndex::folderTimeOf (save.target);
-    const auto written = writeXmlToFile (save.target, *save.document);
+    bool nameTaken = false;
+    auto written = isNew ? writeNewXmlFile (save.target, *save.document, nameTaken) : writeXmlToFile (save.target, *save.document);
+
+    // Another writer (another instance, another program) took the name since the look: what
+    // its file holds decides, as a look right before the write would have.
+    if (nameTaken)
+    {
+        if (const auto why = library::whyNotReplaced (save.target, save.name); why.isNotEmpty())
+            return { SaveOutcome::refused, why, {} };
+
+        if (! save.replaceConfirmed)
+            return { SaveOutcome::asksFirst, {}, {} };
+
+        written = writeXmlToFile (save.target, *save.document);
+    }
+
     return { written.wasOk() ? SaveOutcome::saved : SaveOutcome::refused, written.getErrorMessage(), writtenBefore };
 }
 
@@ -477,21 +532,31 @@ void KrLibraryManager::duplicateListedPreset (const juce::String& name)
             return [this, name, source, read] { presetFileFailed (KrAlerts::savePresetFailed, name, source, read.getErrorMessage()); };
 
         // A free name: no listed preset has it, and no file (or folder) of it is in the library
-        // folder, where the copy goes.
+        // folder, where the copy goes. A name another writer takes as the copy is written goes
+        // to the next one.
         auto copyName = firstCopyName;
         auto target = KrPresetNames::fileFor (libraryFolder, copyName);
+        KrPresetFileIndex::FolderTime writtenBefore;
+        auto written = juce::Result::ok();
 
-        while (target != juce::File() && (listed.count (copyName) > 0 || target.exists()))
+        for (bool nameTaken = true; nameTaken;)
         {
-            copyName << " Copy";
-            target = KrPresetNames::fileFor (libraryFolder, copyName);
+            while (target != juce::File() && (listed.count (copyName) > 0 || target.exists()))
+            {
+                copyName << " Copy";
+                target = KrPresetNames::fileFor (libraryFolder, copyName);
+            }
+
+            if (target == juce::File())
+            {
+                written = juce::Result::fail ("no file name can be made of \"" + copyName + "\"");
+                break;
+            }
+
+            document->setAttribute ("name", copyName);
+            writtenBefore = KrPresetFileIndex::folderTimeOf (target);
+            written = writeNewXmlFile (target, *document, nameTaken);
         }
-
-        document->setAttribute ("name", copyName);
-
-        const auto writtenBefore = KrPresetFileIndex::folderTimeOf (target);
-        const auto written = target == juce::File() ? juce::Result::fail ("no file name can be made of \"" + copyName + "\"")
-                                                    : writeXmlToFile (target, *document);
 
         return [this, copyName, target, written, writtenBefore, libraryFolder] {
             if (written.failed())

@@ -97,7 +97,7 @@ void KrLibraryManager::startLook()
 {
     // A listing on its way tells by itself; one look at a time (a look asked for meanwhile
     // follows it: the running one may have passed the folder that changed).
-    if (! firstListingTaken || isBackgroundScanPending())
+    if (! firstListingTaken || isBackgroundScanPending() || closing)
         return;
 
     if (lookingForChanges)
@@ -179,6 +179,9 @@ void KrLibraryManager::outsideChangesLookedFor (const void* index, juce::uint32 
 
 void KrLibraryManager::scheduleListing()
 {
+    if (closing)
+        return;
+
     if (isBackgroundScanPending())
     {
         listingAskedDuringScan = true;
@@ -212,6 +215,9 @@ void KrLibraryManager::rescanPresetsInBackground (bool restartRunning)
     jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
 
     const auto folder = getLibraryPath();
+
+    if (closing)
+        return;
 
     if (isBackgroundScanPending())
     {

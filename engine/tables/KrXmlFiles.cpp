@@ -1,6 +1,7 @@
 #include "engine/tables/KrXmlFiles.h"
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -127,7 +128,10 @@ juce::String asXmlHoldsIt (const juce::String& text)
     return held;
 }
 
-juce::Result writeFileSafely (const juce::File& target, const void* data, size_t size)
+namespace
+{
+// The target's folder, made when missing, ready to take a file of the target's name.
+juce::Result prepareFolderFor (const juce::File& target)
 {
     if (target == juce::File())
         return juce::Result::fail ("no file name");
@@ -140,15 +144,18 @@ juce::Result writeFileSafely (const juce::File& target, const void* data, size_t
     if (auto usable = checkFolderCanBeCreated (folder); usable.failed())
         return usable;
 
-    if (auto created = folder.createDirectory(); created.failed())
-        return created;
+    // Another writer may make the folder at the same moment ("File exists").
+    const auto created = folder.createDirectory();
+    return created.failed() && folder.isDirectory() ? juce::Result::ok() : created;
+}
 
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-
+// Every byte in a file of its own that no one else has opened, on disk.
+juce::Result writeWhole (const juce::File& file, const void* data, size_t size)
+{
     {
         // Next to no buffer: each write reaches the system at once, and one that fails there
         // gives the system's reason.
-        juce::FileOutputStream out (temporary.getFile(), 0);
+        juce::FileOutputStream out (file, 0);
 
         if (! out.openedOk())
             return out.getStatus();
@@ -162,8 +169,88 @@ juce::Result writeFileSafely (const juce::File& target, const void* data, size_t
             return out.getStatus();
     }
 
-    if (temporary.getFile().getSize() != (juce::int64) size)
+    if (file.getSize() != (juce::int64) size)
         return juce::Result::fail ("the file could not be written in full");
+
+    return juce::Result::ok();
+}
+
+const juce::String nameTakenReason { "a file of that name is there already" };
+
+// How a move to a name that must be free went.
+enum class FreeNameMove
+{
+    moved,
+    taken,
+    unsupported, // the file system cannot tell a free name from a taken one as it moves
+    failed
+};
+
+// Moves the file to the target's name in one step that fails when the name is taken, so no
+// other writer can come in between a look at the name and the move. Renaming without replacing
+// first; where the file system cannot (some network and FUSE ones), a new link to the file,
+// which fails the same way, and the old name then goes.
+FreeNameMove moveToFreeName (const juce::File& source, const juce::File& target)
+{
+    const auto from = source.getFullPathName(), to = target.getFullPathName();
+    errno = 0;
+
+    if (::renameat2 (AT_FDCWD, from.toRawUTF8(), AT_FDCWD, to.toRawUTF8(), RENAME_NOREPLACE) == 0)
+        return FreeNameMove::moved;
+
+    if (errno == EEXIST)
+        return FreeNameMove::taken;
+
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
+        return FreeNameMove::failed;
+
+    errno = 0;
+
+    if (::link (from.toRawUTF8(), to.toRawUTF8()) == 0)
+    {
+        ::unlink (from.toRawUTF8());
+        return FreeNameMove::moved;
+    }
+
+    if (errno == EEXIST)
+        return FreeNameMove::taken;
+
+    return errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS ? FreeNameMove::unsupported
+                                                                                        : FreeNameMove::failed;
+}
+
+// Where neither way above works: the file is created only when no file has its name, and written
+// in place (a failed write removes it again).
+juce::Result createAndWrite (const juce::File& target, const void* data, size_t size, bool& nameTaken)
+{
+    errno = 0;
+    const auto descriptor = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+
+    if (descriptor < 0)
+    {
+        nameTaken = errno == EEXIST;
+        return juce::Result::fail (nameTaken ? nameTakenReason : lastSystemError ("the file could not be created"));
+    }
+
+    ::close (descriptor);
+    auto written = writeWhole (target, data, size);
+
+    if (written.failed())
+        target.deleteFile();
+
+    return written;
+}
+} // namespace
+
+juce::Result writeFileSafely (const juce::File& target, const void* data, size_t size)
+{
+    if (auto ready = prepareFolderFor (target); ready.failed())
+        return ready;
+
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+
+    if (auto written = writeWhole (temporary.getFile(), data, size); written.failed())
+        return written;
 
     errno = 0;
 
@@ -173,10 +260,76 @@ juce::Result writeFileSafely (const juce::File& target, const void* data, size_t
     return juce::Result::ok();
 }
 
+juce::Result writeNewFileSafely (const juce::File& target, const void* data, size_t size, bool& nameTaken)
+{
+    nameTaken = false;
+
+    if (auto ready = prepareFolderFor (target); ready.failed())
+        return ready;
+
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+
+    if (auto written = writeWhole (temporary.getFile(), data, size); written.failed())
+        return written;
+
+    switch (moveToFreeName (temporary.getFile(), target))
+    {
+        case FreeNameMove::moved:
+            return juce::Result::ok();
+        case FreeNameMove::taken:
+            nameTaken = true;
+            return juce::Result::fail (nameTakenReason);
+        case FreeNameMove::unsupported:
+            return createAndWrite (target, data, size, nameTaken);
+        case FreeNameMove::failed:
+            break;
+    }
+
+    return juce::Result::fail (lastSystemError ("the new file could not be put in its place"));
+}
+
+juce::Result moveFileToFreeName (const juce::File& source, const juce::File& target, bool& nameTaken)
+{
+    nameTaken = false;
+
+    switch (moveToFreeName (source, target))
+    {
+        case FreeNameMove::moved:
+            return juce::Result::ok();
+        case FreeNameMove::taken:
+            nameTaken = true;
+            return juce::Result::fail (nameTakenReason);
+        case FreeNameMove::unsupported:
+            // The best such a file system allows: a look right before the move.
+            if (target.exists())
+            {
+                nameTaken = true;
+                return juce::Result::fail (nameTakenReason);
+            }
+
+            errno = 0;
+
+            if (std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+                return juce::Result::ok();
+
+            break;
+        case FreeNameMove::failed:
+            break;
+    }
+
+    return juce::Result::fail (lastSystemError ("the file could not be moved"));
+}
+
 juce::Result writeXmlToFile (const juce::File& file, const juce::XmlElement& xml)
 {
     const auto text = xmlTextToWrite (xml, {});
     return writeFileSafely (file, text.data(), text.size());
+}
+
+juce::Result writeNewXmlFile (const juce::File& file, const juce::XmlElement& xml, bool& nameTaken)
+{
+    const auto text = xmlTextToWrite (xml, {});
+    return writeNewFileSafely (file, text.data(), text.size(), nameTaken);
 }
 
 std::string xmlTextToWrite (const juce::XmlElement& xml, const juce::XmlElement::TextFormat& format)

@@ -26,6 +26,18 @@ juce::Result writeFileSafely (const juce::File& target, const void* data, size_t
 // CR LF, 60-column wrap), as xmlTextToWrite makes it.
 juce::Result writeXmlToFile (const juce::File& file, const juce::XmlElement& xml);
 
+// Writes bytes to a file of a name no file holds: the target is created only when no file (or
+// folder, or link) holds its name at the moment it comes in place, which a look at the name
+// before the write cannot promise (another writer may take it in between). The bytes go to a
+// temporary file beside the target first, which takes the name in one step that fails when the
+// name is taken. nameTaken tells that refusal apart from the others; nothing is left behind.
+juce::Result writeNewFileSafely (const juce::File& target, const void* data, size_t size, bool& nameTaken);
+juce::Result writeNewXmlFile (const juce::File& file, const juce::XmlElement& xml, bool& nameTaken);
+
+// Moves a file to a name no file holds, in the same one step (on a file system that cannot take
+// that step, with a look right before the move).
+juce::Result moveFileToFreeName (const juce::File& source, const juce::File& target, bool& nameTaken);
+
 // The document as the framework writes it in that format, but for the characters XML cannot
 // hold (surrogates, code points above U+10FFFF, U+FFFE, U+FFFF, control characters other than
 // tab, CR and LF), which become U+FFFD: a string can hold them (a file name of broken UTF-8

@@ -1,7 +1,10 @@
 #include "library/LibraryFiles.h"
 #include "engine/tables/KrXmlFiles.h"
 #include "support/LibraryTestSupport.h"
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using tables::writeXmlToFile;
 
@@ -104,6 +107,112 @@ TEST (LibraryFiles, AFailedWriteSaysWhyAndKeepsTheOldFile)
         EXPECT_EQ (result.getErrorMessage(), c.reason (scratch.get()));
         EXPECT_EQ (testing_support::contentsBelow (scratch.get()), before);
     }
+}
+
+// A new file takes its name only while nothing holds it, at the moment it comes in place: what
+// holds the name stays as it was, and no temporary file is left either way.
+TEST (LibraryFiles, ANewFileTakesOnlyANameNothingHolds)
+{
+    const juce::String bytes ("new bytes");
+
+    using Scratch = const juce::File&;
+    const struct
+    {
+        const char* what;
+        std::function<void (Scratch)> prepare;
+        bool written, nameTaken;
+    } cases[] {
+        { "a free name", [] (Scratch) {}, true, false },
+        { "a file of the name", [] (Scratch scratch) { (scratch / "doc").replaceWithText ("old"); }, false, true },
+        { "a link of the name to nothing",
+          [] (Scratch scratch) { ASSERT_TRUE ((scratch / "nowhere").createSymbolicLink (scratch / "doc", false)); }, false, true },
+        { "a folder of the name", [] (Scratch scratch) { (scratch / "doc/inside").create(); }, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        testing_support::ScratchFolder scratch;
+        c.prepare (scratch.get());
+        const auto before = testing_support::contentsBelow (scratch.get());
+        const auto itemsBefore = scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*");
+
+        bool nameTaken = true;
+        const auto result = tables::writeNewFileSafely (scratch / "doc", bytes.toRawUTF8(), bytes.getNumBytesAsUTF8(), nameTaken);
+
+        EXPECT_EQ (result.wasOk(), c.written) << result.getErrorMessage();
+        EXPECT_EQ (nameTaken, c.nameTaken);
+
+        if (c.written)
+            EXPECT_EQ ((scratch / "doc").loadFileAsString(), bytes);
+        else
+            EXPECT_EQ (testing_support::contentsBelow (scratch.get()), before);
+
+        EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), itemsBefore + (c.written ? 1 : 0))
+            << "a temporary file was left";
+    }
+}
+
+// A file moved to a new name never replaces what holds that name.
+TEST (LibraryFiles, AMoveTakesOnlyANameNothingHolds)
+{
+    testing_support::ScratchFolder scratch;
+    const auto source = scratch / "source", taken = scratch / "taken", free = scratch / "free";
+    source.replaceWithText ("moved");
+    taken.replaceWithText ("kept");
+
+    bool nameTaken = false;
+    EXPECT_TRUE (tables::moveFileToFreeName (source, taken, nameTaken).failed());
+    EXPECT_TRUE (nameTaken);
+    EXPECT_EQ (source.loadFileAsString(), "moved");
+    EXPECT_EQ (taken.loadFileAsString(), "kept");
+
+    EXPECT_TRUE (tables::moveFileToFreeName (source, free, nameTaken).wasOk());
+    EXPECT_FALSE (nameTaken);
+    EXPECT_FALSE (source.exists());
+    EXPECT_EQ (free.loadFileAsString(), "moved");
+}
+
+// Writers that all found the name free write at once: one file comes in place, whole, and every
+// other writer is told the name was taken.
+TEST (LibraryFiles, OfWritersTakingOneNameAtOnceOneWritesAndTheOthersAreTold)
+{
+    testing_support::ScratchFolder scratch;
+    constexpr int writers = 6;
+
+    for (int round = 0; round < 20; ++round)
+    {
+        const auto target = scratch / ("doc " + juce::String (round));
+        std::atomic<int> ready { 0 }, wrote { 0 }, taken { 0 };
+        std::vector<std::thread> threads;
+
+        for (int w = 0; w < writers; ++w)
+            threads.emplace_back ([&, w] {
+                const auto bytes = juce::String::repeatedString (juce::String (w), 10000);
+                ++ready;
+
+                while (ready.load() < writers)
+                    std::this_thread::yield();
+
+                bool nameTaken = false;
+
+                if (tables::writeNewFileSafely (target, bytes.toRawUTF8(), bytes.getNumBytesAsUTF8(), nameTaken).wasOk())
+                    ++wrote;
+                else if (nameTaken)
+                    ++taken;
+            });
+
+        for (auto& t : threads)
+            t.join();
+
+        EXPECT_EQ (wrote.load(), 1) << "round " << round;
+        EXPECT_EQ (taken.load(), writers - 1) << "round " << round;
+        const auto text = target.loadFileAsString();
+        EXPECT_EQ (text.length(), 10000);
+        EXPECT_EQ (text, juce::String::repeatedString (text.substring (0, 1), 10000)) << "the file mixes two writers' bytes";
+    }
+
+    EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 20) << "a temporary file was left";
 }
 
 TEST (LibraryFiles, WritesTheBytesAndTheXmlInTheDefaultTextFormat)

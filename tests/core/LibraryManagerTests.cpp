@@ -3,6 +3,7 @@
 #include "engine/tables/KrXmlFiles.h"
 #include "library/KrLibraryManager.h"
 #include "library/LibraryFiles.h"
+#include "library/PresetFiles.h"
 #include "support/LibraryTestSupport.h"
 #include "support/SaturatedPool.h"
 #include "support/TestSupport.h"
@@ -857,6 +858,72 @@ TEST_F (LibraryFixture, AnInstanceDestroyedFirstTakesItsQueuedLoadWithIt)
     }
 
     EXPECT_TRUE (testing_support::pumpUntil ([this] { return library.getCurrentPresetName() == "Mine"; }));
+}
+
+// What the user asked of the files just before the instance closes is done before it goes: a
+// save, a rename and a duplicate that wait behind a busy pool, and a rename that waits for a
+// listing of a folder another program has changed. Each file is still looked at right before it
+// is written, and the user is told of nothing, since nothing failed.
+TEST_F (LibraryFixture, AnInstanceClosingDoesTheFileWorkAskedBeforeIt)
+{
+    auto& pool = owner.getThreadPool();
+
+    auto nameIn = [] (const juce::File& file) { return library::readPresetEntry (file).name; };
+    auto closingInstance = [this] {
+        auto doomed = std::make_unique<LibraryTestOwner>();
+        doomed->getLibraryManager().setLibraryPath (folder);
+        doomed->getLibraryManager().rescanPresets();
+        doomed->getLibraryManager().setUserDialogs (dialogs);
+        return doomed;
+    };
+
+    {
+        SCOPED_TRACE ("behind a busy pool");
+        startWithPadAndBass ("A");
+        auto doomed = closingInstance();
+        auto& closing = doomed->getLibraryManager();
+
+        {
+            SaturatedPool busy (pool);
+            closing.savePreset ({ "New One", "A", {}, false });
+            closing.renamePreset (closing.indexOfPresetWithName ("Pad"), "Keys");
+            closing.duplicatePreset ("Bass");
+            ASSERT_TRUE (closing.isFileWorkOnItsWay());
+            doomed.reset();
+        }
+
+        EXPECT_EQ (nameIn (folder / "New One.krvl"), "New One");
+        EXPECT_EQ (nameIn (folder / "Keys.krvl"), "Keys");
+        EXPECT_FALSE ((folder / "Pad.krvl").exists());
+        EXPECT_EQ (nameIn (folder / "Bass Copy.krvl"), "Bass Copy");
+        EXPECT_EQ (nameIn (folder / "Bass.krvl"), "Bass");
+    }
+
+    {
+        SCOPED_TRACE ("waiting for a listing");
+        startWithPadAndBass ("A");
+        writePreset (folder / "Sub/Keep.krvl", "Keep", "A");
+        auto doomed = closingInstance();
+        auto& closing = doomed->getLibraryManager();
+        ASSERT_TRUE (testing_support::waitForTheFileClockToPass (folder / "Sub", scratch.get()));
+        writePreset (folder / "Sub/Outside.krvl", "Outside", "B");
+        ASSERT_TRUE (testing_support::pumpUntil ([&] {
+            closing.lookForOutsideChanges();
+            return closing.isListingKnownBehind();
+        }));
+
+        {
+            testing_support::HeldScans held (pool);
+            EXPECT_FALSE (closing.renamePreset (closing.indexOfPresetWithName ("Pad"), "Keys")) << "the rename waits for a listing";
+            doomed.reset();
+        }
+
+        EXPECT_EQ (nameIn (folder / "Keys.krvl"), "Keys");
+        EXPECT_FALSE ((folder / "Pad.krvl").exists());
+        EXPECT_EQ (nameIn (folder / "Sub/Outside.krvl"), "Outside");
+    }
+
+    EXPECT_TRUE (dialogs->log.isEmpty()) << dialogs->log.joinIntoString (", ");
 }
 
 TEST_F (LibraryFixture, AnInstanceDestroyedFirstWaitsForItsRunningLoad)

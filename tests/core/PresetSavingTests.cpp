@@ -3,6 +3,7 @@
 #include "engine/tables/FactoryPresets.h"
 #include "library/KrAlerts.h"
 #include "library/KrPresetNames.h"
+#include "library/PresetFiles.h"
 #include "support/LibraryTestSupport.h"
 #include "support/SaturatedPool.h"
 #include <gtest/gtest.h>
@@ -160,6 +161,51 @@ TEST_F (LibraryFixture, SavingReplacesOnlyThePresetsOwnFile)
 
     ASSERT_TRUE (testing_support::saveNow (library, { " Own ", "new author", {}, false }, true));
     EXPECT_EQ (library.findPresetWithName ("Own")->author, "new author");
+}
+
+// Two instances sharing a library folder save the same new name at the same moment: each looks
+// at the one file before it writes, and neither finds it there. Only one may write it; the other
+// ends asking, as a save over a preset does, and its author's preset is never replaced unasked.
+TEST_F (LibraryFixture, OfTwoInstancesSavingOneNewNameAtOnceOnlyOneWritesAndTheOtherAsks)
+{
+    testing_support::LibraryTestOwner otherOwner;
+    auto& other = otherOwner.getLibraryManager();
+    other.setLibraryPath (folder);
+    other.rescanPresets();
+    ASSERT_EQ (&owner.getThreadPool(), &otherOwner.getThreadPool());
+    using Outcome = KrLibraryManager::SaveOutcome;
+    juce::StringArray bothWrote, neitherWrote;
+
+    for (int i = 0; i < 60; ++i)
+    {
+        const auto name = "Same " + juce::String (i);
+
+        {
+            // Both saves wait for the pool and then run side by side.
+            const testing_support::SaturatedPool busy (owner.getThreadPool());
+            library.savePreset ({ name, "Mine", {}, false });
+            other.savePreset ({ name, "Theirs", {}, false });
+        }
+
+        ASSERT_TRUE (testing_support::waitForTheFileWork (library));
+        ASSERT_TRUE (testing_support::waitForTheFileWork (other));
+        const auto mine = library.takeSaveOutcome (name), theirs = other.takeSaveOutcome (name);
+        ASSERT_TRUE (mine == Outcome::saved || mine == Outcome::asksFirst) << name << ": " << (int) mine << ", " << dialogs->log.joinIntoString (", ");
+        ASSERT_TRUE (theirs == Outcome::saved || theirs == Outcome::asksFirst) << name << ": " << (int) theirs << ", " << otherOwner.getAlertPresenter().getLog().joinIntoString (", ");
+
+        if (mine == Outcome::saved && theirs == Outcome::saved)
+            bothWrote.add (name);
+        else if (mine != Outcome::saved && theirs != Outcome::saved)
+            neitherWrote.add (name);
+        else
+            EXPECT_EQ (library::readPresetEntry (folder / (name + ".krvl")).author, mine == Outcome::saved ? "Mine" : "Theirs")
+                << name << ": the file is not the one of the save that wrote";
+    }
+
+    EXPECT_TRUE (bothWrote.isEmpty()) << bothWrote.joinIntoString (", ");
+    EXPECT_TRUE (neitherWrote.isEmpty()) << neitherWrote.joinIntoString (", ");
+    EXPECT_TRUE (dialogs->log.isEmpty()) << dialogs->log.joinIntoString (", ");
+    EXPECT_TRUE (otherOwner.getAlertPresenter().getLog().isEmpty());
 }
 
 TEST_F (LibraryFixture, TheOverwriteCheckLooksForTheCleanedNameExactly)
