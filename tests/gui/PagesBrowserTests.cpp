@@ -47,22 +47,25 @@ TEST_F (PagesBrowser, TypingReFiltersTheScannedListOnEveryKeystroke)
     shown->click (editor);
     ASSERT_TRUE (editor.hasKeyboardFocus (false));
 
+    const auto typed = [] (char c) { return juce::KeyPress ((int) c, {}, (juce::juce_wchar) c); };
     const struct
     {
-        const char* key;
+        juce::KeyPress key;
         juce::StringArray names;
     } keys[] {
-        { "p", { "Dark Pad", "PADS", "Pad Lead" } },
-        { "A", { "Dark Pad", "PADS", "Pad Lead" } },
-        { "#", { "Dark Pad", "PADS", "Pad Lead" } }, // not a search character: dropped
-        { "d", { "Dark Pad", "PADS", "Pad Lead" } },
-        { "s", { "PADS" } },
+        { typed ('p'), { "Dark Pad", "PADS", "Pad Lead" } },
+        { typed ('A'), { "Dark Pad", "PADS", "Pad Lead" } },
+        { typed ('#'), {} }, // a name may hold it: searched for
+        { juce::KeyPress (juce::KeyPress::backspaceKey), { "Dark Pad", "PADS", "Pad Lead" } },
+        { typed ('d'), { "Dark Pad", "PADS", "Pad Lead" } },
+        { typed ('s'), { "PADS" } },
     };
 
     for (const auto& k : keys)
     {
-        SCOPED_TRACE (k.key);
-        typeIntoFocused (k.key);
+        SCOPED_TRACE (k.key.getTextDescription());
+        shown->pressKey (k.key);
+        testing_support::pumpMessages (30); // a text editor reports its changes asynchronously
         EXPECT_EQ (shownNames(), k.names);
     }
 
@@ -76,6 +79,51 @@ TEST_F (PagesBrowser, TypingReFiltersTheScannedListOnEveryKeystroke)
     // Opening the browser again shows what is on disk.
     ASSERT_TRUE (reopenBrowser());
     EXPECT_TRUE (shownNames().contains ("Paddle"));
+}
+
+// Every name the list can show can be typed into the search whole, and finds its preset: names
+// that came with packs and imports hold punctuation, symbols and letters of any script.
+TEST_F (PagesBrowser, TheSearchFindsEachPresetByItsOwnName)
+{
+    const char* names[] {
+        "C# Minor",
+        "C Minor",
+        "Rock & Roll",
+        "It's",
+        "a.b",
+        "x,y",
+        "+7",
+        "\xc3\x9cn\xc3\xaf"
+        "c\xc3\xb6"
+        "d\xc3\xa9",
+        "Odd:Name?",
+        "50% \"Wet\"",
+        "[Lo] {Hi} <Mid>",
+        "Semi;Colon=Pipe|Star*",
+        "Tilde~Caret^Back`Tick",
+        "Dollar $ At @ Hash #",
+        "\xe5\x92\x8c\xe9\x9f\xb3 \xce\xb1\xce\xb2",
+        "\xf0\x9f\x8e\xb9 Keys",
+    };
+
+    for (const auto* name : names)
+        testing_support::writePreset (folder / (juce::String::fromUTF8 (name) + ".krvl"), juce::String::fromUTF8 (name), "Orvane");
+
+    ASSERT_TRUE (reopenBrowser());
+    auto& editor = panel().getSearchBox().getEditor();
+
+    for (const auto* name : names)
+        ASSERT_TRUE (shownNames().contains (juce::String::fromUTF8 (name))) << name << " is listed as it is";
+
+    for (const auto* name : names)
+    {
+        const auto text = juce::String::fromUTF8 (name);
+        SCOPED_TRACE (text.toStdString());
+        typeOver (editor, text);
+        EXPECT_EQ (editor.getText(), text);
+        EXPECT_EQ (library.getSearchFilterText(), text);
+        EXPECT_EQ (shownNames(), juce::StringArray (text));
+    }
 }
 
 // Opening the browser never reads the library folder on the message thread. The pool is kept
