@@ -47,22 +47,25 @@ TEST_F (PagesBrowser, TypingReFiltersTheScannedListOnEveryKeystroke)
     shown->click (editor);
     ASSERT_TRUE (editor.hasKeyboardFocus (false));
 
+    const auto typed = [] (char c) { return juce::KeyPress ((int) c, {}, (juce::juce_wchar) c); };
     const struct
     {
-        const char* key;
+        juce::KeyPress key;
         juce::StringArray names;
     } keys[] {
-        { "p", { "Dark Pad", "PADS", "Pad Lead" } },
-        { "A", { "Dark Pad", "PADS", "Pad Lead" } },
-        { "#", { "Dark Pad", "PADS", "Pad Lead" } }, // not a search character: dropped
-        { "d", { "Dark Pad", "PADS", "Pad Lead" } },
-        { "s", { "PADS" } },
+        { typed ('p'), { "Dark Pad", "PADS", "Pad Lead" } },
+        { typed ('A'), { "Dark Pad", "PADS", "Pad Lead" } },
+        { typed ('#'), {} }, // a name may hold it: searched for
+        { juce::KeyPress (juce::KeyPress::backspaceKey), { "Dark Pad", "PADS", "Pad Lead" } },
+        { typed ('d'), { "Dark Pad", "PADS", "Pad Lead" } },
+        { typed ('s'), { "PADS" } },
     };
 
     for (const auto& k : keys)
     {
-        SCOPED_TRACE (k.key);
-        typeIntoFocused (k.key);
+        SCOPED_TRACE (k.key.getTextDescription());
+        shown->pressKey (k.key);
+        testing_support::pumpMessages (30); // a text editor reports its changes asynchronously
         EXPECT_EQ (shownNames(), k.names);
     }
 
@@ -76,6 +79,51 @@ TEST_F (PagesBrowser, TypingReFiltersTheScannedListOnEveryKeystroke)
     // Opening the browser again shows what is on disk.
     ASSERT_TRUE (reopenBrowser());
     EXPECT_TRUE (shownNames().contains ("Paddle"));
+}
+
+// Every name the list can show can be typed into the search whole, and finds its preset: names
+// that came with packs and imports hold punctuation, symbols and letters of any script.
+TEST_F (PagesBrowser, TheSearchFindsEachPresetByItsOwnName)
+{
+    const char* names[] {
+        "C# Minor",
+        "C Minor",
+        "Rock & Roll",
+        "It's",
+        "a.b",
+        "x,y",
+        "+7",
+        "\xc3\x9cn\xc3\xaf"
+        "c\xc3\xb6"
+        "d\xc3\xa9",
+        "Odd:Name?",
+        "50% \"Wet\"",
+        "[Lo] {Hi} <Mid>",
+        "Semi;Colon=Pipe|Star*",
+        "Tilde~Caret^Back`Tick",
+        "Dollar $ At @ Hash #",
+        "\xe5\x92\x8c\xe9\x9f\xb3 \xce\xb1\xce\xb2",
+        "\xf0\x9f\x8e\xb9 Keys",
+    };
+
+    for (const auto* name : names)
+        testing_support::writePreset (folder / (juce::String::fromUTF8 (name) + ".krvl"), juce::String::fromUTF8 (name), "Orvane");
+
+    ASSERT_TRUE (reopenBrowser());
+    auto& editor = panel().getSearchBox().getEditor();
+
+    for (const auto* name : names)
+        ASSERT_TRUE (shownNames().contains (juce::String::fromUTF8 (name))) << name << " is listed as it is";
+
+    for (const auto* name : names)
+    {
+        const auto text = juce::String::fromUTF8 (name);
+        SCOPED_TRACE (text.toStdString());
+        typeOver (editor, text);
+        EXPECT_EQ (editor.getText(), text);
+        EXPECT_EQ (library.getSearchFilterText(), text);
+        EXPECT_EQ (shownNames(), juce::StringArray (text));
+    }
 }
 
 // Opening the browser never reads the library folder on the message thread. The pool is kept
@@ -263,6 +311,140 @@ TEST_F (PagesBrowser, NameAndAuthorAreEditedInPlace)
     typeIntoFocused ("Mira");
     pressReturn();
     EXPECT_EQ (readXmlFile (folder / "SoftKeys.krvl")->getStringAttribute ("author"), "Mira");
+}
+
+// A listing of the library that lands while a row's name or author is edited in place (another
+// program changed the folder meanwhile) leaves the editor open with what was typed, on the row
+// where the edited preset is now; Return then changes that preset, Escape nothing.
+TEST_F (PagesBrowser, AnInPlaceEditOutlivesAListingThatLandsMeanwhile)
+{
+    const auto addAbove = [this] (int count) {
+        return [this, count] {
+            for (int i = 0; i < count; ++i)
+            {
+                const auto name = "Above " + juce::String (i).paddedLeft ('0', 2);
+                testing_support::writePreset (folder / ("sync/" + name + ".krvl"), name, "Aldo");
+            }
+        };
+    };
+
+    const struct
+    {
+        const char* what;
+        const char* menuItem;
+        std::function<void()> outsideChange;
+        const char *typedBefore, *typedAfter;
+        int endKey;
+        const char *name, *author; // of the edited preset afterwards
+    } cases[] {
+        { "the same files listed again", "RENAME PRESET", [] {}, "Soft", " Keys", juce::KeyPress::returnKey, "Soft Keys", "Orvane" },
+        { "a preset listed above it", "RENAME PRESET", addAbove (1), "Soft", " Keys", juce::KeyPress::returnKey, "Soft Keys", "Orvane" },
+        { "presets listed above push its row out of view", "RENAME PRESET", addAbove (40), "Soft", " Keys",
+          juce::KeyPress::returnKey, "Soft Keys", "Orvane" },
+        { "a preset above it gone", "RENAME PRESET", [this] { (folder / "Dark Pad.krvl").deleteFile(); }, "Soft", " Keys",
+          juce::KeyPress::returnKey, "Soft Keys", "Orvane" },
+        { "a name given up", "RENAME PRESET", addAbove (1), "Soft", " Keys", juce::KeyPress::escapeKey, "Warm Keys", "Orvane" },
+        { "its author, a preset listed above it", "RENAME AUTHOR", addAbove (1), "Mi", "ra", juce::KeyPress::returnKey,
+          "Warm Keys", "Mira" },
+        { "its author changed outside, the edit given up", "RENAME AUTHOR",
+          [this] { testing_support::writePreset (folder / "Warm Keys.krvl", "Warm Keys", "Zeno"); }, "Mi", "ra",
+          juce::KeyPress::escapeKey, "Warm Keys", "Zeno" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        folder.deleteRecursively();
+        writePresets ({ "Dark Pad", "PADS", "Warm Keys", "Pad Lead" });
+        dialogs->clear();
+        const auto labelOf = [&c] (KrPresetItem& row) -> juce::Label& {
+            return juce::String (c.menuItem) == "RENAME AUTHOR" ? *row.authorLabel : *row.nameLabel;
+        };
+
+        rightClickRow ("Warm Keys");
+        ASSERT_TRUE (chooseMenuItem (*shown, c.menuItem));
+        typeIntoFocused (c.typedBefore);
+
+        c.outsideChange();
+        library.rescanPresetsInBackground();
+        ASSERT_TRUE (waitForLoads());
+        ASSERT_GE (library.indexOfPresetWithName ("Warm Keys"), 0);
+
+        auto* editor = labelOf (rowOf ("Warm Keys")).getCurrentTextEditor();
+        EXPECT_NE (editor, nullptr) << "the listing closed the editor";
+
+        if (editor == nullptr)
+            continue;
+
+        EXPECT_EQ (editor->getText(), c.typedBefore);
+        EXPECT_TRUE (editor->hasKeyboardFocus (false));
+
+        typeIntoFocused (c.typedAfter);
+        shown->pressKey (juce::KeyPress (c.endKey));
+        testing_support::pumpMessages (30);
+        ASSERT_TRUE (testing_support::waitForTheFileWork (library));
+        testing_support::pumpMessages (30);
+
+        const auto file = folder / (juce::String (c.name) + ".krvl");
+        ASSERT_TRUE (file.existsAsFile());
+        EXPECT_EQ (readXmlFile (file)->getStringAttribute ("author"), c.author);
+        EXPECT_EQ ((folder / "Warm Keys.krvl").existsAsFile(), juce::String (c.name) == "Warm Keys");
+        EXPECT_EQ (rowOf (c.name).nameLabel->getText(), c.name);
+        EXPECT_EQ (rowOf (c.name).authorLabel->getText(), c.author);
+        EXPECT_FALSE (labelOf (rowOf (c.name)).isBeingEdited());
+        EXPECT_TRUE (dialogs->log.isEmpty());
+    }
+}
+
+// What a sync client does: another program adds a file; opening the row's menu asks the pool to
+// look for outside changes, and the listing that follows lands while the new name is typed.
+TEST_F (PagesBrowser, ARenameTypedWhileTheRowMenusLookListsTheFolderLands)
+{
+    ASSERT_TRUE (testing_support::waitForTheFileClockToPass (folder, scratch.get()));
+    testing_support::writePreset (folder / "Above.krvl", "Above", "Aldo");
+
+    {
+        // The look and the listing wait until the new name is half typed.
+        const testing_support::HeldScans held (manager.getThreadPool());
+        rightClickRow ("Warm Keys");
+        ASSERT_TRUE (chooseMenuItem (*shown, "RENAME PRESET"));
+        typeIntoFocused ("Soft");
+    }
+
+    ASSERT_TRUE (testing_support::pumpUntil ([this] { return library.containsPresetWithName ("Above"); }));
+    ASSERT_TRUE (waitForLoads());
+    auto* editor = rowOf ("Warm Keys").nameLabel->getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr) << "the listing closed the editor";
+    EXPECT_EQ (editor->getText(), "Soft");
+
+    typeIntoFocused (" Keys");
+    pressReturn();
+    EXPECT_TRUE ((folder / "Soft Keys.krvl").existsAsFile());
+    EXPECT_FALSE ((folder / "Warm Keys.krvl").exists());
+    EXPECT_EQ (shownNames(), juce::StringArray ({ "Above", "Dark Pad", "PADS", "Pad Lead", "Soft Keys" }));
+}
+
+// A listing in which the edited preset is gone (its file was deleted outside) ends the edit:
+// nothing is renamed, and the keys typed after it change nothing.
+TEST_F (PagesBrowser, AnInPlaceEditEndsWhenAListingNoLongerHoldsItsPreset)
+{
+    rightClickRow ("Warm Keys");
+    ASSERT_TRUE (chooseMenuItem (*shown, "RENAME PRESET"));
+    typeIntoFocused ("Soft");
+
+    ASSERT_TRUE ((folder / "Warm Keys.krvl").deleteFile());
+    library.rescanPresetsInBackground();
+    ASSERT_TRUE (waitForLoads());
+
+    EXPECT_EQ (shownNames(), juce::StringArray ({ "Dark Pad", "PADS", "Pad Lead" }));
+
+    for (int row = 0; row < list().getNumRows(); ++row)
+        EXPECT_FALSE (list().getItemForRow (row)->nameLabel->isBeingEdited()) << row;
+
+    typeIntoFocused (" Keys");
+    pressReturn();
+    EXPECT_EQ (testing_support::filesBelow (folder), juce::StringArray ({ "Dark Pad.krvl", "PADS.krvl", "Pad Lead.krvl" }));
+    EXPECT_TRUE (dialogs->log.isEmpty());
 }
 
 TEST_F (PagesBrowser, ANameFromAFileIsCleanedAsATypedOneBeforeItIsRenamed)

@@ -1,5 +1,7 @@
+#include "library/KrPresetNames.h"
 #include "ui/widgets/CustomTextFilter.h"
 #include "ui/widgets/KrFileNameFilter.h"
+#include "ui/widgets/KrSearchFilter.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -38,7 +40,7 @@ juce::String lines (int count)
 TEST (ToolkitFilters, NameAndSearchFiltersKeepLettersDigitsAndTheirOwnCharacters)
 {
     KrFileNameFilter names;
-    KrTextFilter search (" -_()/=!<>+");
+    KrSearchFilter search;
 
     const struct
     {
@@ -51,11 +53,42 @@ TEST (ToolkitFilters, NameAndSearchFiltersKeepLettersDigitsAndTheirOwnCharacters
         { names, "..\\evil/../name", "evilname" },
         { names, "Caf\xc3\xa9 \xe5\x92\x8c", juce::String::fromUTF8 ("Caf\xc3\xa9 \xe5\x92\x8c") },
         { search, "a/b=c!d<e>f+g", "a/b=c!d<e>f+g" },
-        { search, "x:y?z*\"|", "xyz" },
+        { search, "x:y?z*\"|", "x:y?z*\"|" }, // a listed name may hold each
+        { search, "C# Minor, Rock & Roll. It's +7", "C# Minor, Rock & Roll. It's +7" },
+        { search, "tab\there\r\nnext\x7f", "tabherenext" },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (typeInto (c.filter, {}, juce::String::fromUTF8 (c.typed)), c.kept) << c.typed;
+}
+
+// The search takes every character the library keeps in a name it lists: any listed name can be
+// typed whole.
+TEST (ToolkitFilters, TheSearchKeepsEveryCharacterAListedNameHolds)
+{
+    const auto heldInANameListed = [] (juce::juce_wchar c) {
+        const auto name = KrPresetNames::clean (juce::String ("a") + juce::String::charToString (c) + "b");
+        return name.length() == 3 && name[1] == c;
+    };
+
+    int held = 0;
+    juce::String dropped;
+
+    for (juce::juce_wchar c = 1; c < 0x30000; c = c < 0x3000 ? c + 1 : c + 97)
+    {
+        const auto one = juce::String::charToString (c);
+
+        if (! heldInANameListed (c))
+            continue;
+
+        ++held;
+
+        if (KrSearchFilter::keepSearchable (one) != one)
+            dropped << one;
+    }
+
+    EXPECT_GT (held, 10000);
+    EXPECT_EQ (dropped, "") << dropped.length() << " characters dropped";
 }
 
 TEST (ToolkitFilters, TheDescriptionFilterLimitsCharactersAndLines)

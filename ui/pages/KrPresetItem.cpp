@@ -21,6 +21,12 @@ KrPresetItem::KrPresetItem()
             editor->setJustification (juce::Justification::centred);
     };
 
+    for (auto* label : { nameLabel.get(), authorLabel.get() })
+        label->onEditorHide = [this] {
+            if (! takingEdit && onEditEnded != nullptr)
+                onEditEnded();
+        };
+
     trashButton = std::make_unique<KrButtonWithOneIconCustomColour> ("trash");
     trashButton->iconReductionPercent = 35.0f;
 
@@ -39,6 +45,7 @@ KrPresetItem::KrPresetItem()
 
 KrPresetItem::~KrPresetItem()
 {
+    onEditEnded = nullptr;
     nameLabel->hideEditor (true);
     authorLabel->hideEditor (true);
     nameLabel->setLookAndFeel (nullptr);
@@ -53,6 +60,45 @@ void KrPresetItem::editName()
 void KrPresetItem::editAuthor()
 {
     authorLabel->showEditor();
+}
+
+juce::Label* KrPresetItem::editedLabel() const
+{
+    for (auto* label : { nameLabel.get(), authorLabel.get() })
+        if (label->isBeingEdited())
+            return label;
+
+    return nullptr;
+}
+
+std::optional<KrPresetItem::OpenEdit> KrPresetItem::takeOpenEdit()
+{
+    auto* label = editedLabel();
+    auto* editor = label != nullptr ? label->getCurrentTextEditor() : nullptr;
+
+    if (editor == nullptr)
+        return std::nullopt;
+
+    const OpenEdit open { label == authorLabel.get(), editor->getText(), editor->getHighlightedRegion(), editor->getCaretPosition() };
+    const juce::ScopedValueSetter<bool> taking (takingEdit, true);
+    label->hideEditor (true);
+    return open;
+}
+
+void KrPresetItem::resumeEdit (const OpenEdit& open)
+{
+    auto& label = open.author ? *authorLabel : *nameLabel;
+    label.showEditor();
+
+    if (auto* editor = label.getCurrentTextEditor())
+    {
+        editor->setText (open.text, false);
+
+        if (open.selection.isEmpty())
+            editor->setCaretPosition (open.caret);
+        else
+            editor->setHighlightedRegion (open.selection);
+    }
 }
 
 void KrPresetItem::resized()

@@ -18,15 +18,34 @@ KrPresetItem* KrPresetsList::getItemForRow (int row) const
     return dynamic_cast<KrPresetItem*> (listBox->getComponentForRowNumber (row));
 }
 
+void KrPresetsList::resized()
+{
+    KrLibraryList::resized();
+    keepEditOnItsRow();
+}
+
+void KrPresetsList::refreshRows()
+{
+    listBox->updateContent();
+    keepEditOnItsRow();
+}
+
 juce::Component* KrPresetsList::refreshComponentForRow (int row, bool isRowSelected, juce::Component* existing)
 {
+    // The row of the open edit is to show another preset, or none: the edit leaves it, and goes
+    // to its preset's row once the rows are refreshed.
+    if (edit && existing != nullptr && existing == edit->item.getComponent()
+        && (! juce::isPositiveAndBelow (row, getNumRows())
+            || library.getDisplayedPresets()[(size_t) row].name != edit->presetName))
+        takeEditFromItsRow();
+
     auto* item = rowComponentFor<KrPresetItem> (row, existing);
 
     if (item == nullptr)
         return nullptr;
 
     const auto& entry = library.getDisplayedPresets()[(size_t) row];
-    connectRow (*item, row, entry);
+    connectRow (*item, entry);
 
     item->backgroundColour = backgroundColour;
 
@@ -41,8 +60,8 @@ juce::Component* KrPresetsList::refreshComponentForRow (int row, bool isRowSelec
         }
     }
 
-    item->nameLabel->setText (entry.name, juce::dontSendNotification);
-    item->authorLabel->setText (entry.author, juce::dontSendNotification);
+    showText (*item, *item->nameLabel, entry.name);
+    showText (*item, *item->authorLabel, entry.author);
     item->current = entry.name == library.getCurrentPresetName();
     const auto textColour = item->current ? mainColour : mainColour.withAlpha ((juce::uint8) 0x80);
     item->nameLabel->setColour (juce::Label::textColourId, textColour);
@@ -57,7 +76,20 @@ juce::Component* KrPresetsList::refreshComponentForRow (int row, bool isRowSelec
     return item;
 }
 
-void KrPresetsList::connectRow (KrPresetItem& item, int row, const KrLibraryManager::KrPresetItemWithOptions& entry)
+void KrPresetsList::showText (KrPresetItem& item, juce::Label& label, const juce::String& text)
+{
+    // A label given a text closes its editor: the edited one keeps what is typed, and its row is
+    // refreshed once the edit has ended.
+    if (edit && &item == edit->item.getComponent() && label.isBeingEdited())
+    {
+        edit->rowBehind = edit->rowBehind || label.getText() != text;
+        return;
+    }
+
+    label.setText (text, juce::dontSendNotification);
+}
+
+void KrPresetsList::connectRow (KrPresetItem& item, const KrLibraryManager::KrPresetItemWithOptions& entry)
 {
     // The removal rebuilds the list and may delete this row: it runs after the click.
     item.trashButton->onClick = [list = juce::Component::SafePointer<KrPresetsList> (this), name = entry.name] {
@@ -68,29 +100,116 @@ void KrPresetsList::connectRow (KrPresetItem& item, int row, const KrLibraryMana
     };
 
     item.favButton->onClick = [this, name = entry.name] { library.setPresetFavorite (name); };
-    item.nameLabel->onTextChange = [this, &item, row] { renameFromLabel (item, row); };
-    item.authorLabel->onTextChange = [this, &item, row] { changeAuthorFromLabel (item, row); };
+    item.nameLabel->onTextChange = [this, &item, name = entry.name] { renameFromLabel (item, name); };
+    item.authorLabel->onTextChange = [this, &item, name = entry.name] { changeAuthorFromLabel (item, name); };
+    item.onEditEnded = [this, &item] { editEnded (item); };
 }
 
-void KrPresetsList::renameFromLabel (KrPresetItem& item, int row)
+// The edit went with its preset: the preset is renamed where a listing has put it meanwhile.
+void KrPresetsList::renameFromLabel (KrPresetItem& item, juce::String presetName)
 {
     // A name may have come from a file unfiltered: it is cleaned as typed names are.
     const auto name = nameFilter.keepAllowed (item.nameLabel->getText());
+    const auto row = library.indexOfPresetWithName (presetName);
 
-    if (name.isNotEmpty())
+    if (row < 0)
+        refreshRows();
+    else if (name.isNotEmpty())
         library.renamePreset (row, name);
-    else if (juce::isPositiveAndBelow (row, getNumRows()))
-        item.nameLabel->setText (library.getDisplayedPresets()[(size_t) row].name, juce::dontSendNotification);
+    else
+        item.nameLabel->setText (presetName, juce::dontSendNotification);
 }
 
-void KrPresetsList::changeAuthorFromLabel (KrPresetItem& item, int row)
+void KrPresetsList::changeAuthorFromLabel (KrPresetItem& item, juce::String presetName)
 {
     const auto author = item.authorLabel->getText();
+    const auto row = library.indexOfPresetWithName (presetName);
 
-    if (author.isNotEmpty())
+    if (row < 0)
+        refreshRows();
+    else if (author.isNotEmpty())
         library.setPresetAuthor (row, author);
-    else if (juce::isPositiveAndBelow (row, getNumRows()))
+    else
         item.authorLabel->setText (library.getDisplayedPresets()[(size_t) row].author, juce::dontSendNotification);
+}
+
+void KrPresetsList::startEdit (KrPresetItem& item, const juce::String& presetName)
+{
+    if (item.editedLabel() != nullptr)
+        edit = RowEdit { presetName, &item, std::nullopt, false };
+}
+
+void KrPresetsList::takeEditFromItsRow()
+{
+    if (auto* holder = edit->item.getComponent())
+        edit->taken = holder->takeOpenEdit();
+
+    edit->item = nullptr;
+
+    if (! edit->taken)
+    {
+        edit.reset();
+        return;
+    }
+
+    // After a refresh of the list box's own (a scroll, a resize) as after the list's.
+    juce::MessageManager::callAsync ([list = juce::Component::SafePointer<KrPresetsList> (this)] {
+        if (list != nullptr)
+            list->keepEditOnItsRow();
+    });
+}
+
+void KrPresetsList::keepEditOnItsRow()
+{
+    if (! edit)
+        return;
+
+    const auto row = library.indexOfPresetWithName (edit->presetName);
+
+    // Its row went with the editor open, or its preset is no longer shown (its file went, a
+    // filter hides it now): the edit ends, and nothing is changed.
+    if ((edit->item == nullptr && ! edit->taken) || row < 0)
+    {
+        if (auto* holder = edit->item.getComponent())
+            holder->takeOpenEdit();
+
+        edit.reset();
+        return;
+    }
+
+    listBox->scrollToEnsureRowIsOnscreen (row);
+
+    if (! edit || ! edit->taken)
+        return;
+
+    auto* item = getItemForRow (row);
+
+    if (item == nullptr)
+    {
+        edit.reset();
+        return;
+    }
+
+    const auto open = *edit->taken;
+    edit->taken.reset();
+    edit->item = item;
+    item->resumeEdit (open);
+}
+
+void KrPresetsList::editEnded (KrPresetItem& item)
+{
+    if (! edit || edit->item.getComponent() != &item)
+        return;
+
+    const auto rowBehind = edit->rowBehind;
+    edit.reset();
+
+    // After the label has told what was typed.
+    if (rowBehind)
+        juce::MessageManager::callAsync ([list = juce::Component::SafePointer<KrPresetsList> (this)] {
+            if (list != nullptr)
+                list->refreshRows();
+        });
 }
 
 void KrPresetsList::listBoxItemClicked (int row, const juce::MouseEvent& e)
@@ -143,6 +262,8 @@ void KrPresetsList::currentPresetChanged (const juce::String& name)
 
     if (row >= 0)
         listBox->selectRow (row);
+
+    keepEditOnItsRow();
 }
 
 void KrPresetsList::showPopupForRow (int row)
@@ -192,11 +313,17 @@ void KrPresetsList::runRowCommand (int command, const juce::String& name)
     {
         case renamePresetItem:
             if (item != nullptr)
+            {
                 item->editName();
+                startEdit (*item, name);
+            }
             break;
         case renameAuthorItem:
             if (item != nullptr)
+            {
                 item->editAuthor();
+                startEdit (*item, name);
+            }
             break;
         case renameDescriptionItem:
             if (row >= 0)

@@ -2,6 +2,7 @@
 
 #include "ui/pages/KrLibraryList.h"
 #include "ui/pages/KrPresetItem.h"
+#include <optional>
 
 // The presets the library displays (search text, favourites, author), one row each, with the
 // row menu (rename, description, duplicate, remove, import, export, show the file) and the
@@ -27,6 +28,8 @@ public:
 
     explicit KrPresetsList (KrManager& manager);
 
+    void resized() override;
+
     int getNumRows() override;
     juce::Component* refreshComponentForRow (int row, bool isRowSelected, juce::Component* existing) override;
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
@@ -40,23 +43,41 @@ public:
     void showPopupForRow (int row);
 
 private:
+    // An in-place edit of a row's name or author, kept by its preset's name: a listing that lands
+    // meanwhile refreshes and moves the rows, and the edit goes where its preset goes.
+    struct RowEdit
+    {
+        juce::String presetName;
+        juce::Component::SafePointer<KrPresetItem> item; // the row whose editor is open
+        std::optional<KrPresetItem::OpenEdit> taken;     // from a row that now shows another preset
+        bool rowBehind = false;                          // the edited label kept an older text
+    };
+
     void presetListChanged() override
     {
-        listBox->updateContent();
+        refreshRows();
         repaint();
     }
-    void presetFavoriteChanged() override { listBox->updateContent(); }
-    void searchFilterTextChanged (juce::String) override { listBox->updateContent(); }
+    void presetFavoriteChanged() override { refreshRows(); }
+    void searchFilterTextChanged (juce::String) override { refreshRows(); }
     void currentPresetChanged (const juce::String& name) override;
     void sortPresetsByTypeChanged (int) override { repaint(); }
 
-    void connectRow (KrPresetItem& item, int row, const KrLibraryManager::KrPresetItemWithOptions& entry);
-    void renameFromLabel (KrPresetItem& item, int row);
-    void changeAuthorFromLabel (KrPresetItem& item, int row);
+    void refreshRows();
+    void connectRow (KrPresetItem& item, const KrLibraryManager::KrPresetItemWithOptions& entry);
+    void showText (KrPresetItem& item, juce::Label& label, const juce::String& text);
+    void renameFromLabel (KrPresetItem& item, juce::String presetName);
+    void changeAuthorFromLabel (KrPresetItem& item, juce::String presetName);
     // A row command, carried out on the preset it was chosen for wherever that preset is now.
     void runRowCommand (int command, const juce::String& name);
 
+    void startEdit (KrPresetItem& item, const juce::String& presetName);
+    void takeEditFromItsRow();
+    void keepEditOnItsRow();
+    void editEnded (KrPresetItem& item);
+
     KrFileNameFilter nameFilter;
+    std::optional<RowEdit> edit;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrPresetsList)
 };

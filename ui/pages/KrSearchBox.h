@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ui/widgets/KrButtonWithOneIconCustomColour.h"
-#include "ui/widgets/KrTextFilter.h"
+#include "ui/widgets/KrSearchFilter.h"
 
-// The preset browser's search field: a magnifier, the text (letters, digits and " -_()/=!<>+")
-// and a clear button. Every change of the text, typed or cleared, reaches onTextChanged.
+// The preset browser's search field: a magnifier, the text (any character a preset's name can
+// hold) and a clear button. Every change of the text, typed or cleared, reaches onTextChanged.
 class KrSearchBox : public juce::Component
 {
 public:
@@ -24,7 +24,7 @@ public:
 private:
     void textChanged();
 
-    KrTextFilter filter { " -_()/=!<>+" };
+    KrSearchFilter filter;
     std::unique_ptr<juce::TextEditor> editor;
     std::unique_ptr<KrButtonWithOneIconCustomColour> clearButton;
     juce::Colour mainColour = KrDrawing::factoryMainColour;

@@ -3,7 +3,7 @@
 #include <JuceHeader.h>
 
 // Keeps letters and digits (any script) and the given extra characters of typed or pasted text,
-// in order; drops the rest. No length limit. The preset search box allows " -_()/=!<>+".
+// in order; drops the rest. No length limit.
 class KrTextFilter : public juce::TextEditor::InputFilter
 {
 public:
