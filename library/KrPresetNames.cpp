@@ -6,11 +6,6 @@
 
 namespace
 {
-bool isControlCharacter (juce::juce_wchar c)
-{
-    return c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x2028 || c == 0x2029;
-}
-
 bool isPathSeparator (juce::juce_wchar c) { return c == '/' || c == '\\'; }
 
 // The characters of a text without control characters, path separators made "-" when asked,
@@ -25,7 +20,7 @@ std::vector<juce::juce_wchar> keptCharacters (const juce::String& text, bool sep
 
     for (auto c : text)
     {
-        if (isControlCharacter (c))
+        if (KrPresetNames::isControlCharacter (c))
             continue;
 
         if (separatorsToDash && isPathSeparator (c))

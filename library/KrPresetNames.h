@@ -29,4 +29,10 @@ struct KrPresetNames
 
     // Has the preset extension, in any letter case.
     static bool isPresetFile (const juce::File& file);
+
+    // A control character or line break: what no cleaned name or author holds.
+    static bool isControlCharacter (juce::juce_wchar c) noexcept
+    {
+        return c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x2028 || c == 0x2029;
+    }
 };

@@ -1,13 +1,5 @@
 #include "ui/widgets/KrSearchFilter.h"
-
-namespace
-{
-// What the library drops from every name it lists.
-bool isControlCharacter (juce::juce_wchar c)
-{
-    return c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x2028 || c == 0x2029;
-}
-} // namespace
+#include "library/KrPresetNames.h"
 
 juce::String KrSearchFilter::filterNewText (juce::TextEditor&, const juce::String& newInput)
 {
@@ -16,11 +8,12 @@ juce::String KrSearchFilter::filterNewText (juce::TextEditor&, const juce::Strin
 
 juce::String KrSearchFilter::keepSearchable (const juce::String& text)
 {
+    // What the library drops from every name it lists.
     juce::String kept;
     kept.preallocateBytes (text.getNumBytesAsUTF8());
 
     for (auto c : text)
-        if (! isControlCharacter (c))
+        if (! KrPresetNames::isControlCharacter (c))
             kept += c;
 
     return kept;
