@@ -219,6 +219,17 @@ FreeNameMove moveToFreeName (const juce::File& source, const juce::File& target)
                                                                                         : FreeNameMove::failed;
 }
 
+// A move's end as the callers tell it: done, or why not (nameTaken tells a taken name apart).
+juce::Result resultOf (FreeNameMove move, bool& nameTaken, const char* otherwise)
+{
+    nameTaken = move == FreeNameMove::taken;
+
+    if (move == FreeNameMove::moved)
+        return juce::Result::ok();
+
+    return juce::Result::fail (nameTaken ? nameTakenReason : lastSystemError (otherwise));
+}
+
 // Where neither way above works: the file is created only when no file has its name, and written
 // in place (a failed write removes it again).
 juce::Result createAndWrite (const juce::File& target, const void* data, size_t size, bool& nameTaken)
@@ -272,52 +283,26 @@ juce::Result writeNewFileSafely (const juce::File& target, const void* data, siz
     if (auto written = writeWhole (temporary.getFile(), data, size); written.failed())
         return written;
 
-    switch (moveToFreeName (temporary.getFile(), target))
-    {
-        case FreeNameMove::moved:
-            return juce::Result::ok();
-        case FreeNameMove::taken:
-            nameTaken = true;
-            return juce::Result::fail (nameTakenReason);
-        case FreeNameMove::unsupported:
-            return createAndWrite (target, data, size, nameTaken);
-        case FreeNameMove::failed:
-            break;
-    }
+    const auto move = moveToFreeName (temporary.getFile(), target);
 
-    return juce::Result::fail (lastSystemError ("the new file could not be put in its place"));
+    if (move == FreeNameMove::unsupported)
+        return createAndWrite (target, data, size, nameTaken);
+
+    return resultOf (move, nameTaken, "the new file could not be put in its place");
 }
 
 juce::Result moveFileToFreeName (const juce::File& source, const juce::File& target, bool& nameTaken)
 {
-    nameTaken = false;
+    auto move = moveToFreeName (source, target);
 
-    switch (moveToFreeName (source, target))
-    {
-        case FreeNameMove::moved:
-            return juce::Result::ok();
-        case FreeNameMove::taken:
-            nameTaken = true;
-            return juce::Result::fail (nameTakenReason);
-        case FreeNameMove::unsupported:
-            // The best such a file system allows: a look right before the move.
-            if (target.exists())
-            {
-                nameTaken = true;
-                return juce::Result::fail (nameTakenReason);
-            }
+    // The best such a file system allows: a look right before the move.
+    if (move == FreeNameMove::unsupported)
+        move = target.exists() ? FreeNameMove::taken
+                               : (std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0
+                                      ? FreeNameMove::moved
+                                      : FreeNameMove::failed);
 
-            errno = 0;
-
-            if (std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
-                return juce::Result::ok();
-
-            break;
-        case FreeNameMove::failed:
-            break;
-    }
-
-    return juce::Result::fail (lastSystemError ("the file could not be moved"));
+    return resultOf (move, nameTaken, "the file could not be moved");
 }
 
 juce::Result writeXmlToFile (const juce::File& file, const juce::XmlElement& xml)
