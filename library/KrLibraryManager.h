@@ -205,6 +205,12 @@ public:
     // were filled from a preset (filledFrom), a description still as the lists show it is saved
     // as that preset's file holds it, whole (descriptionToSave, read on the pool).
     void savePreset (const KrPresetItemWithOptions& item, bool replaceConfirmed = false, const juce::String& filledFrom = {});
+    // A save the caller waited with for a listing and can no longer finish (the save page goes
+    // with its editor): the library makes it itself once a listing holds, or as the instance
+    // closes, deciding on the lists as they stand then. There is no one left to ask: a preset of
+    // the name is never replaced unless replaceConfirmed says the user agreed, and the alert then
+    // says it was not saved, as it says why any save failed (the next editor shows it).
+    void saveWithoutThePage (const KrPresetItemWithOptions& item, bool replaceConfirmed, const juce::String& filledFrom);
     // How a save ended: written, asking first (a preset of the name is there), or refused (its
     // alert has said why).
     enum class SaveOutcome
@@ -443,7 +449,8 @@ private:
         juce::String name;
         juce::File target;
         bool replaceConfirmed = false;
-        bool listed = false; // the lists hold a preset of the name
+        bool listed = false;    // the lists hold a preset of the name
+        bool noOneAsks = false; // made without the page (saveWithoutThePage)
         std::shared_ptr<juce::XmlElement> document;
         // The file of the preset the fields were filled from, and the description as they hold it.
         juce::File filledFrom;
@@ -482,6 +489,8 @@ private:
     // at its one file right before it writes), and the file work the pool has not run, this thread
     // runs, in order, each ending here as it would have (a failure's alert among it).
     void finishFileWorkBeforeClosing();
+    // A save decided on the lists as they stand: its file is looked at and written on the pool.
+    void startSave (const KrPresetItemWithOptions& preset, bool replaceConfirmed, const juce::String& filledFrom, bool noOneAsks);
     void saveEnded (const SaveOnThePool& save, const SaveEnd& end);
     // What rename and duplicate do once the listing holds.
     bool renameListedPreset (const juce::String& oldName, const juce::String& newName);

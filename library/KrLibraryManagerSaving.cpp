@@ -138,9 +138,26 @@ void KrLibraryManager::savePreset (const KrPresetItemWithOptions& item, bool rep
         return;
     }
 
+    startSave (preset, replaceConfirmed, filledFrom, false);
+}
+
+void KrLibraryManager::saveWithoutThePage (const KrPresetItemWithOptions& item, bool replaceConfirmed, const juce::String& filledFrom)
+{
+    auto preset = item;
+    preset.name = KrPresetNames::clean (item.name);
+    preset.author = KrPresetNames::cleanAuthor (item.author);
+
+    if (preset.name.isNotEmpty())
+        runWithCurrentListing ([this, preset, replaceConfirmed, filledFrom] { startSave (preset, replaceConfirmed, filledFrom, true); });
+}
+
+void KrLibraryManager::startSave (const KrPresetItemWithOptions& preset, bool replaceConfirmed, const juce::String& filledFrom,
+                                  bool noOneAsks)
+{
     SaveOnThePool save;
     save.name = preset.name;
     save.replaceConfirmed = replaceConfirmed;
+    save.noOneAsks = noOneAsks;
     save.shownDescription = preset.description;
 
     if (filledFrom.isNotEmpty())
@@ -157,14 +174,12 @@ void KrLibraryManager::savePreset (const KrPresetItemWithOptions& item, bool rep
 
     if (save.target == juce::File())
     {
-        showAlert (KrAlerts::savePresetFailed, KrAlerts::presetFileAndReason (preset.name, libraryPath, "no library folder is set"));
-        lastSaveOutcome.emplace (preset.name, SaveOutcome::refused);
-        listeners.call ([] (Listener& l) { l.presetOverrideChecked(); });
+        saveEnded (save, { SaveOutcome::refused, "no library folder is set", {} });
         return;
     }
 
     save.document = createPresetDocument (owner, preset);
-    saveOnItsWay = true;
+    saveOnItsWay = saveOnItsWay || ! noOneAsks;
 
     runFileWork ([this, save]() -> std::function<void()> {
         const auto end = saveOnThePool (save);
@@ -271,12 +286,24 @@ KrLibraryManager::SaveEnd KrLibraryManager::saveOnThePool (const SaveOnThePool& 
 
 void KrLibraryManager::saveEnded (const SaveOnThePool& save, const SaveEnd& end)
 {
-    saveOnItsWay = false;
-    presetOverrideNeeded = end.outcome == SaveOutcome::asksFirst;
-    lastSaveOutcome.emplace (save.name, end.outcome);
+    // A save the page handed over is none of the page's: what it shows stays as it is.
+    if (! save.noOneAsks)
+    {
+        saveOnItsWay = false;
+        presetOverrideNeeded = end.outcome == SaveOutcome::asksFirst;
+        lastSaveOutcome.emplace (save.name, end.outcome);
+    }
+
+    const auto where = save.target == juce::File() ? libraryPath : save.target;
 
     if (end.outcome == SaveOutcome::refused)
-        showAlert (KrAlerts::savePresetFailed, KrAlerts::presetFileAndReason (save.name, save.target, end.whyNot));
+        showAlert (KrAlerts::savePresetFailed, KrAlerts::presetFileAndReason (save.name, where, end.whyNot));
+
+    if (end.outcome == SaveOutcome::asksFirst && save.noOneAsks)
+        showAlert (KrAlerts::savePresetFailed,
+                   KrAlerts::presetFileAndReason (save.name, where,
+                                                  "a preset of that name is there, and the page that asks before it is "
+                                                  "replaced had closed: it was not saved"));
 
     if (end.outcome == SaveOutcome::saved)
     {
@@ -291,7 +318,8 @@ void KrLibraryManager::saveEnded (const SaveOnThePool& save, const SaveEnd& end)
         presetFileChanged (save.target, save.name);
     }
 
-    listeners.call ([] (Listener& l) { l.presetOverrideChecked(); });
+    if (! save.noOneAsks)
+        listeners.call ([] (Listener& l) { l.presetOverrideChecked(); });
 }
 
 KrLibraryManager::SaveOutcome KrLibraryManager::takeSaveOutcome (const juce::String& name)

@@ -915,15 +915,30 @@ TEST_F (LibraryFixture, AnInstanceClosingDoesTheFileWorkAskedBeforeIt)
         {
             testing_support::HeldScans held (pool);
             EXPECT_FALSE (closing.renamePreset (closing.indexOfPresetWithName ("Pad"), "Keys")) << "the rename waits for a listing";
+
+            // Saves the page waited with for the listing, handed over as the page went with its
+            // editor: a new name is written, a preset's name is never replaced unasked.
+            for (auto name : { "Waited", "Bass" })
+            {
+                closing.savePreset ({ name, "New", {}, false });
+                ASSERT_TRUE (closing.isNameCheckPending()) << name;
+                closing.saveWithoutThePage ({ name, "New", {}, false }, false, {});
+            }
+
             doomed.reset();
         }
 
         EXPECT_EQ (nameIn (folder / "Keys.krvl"), "Keys");
         EXPECT_FALSE ((folder / "Pad.krvl").exists());
         EXPECT_EQ (nameIn (folder / "Sub/Outside.krvl"), "Outside");
+        EXPECT_EQ (nameIn (folder / "Waited.krvl"), "Waited");
+        EXPECT_EQ (library::readPresetEntry (folder / "Bass.krvl").author, "A") << "replaced unasked";
     }
 
-    EXPECT_TRUE (dialogs->log.isEmpty()) << dialogs->log.joinIntoString (", ");
+    // The one thing not done is told.
+    ASSERT_EQ (dialogs->log.size(), 1) << dialogs->log.joinIntoString (", ");
+    EXPECT_EQ (dialogs->log[0], "10:" + KrAlerts::presetFileAndReason ("Bass", folder / "Bass.krvl", "a preset of that name is there, and the page that asks "
+                                                                                                     "before it is replaced had closed: it was not saved"));
 }
 
 TEST_F (LibraryFixture, AnInstanceDestroyedFirstWaitsForItsRunningLoad)

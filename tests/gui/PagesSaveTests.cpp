@@ -292,6 +292,66 @@ TEST_F (PagesSave, ASaveOverAFileWrittenAfterTheListingAsksFirst)
     EXPECT_FALSE (manager.showSavePresetPanel);
 }
 
+// SAVE is clicked while the library waits for a listing of a folder another program has changed
+// ("CHECKING NAME..."), and the editor closes before the listing arrives (the user closes the
+// plug-in's window, the host or the program closes it). The save the user asked for is made
+// once the listing holds; a preset of the name is never replaced unasked, and the user is told
+// it was not saved.
+TEST_F (PagesSave, ASaveWaitingForTheListWhenTheEditorClosesIsMadeOrTold)
+{
+    struct Case
+    {
+        const char* name;
+        bool written;
+    };
+
+    testing_support::writePreset (folder / "Sub/Keep.krvl", "Keep", "B");
+
+    for (const auto& c : { Case { "Waited", true }, Case { "Foo", false } })
+    {
+        SCOPED_TRACE (c.name);
+        library.rescanPresets();
+        dialogs->clear();
+        ASSERT_TRUE (testing_support::waitForTheFileClockToPass (folder / "Sub", scratch.get()));
+        testing_support::writePreset (folder / "Sub" / (juce::String ("Outside ") + c.name + ".krvl"), "Outside " + juce::String (c.name), "B");
+        ASSERT_TRUE (testing_support::pumpUntil ([this] {
+            library.lookForOutsideChanges();
+            return library.isListingKnownBehind();
+        }));
+        const auto before = contentsBelowFolder();
+
+        {
+            testing_support::HeldScans held (manager.getThreadPool());
+            typeOver (page().getNameField(), c.name);
+            shown->click (saveButton());
+            testing_support::pumpMessages (30);
+            ASSERT_EQ (saveButton().getButtonText(), "CHECKING NAME...");
+            closeStage();
+        }
+
+        ASSERT_TRUE (testing_support::pumpUntil ([this] { return ! library.isBackgroundScanPending() && ! library.isFileWorkOnItsWay(); }));
+        const auto file = folder / (juce::String (c.name) + ".krvl");
+
+        if (c.written)
+        {
+            ASSERT_TRUE (testing_support::pumpUntil ([&] { return file.existsAsFile(); })) << "the save was dropped with the page";
+            EXPECT_EQ (readXmlFile (file)->getStringAttribute ("name"), c.name);
+            EXPECT_EQ (library.getCurrentPresetName(), c.name);
+            EXPECT_TRUE (dialogs->log.isEmpty()) << dialogs->log.joinIntoString (", ");
+        }
+        else
+        {
+            ASSERT_TRUE (testing_support::pumpUntil ([this] { return dialogs->log.size() == 1; })) << "the user was not told";
+            EXPECT_TRUE (dialogs->log[0].startsWith ("10:Foo")) << dialogs->log[0];
+            EXPECT_EQ (contentsBelowFolder().at ("Foo.krvl"), before.at ("Foo.krvl")) << "replaced unasked";
+        }
+
+        openStage();
+        manager.setShowSavePresetPanel (true);
+        testing_support::pumpMessages (30);
+    }
+}
+
 // The page opens while the library's first listing is on its way: it says it checks the name
 // until the list arrives (SAVE cannot be clicked meanwhile), and then what a click would do,
 // whatever the file of the preset of that name is called.

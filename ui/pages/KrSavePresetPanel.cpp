@@ -87,6 +87,12 @@ KrSavePresetPanel::KrSavePresetPanel (KrManager& managerToUse)
 
 KrSavePresetPanel::~KrSavePresetPanel()
 {
+    // The page goes with its editor (closed by the user or the host, or the program quits) while a
+    // click of SAVE waits for the library's list: the library makes the save itself. A save on
+    // its way on the pool is the library's already.
+    if (waitingSave.has_value() && isVisible() && ! library.isSaveOnItsWay())
+        library.saveWithoutThePage (waitingSave->item, waitingSave->replaceConfirmed, filledFromPreset);
+
     library.removeListener (this);
     manager.getLookManager().removeListener (this);
 

@@ -92,7 +92,8 @@ private:
     juce::String filledFromPreset;
 
     // A click of SAVE (or a confirmed replace) waiting for the library's list or for its write on
-    // the pool; an edit of the name or the page's closing drops it.
+    // the pool; an edit of the name or the page's closing drops it. The page going with its
+    // editor hands it to the library.
     struct WaitingSave
     {
         KrLibraryManager::KrPresetItemWithOptions item;
