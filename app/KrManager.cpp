@@ -166,7 +166,11 @@ KrManager::~KrManager()
 void KrManager::stopBackgroundJobs()
 {
     if (libraryManager != nullptr)
+    {
         libraryManager->stopLoadJobs();
+        // A save writes the chord set: done while the models are all there.
+        libraryManager->finishFileWorkBeforeClosing();
+    }
 }
 
 std::function<void()> KrManager::readPresetState (const juce::XmlElement& root)

@@ -137,8 +137,9 @@ public:
     std::function<void()> readPresetState (const juce::XmlElement& root) override;
     void loadPresetState (const juce::XmlElement& root) { readPresetState (root)(); }
 
-    // Ends this instance's pool jobs: queued ones are removed, a running one is waited for.
-    // The processor calls it before anything of the instance goes; never under its lock.
+    // Ends this instance's pool jobs: queued ones are removed, a running one is waited for, and
+    // the file work the user asked of the library is done (a save writes the chord set). The
+    // processor calls it before anything of the instance goes; never under its lock.
     void stopBackgroundJobs();
 
     // True in the standalone program (an application object exists), false in a host.

@@ -314,6 +314,13 @@ public:
     // Removes this instance's queued loads and waits for a running one; later requests are
     // ignored. Called before the instance's models go; never under the processor's lock.
     void stopLoadJobs();
+    // What the user asked of the files is done before the instance goes: the operations waiting
+    // for a listing decide on the lists as they stand (no listing comes any more; each still looks
+    // at its one file right before it writes), and the file work the pool has not run, this thread
+    // runs, in order, each ending here as it would have (a failure's alert among it). No listing,
+    // look or file work starts on the pool after it. Called before the instance's models go (the
+    // destructor calls it too); message thread.
+    void finishFileWorkBeforeClosing();
 
     // The "libraryManager" element of the host state; presets never carry it.
     void saveStateToXml (juce::XmlElement* root, bool asPreset);
@@ -484,13 +491,9 @@ private:
     void runFileWork (FileWork work);
     void startFileWork();
     void fileWorkEnded (const std::shared_ptr<QueuedFileWork>& ended);
-    // What the user asked of the files is done before the instance goes: the operations waiting
-    // for a listing decide on the lists as they stand (no listing comes any more; each still looks
-    // at its one file right before it writes), and the file work the pool has not run, this thread
-    // runs, in order, each ending here as it would have (a failure's alert among it).
-    void finishFileWorkBeforeClosing();
     // A save decided on the lists as they stand: its file is looked at and written on the pool.
-    void startSave (const KrPresetItemWithOptions& preset, bool replaceConfirmed, const juce::String& filledFrom, bool noOneAsks);
+    void startSave (const KrPresetItemWithOptions& preset, bool replaceConfirmed, const juce::String& filledFrom, bool noOneAsks,
+                    std::shared_ptr<juce::XmlElement> document = nullptr);
     void saveEnded (const SaveOnThePool& save, const SaveEnd& end);
     // What rename and duplicate do once the listing holds.
     bool renameListedPreset (const juce::String& oldName, const juce::String& newName);

@@ -147,12 +147,18 @@ void KrLibraryManager::saveWithoutThePage (const KrPresetItemWithOptions& item, 
     preset.name = KrPresetNames::clean (item.name);
     preset.author = KrPresetNames::cleanAuthor (item.author);
 
-    if (preset.name.isNotEmpty())
-        runWithCurrentListing ([this, preset, replaceConfirmed, filledFrom] { startSave (preset, replaceConfirmed, filledFrom, true); });
+    if (preset.name.isEmpty())
+        return;
+
+    // The chord set as it is now: the instance's models may be gone by the time the save is made.
+    std::shared_ptr<juce::XmlElement> document = createPresetDocument (owner, preset);
+    runWithCurrentListing ([this, preset, replaceConfirmed, filledFrom, document] {
+        startSave (preset, replaceConfirmed, filledFrom, true, document);
+    });
 }
 
 void KrLibraryManager::startSave (const KrPresetItemWithOptions& preset, bool replaceConfirmed, const juce::String& filledFrom,
-                                  bool noOneAsks)
+                                  bool noOneAsks, std::shared_ptr<juce::XmlElement> document)
 {
     SaveOnThePool save;
     save.name = preset.name;
@@ -178,7 +184,7 @@ void KrLibraryManager::startSave (const KrPresetItemWithOptions& preset, bool re
         return;
     }
 
-    save.document = createPresetDocument (owner, preset);
+    save.document = document != nullptr ? std::move (document) : createPresetDocument (owner, preset);
     saveOnItsWay = saveOnItsWay || ! noOneAsks;
 
     runFileWork ([this, save]() -> std::function<void()> {

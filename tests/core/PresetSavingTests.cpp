@@ -1,6 +1,9 @@
 #include "app/KrAlertPresenter.h"
+#include "app/KrProcessor.h"
+#include "engine/chords/KrChordsModel.h"
 #include "engine/tables/EmbeddedResources.h"
 #include "engine/tables/FactoryPresets.h"
+#include "engine/tables/KrXmlFiles.h"
 #include "library/KrAlerts.h"
 #include "library/KrPresetNames.h"
 #include "library/PresetFiles.h"
@@ -60,6 +63,45 @@ TEST_F (LibraryProcessorFixture, ASavedPresetIsByteForByteWhatTheFactoryPresetWi
     const juce::StringArray saved ("current:" + item.name, "authorList", "presetList", "overrideChecked");
     EXPECT_EQ (log.firstOf (saved), saved) << log.events.joinIntoString (", ");
     EXPECT_TRUE (dialogs->log.isEmpty());
+}
+
+// A whole instance closes, its pool busy, with a save its page handed over as it went with the
+// editor, waiting for a listing of a folder another program has changed. It is written with the
+// chord set as it was when the page went, before the instance's models go.
+TEST (PresetSavingAsAnInstanceCloses, EverySaveAskedForIsWrittenWithItsChordSet)
+{
+    testing_support::ScratchFolder scratch;
+    const auto folder = scratch / "library";
+    writePreset (folder / "Sub/Keep.krvl", "Keep", "B");
+    // The pool outlives the instance, as other instances keep it in a host.
+    const auto pool = KrThreadPool::getShared();
+    auto processor = std::make_unique<KrProcessor>();
+    auto& library = processor->getManager().getLibraryManager();
+    auto& model = processor->getManager().getChordsModel();
+    ASSERT_EQ (pool.get(), &processor->getManager().getThreadPool());
+    library.setLibraryPath (folder);
+    library.rescanPresets();
+
+    ASSERT_TRUE (testing_support::waitForTheFileClockToPass (folder / "Sub", scratch.get()));
+    writePreset (folder / "Sub/Outside.krvl", "Outside", "B");
+    ASSERT_TRUE (pumpUntil ([&] {
+        library.lookForOutsideChanges();
+        return library.isListingKnownBehind();
+    }));
+
+    {
+        const testing_support::SaturatedPool busy (*pool);
+        model.setScaleIndex (7);
+        library.savePreset ({ "Waited", "A", {}, false });
+        ASSERT_TRUE (library.isNameCheckPending());
+        library.saveWithoutThePage ({ "Waited", "A", {}, false }, false, {});
+        model.setScaleIndex (9);
+        processor.reset();
+    }
+
+    const auto waited = tables::readXmlFile (folder / "Waited.krvl");
+    ASSERT_NE (waited, nullptr) << "the save was dropped";
+    EXPECT_TRUE (waited->toString().contains ("scaleIndex=\"7\"")) << waited->toString();
 }
 
 TEST_F (LibraryFixture, ANameWithADotKeepsItAndLoadsAgain)
