@@ -23,8 +23,24 @@ KrExposedParameter* KrChordsModel::makeSwitchParameter (KrExposedParameter*& slo
         identifier, defaultOn,
         [&field] { return field.load(); },
         [this, index] (bool on) { setSwitchFromHost (index, on); });
+    settings.hostValue = [this, index, &field] { return lastHostValue (index, field.load()) ? 1.0f : 0.0f; };
     slot = new KrExposedParameter (settings);
     return slot;
+}
+
+// What the host reads back is the value it set last, also while that value waits for held
+// blocks: a host (or the framework's wrapper, which passes a value on only when it differs from
+// the one read back) that sets a switch and sets it back before the first value is in place
+// would otherwise find the second value already there and drop it.
+bool KrChordsModel::lastHostValue (int index, bool inPlace) const noexcept
+{
+    if (const auto pastTheLog = hostValuesPastTheLog[(size_t) index].load(); pastTheLog != noHostValue)
+        return pastTheLog != 0;
+
+    if (const auto waiting = hostValueLog.latestWaiting (index); waiting >= 0)
+        return waiting != 0;
+
+    return inPlace;
 }
 
 // A host sets its parameters on its audio threads too, right before a block: there the model
@@ -74,9 +90,16 @@ void KrChordsModel::putRecordedHostValuesInPlace()
 {
     applyHostValuesUpTo (hostValueLog.getMark());
 
+    // Each value is forgotten once it is in place (unless a later one came meanwhile), so that
+    // the host never reads back an older one in between.
     for (size_t i = 0; i < hostValuesPastTheLog.size(); ++i)
-        if (const auto value = hostValuesPastTheLog[i].exchange (noHostValue); value != noHostValue)
+    {
+        if (auto value = hostValuesPastTheLog[i].load(); value != noHostValue)
+        {
             hostSetters[i](value != 0);
+            hostValuesPastTheLog[i].compare_exchange_strong (value, noHostValue);
+        }
+    }
 }
 
 void KrChordsModel::applyWaitingHostValues()
