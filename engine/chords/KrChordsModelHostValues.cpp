@@ -5,6 +5,7 @@
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrExposedParameter.h"
 #include "engine/tables/IdentifierStrings.h"
+#include "engine/tables/KrMessageThreadPump.h"
 
 //==============================================================================================
 // Host parameters.
@@ -46,8 +47,8 @@ bool KrChordsModel::lastHostValue (int index, bool inPlace) const noexcept
 // A host sets its parameters on its audio threads too, right before a block: there the model
 // lock is only tried. Every value is recorded in order first, then put in place at once when the
 // lock is got and no input held back waits to be played ahead of it; otherwise the block that
-// plays what waits puts it in place at its place. One put in place on a block thread is told as
-// a block tells. Other threads wait for the lock as every setter does.
+// plays what waits puts it in place at its place. One put in place off the message thread is
+// told as a block tells. Only the message thread waits for the lock, as every setter does.
 void KrChordsModel::setSwitchFromHost (int index, bool on)
 {
     if (hostValueLog.record (index, on))
@@ -55,7 +56,7 @@ void KrChordsModel::setSwitchFromHost (int index, bool on)
     else
         hostValuesPastTheLog[(size_t) index] = on ? 1 : 0;
 
-    if (blockThreads.isThisThreadOne())
+    if (! mayWaitForTheModel())
     {
         const KrCallbackLockHold::InsideBlock asABlock;
         const juce::ScopedTryLock sl (modelLock);
@@ -70,6 +71,16 @@ void KrChordsModel::setSwitchFromHost (int index, bool on)
 
     if (! hostValuesHeldForReplay.load())
         putRecordedHostValuesInPlace();
+}
+
+// A host's audio thread sets the values of a cycle before the cycle's block, so a thread that
+// has not run a block of this instance lately may be one (a new thread of the host's graph, a
+// thread after an engine restart, one of many the host rotates through): every thread but the
+// message thread is taken for one. A thread that ran a block is known without asking the
+// framework, whose answer takes a lock.
+bool KrChordsModel::mayWaitForTheModel() const noexcept
+{
+    return ! blockThreads.isThisThreadOne() && KrPostTarget::isMessageThread();
 }
 
 juce::uint32 KrChordsModel::holdHostValuesForReplay() noexcept
