@@ -6,6 +6,7 @@
 #include "host/HostedPlugin.h"
 #include "host/PluginModelLock.h"
 #include "support/MidiText.h"
+#include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
 #include <optional>
