@@ -181,7 +181,11 @@ void processAllocations (benchmark::State& state)
     const std::vector<std::pair<juce::String, int>> learned { { "load_Next_Scale_root", 26 }, { "Global_Octave", 25 }, { "bypass", 27 } };
     auto pluginState = hosted->getPluginState();
     setMidiMappings (*pluginState, learned);
-    hosted->setPluginState (*pluginState);
+    if (! hosted->setPluginStateAndTakeTheRestart (*pluginState))
+    {
+        state.SkipWithError ("the host never got the plug-in's restart after the state");
+        return;
+    }
 
     Vst3ProcessCalls calls (hosted->get(), sampleRate, blockSize);
     std::vector<Steinberg::Vst::ParamID> switches;

@@ -35,7 +35,7 @@ TEST (HostedVst3AudioThread, AllocatesNothingInsideProcessFromTheFirstBlockOn)
 
     const std::vector<std::pair<juce::String, int>> learned { { "load_Next_Scale_root", 26 }, { "Global_Octave", 25 }, { "bypass", 27 }, { "increment_Preset", 21 } };
     setMidiMappings (*state, learned);
-    plugin.setPluginState (*state);
+    ASSERT_TRUE (plugin.setPluginStateAndTakeTheRestart (*state));
 
     Vst3ProcessCalls calls (plugin.get(), sampleRate, blockSize);
     std::vector<Steinberg::Vst::ParamID> switches;
