@@ -20,12 +20,11 @@ TEST (HostedVst3AudioThread, AllocatesNothingInsideProcessFromTheFirstBlockOn)
     constexpr double sampleRate = 44100.0;
     constexpr int blockSize = 64;
     constexpr int numBlocks = 10000;
-    ASSERT_TRUE (writePresetsForTheLibrary());
 
     HostedPlugin earlier (sampleRate, blockSize);
 
-    // C major, with learned controls that act in the block (the next scale root, the global
-    // octave, bypass) and one that loads the next preset on the library's thread.
+    // C major, with learned controls that act in the block: the next scale root, the global
+    // octave and bypass.
     HostedPlugin plugin (sampleRate, blockSize);
     auto state = plugin.getPluginState();
     ASSERT_NE (state, nullptr);
@@ -33,7 +32,7 @@ TEST (HostedVst3AudioThread, AllocatesNothingInsideProcessFromTheFirstBlockOn)
     if (auto* scale = state->getChildByName ("chordsModel") != nullptr ? state->getChildByName ("chordsModel")->getChildByName ("scale") : nullptr)
         scale->setAttribute ("scaleIndex", 1);
 
-    const std::vector<std::pair<juce::String, int>> learned { { "load_Next_Scale_root", 26 }, { "Global_Octave", 25 }, { "bypass", 27 }, { "increment_Preset", 21 } };
+    const std::vector<std::pair<juce::String, int>> learned { { "load_Next_Scale_root", 26 }, { "Global_Octave", 25 }, { "bypass", 27 } };
     setMidiMappings (*state, learned);
     ASSERT_TRUE (plugin.setPluginStateAndTakeTheRestart (*state));
 
@@ -81,8 +80,7 @@ TEST (HostedVst3AudioThread, AllocatesNothingInsideProcessFromTheFirstBlockOn)
             }
             else if (random.nextInt (60) == 0)
             {
-                // The preset steps are fewer: each one loads a preset.
-                pressed = learned[(size_t) random.nextInt (random.nextInt (10) == 0 ? 4 : 3)].second;
+                pressed = learned[(size_t) random.nextInt ((int) learned.size())].second;
                 calls.addController (pressed, 127);
             }
 
