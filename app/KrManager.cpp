@@ -208,7 +208,7 @@ void KrManager::setExposedParameterValue (KrExposedParameter* parameter, float v
         return;
     }
 
-    messageThreadCalls.post ([parameter] (KrManager&) { parameter->setValueAndNotifyHost (parameter->getValue()); });
+    messageThreadCalls.post ([parameter] (KrManager&) { parameter->setValueAndNotifyHost (parameter->getValueInPlace()); });
 }
 
 template <typename Notify>

@@ -64,6 +64,8 @@ void KrProcessor::prepareToPlay (double sampleRate, int)
     releaseBlock.ensureSize (releaseBlockBytes);
     waitingScratch.ensureSize ((size_t) KrWaitingBlocks::scratchBytes);
     lateOutput.ensureSize (releaseBlockBytes);
+    hostStorage.ensureSize (releaseBlockBytes);
+    hostStorageReserved = true;
 }
 
 void KrProcessor::releaseResources()
@@ -120,6 +122,16 @@ bool KrProcessor::mayHoldBack (const juce::MidiBuffer& midi) const noexcept
            && ! waitingBlocks.wouldOverflow (midi);
 }
 
+void KrProcessor::handTheHostReservedStorage (juce::MidiBuffer& midi)
+{
+    if (! hostStorageReserved.exchange (false))
+        return;
+
+    hostStorage.clear();
+    hostStorage.addEvents (midi, 0, -1, 0);
+    midi.swapWith (hostStorage);
+}
+
 void KrProcessor::endWaitingAtEndOfRender()
 {
     const auto offline = isNonRealtime();
@@ -146,6 +158,7 @@ void KrProcessor::sendWithinHostLimit (juce::MidiBuffer& midi)
 void KrProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
 {
     const KrCallbackLockHold::InsideBlock insideBlock;
+    handTheHostReservedStorage (midi);
     juce::ScopedNoDenormals noDenormals;
     audio.clear();
     endWaitingAtEndOfRender();
@@ -325,6 +338,7 @@ void KrProcessor::putLateOutputAheadOf (juce::MidiBuffer& midi)
 void KrProcessor::processBlockBypassed (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
 {
     const KrCallbackLockHold::InsideBlock insideBlock;
+    handTheHostReservedStorage (midi);
     endWaitingAtEndOfRender();
     withTheModel (
         midi, [&] { passBypassedBlock (audio, midi); },

@@ -86,6 +86,15 @@ private:
     juce::MidiBuffer releaseBlock;
     KrMidiBlockWriter releaseWriter;
 
+    // The host's block buffer trades its storage with the reserved block buffers (chord building
+    // and the repeater swap their output in), so the host's own storage, smaller, would come round
+    // to be grown on the audio thread. The first block after a prepare moves the host's events into
+    // this reserved buffer and hands its storage to the host; the host's own stays here, never
+    // written, until the next prepare gives it room. A host keeps its buffer from block to block,
+    // so from then on only reserved storage goes round.
+    juce::MidiBuffer hostStorage;
+    std::atomic<bool> hostStorageReserved { false };
+
     // Whether the last block was bypassed, by this instance or by the host.
     bool bypassed = false;
 
@@ -115,6 +124,7 @@ private:
     template <typename Play, typename HoldBack>
     void withTheModel (const juce::MidiBuffer& midi, Play&& play, HoldBack&& holdBack);
     bool mayHoldBack (const juce::MidiBuffer& midi) const noexcept;
+    void handTheHostReservedStorage (juce::MidiBuffer& midi);
     void endWaitingAtEndOfRender();
     void sendWithinHostLimit (juce::MidiBuffer& midi);
     void playBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi);

@@ -92,12 +92,39 @@ function(velamor_patch_juce_module module)
         set_target_properties(${target} PROPERTIES INTERFACE_SOURCES "${patched_sources}")
     endforeach()
 
+    # Include folders inside the module point into the copy as well (JUCE gives the VST3 SDK's
+    # headers a folder of their own, through a target the module links).
+    foreach(target IN LISTS ARG_TARGETS)
+        get_target_property(linked ${target} INTERFACE_LINK_LIBRARIES)
+
+        foreach(item IN LISTS target linked)
+            if(TARGET "${item}")
+                get_target_property(folders ${item} INTERFACE_INCLUDE_DIRECTORIES)
+                string(REPLACE "${original}/" "${copy}/" copied_folders "${folders}")
+
+                if(folders AND NOT copied_folders STREQUAL folders)
+                    set_target_properties(${item} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${copied_folders}")
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+
     set_property(GLOBAL APPEND PROPERTY VELAMOR_PATCHED_JUCE_MODULE_FOLDERS "${original}")
 
-    # The compile commands name the module too: the compiler cache (in its direct mode) does not
-    # notice that a header of the copy now comes before JUCE's own one of the same name, and for
-    # an unchanged command would hand back an object, and a list of dependencies, made against
-    # JUCE's.
+    velamor_use_patched_juce_module(${module} CONSUMERS ${ARG_CONSUMERS})
+endfunction()
+
+# velamor_use_patched_juce_module(<module> CONSUMERS <targets...>)
+#
+# The consumers' side of velamor_patch_juce_module, for consumers made after the module's
+# sources had to be patched (a module whose sources are gathered from JUCE's target early).
+#
+# The compile commands name the module too: the compiler cache (in its direct mode) does not
+# notice that a header of the copy now comes before JUCE's own one of the same name, and for an
+# unchanged command would hand back an object, and a list of dependencies, made against JUCE's.
+function(velamor_use_patched_juce_module module)
+    cmake_parse_arguments(ARG "" "" "CONSUMERS" ${ARGN})
+
     foreach(target IN LISTS ARG_CONSUMERS)
         target_include_directories(${target} BEFORE PRIVATE "${CMAKE_BINARY_DIR}/juce_patched/modules")
         target_compile_definitions(${target} PRIVATE VELAMOR_PATCHED_${module}=1)

@@ -238,7 +238,7 @@ void KrChordsModel::tell (int code)
         const auto slots = getHostSwitchSlots();
 
         if (auto* parameter = slots[(size_t) juce::jlimit (0, numHostSwitches - 1, code - firstPushCode)])
-            manager.setExposedParameterValue (parameter, parameter->getValue());
+            manager.setExposedParameterValue (parameter, parameter->getValueInPlace());
     }
 }
 

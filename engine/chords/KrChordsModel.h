@@ -511,6 +511,8 @@ private:
                                              bool defaultOn, std::atomic<bool>& field,
                                              std::function<void (bool)> setFromHost);
     void setSwitchFromHost (int index, bool on);
+    bool lastHostValue (int index, bool inPlace) const noexcept;
+    bool mayWaitForTheModel() const noexcept;
 
     // By the order of getHostSwitchSlots: the setters the host's parameters call. The values
     // waiting for a block, in order; past the log's room, the latest value of each switch (0 or

@@ -5,6 +5,7 @@
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrExposedParameter.h"
 #include "engine/tables/IdentifierStrings.h"
+#include "engine/tables/KrMessageThreadPump.h"
 
 //==============================================================================================
 // Host parameters.
@@ -23,15 +24,31 @@ KrExposedParameter* KrChordsModel::makeSwitchParameter (KrExposedParameter*& slo
         identifier, defaultOn,
         [&field] { return field.load(); },
         [this, index] (bool on) { setSwitchFromHost (index, on); });
+    settings.hostValue = [this, index, &field] { return lastHostValue (index, field.load()) ? 1.0f : 0.0f; };
     slot = new KrExposedParameter (settings);
     return slot;
+}
+
+// What the host reads back is the value it set last, also while that value waits for held
+// blocks: a host (or the framework's wrapper, which passes a value on only when it differs from
+// the one read back) that sets a switch and sets it back before the first value is in place
+// would otherwise find the second value already there and drop it.
+bool KrChordsModel::lastHostValue (int index, bool inPlace) const noexcept
+{
+    if (const auto pastTheLog = hostValuesPastTheLog[(size_t) index].load(); pastTheLog != noHostValue)
+        return pastTheLog != 0;
+
+    if (const auto waiting = hostValueLog.latestWaiting (index); waiting >= 0)
+        return waiting != 0;
+
+    return inPlace;
 }
 
 // A host sets its parameters on its audio threads too, right before a block: there the model
 // lock is only tried. Every value is recorded in order first, then put in place at once when the
 // lock is got and no input held back waits to be played ahead of it; otherwise the block that
-// plays what waits puts it in place at its place. One put in place on a block thread is told as
-// a block tells. Other threads wait for the lock as every setter does.
+// plays what waits puts it in place at its place. One put in place off the message thread is
+// told as a block tells. Only the message thread waits for the lock, as every setter does.
 void KrChordsModel::setSwitchFromHost (int index, bool on)
 {
     if (hostValueLog.record (index, on))
@@ -39,7 +56,7 @@ void KrChordsModel::setSwitchFromHost (int index, bool on)
     else
         hostValuesPastTheLog[(size_t) index] = on ? 1 : 0;
 
-    if (blockThreads.isThisThreadOne())
+    if (! mayWaitForTheModel())
     {
         const KrCallbackLockHold::InsideBlock asABlock;
         const juce::ScopedTryLock sl (modelLock);
@@ -54,6 +71,16 @@ void KrChordsModel::setSwitchFromHost (int index, bool on)
 
     if (! hostValuesHeldForReplay.load())
         putRecordedHostValuesInPlace();
+}
+
+// A host's audio thread sets the values of a cycle before the cycle's block, so a thread that
+// has not run a block of this instance lately may be one (a new thread of the host's graph, a
+// thread after an engine restart, one of many the host rotates through): every thread but the
+// message thread is taken for one. A thread that ran a block is known without asking the
+// framework, whose answer takes a lock.
+bool KrChordsModel::mayWaitForTheModel() const noexcept
+{
+    return ! blockThreads.isThisThreadOne() && KrPostTarget::isMessageThread();
 }
 
 juce::uint32 KrChordsModel::holdHostValuesForReplay() noexcept
@@ -74,9 +101,16 @@ void KrChordsModel::putRecordedHostValuesInPlace()
 {
     applyHostValuesUpTo (hostValueLog.getMark());
 
+    // Each value is forgotten once it is in place (unless a later one came meanwhile), so that
+    // the host never reads back an older one in between.
     for (size_t i = 0; i < hostValuesPastTheLog.size(); ++i)
-        if (const auto value = hostValuesPastTheLog[i].exchange (noHostValue); value != noHostValue)
+    {
+        if (auto value = hostValuesPastTheLog[i].load(); value != noHostValue)
+        {
             hostSetters[i](value != 0);
+            hostValuesPastTheLog[i].compare_exchange_strong (value, noHostValue);
+        }
+    }
 }
 
 void KrChordsModel::applyWaitingHostValues()

@@ -17,13 +17,16 @@ public:
         bool meta = true;
         std::function<void (float)> setter;
         std::function<float()> getter;
+        std::function<float()> hostValue; // what the host reads back, when not the getter's value
         std::function<juce::String (float, int)> valueToText;
         std::function<float (const juce::String&)> textToValue;
     };
 
     explicit KrExposedParameter (const Settings& settings);
 
-    float getValue() const override { return settings.getter(); }
+    float getValue() const override { return settings.hostValue != nullptr ? settings.hostValue() : settings.getter(); }
+    // The value in place now, which a push to the host tells.
+    float getValueInPlace() const { return settings.getter(); }
     void setValue (float newValue) override { settings.setter (newValue); }
     float getDefaultValue() const override { return settings.defaultValue; }
     juce::String getName (int) const override { return settings.name; }

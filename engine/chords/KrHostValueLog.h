@@ -21,9 +21,13 @@ public:
 
     juce::uint32 getMark() const noexcept { return claimed.load(); }
 
-    // Hands each value recorded before the mark to apply (index, on), in order, and forgets it.
-    // A value another thread is still writing stops the walk: it and those after it are handed
-    // over by a later call.
+    // The latest value of that switch still waiting (0 or 1), or -1 when none waits. A value
+    // stays waiting until it is in place, so the answer never goes back to an older one.
+    int latestWaiting (int index) const noexcept;
+
+    // Hands each value recorded before the mark to apply (index, on), in order, and forgets it
+    // once it is in place. A value another thread is still writing stops the walk: it and those
+    // after it are handed over by a later call.
     template <typename Apply>
     void applyUpTo (juce::uint32 mark, Apply&& apply)
     {
@@ -31,26 +35,28 @@ public:
 
         while ((juce::int32) (mark - read) > 0)
         {
-            const auto& slot = slots[read % capacity];
+            const auto entry = slots[read % capacity].load (std::memory_order_acquire);
 
-            if (slot.published.load (std::memory_order_acquire) != read + 1)
+            if (countOf (entry) != read)
                 return;
 
-            const auto index = slot.index;
-            const auto on = slot.on;
+            apply (indexOf (entry), isOn (entry));
             consumed.store (++read, std::memory_order_release);
-            apply ((int) index, on);
         }
     }
 
 private:
-    struct Slot
+    // One word a slot, so that a reader never sees half of one: the value's count + 1 above, the
+    // switch's index and its value below (0 until the value is written).
+    using Entry = juce::uint64;
+    static Entry entryOf (juce::uint32 count, int index, bool on) noexcept
     {
-        std::atomic<juce::uint32> published { 0 }; // the value's count + 1, once written
-        juce::int8 index = 0;
-        bool on = false;
-    };
+        return ((Entry) (count + 1) << 32) | ((Entry) (juce::uint8) index << 1) | (on ? 1u : 0u);
+    }
+    static juce::uint32 countOf (Entry entry) noexcept { return (juce::uint32) (entry >> 32) - 1; }
+    static int indexOf (Entry entry) noexcept { return (int) (juce::int8) (juce::uint8) ((entry >> 1) & 0xff); }
+    static bool isOn (Entry entry) noexcept { return (entry & 1) != 0; }
 
-    std::array<Slot, capacity> slots;
+    std::array<std::atomic<Entry>, capacity> slots {};
     std::atomic<juce::uint32> claimed { 0 }, consumed { 0 };
 };

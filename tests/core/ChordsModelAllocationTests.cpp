@@ -1,7 +1,7 @@
-#include "AllocationCounter.h"
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/chords/KrMidiRecorder.h"
+#include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <thread>

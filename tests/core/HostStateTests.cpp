@@ -1,10 +1,10 @@
-#include "AllocationCounter.h"
 #include "ModelFieldChanges.h"
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "library/KrLibraryManager.h"
 #include "library/KrLookManager.h"
+#include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <thread>

@@ -1,7 +1,7 @@
-#include "AllocationCounter.h"
 #include "engine/tables/KrCallbackLockHold.h"
 #include "engine/tables/KrListenerList.h"
 #include "engine/tables/KrMessageThreadPump.h"
+#include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <thread>

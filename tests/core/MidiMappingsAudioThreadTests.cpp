@@ -1,7 +1,7 @@
-#include "AllocationCounter.h"
 #include "MidiMappingsTestSupport.h"
 #include "engine/tables/IdentifierStrings.h"
 #include "library/KrLibraryManager.h"
+#include "support/AllocationCounter.h"
 #include "support/FullPostQueue.h"
 #include "support/TestSupport.h"
 #include <atomic>

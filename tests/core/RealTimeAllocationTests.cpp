@@ -1,6 +1,6 @@
-#include "AllocationCounter.h"
 #include "app/KrProcessor.h"
 #include "engine/chords/KrChordsModel.h"
+#include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
 #include <atomic>
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -256,6 +257,85 @@ TEST (HostedVst3, AHostSwitchSetOnAnotherOfTheHostsAudioThreadsNeverWaitsForTheM
     const auto* model = state != nullptr ? state->getChildByName ("chordsModel") : nullptr;
     ASSERT_NE (model, nullptr);
     EXPECT_EQ (model->getIntAttribute ("singleChordModeActive", -1), 0);
+}
+
+// A host's audio thread sets a cycle's parameters before the block, so a thread's first cycle
+// of this instance (a thread of the host's graph that never ran it, one after an engine
+// restart) or a cycle on a thread whose earlier blocks are long past (a host rotating through
+// many threads) carries a switch the plug-in cannot know is a block's by the blocks it ran. It
+// never waits for the model either: the value waits for a later block, which puts it in place.
+TEST (HostedVst3, AHostSwitchSetInAnyAudioThreadsCycleNeverWaitsForTheModel)
+{
+    using namespace held_input;
+
+    struct Playing : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo position;
+            position.setIsPlaying (true);
+            return position;
+        }
+    } playing;
+
+    const struct
+    {
+        const char* what;
+        bool ranBlocksBefore;
+        int threadsAfter; // other threads that ran a block since
+    } cases[] {
+        { "the first cycle of a new audio thread", false, 0 },
+        { "a cycle of a thread 40 others ran blocks after", true, 40 },
+    };
+
+    for (const auto& c : cases)
+    {
+        // The blocks before run on the thread that loads the plug-in.
+        HostedPlugin plugin;
+        plugin.get().setPlayHead (&playing);
+        PluginModelLock modelLock (plugin);
+        auto& singleChordMode = hostParameter (plugin, "SINGLE CHORD MODE");
+        const auto emptyBlock = [&plugin] { plugin.process (juce::MidiBuffer()); };
+        AudioThread audio;
+
+        if (c.ranBlocksBefore)
+            audio.start (emptyBlock).get();
+
+        // Alive together, so that each is a thread of its own (one that ended may pass its
+        // identity on to the next one started).
+        std::vector<std::unique_ptr<AudioThread>> others;
+
+        for (int i = 0; i < c.threadsAfter; ++i)
+            others.push_back (std::make_unique<AudioThread>());
+
+        for (auto& other : others)
+            other->start (emptyBlock).get();
+
+        modelLock.hold();
+        singleChordMode.setValue (0.0f);
+        const auto waitsBefore = PluginModelLock::waitsOnWatchedThreads();
+        std::atomic<bool> returned { false };
+        auto cycle = audio.start ([&] {
+            const PluginModelLock::WatchedThread watched;
+            emptyBlock();
+            returned = true;
+        });
+
+        // It returns, or it sleeps on a lock of the plug-in's and is counted before it does.
+        const auto settled = eventually ([&] { return returned.load() || PluginModelLock::waitsOnWatchedThreads() > waitsBefore; });
+        const auto waits = PluginModelLock::waitsOnWatchedThreads() - waitsBefore;
+        modelLock.release();
+        cycle.get();
+
+        EXPECT_TRUE (settled) << c.what << ": the cycle neither returned nor waited";
+        EXPECT_EQ (waits, 0) << c.what << ": the cycle slept on a lock of the plug-in's while the model was held";
+
+        audio.start (emptyBlock).get();
+        const auto state = plugin.getPluginState();
+        const auto* model = state != nullptr ? state->getChildByName ("chordsModel") : nullptr;
+        ASSERT_NE (model, nullptr);
+        EXPECT_EQ (model->getIntAttribute ("singleChordModeActive", -1), 0) << c.what << ": the value never came in place";
+    }
 }
 
 // Five presses of a learned next-preset command in blocks that waited for the model are five

@@ -23,12 +23,14 @@ Vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
     return visitor.component;
 }
 
-juce::File moduleFile()
+// The module of the bundle the instance was loaded from (a benchmark may load another build's).
+juce::File moduleFileOf (juce::AudioPluginInstance& instance)
 {
-    const auto found = juce::File (HostedPlugin::bundlePath()).getChildFile ("Contents").findChildFiles (juce::File::findFiles, true, "*.so");
+    const auto bundle = instance.getPluginDescription().fileOrIdentifier;
+    const auto found = juce::File (bundle).getChildFile ("Contents").findChildFiles (juce::File::findFiles, true, "*.so");
 
     if (found.isEmpty())
-        throw std::runtime_error ("no module in " + HostedPlugin::bundlePath().toStdString());
+        throw std::runtime_error ("no module in " + bundle.toStdString());
 
     return found.getFirst();
 }
@@ -49,7 +51,7 @@ HostEditController::HostEditController (juce::AudioPluginInstance& instance, Vst
     : instanceComponent (componentOf (instance))
 {
     // The host has loaded the module: this takes one more reference to it.
-    module = dlopen (moduleFile().getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+    module = dlopen (moduleFileOf (instance).getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
     const auto getFactory = module != nullptr ? (IPluginFactory * (PLUGIN_API*) ()) dlsym (module, "GetPluginFactory") : nullptr;
     auto* factory = getFactory != nullptr ? getFactory() : nullptr;
 

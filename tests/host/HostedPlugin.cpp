@@ -1,4 +1,5 @@
 #include "host/HostedPlugin.h"
+#include "host/HostedEditor.h"
 #include <stdexcept>
 #include <thread>
 
@@ -124,6 +125,26 @@ void HostedPlugin::setPluginStateText (const std::string& document)
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*hostState, block);
     instance->setStateInformation (block.getData(), (int) block.getSize());
+}
+
+bool HostedPlugin::setPluginStateAndTakeTheRestart (const juce::XmlElement& state)
+{
+    struct Restarts : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            taken = taken || details.programChanged;
+        }
+
+        bool taken = false;
+    } restarts;
+
+    instance->addListener (&restarts);
+    setPluginState (state);
+    const auto taken = pumpHostUntil ([&restarts] { return restarts.taken; });
+    instance->removeListener (&restarts);
+    return taken;
 }
 
 juce::StringArray HostedPlugin::programListNames()

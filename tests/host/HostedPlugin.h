@@ -43,6 +43,13 @@ public:
     void setPluginState (const juce::XmlElement& state);
     // The same with the document's bytes as given, whatever they are.
     void setPluginStateText (const std::string& document);
+    // Restores the state as setPluginState does, then runs the host's message loop until the
+    // restart of the component that the plug-in asks for after a restore has reached the host;
+    // false when it did not within 30 s. JUCE's hosting takes that restart from its message loop
+    // through a context that keeps a plain pointer to the instance and may outlive it: a test
+    // whose instance goes before the host's loop runs again takes it this way, while the
+    // instance lives.
+    bool setPluginStateAndTakeTheRestart (const juce::XmlElement& state);
 
     // The names of the programs in the plug-in's first program list, read through its VST3
     // unit interface as a validator reads them.

@@ -8,8 +8,12 @@
 namespace
 {
 using TryLock = int (*) (pthread_mutex_t*);
+using Lock = int (*) (pthread_mutex_t*);
 
 std::atomic<TryLock> realTryLock { nullptr };
+std::atomic<Lock> realLock { nullptr };
+thread_local bool waitsWatched = false;
+std::atomic<int> watchedWaits { 0 };
 thread_local pthread_mutex_t** firstTried = nullptr;
 
 // The lock whose tries wait for holders other than the test's own, on one thread.
@@ -34,17 +38,41 @@ bool isCalledFromALoadedModule (const void* caller)
     static const auto* const thisProgram = moduleAt (reinterpret_cast<const void*> (&moduleAt));
     return moduleAt (caller) != thisProgram;
 }
+
+template <typename Function>
+Function next (std::atomic<Function>& known, const char* name)
+{
+    auto function = known.load (std::memory_order_acquire);
+
+    if (function == nullptr)
+    {
+        function = reinterpret_cast<Function> (dlsym (RTLD_NEXT, name));
+        known.store (function, std::memory_order_release);
+    }
+
+    return function;
+}
 } // namespace
+
+// A call of the plug-in's on a watched thread that finds the lock held is a wait: it is counted
+// before the thread sleeps, so that a test sees it while the lock is still held.
+extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    const auto real = next (realLock, "pthread_mutex_lock");
+
+    if (! waitsWatched || ! isCalledFromALoadedModule (__builtin_return_address (0)))
+        return real (mutex);
+
+    if (next (realTryLock, "pthread_mutex_trylock") (mutex) == 0)
+        return 0;
+
+    ++watchedWaits;
+    return real (mutex);
+}
 
 extern "C" int pthread_mutex_trylock (pthread_mutex_t* mutex)
 {
-    auto real = realTryLock.load (std::memory_order_acquire);
-
-    if (real == nullptr)
-    {
-        real = reinterpret_cast<TryLock> (dlsym (RTLD_NEXT, "pthread_mutex_trylock"));
-        realTryLock.store (real, std::memory_order_release);
-    }
+    const auto real = next (realTryLock, "pthread_mutex_trylock");
 
     const auto* const caller = __builtin_return_address (0);
 
@@ -81,6 +109,21 @@ PluginModelLock::~PluginModelLock()
         waitedFor.store (nullptr);
         triesWaitHere = false;
     }
+}
+
+int PluginModelLock::waitsOnWatchedThreads()
+{
+    return watchedWaits.load();
+}
+
+PluginModelLock::WatchedThread::WatchedThread()
+{
+    waitsWatched = true;
+}
+
+PluginModelLock::WatchedThread::~WatchedThread()
+{
+    waitsWatched = false;
 }
 
 void PluginModelLock::letOtherHoldersBeWaitedFor()

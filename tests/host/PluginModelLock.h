@@ -11,7 +11,8 @@
 // The test program stands its own pthread_mutex_trylock in front of the C library's (or a
 // sanitizer's in front of that), exported so that the hosted plug-in's calls reach it too, and
 // learns the lock as the first one the plug-in's module tries in a block that brings no
-// parameter change: the block's try of its model.
+// parameter change: the block's try of its model. It stands its own pthread_mutex_lock there
+// too, to count the plug-in's waits on a thread the test watches.
 class PluginModelLock
 {
 public:
@@ -23,6 +24,20 @@ public:
     // Held on a thread of its own from hold() (which returns once it holds) to release().
     void hold();
     void release();
+
+    // The calls of the plug-in on threads that watch its waits (below) that found a lock of
+    // its held and slept until they got it, any lock of the plug-in's, since the program began.
+    static int waitsOnWatchedThreads();
+
+    // While it lives, the plug-in's waits for its locks on the calling thread are counted.
+    class WatchedThread
+    {
+    public:
+        WatchedThread();
+        ~WatchedThread();
+        WatchedThread (const WatchedThread&) = delete;
+        WatchedThread& operator= (const WatchedThread&) = delete;
+    };
 
     // From now on, while hold() does not hold the lock, the plug-in's tries of it on the thread
     // that learned it wait for any other holder (the plug-in's message thread putting a state

@@ -1,10 +1,11 @@
 #pragma once
 
 // Counts heap allocations made by the calling thread between start and stop. The C allocation
-// functions are replaced for the whole core test program (JUCE's containers use malloc and
-// realloc directly, and operator new ends in malloc too); under AddressSanitizer or
-// ThreadSanitizer the sanitizer's allocator reports each allocation instead. Counting is off
-// unless a thread switches it on.
+// functions are replaced for the whole test program that links this (JUCE's containers use
+// malloc and realloc directly, and operator new ends in malloc too): in the host tests, exported,
+// they count the hosted plug-in's allocations as well. Under AddressSanitizer or ThreadSanitizer
+// the sanitizer's allocator reports each allocation instead. Counting is off unless a thread
+// switches it on.
 namespace juce
 {
 class CriticalSection;

@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include <JuceHeader.h>
 #include <cstdlib>
 #include <pthread.h>
