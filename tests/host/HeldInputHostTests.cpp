@@ -205,6 +205,18 @@ private:
     bool ending = false;
     std::thread thread;
 };
+
+// A host that plays: the framework's controller then leaves a value it is given to the next
+// cycle, which sets it on its audio thread.
+struct Playing : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo position;
+        position.setIsPlaying (true);
+        return position;
+    }
+};
 } // namespace held_input
 
 // A host that runs the plug-in's cycles on two audio threads in turn sets a cycle's parameters
@@ -214,17 +226,7 @@ TEST (HostedVst3, AHostSwitchSetOnAnotherOfTheHostsAudioThreadsNeverWaitsForTheM
 {
     using namespace held_input;
 
-    // While the host plays, the framework's controller leaves a value it is given to the next
-    // cycle, which sets it on its audio thread.
-    struct Playing : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo position;
-            position.setIsPlaying (true);
-            return position;
-        }
-    } playing;
+    Playing playing;
 
     HostedPlugin plugin;
     plugin.get().setPlayHead (&playing);
@@ -268,15 +270,7 @@ TEST (HostedVst3, AHostSwitchSetInAnyAudioThreadsCycleNeverWaitsForTheModel)
 {
     using namespace held_input;
 
-    struct Playing : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo position;
-            position.setIsPlaying (true);
-            return position;
-        }
-    } playing;
+    Playing playing;
 
     const struct
     {
