@@ -287,6 +287,14 @@ const std::vector<KrPicture>& pictureBook()
             { "pages-alert-short", makePagesStage, [] (juce::Component& c) { showAlert (c, KrAlerts::confirmMoveToTrash, "Warm Keys"); } },
             { "pages-alert-refused-imports", makePagesStage,
               [] (juce::Component& c) { showAlert (c, KrAlerts::importPresetFailed, refusedImports()); } },
+            // A save the page handed over as its editor closed, which found a preset of its name.
+            { "pages-alert-not-saved", makePagesStage,
+              [] (juce::Component& c) {
+                  showAlert (c, KrAlerts::savePresetFailed,
+                             KrAlerts::presetFileAndReason ("Warm Keys", juce::File ("/home/mira/Music/Velamor/Presets/Warm Keys.krvl"),
+                                                            "a preset of that name is there, and the page that asks before it is "
+                                                            "replaced had closed: it was not saved"));
+              } },
         };
         addEditorPictures (book);
         return book;
