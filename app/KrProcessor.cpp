@@ -124,7 +124,8 @@ bool KrProcessor::mayHoldBack (const juce::MidiBuffer& midi) const noexcept
 
 void KrProcessor::handTheHostReservedStorage (juce::MidiBuffer& midi)
 {
-    if (! hostStorageReserved.exchange (false))
+    // A plain read in every block; the exchange only in the first after a prepare.
+    if (! hostStorageReserved.load (std::memory_order_relaxed) || ! hostStorageReserved.exchange (false))
         return;
 
     hostStorage.clear();
